@@ -40,6 +40,7 @@
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
 #include "ruv/pluginhost.h"
+#include "ruv/project.h"
 #include "ruv/qd.h"
 #include "ruv/refpage.h"
 #include "ruv/sndfile.h"
@@ -124,6 +125,7 @@ void jpatcher_api_init(void)
     // The reference lookup lives from here to the quit.
     object_refpage_init();
     quittask_install([](void *) { object_refpage_free(); }, nullptr);
+    project_init();
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();

@@ -86,6 +86,11 @@ struct PatcherHooks {
                            long id, long flags);
     void (*wiretap_remove)(object *wiretap);
     void (*wiretap_setflags)(object *wiretap, long flags);
+    // Projects (the projects layer's): the open project of that document ("%s.ruvproj"
+    // in that folder) or a new one, null when it cannot be loaded; and the project of a
+    // device patcher made from the dictionary its document holds under "project".
+    object *(*project_load)(const char *filename, short path);
+    object *(*project_frompatcherdictionary)(object *patcher, dictionary *d);
 };
 
 // The one table, filled in by the layers above.

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -286,9 +287,13 @@ void jpatcher_restorefromruvworkspace_initpatcher(jpatcher *p, dictionary *d)
 void jpatcher_dorestorefromruvworkspace(dictionary *d)
 {
     if (!d) return;
-    if (symbol *project = dict_sym(d, "projectfilepath"))
-        // No project layer here to open it with: the patcher comes back on its own.
-        post("crash recovery: unable to load project from path [%s]", project->name);
+    if (symbol *project = dict_sym(d, "projectfilepath")) {
+        char file[MAX_FILENAME_CHARS] = "";
+        short folder = 0;
+        auto load = patcher_hooks().project_load;
+        if (!load || path_frompathname(project->name, &folder, file) != 0 || !load(file, folder))
+            post("crash recovery: unable to load project from path [%s]", project->name);
+    }
     char name[MAX_FILENAME_CHARS] = "";
     short path = 0;
     symbol *filepath = dict_sym(d, "filepath");  // a symbol, or text for a device document

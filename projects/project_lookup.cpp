@@ -1,0 +1,137 @@
+// A project's file lookup: its items, then its own folders through its path cache,
+// then the kernel's search, for the objects of the project while they handle events.
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "projects/project_internal.h"
+#include "ruv/path.h"
+
+namespace {
+
+constexpr long kSkipOwnFolder = LOCATEFILE_INTERNAL_SKIP_PATCHERFOLDER;
+
+short kernel_lookup(char *name, short *path, long *type, const long *types, short count, long flags)
+{
+    return locatefile_extended_flags_internal(name, path, type, types, count, flags | kSkipOwnFolder);
+}
+
+void fill_type(const char *name, short path, long *type)
+{
+    if (!type) return;
+    *type = 0;
+    fileformat_filetype(name, path, type, nullptr, 0, 0);
+}
+
+// A name asked with the suffix of another type's older form resolves to the newer one
+// first: "a.pat" finds "a.ruvpat" before "a.pat".
+short resolve_with_suffixes(project *x, char *name, short *path, const long *types, short count)
+{
+    if (!types || count <= 0) return -1;
+    char suffix[MAX_FILENAME_CHARS], base[MAX_FILENAME_CHARS];
+    const bool has_suffix = fileformat_divide(name, suffix, base) != 0;
+    if (has_suffix) {
+        const struct {
+            const char *old_suffix, *new_suffix;
+        } renamed[] = {{"pat", "ruvpat"}, {"help", "ruvhelp"}};
+        for (const auto &r : renamed) {
+            if (strcasecmp(suffix, r.old_suffix) != 0) continue;
+            char tried[MAX_PATH_CHARS];
+            std::snprintf(tried, sizeof tried, "%s.%s", base, r.new_suffix);
+            if (project_doresolvefile(x, tried, path, 0) == 0) {
+                std::strcpy(name, tried);
+                return 0;
+            }
+        }
+        return project_doresolvefile(x, name, path, 0);
+    }
+    for (short t = 0; t < count; t++) {
+        symbol *suffixes[64];
+        short n = 64;
+        if (fileformat_typetosuffix(types[t], suffixes, &n) != 0) continue;
+        for (short i = 0; i < n; i++) {
+            if (!fileformat_subok(suffixes[i]->name)) continue;
+            char tried[MAX_PATH_CHARS];
+            const char *s = suffixes[i]->name;
+            std::snprintf(tried, sizeof tried, "%s%s%s", name, s[0] == '.' ? "" : ".", s);
+            if (project_doresolvefile(x, tried, path, 0) == 0) {
+                std::strcpy(name, tried);
+                return 0;
+            }
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+short project_doresolvefile(project *x, char *name, short *path, long)
+{
+    if (path) *path = 0;
+    if (!x || !name || !*name) return -1;
+    long type = 0;
+    if (x->cache && pathcache_fast_locatefile(x->cache, name, path, &type, nullptr, 0) == 0) return 0;
+    if (x->owner && x->ownervol) {
+        short found = 0;
+        if (path_resolvefile(name, x->ownervol, &found) == 0) {
+            if (path) *path = found;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+short project_locatefile_flags(project *x, char *name, short *path, long *type, const long *types,
+                               short count, long *local, long flags)
+{
+    if (path) *path = 0;
+    if (type) *type = 0;
+    if (!x || !name || !*name || std::strlen(name) >= MAX_PATH_CHARS) return -1;
+    char original[MAX_PATH_CHARS];
+    std::strcpy(original, name);
+    char folderpart[MAX_PATH_CHARS], filepart[MAX_FILENAME_CHARS];
+    path_splitnames(name, folderpart, filepart);
+    const bool wants_global = local && *local == 0;
+    bool kernel_tried = false;
+    short found = 0;
+    auto success = [&](short folder, long is_local) {
+        if (path) *path = folder;
+        if (local) *local = is_local;
+        fill_type(name, folder, type);
+        return (short)0;
+    };
+    if ((folderpart[0] && filepart[0]) || wants_global) {
+        kernel_tried = true;
+        if (kernel_lookup(name, &found, type, types, count, flags) == 0) return success(found, 0);
+        std::strcpy(name, original);
+        if (folderpart[0]) std::strcpy(name, filepart);
+    }
+    project_item *item = project_finditem(x, name);
+    if (item && item->path && item->path != PROJECT_DEVICE_PATH) {
+        if (!local) return success(item->path, item->local);
+        if (item->local == *local) return success(item->path, item->local);
+    }
+    const short resolved = types && count > 0 ? resolve_with_suffixes(x, name, &found, types, count)
+                                              : project_doresolvefile(x, name, &found, 1);
+    if (resolved == 0) return success(found, 1);
+    if (item && item->path && item->path != PROJECT_DEVICE_PATH) return success(item->path, item->local);
+    if (local) *local = 0;
+    if (!kernel_tried && kernel_lookup(name, &found, type, types, count, flags) == 0)
+        return success(found, 0);
+    char defaultname[MAX_PATH_CHARS];
+    std::strcpy(defaultname, name);
+    long deftype = 0;
+    if (path_locatefile_defaultsearchpath(defaultname, &found, &deftype, types, count) == 0) {
+        std::strcpy(name, defaultname);
+        return success(found, 1);
+    }
+    std::strcpy(name, original);
+    return -1;
+}
+
+short project_object_locatefile(project *x, char *name, short *path, long *type, const long *types,
+                                short count, long flags)
+{
+    return project_locatefile_flags(x, name, path, type, types, count, nullptr, flags);
+}

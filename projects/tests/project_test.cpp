@@ -1,0 +1,287 @@
+// Tests of projects: a small project folder per behaviour (round trip, a document in
+// the wrong folder, the order of file lookups, the search-path slots, writing back),
+// damaged documents, search folders that must not be scanned, and start-up actions
+// refused without a display.
+#include "ruv/project.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/tests/support/console_capture.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/eventcontext.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path &file, const std::string &text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+bool contains(const std::vector<std::string> &texts, const std::string &part)
+{
+    for (const std::string &t : texts)
+        if (t.find(part) != std::string::npos) return true;
+    return false;
+}
+
+class Projects : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project_init();
+        root_ = ruvtest::scratch_folder("ruv-projects");
+        song_ = root_ / "Song";
+        fs::create_directories(song_ / "media");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    project *load(const fs::path &folder, const char *file = "Song.ruvproj")
+    {
+        return project_load(file, ruvtest::folder_id(folder));
+    }
+
+    // The folder a lookup by the project's objects answers, 0 when none.
+    short lookup(project *p, const char *name, std::string *found = nullptr)
+    {
+        EventContextScope scope(EVENTCONTEXT_CLASS_UNSPECIFIED, 0, nullptr, reinterpret_cast<object *>(p));
+        char buffer[MAX_PATH_CHARS];
+        std::snprintf(buffer, sizeof buffer, "%s", name);
+        short path = 0;
+        long type = 0;
+        if (locatefile_extended(buffer, &path, &type, nullptr, 0) != 0) return 0;
+        if (found) *found = buffer;
+        return path;
+    }
+
+    fs::path root_, song_;
+};
+
+TEST_F(Projects, ADocumentReadsBackAsItWasWrittenAndClosingUnchangedKeepsItsBytes)
+{
+    write_file(song_ / "media" / "loop.wav", "x");
+    fs::create_directories(root_ / "extra");
+    const std::string doc =
+        R"({"name": "Song", "version": 1, "contents": {"media": {"loop.wav": {"kind": "audiofile",)"
+        R"( "local": 1, "singleton": {"projectrelativepath": "./media"}}}},)"
+        R"( "searchpath": {"0": {"projectrelativepath": "../extra", "label": "more",)"
+        R"( "recursive": 1, "enabled": 1, "includeincollective": 0}}, "readonly": 0})";
+    write_file(song_ / "Song.ruvproj", doc);
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(load(song_), p) << "a second load answers the open project";
+    dictionary *d = project_serialize(p);
+    ASSERT_NE(d, nullptr);
+    object *contents = nullptr, *media = nullptr, *item = nullptr, *single = nullptr, *paths = nullptr,
+           *first = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("contents"), &contents), 0);
+    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(contents), gensym("media"), &media), 0);
+    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(media), gensym("loop.wav"), &item), 0);
+    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(item), gensym("singleton"), &single),
+              0);
+    symbol *rel = nullptr;
+    dictionary_getsym(reinterpret_cast<dictionary *>(single), gensym("projectrelativepath"), &rel);
+    ASSERT_NE(rel, nullptr);
+    EXPECT_STREQ(rel->name, "./media");
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("searchpath"), &paths), 0);
+    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(paths), gensym("0"), &first), 0);
+    dictionary_getsym(reinterpret_cast<dictionary *>(first), gensym("projectrelativepath"), &rel);
+    EXPECT_STREQ(rel->name, "../extra");
+    EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<dictionary *>(paths), gensym("1")))
+        << "self entry not written";
+    object_free(d);
+    object_free(p);
+    EXPECT_EQ(read_file(song_ / "Song.ruvproj"), doc);
+}
+
+TEST_F(Projects, ADocumentOutsideAFolderOfItsNameIsNotLoaded)
+{
+    fs::create_directories(root_ / "Songs");
+    write_file(root_ / "Songs" / "Song.ruvproj", R"({"name": "Song"})");
+    write_file(root_ / "So" / "Song.ruvproj", R"({"name": "Song"})");
+    ConsoleCapture cap;
+    EXPECT_EQ(load(root_ / "Songs"), nullptr);
+    EXPECT_EQ(cap.texts(1),
+              (std::vector<std::string>{
+                  "project 'Song.ruvproj' is probably not in its project folder (which should have "
+                  "the same name)",
+                  "to avoid unwanted side effects, project 'Song.ruvproj' will not be loaded."}));
+    project *p = load(root_ / "So");
+    EXPECT_NE(p, nullptr);
+    object_free(p);
+}
+
+TEST_F(Projects, ItsObjectsFindTheProjectsFilesBeforeTheSearchPathsAndOthersDoNot)
+{
+    write_file(song_ / "media" / "dup.txt", "project");
+    write_file(root_ / "global" / "dup.txt", "global");
+    write_file(root_ / "global" / "onlyglobal.txt", "global");
+    const short global = ruvtest::folder_id(root_ / "global");
+    ASSERT_EQ(path_addpath(global, 0, 0), 0);
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(lookup(p, "dup.txt"), ruvtest::folder_id(song_ / "media"));
+    EXPECT_EQ(lookup(p, "onlyglobal.txt"), global) << "the global search path stays behind the project";
+    EXPECT_EQ(lookup(nullptr, "dup.txt"), global) << "outside the project's events";
+    object_free(p);
+    EXPECT_EQ(lookup(nullptr, "dup.txt"), global);
+    path_remove(PATH_LIST_SEARCH, global, 0);
+}
+
+TEST_F(Projects, SlotsKeepTheirPlaceAndAnIncludedEntryStaysNotRecursive)
+{
+    for (const char *f : {"a", "b", "c", "d"}) fs::create_directories(root_ / f);
+    write_file(song_ / "Song.ruvproj", R"({"name": "Song"})");
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    auto add = [&](long slot, const char *folder, long flags) {
+        object_method(p, gensym("pathslot_addslot"), (void *)slot, gensym((root_ / folder).c_str()),
+                      (void *)flags, gensym(""));
+    };
+    add(2, "a", 0);
+    add(3, "b", 256);
+    add(4, "c", 1);
+    long flags = -1;
+    object_method(p, gensym("pathslot_getflags"), (void *)3L, &flags);
+    EXPECT_EQ(flags, 256);
+    object_method(p, gensym("pathslot_setflags"), (void *)3L, (void *)flags);
+    object_method(p, gensym("pathslot_getflags"), (void *)3L, &flags);
+    EXPECT_EQ(flags, 256) << "read and written back, the entry did not become recursive";
+    object_method(p, gensym("pathslot_getflags"), (void *)4L, &flags);
+    EXPECT_EQ(flags, 1);
+    object_method(p, gensym("pathslot_getflags"), (void *)1L, &flags);
+    EXPECT_EQ(flags, 1) << "the project folder itself";
+    object_method(p, gensym("pathslot_setpath"), (void *)3L, gensym((root_ / "d").c_str()));
+    symbol *at = nullptr;
+    object_method(p, gensym("pathslot_getpath"), (void *)3L, &at);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(fs::path(at->name), root_ / "d");
+    object_method(p, gensym("pathslot_getflags"), (void *)3L, &flags);
+    EXPECT_EQ(flags, 256) << "a new folder keeps the slot's flags";
+    symbol *name = nullptr;
+    object_method(p, gensym("pathslot_getname"), (void *)1L, &name);
+    EXPECT_STREQ(name->name, "project default");
+    object_method(p, gensym("pathslot_getname"), (void *)2L, &name);
+    EXPECT_STREQ(name->name, "project_searchpath_1");
+    object_free(p);
+}
+
+TEST_F(Projects, AChangedProjectWritesItsDocumentBackAndItReadsAgain)
+{
+    fs::create_directories(root_ / "extra");
+    write_file(root_ / "extra" / "far.txt", "x");
+    write_file(song_ / "Song.ruvproj", R"({"name": "Song", "readonly": 0})");
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("pathslot_addslot"), (void *)2L, gensym((root_ / "extra").c_str()), (void *)0L,
+                  gensym("far"));
+    object_free(p);
+    const std::string written = read_file(song_ / "Song.ruvproj");
+    EXPECT_NE(written.find("\"../extra\""), std::string::npos) << written;
+    for (const auto &e : fs::directory_iterator(song_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file left";
+
+    project *again = load(song_);
+    ASSERT_NE(again, nullptr);
+    project_pathcache_rebuild(again);
+    EXPECT_EQ(lookup(again, "far.txt"), ruvtest::folder_id(root_ / "extra"));
+    object_free(again);
+    EXPECT_EQ(read_file(song_ / "Song.ruvproj"), written) << "reopened and closed unchanged";
+}
+
+TEST_F(Projects, ADamagedDocumentLeavesAnEmptyProjectAndItsFileAlone)
+{
+    const std::string bad = R"({"name": "Song", "contents": )";
+    write_file(song_ / "Song.ruvproj", bad);
+    ConsoleCapture cap;
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(cap.texts(1).size(), 1u) << "one line says what is wrong";
+    object_free(p);
+    EXPECT_EQ(read_file(song_ / "Song.ruvproj"), bad);
+}
+
+TEST_F(Projects, ManyItemsLoadAndALinkLoopIsWalkedOnce)
+{
+    std::string doc = R"({"name": "Song", "contents": {"data": {)";
+    for (int i = 0; i < 10000; i++)
+        doc += (i ? ", " : "") + ("\"f" + std::to_string(i) + ".txt\": {\"kind\": \"textfile\"}");
+    doc += "}}}";
+    write_file(song_ / "Song.ruvproj", doc);
+    fs::create_directories(song_ / "data" / "inner");
+    fs::create_directory_symlink(song_ / "data", song_ / "data" / "inner" / "loop");
+    write_file(song_ / "data" / "inner" / "deep.txt", "x");
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    dictionary *contents = project_serialize_contents(p, 0);
+    object *data = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(contents, gensym("data"), &data), 0);
+    EXPECT_EQ(dictionary_getentrycount(reinterpret_cast<dictionary *>(data)), 10000);
+    object_free(contents);
+    EXPECT_EQ(lookup(p, "deep.txt"), ruvtest::folder_id(song_ / "data" / "inner"));
+    ruv_handle listed = static_cast<ruv_handle>(object_method(p, gensym("pathslot_listpaths")));
+    ASSERT_NE(listed, nullptr);
+    const std::string text = *listed;
+    sysmem_freehandle(listed);
+    EXPECT_EQ(text.find("loop"), std::string::npos) << text;
+    object_free(p);
+}
+
+TEST_F(Projects, ASearchFolderThatIsHomeIsKeptButNotScanned)
+{
+    const char *home = getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    write_file(fs::path(home) / "athome.txt", "x");
+    write_file(song_ / "Song.ruvproj", std::string(R"({"name": "Song", "searchpath": {"0": {"bootpath": ")") +
+                                           home + R"(", "enabled": 1}}})");
+    ConsoleCapture cap;
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(contains(cap.texts(2), "not scanned")) << "warned";
+    EXPECT_EQ(lookup(p, "athome.txt"), 0);
+    dictionary *paths = project_serialize_searchpath(p);
+    EXPECT_TRUE(dictionary_hasentry(paths, gensym("0"))) << "kept in the document";
+    object_free(paths);
+    object_free(p);
+    fs::remove(fs::path(home) / "athome.txt");
+}
+
+TEST_F(Projects, StartUpActionsDoNotRunWithoutADisplay)
+{
+    ASSERT_EQ(getenv("DISPLAY"), nullptr) << "this suite runs without a display";
+    write_file(song_ / "Song.ruvproj", R"({"name": "Song"})");
+    write_file(song_ / "openactions.txt", "projecttest_marker 1;\n");
+    symbol *marker = gensym("projecttest_marker");
+    marker->thing = nullptr;
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    ConsoleCapture cap;
+    project_openactions_read(p);
+    std::vector<std::string> said;
+    for (const std::string &t : cap.texts())
+        if (t.find("openactions.txt") != std::string::npos) said.push_back(t);
+    EXPECT_EQ(said.size(), 1u);
+    EXPECT_EQ(cap.texts().size(), 1u) << "nothing else ran";
+    object_free(p);
+}
+
+}  // namespace
