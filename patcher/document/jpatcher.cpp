@@ -275,6 +275,11 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
         if (dictionary_getdictionary(document, s.patcher, &inner) == RUV_ERR_NONE && inner)
             pd = reinterpret_cast<dictionary *>(inner);
         jpatcher_fromdictionary(x, pd);
+        object *project = nullptr;
+        if (dictionary_getdictionary(pd, gensym("project"), &project) != RUV_ERR_NONE || !project)
+            dictionary_getdictionary(document, gensym("project"), &project);
+        if (auto make = patcher_hooks().project_frompatcherdictionary; make && project)
+            make(reinterpret_cast<object *>(x), reinterpret_cast<dictionary *>(project));
         atom_long v = 0;
         dictionary_getdeflong(pd, s.visible, &v, 0);
         visible = v ? 1 : 0;

@@ -398,6 +398,10 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p, Form form = Form::Whole
     if (x->workspacedisabled) dictionary_appendlong(p, S("workspacedisabled"), 1);
     if (x->isolateaudio) dictionary_appendlong(p, S("isolateaudio"), 1);
     jpatcher_savedependencies(x, p);
+    // A device document holds its project: there is no project document beside it.
+    if (jpatcher_holdsvrvd(x))
+        if (auto *project = static_cast<dictionary *>(object_method(x->project, S("serialize"))))
+            dictionary_appenddictionary(p, S("project"), reinterpret_cast<object *>(project));
     if (x->globalpatchername && x->globalpatchername != s.empty)
         dictionary_appendsym(p, S("globalpatchername"), x->globalpatchername);
     if (x->defaultfocusbox && x->defaultfocusbox != s.empty)
@@ -425,14 +429,37 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p, Form form = Form::Whole
 // them back, other than its attributes'.
 bool patcher_key(symbol *key)
 {
-    static const PeekKeys own{"fileversion",      "appversion",        "classnamespace",  "boxes",
-                              "lines",            "dependency_cache",  "dependencies",    "parameters",
-                              "undo",             "vol",               "filename",        "###box###",
-                              "name",             "title",             "styles",          "boxgroups",
-                              "toolbaradditions", "toolbarexclusions", "bgcolor",         "editing_bgcolor",
-                              "default_fontname", "default_fontface",  "default_fontsize", "visible",
-                              "#P",               "#PD",               "snapshot",        "autosave",
-                              "parameter_map",    "default_bgcolor"};
+    static const PeekKeys own{"fileversion",
+                              "appversion",
+                              "classnamespace",
+                              "boxes",
+                              "lines",
+                              "dependency_cache",
+                              "dependencies",
+                              "parameters",
+                              "undo",
+                              "vol",
+                              "filename",
+                              "###box###",
+                              "name",
+                              "title",
+                              "styles",
+                              "boxgroups",
+                              "toolbaradditions",
+                              "toolbarexclusions",
+                              "bgcolor",
+                              "editing_bgcolor",
+                              "default_fontname",
+                              "default_fontface",
+                              "default_fontsize",
+                              "visible",
+                              "#P",
+                              "#PD",
+                              "snapshot",
+                              "autosave",
+                              "parameter_map",
+                              "default_bgcolor",
+                              "project"};
     static const size_t fill = std::strlen("bgfillcolor_");
     return own.slot_of(key) >= 0 || std::strncmp(key->name, "bgfillcolor_", fill) == 0;
 }

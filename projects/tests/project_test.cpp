@@ -15,10 +15,13 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
+#include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -282,6 +285,46 @@ TEST_F(Projects, StartUpActionsDoNotRunWithoutADisplay)
     EXPECT_EQ(said.size(), 1u);
     EXPECT_EQ(cap.texts().size(), 1u) << "nothing else ran";
     object_free(p);
+}
+
+TEST_F(Projects, ADevicePatcherCarriesItsProjectInItsDocument)
+{
+    jpatcher_api_init();
+    write_file(root_ / "doc.ruvpat", R"({"patcher": {"boxes": [], "lines": [], "project": {"version": 1}}})");
+    ConsoleCapture cap;
+    object *read = static_cast<object *>(fileload("doc.ruvpat", ruvtest::folder_id(root_)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(cap.texts(2), std::vector<std::string>{"device project: device patcher has no name!"})
+        << "the reader handed the project on";
+    object_free(read);
+
+    write_file(root_ / "plain.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
+    auto *device = static_cast<jpatcher *>(fileload("plain.ruvpat", ruvtest::folder_id(root_)));
+    ASSERT_NE(device, nullptr);
+    // The device's record: any object stands for it here.
+    dictionary *record = dictionary_new();
+    object_obex_store(device, gensym("##vrvd##"), reinterpret_cast<object *>(record));
+    object_obex_storesym(device, gensym("##devicename##"), gensym("Bass.vrvd"));
+    dictionary *given = dictionary_new();
+    dictionary_appendlong(given, gensym("sortmode"), 2);
+    project *p = project_newfrompatcherdictionary(reinterpret_cast<object *>(device), given);
+    object_free(given);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_attr_getobj(device, gensym("project")), p);
+    dictionary *saved = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(device, saved), 0);
+    object *patcher = nullptr, *written = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(saved, gensym("patcher"), &patcher), 0);
+    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(patcher), gensym("project"), &written),
+              0);
+    atom_long sortmode = 0;
+    dictionary_getlong(reinterpret_cast<dictionary *>(written), gensym("sortmode"), &sortmode);
+    EXPECT_EQ(sortmode, 2);
+    EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<dictionary *>(written), gensym("name")));
+    object_free(saved);
+    object_obex_chuck(device, gensym("##vrvd##"));
+    object_free(device);
+    object_free(record);
 }
 
 }  // namespace
