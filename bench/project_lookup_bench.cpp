@@ -120,8 +120,8 @@ void BM_ProjectCacheRebuild(benchmark::State &state)
     Trees &t = trees();
     if (!t.p) return state.SkipWithError("no project");
     for (auto _ : state) project_pathcache_rebuild(t.p);
-    state.counters["ms per rebuild"] = benchmark::Counter(
-        state.iterations() * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Files cached per second; the time column gives the milliseconds per rebuild.
+    state.SetItemsProcessed(state.iterations() * kFolders * kFiles);
 }
 BENCHMARK(BM_ProjectCacheRebuild)->Unit(benchmark::kMillisecond);
 

@@ -363,12 +363,10 @@ short project_get_devpath(project *x)
     short found = 0;
     if (path_isrelativepath(text) && x->pluginvol) {
         // A relative development folder must stay inside the device's own folder: one
-        // that climbs out of it could make folders anywhere the user can write.
-        char base[MAX_PATH_CHARS], target[MAX_PATH_CHARS], rel[MAX_PATH_CHARS];
-        if (path_topathname((short)x->pluginvol, "", base) != 0) return 0;
-        std::string joined = std::string(base) + "/" + text;
-        if (path_nameconform(joined.c_str(), target, PATH_STYLE_KERNEL, PATH_TYPE_BOOT) != 0 ||
-            path_torelativepath((short)x->pluginvol, target, rel) != 0 || std::strncmp(rel, "..", 2) == 0) {
+        // that climbs out of it could make folders anywhere the user can write. Every
+        // up marker of a relative name climbs from the device's folder itself.
+        const std::string t = text;
+        if (t == ".." || t.find("../") != std::string::npos || t.find("..\\") != std::string::npos) {
             object_warn(&x->ob, "development path %s leaves the device's folder: not used", text);
             return 0;
         }

@@ -24,9 +24,27 @@ void fill_type(const char *name, short path, long *type)
     fileformat_filetype(name, path, type, nullptr, 0, 0);
 }
 
+// The project's cache (which knows each file's type), then the device's own folder.
+short resolve(project *x, char *name, short *path, long *type)
+{
+    if (path) *path = 0;
+    if (type) *type = 0;
+    if (!x || !name || !*name) return -1;
+    if (x->cache && pathcache_fast_locatefile(x->cache, name, path, type, nullptr, 0) == 0) return 0;
+    if (x->owner && x->ownervol) {
+        short found = 0;
+        if (path_resolvefile(name, x->ownervol, &found) == 0) {
+            if (path) *path = found;
+            fill_type(name, found, type);
+            return 0;
+        }
+    }
+    return -1;
+}
+
 // A name asked with the suffix of another type's older form resolves to the newer one
 // first: "a.pat" finds "a.ruvpat" before "a.pat".
-short resolve_with_suffixes(project *x, char *name, short *path, const long *types, short count)
+short resolve_with_suffixes(project *x, char *name, short *path, long *type, const long *types, short count)
 {
     if (!types || count <= 0) return -1;
     char suffix[MAX_FILENAME_CHARS], base[MAX_FILENAME_CHARS];
@@ -36,15 +54,15 @@ short resolve_with_suffixes(project *x, char *name, short *path, const long *typ
             const char *old_suffix, *new_suffix;
         } renamed[] = {{"pat", "ruvpat"}, {"help", "ruvhelp"}};
         for (const auto &r : renamed) {
-            if (strcasecmp(suffix, r.old_suffix) != 0) continue;
+            if (strcasecmp(suffix[0] == '.' ? suffix + 1 : suffix, r.old_suffix) != 0) continue;
             char tried[MAX_PATH_CHARS];
             std::snprintf(tried, sizeof tried, "%s.%s", base, r.new_suffix);
-            if (project_doresolvefile(x, tried, path, 0) == 0) {
+            if (resolve(x, tried, path, type) == 0) {
                 std::strcpy(name, tried);
                 return 0;
             }
         }
-        return project_doresolvefile(x, name, path, 0);
+        return resolve(x, name, path, type);
     }
     for (short t = 0; t < count; t++) {
         symbol *suffixes[64];
@@ -55,7 +73,7 @@ short resolve_with_suffixes(project *x, char *name, short *path, const long *typ
             char tried[MAX_PATH_CHARS];
             const char *s = suffixes[i]->name;
             std::snprintf(tried, sizeof tried, "%s%s%s", name, s[0] == '.' ? "" : ".", s);
-            if (project_doresolvefile(x, tried, path, 0) == 0) {
+            if (resolve(x, tried, path, type) == 0) {
                 std::strcpy(name, tried);
                 return 0;
             }
@@ -68,18 +86,7 @@ short resolve_with_suffixes(project *x, char *name, short *path, const long *typ
 
 short project_doresolvefile(project *x, char *name, short *path, long)
 {
-    if (path) *path = 0;
-    if (!x || !name || !*name) return -1;
-    long type = 0;
-    if (x->cache && pathcache_fast_locatefile(x->cache, name, path, &type, nullptr, 0) == 0) return 0;
-    if (x->owner && x->ownervol) {
-        short found = 0;
-        if (path_resolvefile(name, x->ownervol, &found) == 0) {
-            if (path) *path = found;
-            return 0;
-        }
-    }
-    return -1;
+    return resolve(x, name, path, nullptr);
 }
 
 short project_locatefile_flags(project *x, char *name, short *path, long *type, const long *types,
@@ -95,15 +102,23 @@ short project_locatefile_flags(project *x, char *name, short *path, long *type, 
     const bool wants_global = local && *local == 0;
     bool kernel_tried = false;
     short found = 0;
-    auto success = [&](short folder, long is_local) {
+    long found_type = 0;
+    // Lookups that know the file's type already (the caches) keep it; the others ask
+    // the registry.
+    auto success = [&](short folder, long is_local, bool typed = false) {
         if (path) *path = folder;
         if (local) *local = is_local;
-        fill_type(name, folder, type);
+        if (typed) {
+            if (type) *type = found_type;
+        } else {
+            fill_type(name, folder, type);
+        }
         return (short)0;
     };
     if ((folderpart[0] && filepart[0]) || wants_global) {
         kernel_tried = true;
-        if (kernel_lookup(name, &found, type, types, count, flags) == 0) return success(found, 0);
+        if (kernel_lookup(name, &found, &found_type, types, count, flags) == 0)
+            return success(found, 0, true);
         std::strcpy(name, original);
         if (folderpart[0]) std::strcpy(name, filepart);
     }
@@ -112,9 +127,10 @@ short project_locatefile_flags(project *x, char *name, short *path, long *type, 
         if (!local) return success(item->path, item->local);
         if (item->local == *local) return success(item->path, item->local);
     }
-    const short resolved = types && count > 0 ? resolve_with_suffixes(x, name, &found, types, count)
-                                              : project_doresolvefile(x, name, &found, 1);
-    if (resolved == 0) return success(found, 1);
+    const short resolved = types && count > 0
+                               ? resolve_with_suffixes(x, name, &found, &found_type, types, count)
+                               : resolve(x, name, &found, &found_type);
+    if (resolved == 0) return success(found, 1, true);
     if (item && item->path && item->path != PROJECT_DEVICE_PATH) return success(item->path, item->local);
     if (local) *local = 0;
     if (!kernel_tried && kernel_lookup(name, &found, type, types, count, flags) == 0)

@@ -15,10 +15,14 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
+#include "ruv/jpatcher_workspace.h"
+#include "ruv/linklist.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/qelem.h"
+#include "ruv/recentfiles.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -144,6 +148,18 @@ TEST_F(Projects, ItsObjectsFindTheProjectsFilesBeforeTheSearchPathsAndOthersDoNo
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(lookup(p, "dup.txt"), ruvtest::folder_id(song_ / "media"));
     EXPECT_EQ(lookup(p, "onlyglobal.txt"), global) << "the global search path stays behind the project";
+    write_file(song_ / "media" / "tune.ruvpat", "{}");
+    {
+        EventContextScope scope(EVENTCONTEXT_CLASS_UNSPECIFIED, 0, nullptr, reinterpret_cast<object *>(p));
+        char name[MAX_PATH_CHARS] = "tune.pat";
+        short where = 0;
+        long type = 0;
+        long types[] = {RUV_FOURCC('J', 'S', 'O', 'N')};
+        project_pathcache_rebuild(p);
+        ASSERT_EQ(project_object_locatefile(p, name, &where, &type, types, 1, 0), 0);
+        EXPECT_STREQ(name, "tune.ruvpat") << "the older suffix finds the newer file";
+        EXPECT_EQ(where, ruvtest::folder_id(song_ / "media"));
+    }
     EXPECT_EQ(lookup(nullptr, "dup.txt"), global) << "outside the project's events";
     object_free(p);
     EXPECT_EQ(lookup(nullptr, "dup.txt"), global);
@@ -325,6 +341,142 @@ TEST_F(Projects, ADevicePatcherCarriesItsProjectInItsDocument)
     object_obex_chuck(device, gensym("##vrvd##"));
     object_free(device);
     object_free(record);
+}
+
+// How many projects are open, as the file browser's search sees them.
+long open_projects()
+{
+    auto *list = static_cast<linklist *>(gensym("##currently_open_projects##")->thing);
+    return list ? linklist_getsize(list) : 0;
+}
+
+TEST_F(Projects, TheDocumentLoaderRecentProjectsAndCrashRecoveryOpenProjects)
+{
+    jpatcher_api_init();
+    write_file(song_ / "Song.ruvproj", R"({"name": "Song"})");
+    const short folder = ruvtest::folder_id(song_);
+    auto *opened = static_cast<project *>(fileload("Song.ruvproj", folder));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(project_load("Song.ruvproj", folder), opened);
+    EXPECT_EQ(open_projects(), 1);
+
+    recent_clear();
+    ASSERT_EQ(recent_add("Song.ruvproj", folder, RUV_FOURCC('r', 'P', 'r', 'j'), 0), 0);
+    object_free(opened);
+    EXPECT_EQ(open_projects(), 0);
+    // Opened at once, as after start-up, rather than kept for the end of it.
+    loader_setready(1);
+    EXPECT_NE(recent_project_fromcmd(0), 0);
+    loader_setready(0);
+    EXPECT_EQ(open_projects(), 1);
+    object_free(project_load("Song.ruvproj", folder));
+    recent_clear();
+
+    write_file(root_ / "plain.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
+    dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("projectfilepath"), gensym((song_ / "Song.ruvproj").c_str()));
+    dictionary_appendsym(d, gensym("filepath"), gensym((root_ / "plain.ruvpat").c_str()));
+    ConsoleCapture cap;
+    jpatcher_dorestorefromruvworkspace(d);
+    object_free(d);
+    EXPECT_FALSE(contains(cap.texts(), "unable to load project"));
+    EXPECT_EQ(open_projects(), 1);
+    object_free(project_load("Song.ruvproj", folder));
+    object_free(loader_findtoplevelwindow("plain.ruvpat", ruvtest::folder_id(root_)));
+}
+
+TEST_F(Projects, TheRefreshQueueWritesAChangeBackBeforeTheProjectCloses)
+{
+    fs::create_directories(root_ / "extra");
+    write_file(song_ / "Song.ruvproj", R"({"name": "Song", "readonly": 0})");
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+    const std::string before = read_file(song_ / "Song.ruvproj");
+    object_method(p, gensym("pathslot_addslot"), (void *)2L, gensym((root_ / "extra").c_str()), (void *)0L,
+                  gensym(""));
+    EXPECT_EQ(read_file(song_ / "Song.ruvproj"), before) << "written once the change is over, not at once";
+    sched_dequeue();
+    EXPECT_NE(read_file(song_ / "Song.ruvproj").find("\"../extra\""), std::string::npos);
+    object_free(p);
+}
+
+TEST_F(Projects, ADevelopmentFolderMustStayInsideTheDevicesFolder)
+{
+    // Deep enough that a name climbing out of the device's folder still lands in the
+    // scratch folder, should the refusal fail.
+    const fs::path devices = root_ / "deep" / "er" / "devices";
+    write_file(devices / "plain.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
+    jpatcher_api_init();
+    auto *device = static_cast<jpatcher *>(fileload("plain.ruvpat", ruvtest::folder_id(devices)));
+    ASSERT_NE(device, nullptr);
+    dictionary *record = dictionary_new();
+    object_obex_store(device, gensym("##vrvd##"), reinterpret_cast<object *>(record));
+    object_obex_storesym(device, gensym("##devicename##"), gensym("Bass.vrvd"));
+    dictionary *given = dictionary_new();
+    project *p = project_newfrompatcherdictionary(reinterpret_cast<object *>(device), given);
+    object_free(given);
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(p, gensym("pluginvol"), ruvtest::folder_id(devices));
+    project_set_devpathtype(p, 1);
+    const struct {
+        const char *devpath;
+        fs::path made;  // empty: refused
+    } cases[] = {
+        {"./dev/one", devices / "dev" / "one"},
+        {"../outside", {}},
+        {"./a/../../../escape", {}},
+        {"./a/b/../c", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.devpath);
+        ConsoleCapture cap;
+        project_set_devpath(p, gensym(c.devpath), 0);
+        const short folder = project_get_devpath(p);
+        if (c.made.empty()) {
+            EXPECT_EQ(folder, 0);
+            EXPECT_EQ(cap.texts(2).size(), 1u) << "warned";
+        } else {
+            EXPECT_EQ(folder, ruvtest::folder_id(c.made));
+        }
+    }
+    EXPECT_FALSE(fs::exists(root_ / "deep" / "er" / "outside"));
+    EXPECT_FALSE(fs::exists(root_ / "escape"));
+    EXPECT_FALSE(fs::exists(devices / "a"));
+    EXPECT_FALSE(fs::exists(root_ / "deep" / "er" / "c"));
+    object_obex_chuck(device, gensym("##vrvd##"));
+    object_free(device);
+    object_free(record);
+}
+
+TEST_F(Projects, ScansLeaveOutHiddenDiscardedAndIgnoredFolders)
+{
+    const fs::path top = root_ / "top";
+    for (const char *f :
+         {"plain", ".git", "CVS", "_DeletedItems", "discarded-1", "duplicates of x", "pkg", "other"})
+        fs::create_directories(top / f);
+    write_file(top / "pkg" / "package.json", R"({"name": "p", "version": "1.0"})");
+    write_file(root_ / "ignored" / ".ruvignore", "");
+    fs::create_directories(root_ / "ignored" / "inner");
+    const short t = ruvtest::folder_id(top);
+    const struct {
+        short parent;
+        const char *name;
+        long deep;
+        long skipped;
+    } cases[] = {
+        {t, "plain", 1, 0},
+        {t, ".git", 0, 1},
+        {t, "CVS", 0, 1},
+        {t, "_DeletedItems", 0, 1},
+        {t, "discarded-1", 0, 1},
+        {t, "duplicates of x", 0, 1},
+        {t, "pkg", 0, 0},
+        {t, "pkg", 1, 1},
+        {ruvtest::folder_id(root_ / "ignored"), "inner", 0, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(project_folder_filtered_impl(nullptr, c.parent, c.name, c.deep), c.skipped)
+            << c.name << " deep " << c.deep;
 }
 
 }  // namespace
