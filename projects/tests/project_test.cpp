@@ -51,6 +51,34 @@ bool contains(const std::vector<std::string> &texts, const std::string &part)
     return false;
 }
 
+// A patcher read from an empty document in the folder that stands for a device's
+// (its device record is any object), with a project made from the dictionary given.
+struct Device {
+    jpatcher *patcher = nullptr;
+    dictionary *record = nullptr;
+    project *p = nullptr;
+
+    Device(const fs::path &folder, dictionary *given)
+    {
+        jpatcher_api_init();
+        write_file(folder / "plain.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
+        patcher = static_cast<jpatcher *>(fileload("plain.ruvpat", ruvtest::folder_id(folder)));
+        if (!patcher) return;
+        record = dictionary_new();
+        object_obex_store(patcher, gensym("##vrvd##"), reinterpret_cast<object *>(record));
+        object_obex_storesym(patcher, gensym("##devicename##"), gensym("Bass.vrvd"));
+        p = project_newfrompatcherdictionary(reinterpret_cast<object *>(patcher), given);
+    }
+    ~Device()
+    {
+        if (patcher) {
+            object_obex_chuck(patcher, gensym("##vrvd##"));
+            object_free(patcher);
+        }
+        if (record) object_free(record);
+    }
+};
+
 class Projects : public ::testing::Test {
 protected:
     void SetUp() override
@@ -314,21 +342,15 @@ TEST_F(Projects, ADevicePatcherCarriesItsProjectInItsDocument)
         << "the reader handed the project on";
     object_free(read);
 
-    write_file(root_ / "plain.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
-    auto *device = static_cast<jpatcher *>(fileload("plain.ruvpat", ruvtest::folder_id(root_)));
-    ASSERT_NE(device, nullptr);
-    // The device's record: any object stands for it here.
-    dictionary *record = dictionary_new();
-    object_obex_store(device, gensym("##vrvd##"), reinterpret_cast<object *>(record));
-    object_obex_storesym(device, gensym("##devicename##"), gensym("Bass.vrvd"));
     dictionary *given = dictionary_new();
     dictionary_appendlong(given, gensym("sortmode"), 2);
-    project *p = project_newfrompatcherdictionary(reinterpret_cast<object *>(device), given);
+    Device device(root_, given);
     object_free(given);
+    project *p = device.p;
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(object_attr_getobj(device, gensym("project")), p);
+    EXPECT_EQ(object_attr_getobj(device.patcher, gensym("project")), p);
     dictionary *saved = dictionary_new();
-    ASSERT_EQ(jpatcher_appendtodictionary(device, saved), 0);
+    ASSERT_EQ(jpatcher_appendtodictionary(device.patcher, saved), 0);
     object *patcher = nullptr, *written = nullptr;
     ASSERT_EQ(dictionary_getdictionary(saved, gensym("patcher"), &patcher), 0);
     ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(patcher), gensym("project"), &written),
@@ -338,9 +360,6 @@ TEST_F(Projects, ADevicePatcherCarriesItsProjectInItsDocument)
     EXPECT_EQ(sortmode, 2);
     EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<dictionary *>(written), gensym("name")));
     object_free(saved);
-    object_obex_chuck(device, gensym("##vrvd##"));
-    object_free(device);
-    object_free(record);
 }
 
 // How many projects are open, as the file browser's search sees them.
@@ -405,16 +424,10 @@ TEST_F(Projects, ADevelopmentFolderMustStayInsideTheDevicesFolder)
     // Deep enough that a name climbing out of the device's folder still lands in the
     // scratch folder, should the refusal fail.
     const fs::path devices = root_ / "deep" / "er" / "devices";
-    write_file(devices / "plain.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
-    jpatcher_api_init();
-    auto *device = static_cast<jpatcher *>(fileload("plain.ruvpat", ruvtest::folder_id(devices)));
-    ASSERT_NE(device, nullptr);
-    dictionary *record = dictionary_new();
-    object_obex_store(device, gensym("##vrvd##"), reinterpret_cast<object *>(record));
-    object_obex_storesym(device, gensym("##devicename##"), gensym("Bass.vrvd"));
     dictionary *given = dictionary_new();
-    project *p = project_newfrompatcherdictionary(reinterpret_cast<object *>(device), given);
+    Device device(devices, given);
     object_free(given);
+    project *p = device.p;
     ASSERT_NE(p, nullptr);
     object_attr_setlong(p, gensym("pluginvol"), ruvtest::folder_id(devices));
     project_set_devpathtype(p, 1);
@@ -443,9 +456,6 @@ TEST_F(Projects, ADevelopmentFolderMustStayInsideTheDevicesFolder)
     EXPECT_FALSE(fs::exists(root_ / "escape"));
     EXPECT_FALSE(fs::exists(devices / "a"));
     EXPECT_FALSE(fs::exists(root_ / "deep" / "er" / "c"));
-    object_obex_chuck(device, gensym("##vrvd##"));
-    object_free(device);
-    object_free(record);
 }
 
 TEST_F(Projects, ScansLeaveOutHiddenDiscardedAndIgnoredFolders)
