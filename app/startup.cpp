@@ -59,6 +59,7 @@
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
+#include "ruv/project.h"
 #include "ruv/proxy.h"
 #include "ruv/recentfiles.h"
 #include "ruv/ruvdb.h"
@@ -228,6 +229,9 @@ StartupStep g_main_steps[] = {
      nullptr},
     // The patcher layer: its symbols, classes and document opener.
     {"jpatcher_api_init", "patcher", jpatcher_api_init, jpatcher_quittask},
+    // Projects: their class and document opener; at quit the open ones write back what
+    // changed.
+    {"project_init", "projects", project_init, project_shutdown},
     // The names of the classes made at their first use, found by name before it.
     {"firstuse_classes_register", "classes", firstuse_classes_register, nullptr},
     // The MIDI drivers' bundles opened on a thread of their own while the editor's classes

@@ -110,5 +110,3 @@ symbol *project_searchpath_folderfromproperties(project *x, dictionary *d, long 
                                                 long *include, symbol **label);
 // Installs the class's slot messages.
 void project_searchpath_addmethods(struct ruvclass *c);
-// The hex SHA-256 of the bytes.
-std::string project_sha256(const std::string &bytes);

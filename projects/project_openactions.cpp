@@ -13,10 +13,13 @@
 #include "graphics/jgraphics/desktop.h"
 #include "projects/project_internal.h"
 #include "ruv/binbuf.h"
+#include "ruv/charset.h"
 #include "ruv/json.h"
+#include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 
 namespace fs = std::filesystem;
 
@@ -91,16 +94,21 @@ void project_openactions_read(project *x)
     std::ifstream in(full, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    const std::string digest = project_sha256(bytes.str());
-    if (allowed_digest(folder) != digest) {
+    const std::string content = bytes.str();
+    char *hashed = nullptr;
+    std::string digest;
+    if (sha256_hash(content.data(), (long)content.size(), &hashed) == 0 && hashed) digest = hashed;
+    if (hashed) sysmem_freeptr(hashed);
+    // No digest, no record of an earlier yes: the user is asked.
+    if (digest.empty() || allowed_digest(folder) != digest) {
         if (!ask(folder)) {
             object_warn(&x->ob, "%s of project %s not run: not allowed", kActions, x->name->name);
             return;
         }
-        remember(folder, digest);
+        if (!digest.empty()) remember(folder, digest);
     }
     binbuf *b = binbuf_new();
     if (!b) return;
     if (binbuf_read(b, kActions, x->path, 0) == 0) binbuf_eval(b, 0, nullptr, nullptr);
-    binbuf_free(b);
+    object_free(b);
 }

@@ -1,4 +1,4 @@
-// Byte encodings through the crypto library: MD5 digests as hexadecimal text and
+// Byte encodings through the crypto library: MD5 and SHA-256 digests as hexadecimal text and
 // base 64 through its base-64 filter over memory streams. The library is opened and
 // set up on the first of these calls, not at start-up.
 #include <openssl/bio.h>
@@ -57,25 +57,43 @@ bool is_b64_text(const char *text, long length, bool linebreaks)
 
 }  // namespace
 
+namespace {
+
+// The digest of the bytes as lower-case hexadecimal digits in a new text.
+ruv_err hex_digest(const void *data, long length, const EVP_MD *kind, unsigned int expected, char **out)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!EVP_Digest(data, (size_t)length, digest, &size, kind, nullptr) || size != expected)
+        return RUV_ERR_GENERIC;
+    char *text = static_cast<char *>(sysmem_newptr((long)(2 * size + 1)));
+    if (!text) return RUV_ERR_OUT_OF_MEMORY;
+    static const char hex[] = "0123456789abcdef";
+    for (unsigned i = 0; i < size; i++) {
+        text[2 * i] = hex[digest[i] >> 4];
+        text[2 * i + 1] = hex[digest[i] & 0xF];
+    }
+    text[2 * size] = 0;
+    *out = text;
+    return 0;
+}
+
+}  // namespace
+
 ruv_err md5_hash(const void *data, long length, char **out)
 {
     if (out) *out = nullptr;
     if (!data || !out || length <= 0) return RUV_ERR_GENERIC;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
     crypto_ready();
-    if (!EVP_Digest(data, (size_t)length, digest, &size, EVP_md5(), nullptr) || size != 16)
-        return RUV_ERR_GENERIC;
-    char *text = static_cast<char *>(sysmem_newptr(33));
-    if (!text) return RUV_ERR_OUT_OF_MEMORY;
-    static const char hex[] = "0123456789abcdef";
-    for (unsigned i = 0; i < 16; i++) {
-        text[2 * i] = hex[digest[i] >> 4];
-        text[2 * i + 1] = hex[digest[i] & 0xF];
-    }
-    text[32] = 0;
-    *out = text;
-    return 0;
+    return hex_digest(data, length, EVP_md5(), 16, out);
+}
+
+ruv_err sha256_hash(const void *data, long length, char **out)
+{
+    if (out) *out = nullptr;
+    if (!out || length < 0 || (!data && length > 0)) return RUV_ERR_GENERIC;
+    crypto_ready();
+    return hex_digest(length ? data : "", length, EVP_sha256(), 32, out);
 }
 
 ruv_err b64_doencode(const void *data, long length, char **out, long *outlength, long linebreaks)

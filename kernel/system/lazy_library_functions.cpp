@@ -26,6 +26,7 @@ RUV_LAZY_FUNCTION(crypto, BIO_set_flags);
 RUV_LAZY_FUNCTION(crypto, BIO_write);
 RUV_LAZY_FUNCTION(crypto, EVP_Digest);
 RUV_LAZY_FUNCTION(crypto, EVP_md5);
+RUV_LAZY_FUNCTION(crypto, EVP_sha256);
 RUV_LAZY_FUNCTION(crypto, OPENSSL_init_crypto);
 
 // Unicode strings, normalisation, case folding and language names.

@@ -387,7 +387,7 @@ TEST(CharsetUnicode, ConformToFormC)
 }
 
 // ---------------------------------------------------------------------------
-// MD5 and base 64
+// MD5, SHA-256 and base 64
 
 TEST(CharsetDigest, Md5)
 {
@@ -405,6 +405,23 @@ TEST(CharsetDigest, Md5)
     EXPECT_EQ(md5_hash("abc", 0, &out), -1);
     EXPECT_EQ(md5_hash(nullptr, 3, &out), -1);
     EXPECT_EQ(md5_hash("abc", 3, nullptr), -1);
+}
+
+TEST(CharsetDigest, Sha256)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    };
+    for (const auto &[data, digest] : cases) {
+        char *out = nullptr;
+        ASSERT_EQ(sha256_hash(data.data(), (long)data.size(), &out), 0);
+        EXPECT_STREQ(out, digest.c_str());
+        sysmem_freeptr(out);
+    }
+    char *out = nullptr;
+    EXPECT_EQ(sha256_hash(nullptr, 3, &out), -1);
+    EXPECT_EQ(sha256_hash("abc", 3, nullptr), -1);
 }
 
 TEST(CharsetBase64, Rfc4648Vectors)

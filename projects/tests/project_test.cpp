@@ -312,23 +312,43 @@ TEST_F(Projects, ASearchFolderThatIsHomeIsKeptButNotScanned)
     fs::remove(fs::path(home) / "athome.txt");
 }
 
-TEST_F(Projects, StartUpActionsDoNotRunWithoutADisplay)
+// The console lines of one reading of the project's start-up actions.
+std::vector<std::string> read_actions(project *p)
 {
-    ASSERT_EQ(getenv("DISPLAY"), nullptr) << "this suite runs without a display";
-    write_file(song_ / "Song.ruvproj", R"({"name": "Song"})");
-    write_file(song_ / "openactions.txt", "projecttest_marker 1;\n");
-    symbol *marker = gensym("projecttest_marker");
-    marker->thing = nullptr;
-    project *p = load(song_);
-    ASSERT_NE(p, nullptr);
     ConsoleCapture cap;
     project_openactions_read(p);
-    std::vector<std::string> said;
-    for (const std::string &t : cap.texts())
-        if (t.find("openactions.txt") != std::string::npos) said.push_back(t);
-    EXPECT_EQ(said.size(), 1u);
-    EXPECT_EQ(cap.texts().size(), 1u) << "nothing else ran";
+    return cap.texts();
+}
+
+TEST_F(Projects, StartUpActionsRunOnlyWhereThisContentWasAllowed)
+{
+    ASSERT_EQ(getenv("DISPLAY"), nullptr) << "this suite runs without a display";
+    const std::string actions = "projecttest_marker 1;\n";
+    write_file(song_ / "Song.ruvproj", R"({"name": "Song"})");
+    write_file(song_ / "openactions.txt", actions);
+    project *p = load(song_);
+    ASSERT_NE(p, nullptr);
+
+    const std::vector<std::string> refused = read_actions(p);
+    ASSERT_EQ(refused.size(), 1u) << "one line, and nothing ran";
+    EXPECT_NE(refused[0].find("openactions.txt"), std::string::npos) << refused[0];
+
+    // Allowed before for this folder and this content (its SHA-256).
+    char prefs[MAX_PATH_CHARS];
+    ASSERT_EQ(path_standardfolder(PATH_FOLDER_PREFERENCES, prefs), 0);
+    char folder[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topathname(ruvtest::folder_id(song_), "", folder), 0);
+    write_file(fs::path(prefs) / "projectopenactions.json",
+               std::string("{\"") + folder +
+                   "\": \"22714ea904515a18979092ca1efca0ff992783081bdbc69a8f9b9c72fe714bf0\"}");
+    const std::vector<std::string> ran = read_actions(p);
+    EXPECT_FALSE(contains(ran, "openactions.txt")) << "not refused";
+    EXPECT_TRUE(contains(ran, "projecttest_marker")) << "the text ran: its receiver is missing";
+
+    write_file(song_ / "openactions.txt", actions + "projecttest_marker 2;\n");
+    EXPECT_EQ(read_actions(p), refused) << "changed content is asked for again";
     object_free(p);
+    fs::remove(fs::path(prefs) / "projectopenactions.json");
 }
 
 TEST_F(Projects, ADevicePatcherCarriesItsProjectInItsDocument)

@@ -97,6 +97,9 @@ RUV_API long ruvstring_conform_cfstring(const unicodeChar *units, long count, ch
 // MD5 digest of the bytes as 32 lower-case hexadecimal digits in a new text; -1 when
 // data or out is null or length is 0.
 RUV_API ruv_err md5_hash(const void *data, long length, char **out);
+// SHA-256 digest of the bytes (none too: length 0) as 64 lower-case hexadecimal digits
+// in a new text; -1 when out is null, or data is null with bytes to read.
+RUV_API ruv_err sha256_hash(const void *data, long length, char **out);
 
 // Base 64 (standard alphabet, "=" padding). Encoding: 0 with a new zero-filled block
 // holding the text and its terminator, *outlength the text length plus one; with
