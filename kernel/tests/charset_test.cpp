@@ -389,39 +389,30 @@ TEST(CharsetUnicode, ConformToFormC)
 // ---------------------------------------------------------------------------
 // MD5, SHA-256 and base 64
 
-TEST(CharsetDigest, Md5)
+TEST(CharsetDigest, Md5AndSha256)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
+    using digest_fn = ruv_err (*)(const void *, long, char **);
+    const struct {
+        digest_fn fn;
+        std::string data, digest;
+    } cases[] = {
+        {md5_hash, "abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {md5_hash, "The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
+        {sha256_hash, "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {sha256_hash, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
     };
-    for (const auto &[data, digest] : cases) {
+    for (const auto &c : cases) {
         char *out = nullptr;
-        ASSERT_EQ(md5_hash(data.data(), (long)data.size(), &out), 0);
-        EXPECT_STREQ(out, digest.c_str());
+        ASSERT_EQ(c.fn(c.data.data(), (long)c.data.size(), &out), 0) << c.data;
+        EXPECT_STREQ(out, c.digest.c_str());
         sysmem_freeptr(out);
     }
     char *out = nullptr;
     EXPECT_EQ(md5_hash("abc", 0, &out), -1);
-    EXPECT_EQ(md5_hash(nullptr, 3, &out), -1);
-    EXPECT_EQ(md5_hash("abc", 3, nullptr), -1);
-}
-
-TEST(CharsetDigest, Sha256)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-    };
-    for (const auto &[data, digest] : cases) {
-        char *out = nullptr;
-        ASSERT_EQ(sha256_hash(data.data(), (long)data.size(), &out), 0);
-        EXPECT_STREQ(out, digest.c_str());
-        sysmem_freeptr(out);
+    for (digest_fn fn : {md5_hash, sha256_hash}) {
+        EXPECT_EQ(fn(nullptr, 3, &out), -1);
+        EXPECT_EQ(fn("abc", 3, nullptr), -1);
     }
-    char *out = nullptr;
-    EXPECT_EQ(sha256_hash(nullptr, 3, &out), -1);
-    EXPECT_EQ(sha256_hash("abc", 3, nullptr), -1);
 }
 
 TEST(CharsetBase64, Rfc4648Vectors)
