@@ -312,7 +312,8 @@ void project_touch(project *x)
 
 long project_writeback(project *x)
 {
-    if (!x || !project_has_path(x) || project_is_device(x)) return 0;
+    // A read-only project keeps its document as it is, whatever changed in memory.
+    if (!x || x->readonly || !project_has_path(x) || project_is_device(x)) return 0;
     std::string now = project_document_text(x);
     if (now == *x->written) return 0;
     x->modificationdate = systime_seconds();

@@ -253,6 +253,15 @@ TEST_F(Projects, AChangedProjectWritesItsDocumentBackAndItReadsAgain)
     EXPECT_EQ(lookup(again, "far.txt"), ruvtest::folder_id(root_ / "extra"));
     object_free(again);
     EXPECT_EQ(read_file(song_ / "Song.ruvproj"), written) << "reopened and closed unchanged";
+
+    const std::string readonly = R"({"name": "Song"})";
+    write_file(song_ / "Song.ruvproj", readonly);
+    project *kept = load(song_);
+    ASSERT_NE(kept, nullptr);
+    object_method(kept, gensym("pathslot_addslot"), (void *)2L, gensym((root_ / "extra").c_str()), (void *)0L,
+                  gensym("far"));
+    object_free(kept);
+    EXPECT_EQ(read_file(song_ / "Song.ruvproj"), readonly) << "a document without \"readonly\" is read-only";
 }
 
 TEST_F(Projects, ADamagedDocumentLeavesAnEmptyProjectAndItsFileAlone)

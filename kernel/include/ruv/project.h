@@ -54,7 +54,8 @@ RUV_API dictionary *project_serialize_searchpath(project *x);
 RUV_API void project_deserialize_contents(project *x, dictionary *d);
 RUV_API void project_deserialize_searchpath(project *x, dictionary *d);
 // Writes the document to "%s.ruvproj" in the project folder when it differs from what
-// was last read or written. 0 (also when nothing had to be written), -1 on failure.
+// was last read or written, unless the project is read-only (a document without
+// "readonly" reads as read-only). 0 (also when nothing had to be written), -1 on failure.
 RUV_API long project_writeback(project *x);
 
 // The search path and file lookup.
