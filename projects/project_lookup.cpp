@@ -133,15 +133,9 @@ short project_locatefile_flags(project *x, char *name, short *path, long *type, 
     if (resolved == 0) return success(found, 1, true);
     if (item && item->path && item->path != PROJECT_DEVICE_PATH) return success(item->path, item->local);
     if (local) *local = 0;
-    if (!kernel_tried && kernel_lookup(name, &found, type, types, count, flags) == 0)
-        return success(found, 0);
-    char defaultname[MAX_PATH_CHARS];
-    std::strcpy(defaultname, name);
-    long deftype = 0;
-    if (path_locatefile_defaultsearchpath(defaultname, &found, &deftype, types, count) == 0) {
-        std::strcpy(name, defaultname);
-        return success(found, 1);
-    }
+    // The kernel's lookup covers the default path as well as the search path.
+    if (!kernel_tried && kernel_lookup(name, &found, &found_type, types, count, flags) == 0)
+        return success(found, 0, true);
     std::strcpy(name, original);
     return -1;
 }
