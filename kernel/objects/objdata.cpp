@@ -1,0 +1,398 @@
+// The object category table: the entries of "obj-qlookup.json" (the application's
+// file first, then the packages' files for classes it does not describe), each filed
+// under its categories in name order, the filters over them, and the badges the
+// application sets per category. A file that does not parse leaves one line and no
+// table.
+#include "ruv/objdata.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/text/json_reader_internal.h"
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/json.h"
+#include "ruv/linklist.h"
+#include "ruv/object.h"
+#include "ruv/packages.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+#include "ruv/sysfile.h"
+#include "ruv/sysmem.h"
+#include "ruv/translation.h"
+
+namespace {
+
+constexpr const char *kFileName = "obj-qlookup.json";
+
+// A category with the entries made for it (a filter's items of providers).
+struct Record : objdata_category {
+    std::vector<dictionary *> owned;
+};
+
+using Categories = std::unordered_map<symbol *, Record *>;
+
+struct Table {
+    dictionary *objlist = nullptr;
+    Categories categories;
+    hashtab *badges = nullptr;
+};
+
+Table &table()
+{
+    static Table t;
+    return t;
+}
+
+symbol *S(const char *text)
+{
+    return gensym(text);
+}
+
+symbol *entry_name(dictionary *entry)
+{
+    symbol *name = nullptr;
+    dictionary_getsym(entry, S("name"), &name);
+    return name ? name : S("");
+}
+
+long name_before(void *a, void *b)
+{
+    return strcasecmp(entry_name(static_cast<dictionary *>(a))->name,
+                      entry_name(static_cast<dictionary *>(b))->name) < 0;
+}
+
+Record *category_in(Categories &within, symbol *name, bool make)
+{
+    auto found = within.find(name);
+    if (found != within.end()) return found->second;
+    if (!make) return nullptr;
+    auto *c = new Record;
+    c->name = name;
+    c->entries = linklist_new();
+    within.emplace(name, c);
+    return c;
+}
+
+void free_record(Record *c)
+{
+    linklist_chuck(c->entries);
+    for (dictionary *d : c->owned) object_free(d);
+    delete c;
+}
+
+void free_categories(Categories &categories)
+{
+    for (auto &[name, c] : categories) free_record(c);
+    categories.clear();
+}
+
+// A category text of a list, or null for an element that is not one.
+symbol *category_of(const atom *a)
+{
+    return atom_gettype(a) == atomtype_sym ? atom_getsym(a) : nullptr;
+}
+
+// The file's dictionary, or null; the parse says nothing of its own, so that the
+// caller's one line is all that is told.
+dictionary *read_quietly(const char *name, short path)
+{
+    sysfile *file = nullptr;
+    if (path_opensysfile(name, path, &file, 1) != 0 || !file) return nullptr;
+    char *text = nullptr;
+    const ruv_err read = sysfile_readtoptr(file, &text);
+    sysfile_close(file);
+    if (read != 0 || !text) {
+        if (text) sysmem_freeptr(text);
+        return nullptr;
+    }
+    jsonreader *reader = jsonreader_new();
+    atom result{};
+    const long err =
+        reader ? jsonreader_parse_symbols(reader, text, static_cast<long>(sysmem_ptrsize(text)), &result)
+               : -1;
+    if (reader) object_free(reader);
+    sysmem_freeptr(text);
+    if (err != 0 || result.type != atomtype_obj || !result.value.v_obj) return nullptr;
+    if (!atomisdictionary(&result)) {
+        object_free(result.value.v_obj);
+        return nullptr;
+    }
+    return static_cast<dictionary *>(result.value.v_obj);
+}
+
+void merge_package_files(dictionary *objlist)
+{
+    linklist *folders = packages_createsubpathlist("interfaces", 0);
+    if (!folders) return;
+    for (long i = 0, n = linklist_getsize(folders); i < n; ++i) {
+        const short path = static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(folders, i)));
+        void *walk = path_openfolder(path);
+        if (!walk) continue;
+        char name[MAX_PATH_CHARS];
+        long type = 0;
+        while (path_foldernextfile(walk, &type, name, 0)) {
+            if (!std::strstr(name, kFileName)) continue;
+            dictionary *d = read_quietly(name, path);
+            if (!d) {
+                error("objdata_init: error reading dictionary %s", name);
+                continue;
+            }
+            dictionary_copyunique(objlist, d);
+            object_free(d);
+        }
+        path_closefolder(walk);
+    }
+    object_free(folders);
+}
+
+void insert_entry(Record *c, dictionary *entry)
+{
+    linklist_insert_sorted(c->entries, entry, name_before);
+}
+
+// Files the entry under each category of the list until one says "Unlisted".
+long add_to_categories(dictionary *entry, symbol *classname, long ac, atom *av, long flags)
+{
+    for (long i = 0; i < ac; ++i) {
+        symbol *category = category_of(av + i);
+        if (!category || !*category->name) {
+            cpost("%s has an empty category\n", classname->name);
+            continue;
+        }
+        const std::string_view text = category->name;
+        if (text.find("Gub") != std::string_view::npos || text.find("Audio") != std::string_view::npos)
+            flags |= OBJDATA_FLAG_AUDIO;
+        if (text.find("Tazzle") != std::string_view::npos) flags |= OBJDATA_FLAG_VIDEO;
+        if (text.find("Unlisted") != std::string_view::npos) break;
+        insert_entry(category_in(table().categories, category, true), entry);
+    }
+    return flags;
+}
+
+dictionary *sub_dictionary(dictionary *d, const char *key)
+{
+    object *o = nullptr;
+    if (dictionary_getdictionary(d, S(key), &o) != 0) return nullptr;
+    return reinterpret_cast<dictionary *>(o);
+}
+
+void copy_sym(dictionary *from, const char *key, dictionary *to, const char *as)
+{
+    symbol *s = nullptr;
+    if (dictionary_getsym(from, S(key), &s) == 0 && s) dictionary_appendsym(to, S(as), s);
+}
+
+void init_entry(symbol *classname, dictionary *entry)
+{
+    dictionary_appendsym(entry, S("name"), classname);
+    long flags = 0;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary *palette = sub_dictionary(entry, "palette")) {
+        flags = OBJDATA_FLAG_PALETTE;
+        if (dictionary_getatoms(palette, S("category"), &ac, &av) == 0)
+            flags = add_to_categories(entry, classname, ac, av, flags);
+        copy_sym(palette, "action", entry, "palette_action");
+        symbol *caption = nullptr;
+        dictionary_getsym(palette, S("caption"), &caption);
+        dictionary_appendsym(entry, S("palette_caption"), caption ? caption : classname);
+        copy_sym(palette, "pic", entry, "pic");
+    } else if (dictionary_getatoms(entry, S("category"), &ac, &av) == 0) {
+        flags = add_to_categories(entry, classname, ac, av, flags);
+    }
+    dictionary_appendlong(entry, S("flags"), flags);
+}
+
+void clear_table()
+{
+    Table &t = table();
+    free_categories(t.categories);
+    if (t.objlist) object_free(t.objlist);
+    t.objlist = nullptr;
+}
+
+long category_count(dictionary *entry, dictionary **arrays_of, long *ac, atom **av)
+{
+    long flags = 0;
+    atom_long f = 0;
+    if (dictionary_getlong(entry, S("flags"), &f) == 0) flags = static_cast<long>(f);
+    dictionary *from = (flags & OBJDATA_FLAG_PALETTE) ? sub_dictionary(entry, "palette") : entry;
+    *arrays_of = from;
+    if (!from || dictionary_getatoms(from, S("category"), ac, av) != 0) *ac = 0;
+    return flags;
+}
+
+void filter_provider(Categories &result, objdata_testfn test, void *context, object *provider)
+{
+    long count = 0;
+    symbol **names = nullptr, **roles = nullptr;
+    object_method(provider, S("execute"), &count, &names, &roles);
+    symbol *label = nullptr;
+    object_method(provider, S("getlabel"), &label);
+    Record *record = nullptr;
+    for (long i = 0; i < count && names; ++i) {
+        symbol *role = roles && roles[i] ? roles[i] : S("");
+        if (!names[i] || !test(context, names[i], nullptr, OBJDATA_FLAG_PROVIDED, role)) continue;
+        if (!record) record = category_in(result, label ? label : S(""), true);
+        dictionary *item = dictionary_new();
+        dictionary_appendsym(item, S("name"), names[i]);
+        dictionary_appendlong(item, S("flags"), OBJDATA_FLAG_PROVIDED);
+        dictionary_appendsym(item, S("rolename"), role);
+        insert_entry(record, item);
+        record->owned.push_back(item);
+    }
+    if (names) sysmem_freeptr(names);
+    if (roles) sysmem_freeptr(roles);
+}
+
+}  // namespace
+
+long objdata_init(void)
+{
+    clear_table();
+    short path = 0;
+    if (translation_getinterfacepath(kFileName, &path) != 0) return -1;
+    dictionary *objlist = read_quietly(kFileName, path);
+    if (!objlist) {
+        cpost("no obj-qlookup.json in your interfaces folder\n");
+        return -1;
+    }
+    merge_package_files(objlist);
+    Table &t = table();
+    t.objlist = objlist;
+    long count = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys(objlist, &count, &keys);
+    for (long i = 0; i < count; ++i)
+        if (dictionary *entry = sub_dictionary(objlist, keys[i]->name)) init_entry(keys[i], entry);
+    if (keys) sysmem_freeptr(keys);
+    S("objdata_ismemberofcategory")->thing = reinterpret_cast<void *>(objdata_ismemberofcategory);
+    S("objdata_getcategorybadge")->thing = reinterpret_cast<void *>(objdata_getcategorybadge);
+    return 0;
+}
+
+long objdata_ismemberofcategory(symbol *classname, symbol *category)
+{
+    dictionary *entry = nullptr;
+    return objdata_getobjectbynameincategory(category, classname, &entry) == 0;
+}
+
+symbol *objdata_getcategorybadge(symbol *category)
+{
+    Table &t = table();
+    symbol *s = nullptr;
+    if (!t.badges || !category || hashtab_lookupsym(t.badges, category, &s) != 0) return nullptr;
+    return s;
+}
+
+void objdata_setcategorybadge(symbol *category, symbol *badge)
+{
+    Table &t = table();
+    if (!category) return;
+    if (!t.badges) {
+        t.badges = hashtab_new(0);
+    }
+    hashtab_storesym(t.badges, category, badge);
+}
+
+void objdata_addobjecttocategory(symbol *classname, symbol *category)
+{
+    Table &t = table();
+    if (!t.objlist || !classname || !category) return;
+    dictionary *entry = sub_dictionary(t.objlist, classname->name);
+    Record *c = category_in(t.categories, category, false);
+    if (!entry || !c) return;
+    insert_entry(c, entry);
+    dictionary *palette = sub_dictionary(entry, "palette");
+    object *array = nullptr;
+    if (palette && dictionary_getatomarray(palette, S("category"), &array) == 0 && array) {
+        atom a;
+        atom_setsym(&a, category);
+        atomarray_appendatom(reinterpret_cast<atomarray *>(array), &a);
+    }
+}
+
+dictionary *objdata_findbyname(linklist *entries, symbol *classname)
+{
+    if (!entries || !classname) return nullptr;
+    for (long i = 0, n = linklist_getsize(entries); i < n; ++i) {
+        auto *entry = static_cast<dictionary *>(linklist_getindex(entries, i));
+        if (entry_name(entry) == classname) return entry;
+    }
+    return nullptr;
+}
+
+long objdata_getobjectbynameincategory(symbol *category, symbol *classname, dictionary **entry)
+{
+    if (entry) *entry = nullptr;
+    Record *c = category ? category_in(table().categories, category, false) : nullptr;
+    dictionary *found = c ? objdata_findbyname(c->entries, classname) : nullptr;
+    if (entry) *entry = found;
+    return found ? 0 : -1;
+}
+
+hashtab *objdata_performfilter(objdata_testfn test, void *context, long flags, long count, object **providers)
+{
+    Table &t = table();
+    if (!t.objlist || !test) return nullptr;
+    Categories result;
+    long n = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys(t.objlist, &n, &keys);
+    for (long i = 0; i < n; ++i) {
+        dictionary *entry = sub_dictionary(t.objlist, keys[i]->name);
+        if (!entry) continue;
+        dictionary *from = nullptr;
+        long ac = 0;
+        atom *av = nullptr;
+        const long entryflags = category_count(entry, &from, &ac, &av);
+        symbol *digest = nullptr;
+        dictionary_getsym(entry, S("digest"), &digest);
+        if (!test(context, keys[i], digest, entryflags, S("object"))) continue;
+        for (long j = 0; j < ac; ++j) {
+            symbol *category = category_of(av + j);
+            if (!category || !*category->name || !std::strcmp(category->name, "Unlisted")) continue;
+            insert_entry(category_in(result, category, true), entry);
+        }
+    }
+    if (keys) sysmem_freeptr(keys);
+    if (flags & OBJDATA_FLAG_PROVIDED)
+        for (long i = 0; i < count && providers; ++i)
+            if (providers[i]) filter_provider(result, test, context, providers[i]);
+    hashtab *out = hashtab_new(0);
+    for (auto &[name, c] : result) hashtab_store(out, name, static_cast<objdata_category *>(c));
+    return out;
+}
+
+void objdata_freefilterresult(hashtab *result)
+{
+    if (!result) return;
+    long n = 0;
+    symbol **keys = nullptr;
+    hashtab_getkeys(result, &n, &keys);
+    for (long i = 0; i < n; ++i) {
+        void *value = nullptr;
+        if (hashtab_lookup(result, keys[i], &value) == 0 && value)
+            free_record(static_cast<Record *>(static_cast<objdata_category *>(value)));
+    }
+    if (keys) sysmem_freeptr(keys);
+    hashtab_chuck(result);
+}
+
+long objdata_categoryname_sort(symbol *a, symbol *b)
+{
+    if (!a || !b) return 0;
+    if (!std::strcmp(a->name, "Basic")) return 1;
+    if (!std::strcmp(b->name, "Basic")) return 0;
+    return std::strcmp(a->name, b->name) <= 0;
+}
