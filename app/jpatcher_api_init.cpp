@@ -4,6 +4,7 @@
 #include <atomic>
 #include <initializer_list>
 
+#include "browser/categories/objectsearch.h"
 #include "graphics/jgraphics/mgraphics_internal.h"
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
@@ -34,6 +35,7 @@
 #include "ruv/mgraphics.h"
 #include "ruv/midifile.h"
 #include "ruv/newobj.h"
+#include "ruv/objdata.h"
 #include "ruv/objectcollection.h"
 #include "ruv/parameter_map.h"
 #include "ruv/patchertabs.h"
@@ -156,6 +158,8 @@ void jpatcher_api_init(void)
     collection_initclass();
     // The browser model and the category owners.
     browsercategories_initclass();
+    objectsearch_initclass();
+    objdata_init();
     caption_initclass();
     jmidifile_initclass();
     jsoundfile_initclass();

@@ -16,6 +16,7 @@
 #include "app/shell/debugger.h"
 #include "app/shell/platform.h"
 #include "app/shell/sysabout.h"
+#include "browser/categories/objects_categoryowner.h"
 #include "editor/components/fontpanel.h"
 #include "editor/console/console.h"
 #include "kernel/objects/class_internal.h"
@@ -35,6 +36,7 @@
 #include "ruv/loader.h"
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
+#include "ruv/objdata.h"
 #include "ruv/object.h"
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
@@ -67,6 +69,28 @@ void *accept(AppObject *)
 // Accepted until the module that carries the message out exists.
 void *later(AppObject *)
 {
+    return nullptr;
+}
+
+// "exportobjects" [file name]: the object list of the file index, to a file of the
+// default folder or to the console.
+void *exportobjects(AppObject *, symbol *filename)
+{
+    ruv_exportobjects(filename);
+    return nullptr;
+}
+
+// "addobjecttocategory" class category / "setbadgeforcategory" category badge: the
+// object category table.
+void *addobjecttocategory(AppObject *, symbol *classname, symbol *category)
+{
+    objdata_addobjecttocategory(classname, category);
+    return nullptr;
+}
+
+void *setbadgeforcategory(AppObject *, symbol *category, symbol *badge)
+{
+    objdata_setcategorybadge(category, badge);
     return nullptr;
 }
 
@@ -759,8 +783,8 @@ const Row kRows[] = {
     {"fontinfomakecode", kSym, M(accept), true},
     {"favoritefont", kSym, M(favoritefont), true},
     {"oblist", kSymSymSymOpt, M(oblist), true},
-    {"addobjecttocategory", kSymSym, M(later), true},
-    {"setbadgeforcategory", kSymSym, M(later), true},
+    {"addobjecttocategory", kSymSym, M(addobjecttocategory), true},
+    {"setbadgeforcategory", kSymSym, M(setbadgeforcategory), true},
     {"setsearchpath", kAtoms, M(setsearchpath), true},
     {"setsearchpath_nonrecursive", kAtoms, M(setsearchpath_nonrecursive), true},
     {"sethelppath", kSymOpt, M(sethelppath), true},
@@ -768,7 +792,7 @@ const Row kRows[] = {
     {"addfiletosearchpath", kSym, M(addfiletosearchpath), true},
     {"removefilefromsearchpath", kSym, M(removefilefromsearchpath), true},
     {"sendapppath", kSym, M(sendapppath), false},
-    {"exportobjects", kSymOpt, M(later), true},
+    {"exportobjects", kSymOpt, M(exportobjects), true},
     {"makevrvd", kAtoms, M(makevrvd), true},
     {"openvrvd", kAtoms, M(openvrvd), true},
     {"ruvpat_to_ruvsnip", kAtoms, M(ruvpat_to_ruvsnip), true},

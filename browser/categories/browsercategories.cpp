@@ -4,6 +4,7 @@
 #include "browser/categories/browsermodel.h"
 #include "browser/categories/listowners.h"
 #include "browser/categories/mediaowner_categories.h"
+#include "browser/categories/objects_categoryowner.h"
 #include "browser/categories/querykind.h"
 #include "ruv/categoryowner.h"
 
@@ -18,7 +19,7 @@ struct OwnerClass {
 // The owners in registration order. An entry without a set-up has no owner yet, so the
 // browser finds no owner for that category and shows it empty.
 constexpr OwnerClass kOwners[] = {
-    {"browser_objects", "objects_categoryowner", nullptr},
+    {"browser_objects", "objects_categoryowner", objects_categoryowner_initclass},
     {"browser_audio", "audio_categoryowner", audio_categoryowner_initclass},
     {"browser_video", "video_categoryowner", video_categoryowner_initclass},
     {"browser_images", "image_categoryowner", image_categoryowner_initclass},

@@ -22,6 +22,8 @@
 
 namespace {
 
+using ruv_db::like_body;
+
 struct Registry {
     hashtab *creators = nullptr;
     hashtab *instances = nullptr;
@@ -41,18 +43,6 @@ void set_text(string *buffer, const std::string &text)
     const char *now = string_getptr(buffer);
     if (now) string_chop(buffer, static_cast<long>(std::strlen(now)));
     string_append(buffer, text.c_str());
-}
-
-// The text as the body of a LIKE pattern: the pattern characters and the escape
-// character stand for themselves (the pattern ends in ESCAPE '\').
-std::string like_body(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
 }
 
 std::string like(symbol *column, const std::string &pattern)

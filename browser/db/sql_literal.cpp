@@ -1,4 +1,4 @@
-// Single-quoted SQL literals.
+// Single-quoted SQL literals and LIKE pattern bodies.
 #include "browser/db/sql_literal.h"
 
 namespace ruv_db {
@@ -13,6 +13,17 @@ std::string sql_literal(std::string_view value)
         out += c;
     }
     out += '\'';
+    return out;
+}
+
+std::string like_body(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
     return out;
 }
 

@@ -646,6 +646,13 @@ void classname_openhelp(const char *classname)
     error("no help file found for %s", classname);
 }
 
+// No reference window exists in this program yet: the class is named, nothing opens.
+void classname_openrefpage(const char *classname)
+{
+    if (!classname || !*classname) return;
+    error("no reference page found for %s", classname);
+}
+
 void object_openhelp(object *x)
 {
     if (!x || object_isnogood(x)) return;

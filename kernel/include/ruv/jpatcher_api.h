@@ -257,6 +257,7 @@ RUV_API dictionary *jpatcher_fallback_version(void);
 // ---- help, reference and search ----
 
 RUV_API void classname_openhelp(const char *classname);
+RUV_API void classname_openrefpage(const char *classname);
 RUV_API void object_openhelp(object *x);
 RUV_API long openhelp(void);
 RUV_API long openrefpage(void);
