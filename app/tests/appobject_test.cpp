@@ -24,6 +24,7 @@
 #include "ruv/mainthread.h"
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
+#include "ruv/objdata.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/path.h"
@@ -594,6 +595,14 @@ TEST_F(ApplicationObject, RegistrationRowsReachTheirModules)
     ASSERT_NE(home, nullptr);
     std::filesystem::create_directories(std::string(home) + "/bin");
     EXPECT_EQ(heard_after("sendapppath apptest_rec"), Lines{std::string(home) + "/bin/"});
+}
+
+TEST_F(ApplicationObject, CategoryMessagesReachTheObjectCategoryTable)
+{
+    send("setbadgeforcategory appobject_test_category new");
+    EXPECT_EQ(objdata_getcategorybadge(S("appobject_test_category")), S("new"));
+    send("setbadgeforcategory appobject_test_category beta");
+    EXPECT_EQ(objdata_getcategorybadge(S("appobject_test_category")), S("beta"));
 }
 
 TEST_F(ApplicationObject, TheVideoPlaceholderStandsInAndAnswersEverything)

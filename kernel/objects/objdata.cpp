@@ -47,10 +47,11 @@ struct Table {
     hashtab *badges = nullptr;
 };
 
+// Kept until the process ends, as the classes it describes are.
 Table &table()
 {
-    static Table t;
-    return t;
+    static Table *t = new Table;
+    return *t;
 }
 
 symbol *S(const char *text)
