@@ -234,6 +234,17 @@ TEST_F(ObjectsOwner, PackagesBecomeTabsAndTagsTheirSubcategories)
     }
 }
 
+TEST_F(ObjectsOwner, ALongTagIsCutBetweenCharacters)
+{
+    // 254 bytes, then a two-byte character that a cut at 255 bytes would split.
+    const std::string tag = std::string(254, 'w') + "\xc3\xa9";
+    insert(db_.db(), {"wide", "Wide", tag.c_str(), ""});
+    load();
+    dictionary *d = extra_of(5, 1, owner_);
+    EXPECT_EQ(describe(d), "Wide/W" + std::string(253, 'w'));
+    object_free(d);
+}
+
 TEST_F(ObjectsOwner, SearchesByPackageSubcategoryTextAndOperators)
 {
     load();
