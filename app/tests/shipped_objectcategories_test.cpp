@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Classes that only the program itself makes: placeholders, the object box's own
-// forms, and the boxes of its windows and test surfaces.
-const std::set<std::string> kInternal = {"clickscreen", "deviceviewer", "dvwindow",         "filldemo",
-                                         "jbogus",      "juibogus",     "jgraphics_tester", "newex",
-                                         "newobj",      "rcviewer"};
+// forms, and the boxes of its windows, previews and test surfaces.
+const std::set<std::string> kInternal = {"bbbang",   "clickscreen", "deviceviewer", "dvwindow",
+                                         "filldemo", "jbogus",      "juibogus",     "jgraphics_tester",
+                                         "newex",    "newobj",      "rcviewer"};
 
 TEST(ShippedObjectCategories, EveryUserClassHasACategoryAndADigest)
 {
