@@ -91,7 +91,9 @@ TEST_F(PatcherAnimator, AnAnimationIsCalledAtOnceThenATickApartUntilItsLastCall)
     ASSERT_EQ(calls.size(), 5u);
     for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        if (k > 0) EXPECT_NEAR(calls[k].at - start, 33.0 * static_cast<double>(k), 1.5);
+        if (k > 0) {
+            EXPECT_NEAR(calls[k].at - start, 33.0 * static_cast<double>(k), 1.5);
+        }
         EXPECT_NEAR(calls[k].progress, (calls[k].at - start) / 120, 0.02);
         EXPECT_EQ(calls[k].done, 0);
     }

@@ -66,7 +66,9 @@ TEST(RepaintBatch, AreasMergeWhereLittleLiesBetweenAndStayCovered)
         juce::RectangleList<int> covered;
         for (const Rect &r : areas) covered.add(r);
         for (const Rect &r : c.areas)
-            if (!r.isEmpty()) EXPECT_TRUE(covered.containsRectangle(r)) << c.name << ": " << r.toString();
+            if (!r.isEmpty()) {
+                EXPECT_TRUE(covered.containsRectangle(r)) << c.name << ": " << r.toString();
+            }
     }
 }
 
