@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "patcher/document/jpatcher_hooks.h"
 #include "projects/project_internal.h"
@@ -174,6 +176,8 @@ void project_shutdown(void)
 {
     while (g_open && linklist_getsize(g_open) > 0)
         object_free(linklist_getindex(g_open, linklist_getsize(g_open) - 1));
+    project_clean_defaultpath(0);
+    project_clean_defaultpath(1);
 }
 
 project *project_new(symbol *name, short path, long flags)
@@ -352,7 +356,38 @@ short project_getprojectfolder(project *x)
         return 0;
     }
     if (x->path != 0 && x->path != PROJECT_DEVICE_PATH) return x->path;
-    return project_get_devpath(x);
+    const short dev = project_get_devpath(x);
+    const short fallback = project_get_defaultpath(x);
+    short candidate = dev ? dev : fallback;
+    char name[MAX_PATH_CHARS] = "";
+    project_getprojectfoldername(x, name);
+    if (candidate && name[0]) {
+        char full[MAX_PATH_CHARS] = "";
+        short inside = 0;
+        char file[MAX_PATH_CHARS] = "";
+        std::error_code ec;
+        candidate = path_topathname(candidate, name, full) == 0 && std::filesystem::is_directory(full, ec) &&
+                            path_frompathname(full, &inside, file) == 0 && !file[0]
+                        ? inside
+                        : 0;
+    }
+    return candidate == fallback ? 0 : candidate;
+}
+
+void project_getprojectfoldername(project *x, char *out)
+{
+    if (!out) return;
+    out[0] = 0;
+    if (!x || !x->name) return;
+    if (x->devpathtype > 0 && project_is_device(x) && project_get_devpath(x)) return;
+    std::string name = x->name->name;
+    if (project_is_device(x)) {
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && name.compare(dot, 5, ".vrvd") == 0) name.erase(dot);
+        name += " Project";
+    }
+    std::strncpy(out, name.c_str(), MAX_PATH_CHARS - 1);
+    out[MAX_PATH_CHARS - 1] = 0;
 }
 
 short project_get_devpath(project *x)

@@ -37,10 +37,22 @@ RUV_API project *project_newfrompatcherdictionary(object *patcher, dictionary *d
 
 RUV_API long project_has_path(project *x);
 RUV_API short project_getprojectfolder(project *x);
+// The name of the project's folder inside its development or default folder (room for
+// MAX_PATH_CHARS); empty when the development folder is the project folder itself.
+RUV_API void project_getprojectfoldername(project *x, char *out);
 RUV_API short project_get_devpath(project *x);
 RUV_API void project_set_devpathtype(project *x, long type);
 RUV_API void project_set_devpath(project *x, symbol *path, long rebuild);
 RUV_API long project_is_device(project *x);
+
+// The default folders of new projects (device 0) and device projects (device 1).
+RUV_API short project_get_defaultpath(project *x);
+RUV_API short project_setdefaultpath(short folder, long device);
+// The preference's setter: text (room for MAX_PATH_CHARS) in and out.
+RUV_API void project_setdefaultpotentialpath(char *text, long device);
+RUV_API void project_getdefaultpotentialpath(char *out, long device);
+// Deletes the default folder of that kind when it exists and is empty.
+RUV_API void project_clean_defaultpath(long device);
 
 // The project of the object handling the current event, or null; *patcher the last
 // top-level patcher seen on the way (or null).
