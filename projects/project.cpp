@@ -22,6 +22,7 @@ using project_detail::S;
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/json.h"
 #include "ruv/linklist.h"
 #include "ruv/loader.h"
@@ -441,6 +442,40 @@ void project_set_devpath(project *x, symbol *path, long rebuild)
     }
 }
 
+void project_setowner(project *x, object *patcher)
+{
+    if (!x) return;
+    x->owner = patcher;
+    atom_long vol = 0;
+    if (patcher) object_obex_lookuplong(patcher, S("vol"), &vol);
+    x->ownervol = static_cast<short>(vol);
+}
+
+void project_embed_in_existing_patcher(project *x, object *patcher)
+{
+    if (!x || !patcher) return;
+    auto *existing = static_cast<object *>(object_attr_getobj(patcher, S("project")));
+    if (existing && existing != &x->ob && !object_isnogood(existing)) {
+        cpost(
+            "existing project found while embedding project in patcher. freeing, but this should be "
+            "investigated.\n");
+        object_free(existing);
+    }
+    object_method(patcher, S("embedproject"), x);
+}
+
+project *project_newfromdevicepatcher(symbol *name, object *patcher)
+{
+    if (!name || !*name->name || !patcher) return nullptr;
+    project *x = project_new(name, PROJECT_DEVICE_PATH, PROJECT_FLAG_NOAUTOOPEN);
+    if (!x) return nullptr;
+    x->hideprojectwindow = 1;
+    project_setowner(x, patcher);
+    project_embed_in_existing_patcher(x, patcher);
+    *x->written = project_document_text(x);
+    return x;
+}
+
 project *project_newfrompatcherdictionary(object *patcher, dictionary *d)
 {
     if (!patcher || !d) return nullptr;
@@ -451,14 +486,27 @@ project *project_newfrompatcherdictionary(object *patcher, dictionary *d)
     }
     project *x = project_new(name, PROJECT_DEVICE_PATH, PROJECT_FLAG_NOAUTOOPEN);
     if (!x) return nullptr;
-    x->owner = patcher;
-    atom_long vol = 0;
-    object_obex_lookuplong(patcher, S("vol"), &vol);
-    x->ownervol = (short)vol;
-    object_method(patcher, S("embedproject"), x);
+    project_setowner(x, patcher);
+    project_embed_in_existing_patcher(x, patcher);
     project_deserialize(x, d);
     *x->written = project_document_text(x);
     return x;
+}
+
+long project_is_frozendevice(project *x, object **collective)
+{
+    if (collective) *collective = nullptr;
+    if (!project_is_device(x)) return 0;
+    object *c = jpatcher_get_collective(x->owner);
+    if (collective) *collective = c;
+    return c ? 1 : 0;
+}
+
+void project_getplugdevice(project *x, object **out)
+{
+    if (!out) return;
+    *out = nullptr;
+    if (x && x->owner) object_obex_lookup(x->owner, S("##plugdevice##"), out);
 }
 
 project *event_getproject(object **patcher)

@@ -391,6 +391,31 @@ TEST_F(Projects, ADevicePatcherCarriesItsProjectInItsDocument)
     object_free(saved);
 }
 
+TEST_F(Projects, ADeviceWithoutAProjectGetsOneEmbeddedInItsPatcher)
+{
+    Device device(root_, nullptr);  // no project dictionary: none made from it
+    ASSERT_NE(device.patcher, nullptr);
+    EXPECT_EQ(device.p, nullptr);
+    auto *patcher = reinterpret_cast<object *>(device.patcher);
+    object_obex_storelong(patcher, gensym("vol"), 3);
+    project *p = project_newfromdevicepatcher(gensym("Bass.vrvd"), patcher);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_attr_getobj(patcher, gensym("project")), p);
+    EXPECT_EQ(project_is_device(p), 1);
+    object *collective = reinterpret_cast<object *>(1);
+    EXPECT_EQ(project_is_frozendevice(p, &collective), 0) << "the patcher came from no collective";
+    EXPECT_EQ(collective, nullptr);
+    char name[MAX_PATH_CHARS] = "";
+    project_getprojectfoldername(p, name);
+    EXPECT_STREQ(name, "Bass Project");
+
+    // A second project embedded in the same patcher replaces the first.
+    project *again = project_newfromdevicepatcher(gensym("Bass.vrvd"), patcher);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(object_attr_getobj(patcher, gensym("project")), again);
+    EXPECT_EQ(project_newfromdevicepatcher(gensym(""), patcher), nullptr);
+}
+
 // How many projects are open, as the file browser's search sees them.
 long open_projects()
 {

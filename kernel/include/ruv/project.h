@@ -34,6 +34,13 @@ RUV_API void project_free(project *x);
 // Runs "openactions.txt" of the project folder when the user allows it.
 RUV_API void project_openactions_read(project *x);
 RUV_API project *project_newfrompatcherdictionary(object *patcher, dictionary *d);
+// A device's project with no document of its own yet (its window kept shut).
+RUV_API project *project_newfromdevicepatcher(symbol *name, object *patcher);
+RUV_API void project_embed_in_existing_patcher(project *x, object *patcher);
+RUV_API void project_setowner(project *x, object *patcher);
+// 1 for a device project whose patcher came from a collective (that collective out).
+RUV_API long project_is_frozendevice(project *x, object **collective);
+RUV_API void project_getplugdevice(project *x, object **out);
 
 RUV_API long project_has_path(project *x);
 RUV_API short project_getprojectfolder(project *x);
