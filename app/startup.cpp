@@ -30,6 +30,7 @@
 #include "platform/zirerare/zirerare_standins.h"
 #include "ruv/bitwrap.h"
 #include "ruv/boxcolor.h"
+#include "ruv/calendar.h"
 #include "ruv/charset.h"
 #include "ruv/class.h"
 #include "ruv/collective.h"
@@ -232,6 +233,8 @@ StartupStep g_main_steps[] = {
     // Projects: their class and document opener; at quit the open ones write back what
     // changed.
     {"project_init", "projects", project_init, project_shutdown},
+    // The activity calendar's class; at quit it writes what changed.
+    {"calendar_init", "calendar", calendar_init, calendar_shutdown},
     // The names of the classes made at their first use, found by name before it.
     {"firstuse_classes_register", "classes", firstuse_classes_register, nullptr},
     // The MIDI drivers' bundles opened on a thread of their own while the editor's classes
