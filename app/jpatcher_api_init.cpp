@@ -16,6 +16,7 @@
 #include "patcher/view/popup_holder.h"
 #include "patcher/view/vellwind.h"
 #include "ruv/boxstyle.h"
+#include "ruv/calendargrid.h"
 #include "ruv/caption.h"
 #include "ruv/categoryowner.h"
 #include "ruv/clipboard.h"
@@ -102,6 +103,7 @@ void register_rare_boxes()
                              {"markup", markup_initclass},
                              {"colorwell", colorwell_initclass},
                              {"rectbar", rectbar_initclass},
+                             {"calendargrid", calendargrid_initclass},
                          });
 }
 

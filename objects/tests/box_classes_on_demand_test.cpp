@@ -13,6 +13,7 @@
 #include "objects/ui/uiboxes.h"
 #include "patcher/boxes/palettepopup.h"
 #include "ruv/boxstyle.h"
+#include "ruv/calendargrid.h"
 #include "ruv/class.h"
 #include "ruv/internals.h"
 #include "ruv/jgraphics_tester.h"
@@ -103,6 +104,7 @@ const Maker kMakers[] = {
     {markup_initclass, {"markup"}},
     {colorwell_initclass, {"colorwell"}},
     {rectbar_initclass, {"rectbar"}},
+    {calendargrid_initclass, {"calendargrid"}},
 };
 
 // A patcher beside the start-up's class registrations, to make boxes in.
@@ -146,7 +148,8 @@ TEST_F(MakersCalledDirectly, EachMakesItsClassesOnceAndLeavesNonePending)
         // its boxes of the other one).
         if (object *box = box_named(m.names.front())) {
             if (object_classname(box) == S(m.names.front())) {
-                EXPECT_EQ(object_class(box), made.front()) << "a box of another class than the one registered";
+                EXPECT_EQ(object_class(box), made.front())
+                    << "a box of another class than the one registered";
             }
             jpatcher_deleteobj(patcher_, box);
         }
