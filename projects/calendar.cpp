@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calendar_internal.h"
+#include "editor/components/toolbarcalendar.h"
 #include "project_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -353,6 +354,10 @@ void calendar_init(void)
         return;
     }
     g_class = c;
+    // The toolbar's button shows today's activity; its window is not built yet, so a
+    // press toggles nothing.
+    const t_toolbarcalendar_hooks hooks{nullptr, nullptr, calendar_todayisspecial};
+    toolbarcalendar_sethooks(&hooks);
 }
 
 t_calendar *calendar_get(void)

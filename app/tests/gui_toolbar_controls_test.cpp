@@ -2,8 +2,8 @@
 // server, their definitions read from the shipped interface file and two toolbars
 // of a fixture naming them: the title, audio power with a recording mixer patcher
 // owner, the autosave check box and the search field with a recording view owner, the
-// zoom menu and its choice, the output meter over the mixer stand-ins, the transport's
-// beat ring and clock, and the snapshot menu box over a recording snapshot object.
+// zoom menu and its choice, the calendar button over recording hooks, the output meter over the mixer
+// stand-ins, the transport's beat ring and clock, and the snapshot menu box over a recording snapshot object.
 // The toolbars are written as pictures/toolbar_controls.png.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 
 #include "browser_standin.h"
 #include "editor/components/basicmenu.h"
+#include "editor/components/toolbarcalendar.h"
 #include "editor/components/toolbarcontrols.h"
 #include "editor/components/toolbarmeterslider.h"
 #include "editor/components/toolbartransport.h"
@@ -31,6 +32,7 @@
 #include "platform/mixer/mixer_standins.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/calendargrid.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -48,6 +50,7 @@
 #include "ruv/sched.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
+#include "ruv/systime.h"
 #include "ruv/typedcall.h"
 #include "shipped_interface.h"
 #include "x_input.h"
@@ -413,6 +416,50 @@ TEST_F(GuiToolbarControls, AudioPowerTurnsTheMixerOwnersAudioOnAndOffAndColoursI
     EXPECT_EQ(power->iconColour(), local) << "the patcher's audio is its own";
     object_attr_setlong(mixer, S("started"), 0);
     EXPECT_NE(power->iconColour(), local);
+}
+
+// The views the calendar button asked to toggle, and the state of today it shows.
+std::vector<object *> g_toggled;
+long g_todaystate = 0;
+
+TEST_F(GuiToolbarControls, TheCalendarButtonTogglesTheWindowOfTheActiveViewAndColoursToday)
+{
+    const t_toolbarcalendar_hooks hooks{[](object *v) -> long {
+                                            g_toggled.push_back(v);
+                                            return 1;
+                                        },
+                                        [](object *) -> long { return 0; }, [] { return g_todaystate; }};
+    toolbarcalendar_sethooks(&hooks);
+    g_toggled.clear();
+    open();
+    auto *button = control<ToolbarCalendarComponent>(Position::top, "calendarcontrol");
+    ASSERT_NE(button, nullptr);
+    button->mouseDown(event(button, 10, 10, kRight));
+    button->mouseDown(event(button, 10, 10, kLeft | kAlt));
+    EXPECT_TRUE(g_toggled.empty()) << "the edit click and an Alt press leave the window alone";
+    button->mouseDown(event(button, 10, 10, kLeft));
+    EXPECT_EQ(g_toggled, std::vector<object *>{view});
+
+    // Today's cell: the last day drawn in today's colour once today has a completion.
+    t_datetime now{};
+    systime_datetime(&now);
+    long weekday = 0, prev = 0, days = 0;
+    calendargrid_firstdayofmonth(now.year, now.month, &weekday, &prev, &days);
+    const long cell = calendargrid_firstcolumn(weekday, sysdateformat_getfirstweekday()) + now.day - 1;
+    const int x = button->getWidth() / 2 - 10 + 3 * int(cell % 7),
+              y = button->getHeight() / 2 - 9 + 4 * int(cell / 7);
+    const juce::Colour success(0xff10c040);
+    const jrgba on{success.getFloatRed(), success.getFloatGreen(), success.getFloatBlue(), 1};
+    jcolor_new(S("calendar_success"), &on, &on, 0, nullptr, nullptr);
+    ruvtest::run_loop(100);
+    ASSERT_TRUE(button->isToolbarActive()) << "the test window is the active one";
+    g_todaystate = 2;
+    const juce::Image drawn = button->createComponentSnapshot(button->getLocalBounds());
+    ruvtest::write_picture(drawn, "toolbarcalendar_button.png");
+    EXPECT_EQ(drawn.getPixelAt(x, y), success);
+    g_todaystate = 0;
+    EXPECT_NE(button->createComponentSnapshot(button->getLocalBounds()).getPixelAt(x, y), success);
+    toolbarcalendar_sethooks(nullptr);
 }
 
 TEST_F(GuiToolbarControls, WithoutAMixerOwnerAudioPowerAndTheMeterStayIdle)

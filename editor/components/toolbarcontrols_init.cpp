@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "editor/components/basicmenu.h"
+#include "editor/components/toolbarcalendar.h"
 #include "editor/components/toolbarcontrols.h"
 #include "editor/components/toolbarmeterslider.h"
 #include "editor/components/toolbartransport.h"
@@ -19,6 +20,7 @@ void toolbarcontrols_initclass(void)
         viewzoommenu_initclass();
         toolbarmeterslider_initclass();
         toolbartransport_initclass();
+        toolbarcalendar_initclass();
         // A box of patcher windows' toolbars, made with the first toolbar that shows one.
         class_register_deferred(gensym("box"), gensym("toolbarsnapshotmenu"), toolbarsnapshotmenu_initclass);
     });
