@@ -245,7 +245,9 @@ void calendar_read(t_calendar *x)
                     ++skipped;
                     continue;
                 }
-                add_to_day(day_for(x, day_key(date_of(static_cast<uint64_t>(e->time)))), e);
+                // The file holds one event per file and type a day already; checking each
+                // against its day again would make a long calendar slow to load.
+                day_for(x, day_key(date_of(static_cast<uint64_t>(e->time)))).events.push_back(e);
             }
         }
         dictionary_freekeys(d, count, keys);

@@ -136,12 +136,18 @@ TEST_F(Calendar, ASameDayEventReplacesTheEarlierOneOfItsFileAndType)
     EXPECT_EQ(calendar_todayisspecial(), 2);
 }
 
-TEST_F(Calendar, NothingIsRecordedForAFileThatIsNotThere)
+TEST_F(Calendar, NothingIsRecordedForAFileThatIsNotThereOrBeforeStartUp)
 {
     g_now = seconds_at(2024, 5, 2, 9, 0);
     EXPECT_NE(
         calendar_addevent((folder / "gone.ruvlesson").c_str(), "gone", gensym("lesson"), gensym("lesson")),
         0);
+    // Nor while the recent-file lists are still being read at start.
+    recent_shutdown();
+    EXPECT_NE(
+        calendar_addevent((folder / "song.ruvpat").c_str(), "song", gensym("document"), gensym("document")),
+        0);
+    recent_init();
     EXPECT_TRUE(kinds_on(2024, 5, 2).empty());
     EXPECT_FALSE(fs::exists(prefs_folder() / CALENDAR_FILENAME));
 }
