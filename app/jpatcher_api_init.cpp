@@ -30,6 +30,7 @@
 #include "ruv/jgraphics.h"
 #include "ruv/jgraphics_tester.h"
 #include "ruv/jinlet.h"
+#include "ruv/tour.h"
 #include "ruv/jpatcher_classfactory.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jweb.h"
@@ -130,6 +131,7 @@ void jpatcher_api_init(void)
     object_refpage_init();
     quittask_install([](void *) { object_refpage_free(); }, nullptr);
     project_init();
+    tourguide_initclass();
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();

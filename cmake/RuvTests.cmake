@@ -271,7 +271,8 @@ if(ruv_test_support_sources)
     target_link_libraries(ruv_test_support PUBLIC ruv GTest::gtest GTest::gmock PRIVATE ruv_warnings)
     target_include_directories(ruv_test_support PUBLIC "${PROJECT_SOURCE_DIR}" "${RUV_TEST_SUPPORT_DIR}")
     # Where the tests leave pictures for a person to look at.
-    target_compile_definitions(ruv_test_support PRIVATE RUV_PICTURES_DIR="${CMAKE_BINARY_DIR}/pictures")
+    target_compile_definitions(ruv_test_support PRIVATE RUV_PICTURES_DIR="${CMAKE_BINARY_DIR}/pictures"
+        RUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 else()
     add_library(ruv_test_support INTERFACE)
     target_link_libraries(ruv_test_support INTERFACE ruv GTest::gtest GTest::gmock)

@@ -45,6 +45,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysmidi.h"
+#include "ruv/tour.h"
 #include "ruv/typedcall.h"
 #include "ruv/wiretap.h"
 
@@ -91,6 +92,23 @@ void *addobjecttocategory(AppObject *, symbol *classname, symbol *category)
 void *setbadgeforcategory(AppObject *, symbol *category, symbol *badge)
 {
     objdata_setcategorybadge(category, badge);
+    return nullptr;
+}
+
+// "showtour" NAME: the guided tour of that document.
+void *showtour(AppObject *, symbol *name)
+{
+    if (name && name != gensym("")) ruv_showtour(name);
+    return nullptr;
+}
+
+// "startuptour" (when the preference is on) and "forcestartuptour" (always), or
+// "startuptour forcestartuptour": the start-up tour.
+void *startuptour(AppObject *, symbol *s, long argc, atom *argv)
+{
+    const bool force = s == gensym("forcestartuptour") ||
+                       (argc > 0 && argv && atom_getsym(argv) == gensym("forcestartuptour"));
+    ruv_startuptour(force ? 1 : 0);
     return nullptr;
 }
 
@@ -719,9 +737,9 @@ const Row kRows[] = {
     {"htmlref", kAtoms, M(htmlref), false},
     {"html_ref", kAtoms, M(htmlref), true},
     {"openhelp", kSymSymOpt, M(openhelp_message), true},
-    {"showtour", kSym, M(later), true},
-    {"startuptour", kAtoms, M(later), true},
-    {"forcestartuptour", kAtoms, M(later), true},
+    {"showtour", kSym, M(showtour), true},
+    {"startuptour", kAtoms, M(startuptour), true},
+    {"forcestartuptour", kAtoms, M(startuptour), true},
     {"jargon", kAtoms, M(jargon), true},
     {"definejargon", kAtoms, M(definejargon), true},
     {"killjargon", kNone, M(killjargon), true},

@@ -47,7 +47,7 @@ class CommandUndoNames : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(apptest::read_shipped_interface());
+        ASSERT_TRUE(ruvtest::read_shipped_interface());
         jpatcher_api_init();
         internals_initclass();
         jpatchercontroller_setclock(test_clock);

@@ -78,7 +78,7 @@ protected:
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         ASSERT_TRUE(input.ok());
-        ASSERT_TRUE(apptest::read_shipped_interface());
+        ASSERT_TRUE(ruvtest::read_shipped_interface());
         jpatcher_api_init();
         jmenu_startup();
 

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-        static const bool read = apptest::read_shipped_interface();
+        static const bool read = ruvtest::read_shipped_interface();
         ASSERT_TRUE(read);
         jpatcher_api_init();
         jnewobj_initclass();

@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-        ASSERT_TRUE(apptest::read_shipped_interface());
+        ASSERT_TRUE(ruvtest::read_shipped_interface());
         jpatcher_api_init();
         internals_initclass();
         ruvwindowcontroller_initclass();

@@ -243,7 +243,7 @@ protected:
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         add_icons();
-        ASSERT_TRUE(apptest::read_shipped_interface());
+        ASSERT_TRUE(ruvtest::read_shipped_interface());
         itm_initclass();
         jpatcher_api_init();
         toolbarcontrols_initclass();

@@ -34,6 +34,7 @@
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "shipped_interface.h"
 #include "test_json.h"
 #include "x_input.h"
 
@@ -59,18 +60,8 @@ protected:
     void SetUp() override
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-        char resources[MAX_PATH_CHARS];
-        ASSERT_EQ(path_standardfolder(PATH_FOLDER_RESOURCES, resources), 0);
-        const fs::path interfaces = fs::path(resources) / "interfaces", icons = fs::path(resources) / "icons";
-        fs::create_directories(interfaces / "themes");
-        fs::create_directories(icons);
-        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json",
-                      interfaces / "ruvinterface.json", fs::copy_options::overwrite_existing);
-        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
-                      interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
-        for (const auto &icon : fs::directory_iterator(fs::path(RUV_SOURCE_DIR) / "app/resources/icons"))
-            fs::copy_file(icon.path(), icons / icon.path().filename(), fs::copy_options::overwrite_existing);
-        interface_init();
+        ASSERT_TRUE(ruvtest::copy_shipped_icons());
+        ASSERT_TRUE(ruvtest::read_shipped_interface());
         jpatcher_api_init();
         editorboxes_initclass();
         jmenu_startup();

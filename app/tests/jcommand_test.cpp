@@ -358,7 +358,7 @@ TEST(InterfaceFile, TheShippedFileDefinesTheCommandsOthersName)
 {
     // Read twice: every command is defined again, and the newer records win their
     // names and the fixed ids of the platform's own menu items alike.
-    ASSERT_TRUE(apptest::read_shipped_interface());
+    ASSERT_TRUE(ruvtest::read_shipped_interface());
     interface_init();
     for (const char *name : {"new",
                              "open",

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         BuiltinsTest::SetUp();
-        static const bool read = apptest::read_shipped_interface();
+        static const bool read = ruvtest::read_shipped_interface();
         ASSERT_TRUE(read);
     }
 

@@ -65,7 +65,7 @@ class ToolbarBadges : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(apptest::read_shipped_interface());
+        ASSERT_TRUE(ruvtest::read_shipped_interface());
         surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, kSize, kSize);
         ASSERT_NE(surface, nullptr);
         g = jgraphics_create(surface);

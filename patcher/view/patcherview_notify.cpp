@@ -12,6 +12,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
@@ -199,6 +200,10 @@ void view_linenotify(patcherview *x, symbol *, long argc, atom *argv)
         object_notify(x, s, line);
         return;
     }
+    // The patcher announces a new cord as new; to the view's clients it is a cord
+    // connected in the view.
+    if (s == S("newobject") && jpatchline_get_box1(line) && jpatchline_get_box2(line))
+        object_notify(x, S("lineconnected"), line);
     if (!canvas) return;
     if (s == S("linechanged"))
         canvas->linenotify_linechanged(line);

@@ -1,0 +1,13 @@
+// The shipped interface definitions as the program reads them: the interface file and
+// the default theme put into the private resources folder and read at start-up, and
+// the shipped toolbar icons beside them.
+#pragma once
+
+namespace ruvtest {
+
+// False when there is no resources folder to put them into.
+bool read_shipped_interface();
+// The shipped icons copied into the resources folder's "icons"; false without one.
+bool copy_shipped_icons();
+
+}  // namespace ruvtest
