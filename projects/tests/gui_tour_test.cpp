@@ -96,6 +96,7 @@ protected:
         editorboxes_initclass();
         print_initclass();
         trigger_initclass();
+        thispatcher_initclass();
         jmenu_startup();
         folder_ = ruvtest::scratch_folder("tours");
         previous_ = path_getdefault();
@@ -307,6 +308,53 @@ TEST_F(GuiTour, AMaskCutsAHoleOverItsToolbarCommandAndAPressThereRunsIt)
     const char locked = patcherview_get_locked(view);
     ruvtest::click_middle(input, *lock);
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return patcherview_get_locked(view) != locked; }));
+}
+
+TEST_F(GuiTour, StopBoxesCutTheirOwnHoleRunViewCommandsAndScriptTheWindow)
+{
+    write("boxes.ruvtour", R"({"stops": [{"id": "b", "patcher": "b.ruvpat"}]})");
+    write(
+        "b.ruvpat",
+        stop_patcher(box("own", "tourmask", "", 20) + "," +
+                     box("pv", "tourbutton", R"(, "identifier": "pv_lock")", 80) + "," +
+                     box("lessons", "tourbutton", R"(, "identifier": "meta_lessons")", 140) + "," +
+                     box("unlocked", "tourbutton", R"(, "identifier": "pv_lock", "unlockedclick": 1)", 200) +
+                     "," + newobj("tp", "tourpatcher", "", 0, 20)));
+    object *g = start("boxes.ruvtour");
+    ASSERT_NE(g, nullptr);
+    TourHolderComponent *h = holders().at(0);
+    TourFacts *f = h->facts();
+    ASSERT_EQ(f->maskRects.size(), 1u);
+    EXPECT_EQ(f->maskRects[0].x, h->getCanvasRect().getX() + 20)
+        << "a mask without command opens over itself";
+    EXPECT_EQ(f->maskRects[0].y, h->getCanvasRect().getY() + 20);
+    EXPECT_EQ(f->maskRects[0].width, 40);
+    object *view = window_view(g);
+    ASSERT_NE(view, nullptr);
+
+    // "pv_" buttons run the view's command, by a press or, unlocked click on, by a
+    // click the patcher's box listeners hear.
+    const char locked = patcherview_get_locked(view);
+    press(stop_box(h, "pv"));
+    EXPECT_NE(patcherview_get_locked(view), locked);
+    object *stop = patcherview_get_patcher(f->holderView);
+    jpatcher_sendboxlisteners(reinterpret_cast<jpatcher *>(stop), S("boxmouseup"), stop_box(h, "unlocked"),
+                              f->holderView);
+    ruvtest::run_loop(100);
+    EXPECT_EQ(patcherview_get_locked(view), locked);
+
+    ConsoleCapture console;
+    press(stop_box(h, "lessons"));
+    EXPECT_EQ(console.texts(0), std::vector<std::string>{"lessons are not there yet"});
+
+    // The tour patcher scripts the tour window, not its own stop patcher.
+    atom title;
+    atom_setsym(&title, S("Scripted"));
+    typedmess(jbox_get_object(stop_box(h, "tp")), S("title"), 1, &title);
+    ruvtest::run_loop(100);
+    auto *w = static_cast<object *>(object_method(g, S("gettourwindow")));
+    EXPECT_EQ(jpatcher_get_title(w), S("Scripted"));
+    EXPECT_NE(jpatcher_get_title(stop), S("Scripted"));
 }
 
 TEST_F(GuiTour, ListenersOfTheStopReportTheCordsMadeThere)
