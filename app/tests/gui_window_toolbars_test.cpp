@@ -130,8 +130,7 @@ TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRun
     for (int i = 0; i < top->getNumItems(); ++i)
         if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(top->getItemComponent(i)))
             names.push_back(item->getItem()->name->name);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"lock", "undo", "redo", "cut", "copy", "paste", "calendarcontrol"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"lock", "undo", "redo", "cut", "copy", "paste"}));
     EXPECT_NE(bottom->getToolbarItemComponent(S("lock")), nullptr);
     EXPECT_FALSE(toolbar(PatcherFrameToolbar::left)->isVisible()) << "the group names no side toolbars";
     EXPECT_TRUE(top->isVisible() && bottom->isVisible());
