@@ -15,6 +15,7 @@
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/popup_holder.h"
 #include "patcher/view/vellwind.h"
+#include "projects/refbarwindow.h"
 #include "ruv/boxstyle.h"
 #include "ruv/calendargrid.h"
 #include "ruv/caption.h"
@@ -102,6 +103,7 @@ void register_rare_boxes()
                              {"results", results_initclass},
                              {"playcircle", playcircle_initclass},
                              {"markup", markup_initclass},
+                             {"refbar", refbar_initclass},
                              {"colorwell", colorwell_initclass},
                              {"rectbar", rectbar_initclass},
                              {"calendargrid", calendargrid_initclass},
@@ -117,6 +119,8 @@ void register_view_holders()
                                {"jpopupholder", jpopupholder_initclass},
                                {"jpatcherholder", jpatcherholder_initclass},
                            });
+    // The side drawer's Reference tab makes the reference window by name.
+    defer_classes("nobox", {{"refbarwindow", refbarwindow_initclass}});
 }
 
 }  // namespace

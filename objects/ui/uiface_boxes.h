@@ -1,8 +1,7 @@
-// The toolkit components of the dictionary view, the results list and the play
-// indicator. The boxes sit below the canvas and the editor, which fill in the makers as
-// the library loads; until then a box shows no component. A view deletes the
-// components it takes, so a box keeps a watch on each: a watch whose component is gone
-// answers none.
+// The toolkit components of the dictionary view, the results list, the play indicator,
+// the web and markup views and the reference bar. The boxes sit below the canvas and the editor, which fill
+// in the makers as the library loads; until then a box shows no component. A view deletes the components it
+// takes, so a box keeps a watch on each: a watch whose component is gone answers none.
 #pragma once
 
 #include "ruv/core.h"
@@ -60,6 +59,12 @@ struct UiBoxFaces {
     void (*markup_test)(void *component);
     void (*markup_showtargets)(void *component);  // each link's tooltip becomes its target
     void (*markup_layout_initclass)();
+
+    // The reference bar: a sectioned list over the box's categories, refreshed after each
+    // filter; scrolling brings a category's header into view.
+    void *(*refbar_new)(object *box);
+    void (*refbar_update)(void *component);
+    void (*refbar_scrollto)(void *component, long category);
 };
 
 // The one table, filled in by the layers above.
