@@ -135,6 +135,23 @@ TEST_F(GuiInspectorSidebar, SnapshotsTabShowsTheWindowsPatcherSnapshots)
     EXPECT_EQ(object_attr_getsym(obj_attr(win, "patcher"), S("toolbarid")), S("snapshots"));
 }
 
+TEST_F(GuiInspectorSidebar, ReferenceTabShowsAReferenceWindowOfTheOwnerView)
+{
+    openTab("Reference");
+    object *own = drawerView();
+    ASSERT_NE(own, nullptr);
+    object *win = obj_attr(own, "owner");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(object_classname(win), S("refbarwindow"));
+    EXPECT_EQ(obj_attr(win, "ownerpatcherview"), view);
+    EXPECT_EQ(obj_attr(win, "view"), own);
+    EXPECT_EQ(object_attr_getsym(obj_attr(own, "patcher"), S("toolbarid")), S("refbar"));
+    EXPECT_EQ(object_attr_getsym(obj_attr(view, "drawercontroller"), S("activeviewname")), gensym_tr("Reference"));
+    openTab("Ruv");
+    openTab("Reference");
+    EXPECT_EQ(drawerView(), own) << "the same reference window comes back";
+}
+
 TEST_F(GuiInspectorSidebar, MappingsTabShowsThePatchersMappingsWindow)
 {
     paramwindows_initclass();

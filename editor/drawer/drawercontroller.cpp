@@ -7,11 +7,11 @@
 
 #include "editor/console/ruvwindowcontroller.h"
 #include "editor/toolwindows/snapshotwindow.h"
-#include "ruv/inspectorcontroller.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/inspectorcontroller.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/parameter_map.h"
@@ -33,7 +33,8 @@ struct DrawerController {
     symbol *activeviewname;
     long drawerwidth;
     object *snapshots;
-    object *mappings;  // the side bar's view of the patcher's mappings window
+    object *mappings;   // the side bar's view of the patcher's mappings window
+    object *reference;  // the reference window following the owner view
 };
 
 ruvclass *g_class = nullptr;
@@ -54,7 +55,7 @@ method M(F fn)
 DrawerController *cast(object *x)
 {
     return x && !object_isnogood(x) && object_class(x) == g_class ? reinterpret_cast<DrawerController *>(x)
-                                                                    : nullptr;
+                                                                  : nullptr;
 }
 
 bool live(object *x)
@@ -107,7 +108,8 @@ ruv_err set_drawerwidth(DrawerController *x, void *, long ac, atom *av)
 ruv_err get_tabs(DrawerController *x, void *, long *ac, atom **av)
 {
     if (!ac || !av) return RUV_ERR_INVALID_PTR;
-    object *patcher = live(x->owner) ? static_cast<object *>(object_attr_getobj(x->owner, S("patcher"))) : nullptr;
+    object *patcher =
+        live(x->owner) ? static_cast<object *>(object_attr_getobj(x->owner, S("patcher"))) : nullptr;
     object *assoc = nullptr;
     if (live(patcher)) object_method(patcher, S("getassoc"), &assoc);
     if (live(assoc) && object_attr_get(assoc, S("drawertabs")) &&
@@ -145,6 +147,8 @@ void controller_free(DrawerController *x)
         if (live(patcher)) object_free(patcher);
     }
     x->snapshots = nullptr;
+    if (live(x->reference)) object_free(x->reference);
+    x->reference = nullptr;
 }
 
 void *controller_alloc(symbol *, long, atom *)
@@ -168,10 +172,12 @@ void drawercontroller_initclass(void)
                                            static_cast<long>(offsetof(DrawerController, activeview))));
     class_addattr(g_class, attr_offset_new("activeviewname", S("symbol"), 0, nullptr, nullptr,
                                            static_cast<long>(offsetof(DrawerController, activeviewname))));
-    class_addattr(g_class, attr_offset_new("drawerwidth", S("long"), 0, M(get_drawerwidth), M(set_drawerwidth),
-                                           static_cast<long>(offsetof(DrawerController, drawerwidth))));
-    class_addattr(g_class, attr_offset_array_new("tabs", S("symbol"), 64, ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
-                                                 M(get_tabs), nullptr, 0, 0));
+    class_addattr(g_class,
+                  attr_offset_new("drawerwidth", S("long"), 0, M(get_drawerwidth), M(set_drawerwidth),
+                                  static_cast<long>(offsetof(DrawerController, drawerwidth))));
+    class_addattr(g_class,
+                  attr_offset_array_new("tabs", S("symbol"), 64, ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
+                                        M(get_tabs), nullptr, 0, 0));
     class_addmethod(g_class, M(controller_notify), "notify", atomtype_cant, 0);
     // What the patcher view asks of it by message.
     class_addmethod(g_class, M(drawercontroller_defaulttab), "defaulttab", 0);
@@ -185,7 +191,8 @@ void drawercontroller_initclass(void)
 object *drawercontroller_new(object *view)
 {
     drawercontroller_initclass();
-    auto *x = static_cast<DrawerController *>(object_new_typed(S("nobox"), S("drawercontroller"), 0, nullptr));
+    auto *x =
+        static_cast<DrawerController *>(object_new_typed(S("nobox"), S("drawercontroller"), 0, nullptr));
     if (!x) return nullptr;
     x->owner = view;
     if (live(view)) object_attach_byptr(x, view);
@@ -227,18 +234,42 @@ static void drawercontroller_mappings(object *controller)
         auto *patcher = static_cast<object *>(object_attr_getobj(x->owner, S("patcher")));
         object *window = live(patcher) ? parameter_map_showmappings(patcher) : nullptr;
         if (live(window)) {
-            x->mappings = static_cast<object *>(object_method(window, S("makepatcherview"), reinterpret_cast<void *>(1)));
+            x->mappings = static_cast<object *>(
+                object_method(window, S("makepatcherview"), reinterpret_cast<void *>(1)));
             object_obex_storeflags(x->owner, S("##mappingswindow##"), window, ELEMENT_PLAIN);
         }
     }
     if (live(x->mappings)) open_in_drawer(controller, x->mappings);
 }
 
+// The reference window of the owner view, made by name the first time (its class lives
+// above the editor); the drawer shows the view it makes without a window of its own.
+static void drawercontroller_reference(object *controller)
+{
+    DrawerController *x = cast(controller);
+    if (!x) return;
+    x->activeviewname = gensym_tr("Reference");
+    if (!live(x->reference) && live(x->owner)) {
+        atom av[4];
+        atom_setobj(av, nullptr);
+        atom_setobj(av + 1, nullptr);
+        atom_setobj(av + 2, nullptr);
+        atom_setobj(av + 3, x->owner);
+        x->reference = static_cast<object *>(object_new_typed(S("nobox"), S("refbarwindow"), 4, av));
+        if (live(x->reference))
+            object_method(x->reference, S("makepatcherview"), reinterpret_cast<void *>(1));
+    }
+    object *view =
+        live(x->reference) ? static_cast<object *>(object_attr_getobj(x->reference, S("view"))) : nullptr;
+    if (live(view)) open_in_drawer(controller, view);
+}
+
 void drawercontroller_clicked(object *controller, symbol *title)
 {
     DrawerController *x = cast(controller);
     if (!x || !title) return;
-    object *patcher = live(x->owner) ? static_cast<object *>(object_attr_getobj(x->owner, S("patcher"))) : nullptr;
+    object *patcher =
+        live(x->owner) ? static_cast<object *>(object_attr_getobj(x->owner, S("patcher"))) : nullptr;
     object *assoc = nullptr;
     if (live(patcher)) object_method(patcher, S("getassoc"), &assoc);
     if (live(assoc)) {
@@ -261,13 +292,17 @@ void drawercontroller_clicked(object *controller, symbol *title)
             atom_setobj(av + 1, x->owner);
             x->snapshots = static_cast<object *>(object_new_typed(S("nobox"), S("snapshotwindow"), 2, av));
             // The side bar shows a view without a window of its own.
-            if (live(x->snapshots)) object_method(x->snapshots, S("makepatcherview"), reinterpret_cast<void *>(1));
+            if (live(x->snapshots))
+                object_method(x->snapshots, S("makepatcherview"), reinterpret_cast<void *>(1));
         }
-        object *view = live(x->snapshots) ? static_cast<object *>(object_attr_getobj(x->snapshots, S("patcherview")))
-                                          : nullptr;
+        object *view = live(x->snapshots)
+                           ? static_cast<object *>(object_attr_getobj(x->snapshots, S("patcherview")))
+                           : nullptr;
         if (live(view)) open_in_drawer(controller, view);
     } else if (title == gensym_tr("Mappings")) {
         drawercontroller_mappings(controller);
+    } else if (title == gensym_tr("Reference")) {
+        drawercontroller_reference(controller);
     }
 }
 
