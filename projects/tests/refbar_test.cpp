@@ -438,6 +438,62 @@ TEST_F(GuiRefbarWindow, DocumentLinksAskTheApplicationOnlyForDocumentsFound)
     EXPECT_EQ(title(), "line reference");
 }
 
+TEST_F(GuiRefbarWindow, AnOperatorListComesBackWithItsFilterResetAndDetailsCanHide)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    // A code-generator patcher whose namespace names the dictionary of its operators.
+    dictionary *operators = dictionary_new();
+    put(operators, "math", entries({{"plus", "Add"}, {"minus", nullptr}}));
+    void *bound = S("gen.refbartest")->thing;
+    S("gen.refbartest")->thing = operators;
+    object *owner_patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object_attr_setsym(owner_patcher, S("classnamespace"), S("gen.refbartest"));
+    object *owner = jpatcher_vis(reinterpret_cast<jpatcher *>(owner_patcher));
+    ASSERT_NE(owner, nullptr);
+    atom av[4];
+    for (atom &a : av) atom_setobj(&a, nullptr);
+    atom_setobj(av + 3, owner);
+    win_ = static_cast<object *>(object_new_typed(S("nobox"), S("refbarwindow"), 4, av));
+    ASSERT_NE(win_, nullptr);
+    auto shown = [&] {
+        object *bar = box_of_class("refbar");
+        return bar ? rows(bar) : std::vector<std::string>{"no bar"};
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"math:plus,minus"})) << "its view shows every operator";
+    object_method(win_, S("performsearch"), "min");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"math:minus"}));
+    link("metro");
+    EXPECT_EQ(state(), "metro reference <");
+    command("refbar_back");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"math:plus,minus"})) << "back to the list, unfiltered";
+    EXPECT_TRUE(object_commandenabled(win_, S("refbar_fwd")));
+    command("refbar_fwd");
+    EXPECT_EQ(state(), "metro reference <");
+
+    object_attr_setlong(win_, S("showdetails"), 0);
+    link("line");
+    rect view{}, bar{};
+    object_attr_get_rect(static_cast<object *>(object_attr_getobj(win_, S("view"))), S("rect"), &view);
+    object *barbox = nullptr;
+    for (object *box = jpatcher_get_firstobject(window_patcher()); box; box = jbox_get_nextobject(box)) {
+        if (object_classname(jbox_get_object(box)) == S("refbar")) barbox = box;
+        if (object_classname(jbox_get_object(box)) == S("markup") ||
+            object_classname(jbox_get_object(box)) == S("panel")) {
+            EXPECT_EQ(jbox_get_hidden(box), 1) << object_classname(jbox_get_object(box))->name;
+        }
+    }
+    ASSERT_NE(barbox, nullptr);
+    jbox_get_patching_rect(barbox, &bar);
+    EXPECT_EQ(bar.y, 33);
+    EXPECT_EQ(bar.height, view.height - 33);
+
+    object_free(win_);
+    win_ = nullptr;
+    object_free(owner_patcher);
+    S("gen.refbartest")->thing = bound;
+    object_free(operators);
+}
+
 TEST_F(GuiRefbarWindow, PictureOfADocumentedClass)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
