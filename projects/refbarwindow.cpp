@@ -477,7 +477,8 @@ void follow(t_refbarwindow *x, object *view)
 void active_window(t_refbarwindow *x, object *window)
 {
     object *view = nullptr;
-    if (alive(window) && zgetfn(window, S("getassoc"))) object_method(window, S("getassoc"), &view);
+    if (alive(window) && zgetfn(window, S("getassoc")))
+        if (auto *answer = static_cast<object *>(object_method(window, S("getassoc"), &view))) view = answer;
     if (view == x->view || !x->owner || view == x->followed || !window || window != x->holder) return;
     detach(x, x->followed);
     object *tab = nullptr;

@@ -28,6 +28,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
+#include "ruv/patcherview.h"
 #include "ruv/path.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
@@ -64,11 +65,12 @@ void put(dictionary *d, const char *key, dictionary *sub)
     dictionary_appenddictionary(d, S(key), reinterpret_cast<object *>(sub));
 }
 
-// "metro", "line" and "delay" are documented (each with its own digest); nothing else is.
+// "metro", "line", "delay", "comment" and "panel" are documented (each with its own digest); nothing else is.
 dictionary *provider(symbol *, symbol *classname)
 {
     const std::string name = classname->name;
-    if (name != "metro" && name != "line" && name != "delay") return nullptr;
+    if (name != "metro" && name != "line" && name != "delay" && name != "comment" && name != "panel")
+        return nullptr;
     dictionary *d = dictionary_new();
     dictionary_appendsym(d, S("digest"), S(("digest of " + name).c_str()));
     dictionary_appendsym(d, S("description"), S(("all about " + name).c_str()));
@@ -87,6 +89,7 @@ dictionary *provider(symbol *, symbol *classname)
 struct Recorder {
     object ob;
     std::vector<std::string> *shown;
+    object *activewindow;
 };
 
 ruvclass *s_recorder = nullptr;
@@ -101,6 +104,8 @@ Recorder *new_recorder()
     if (!s_recorder) {
         ruvclass *c = class_new("refbartest_app", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
         class_addmethod(c, M(rec_showdoc), "showdoc", atomtype_gimme, 0);
+        class_addattr(c, attr_offset_new("activewindow", S("object"), 0, nullptr, nullptr,
+                                         offsetof(Recorder, activewindow)));
         class_register(S("nobox"), c);
         s_recorder = c;
     }
@@ -492,6 +497,56 @@ TEST_F(GuiRefbarWindow, AnOperatorListComesBackWithItsFilterResetAndDetailsCanHi
     object_free(owner_patcher);
     S("gen.refbartest")->thing = bound;
     object_free(operators);
+}
+
+TEST_F(GuiRefbarWindow, InTheDrawerItFollowsTheSelectionOfItsWindow)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    object *owner_patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object *comment = newobject_sprintf(owner_patcher, "@ruvclass comment @patching_rect 40 40 60 22");
+    object *panel = newobject_sprintf(owner_patcher, "@ruvclass panel @patching_rect 40 90 60 22");
+    ASSERT_TRUE(comment && panel);
+    object *owner = jpatcher_vis(reinterpret_cast<jpatcher *>(owner_patcher));
+    ASSERT_NE(owner, nullptr);
+    object *holder = nullptr;
+    object_method(owner, S("getholder"), &holder);
+    ASSERT_NE(holder, nullptr);
+    atom av[4];
+    for (atom &a : av) atom_setobj(&a, nullptr);
+    atom_setobj(av + 3, owner);
+    win_ = static_cast<object *>(object_new_typed(S("nobox"), S("refbarwindow"), 4, av));
+    ASSERT_NE(win_, nullptr);
+    // The drawer shows the window's view; then its patcher window becomes the active one.
+    object *view =
+        static_cast<object *>(object_method(win_, S("makepatcherview"), reinterpret_cast<void *>(1)));
+    ASSERT_NE(view, nullptr);
+    patcherview_set_visible(view, 1);
+    object_attr_setobj(&app_->ob, S("activewindow"), holder);
+    auto select = [&](std::vector<object *> boxes) {
+        std::vector<atom> a(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) atom_setobj(&a[i], boxes[i]);
+        object_attr_setvalueof(owner, S("selectedboxes"), static_cast<long>(a.size()),
+                               a.empty() ? nullptr : a.data());
+    };
+    std::vector<std::string> seen;
+    auto step = [&](auto &&action) {
+        action();
+        seen.push_back(title());
+    };
+    step([&] { select({comment}); });
+    step([&] { select({comment, panel}); });  // two boxes: unchanged
+    step([&] { select({panel}); });
+    step([&] { select({}); });  // nothing selected in a box namespace: unchanged
+    step([&] {
+        object_notify(owner, S("startdrag"), nullptr);
+        select({comment});  // ignored while dragging
+    });
+    step([&] { object_notify(owner, S("enddrag"), nullptr); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"comment reference", "comment reference", "panel reference",
+                                              "panel reference", "panel reference", "comment reference"}));
+    object_free(win_);
+    win_ = nullptr;
+    object_free(owner_patcher);
 }
 
 TEST_F(GuiRefbarWindow, PictureOfADocumentedClass)
