@@ -315,16 +315,18 @@ protected:
         if (win_ && !object_isnogood(win_)) object_free(win_);
         RefbarBox::TearDown();
     }
-    object *open(const char *name)
+    // A window of its own showing the class, or one for the owner view (no class).
+    object *make(const char *name, object *owner)
     {
         atom av[4];
-        atom_setsym(av, S(name));
-        atom_setobj(av + 1, nullptr);
-        atom_setobj(av + 2, nullptr);
-        atom_setobj(av + 3, nullptr);
+        for (atom &a : av) atom_setobj(&a, nullptr);
+        if (name) atom_setsym(av, S(name));
+        atom_setobj(av + 3, owner);
         win_ = static_cast<object *>(object_new_typed(S("nobox"), S("refbarwindow"), 4, av));
         return win_;
     }
+    object *open(const char *name) { return make(name, nullptr); }
+    object *open_owned(object *owner) { return make(nullptr, owner); }
     object *window_patcher()
     {
         object *view = static_cast<object *>(object_attr_getobj(win_, S("view")));
@@ -455,11 +457,7 @@ TEST_F(GuiRefbarWindow, AnOperatorListComesBackWithItsFilterResetAndDetailsCanHi
     object_attr_setsym(owner_patcher, S("classnamespace"), S("gen.refbartest"));
     object *owner = jpatcher_vis(reinterpret_cast<jpatcher *>(owner_patcher));
     ASSERT_NE(owner, nullptr);
-    atom av[4];
-    for (atom &a : av) atom_setobj(&a, nullptr);
-    atom_setobj(av + 3, owner);
-    win_ = static_cast<object *>(object_new_typed(S("nobox"), S("refbarwindow"), 4, av));
-    ASSERT_NE(win_, nullptr);
+    ASSERT_NE(open_owned(owner), nullptr);
     auto shown = [&] {
         object *bar = box_of_class("refbar");
         return bar ? rows(bar) : std::vector<std::string>{"no bar"};
@@ -511,11 +509,7 @@ TEST_F(GuiRefbarWindow, InTheDrawerItFollowsTheSelectionOfItsWindow)
     object *holder = nullptr;
     object_method(owner, S("getholder"), &holder);
     ASSERT_NE(holder, nullptr);
-    atom av[4];
-    for (atom &a : av) atom_setobj(&a, nullptr);
-    atom_setobj(av + 3, owner);
-    win_ = static_cast<object *>(object_new_typed(S("nobox"), S("refbarwindow"), 4, av));
-    ASSERT_NE(win_, nullptr);
+    ASSERT_NE(open_owned(owner), nullptr);
     // The drawer shows the window's view; then its patcher window becomes the active one.
     object *view =
         static_cast<object *>(object_method(win_, S("makepatcherview"), reinterpret_cast<void *>(1)));
