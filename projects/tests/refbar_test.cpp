@@ -418,6 +418,23 @@ TEST_F(GuiRefbarWindow, DetailsShowTheSelectedItemAsDocumentText)
     }
 }
 
+TEST_F(GuiRefbarWindow, TheDetailsPaneSendsNoMessagesToReceivers)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    ASSERT_NE(open("metro"), nullptr);
+    Recorder *receiver = new_recorder();
+    S("refbartest_receiver")->thing = &receiver->ob;
+    object *details = box_of_class("markup");
+    ASSERT_NE(details, nullptr);
+    object_method(details, S("action"), "; refbartest_receiver showdoc sent");
+    object_attr_setlong(details, S("evaluatehref"), 1);
+    object_method(details, S("action"), "link type \"; refbartest_receiver showdoc evaluated\" ");
+    EXPECT_TRUE(receiver->shown->empty()) << receiver->shown->front();
+    S("refbartest_receiver")->thing = nullptr;
+    delete receiver->shown;
+    object_free(&receiver->ob);
+}
+
 TEST_F(GuiRefbarWindow, DocumentLinksAskTheApplicationOnlyForDocumentsFound)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
