@@ -3,9 +3,11 @@
 #include "editor/components/refbar_component.h"
 
 #include "graphics/jgraphics/jcolor_juce.h"
+#include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/lookandfeel.h"
 #include "objects/ui/refbar.h"
 #include "objects/ui/uiface_boxes.h"
+#include "ruv/path.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
 
@@ -90,7 +92,14 @@ void refbar::getSectionItem(void *section, int row, juce::Image &icon, juce::Ima
     icon = {};
     if (second) *second = {};
     const char *title = "", *line = "";
-    refbar_rowtext(refbar_row(category(section), row), &title, &line);
+    RefbarEntry *entry = refbar_row(category(section), row);
+    refbar_rowtext(entry, &title, &line);
+    if (entry && entry->kind) {
+        // The patcher variants have no icons of their own.
+        symbol *kind = entry->kind;
+        if (kind == gensym("pfft_patcher") || kind == gensym("poly_patcher")) kind = gensym("patcher");
+        if (auto *surface = static_cast<t_jsurface *>(filekind_nametoicon(kind))) icon = surface->image;
+    }
     text = juce::String::fromUTF8(title);
     detail = juce::String::fromUTF8(line);
 }

@@ -1,6 +1,6 @@
 // The reference bar and the reference window over a documentation source that the test
-// installs through the class information seam: the bar's sections, filters, selection
-// and openings, and, under the private X server, the window's history as one sequence,
+// installs through the class information seam: the bar's sections, filters, selection,
+// icons and openings, and, under the private X server, the window's history as one sequence,
 // its details pane, its document links (a missing document is reported, not sent) and a
 // picture of a documented class (pictures/refbar_window.png).
 #include "objects/ui/refbar.h"
@@ -25,6 +25,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcolor.h"
+#include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -276,6 +277,46 @@ TEST_F(RefbarBox, SelectionPublishesTheEntryAndDocumentsOpenByKind)
     EXPECT_STREQ(detail, "");
     refbar_rowtext(refbar_row(&cats[4], 0), &title, &detail);
     EXPECT_STREQ(detail, "Time between bangs");
+}
+
+std::vector<std::string> &icon_files()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+// Every kind's icon is one small surface; the file names asked are kept.
+void *icon_loader(const char *filename)
+{
+    static t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 16, 16);
+    icon_files().push_back(filename);
+    return surface;
+}
+
+TEST_F(RefbarBox, EntriesShowTheIconOfTheirKindAndPatcherVariantsThePatchers)
+{
+    object *b = bar("@classnamespace box");
+    dictionary *d = dictionary_new();
+    put(d, "patchers",
+        entries({{"plain", nullptr}, {"spectral", nullptr}, {"voices", nullptr}, {"picture", nullptr}}));
+    object_method(b, S("dictionary_categories"), d);
+    filter(b, "perform_filter_startswith", "");
+    RefbarCategory &c = (*refbar_categories(b))[0];
+    const char *kinds[] = {"patcher", "pfft_patcher", "poly_patcher", "image"};
+    for (long r = 0; r < 4; ++r) refbar_row(&c, r)->kind = S(kinds[r]);
+    refbarComponent component(b);
+    filekind_seticonloader(icon_loader);
+    icon_files().clear();
+    for (int r = 0; r < 4; ++r) {
+        juce::Image icon, second;
+        juce::String text, detail;
+        component.list().getModel()->getSectionItem(&c, r, icon, &second, text, detail);
+        EXPECT_TRUE(icon.isValid()) << kinds[r];
+    }
+    filekind_seticonloader(nullptr);
+    EXPECT_EQ(icon_files(), (std::vector<std::string>{"patcher_icon.png", "patcher_icon.png",
+                                                      "patcher_icon.png", "image_icon.png"}));
+    object_free(d);
 }
 
 TEST_F(RefbarBox, OutsideTheBoxNamespaceNothingOpens)
