@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,75 @@ TEST_F(GuiRefbarWindow, InTheDrawerItFollowsTheSelectionOfItsWindow)
     object_free(win_);
     win_ = nullptr;
     object_free(owner_patcher);
+}
+
+TEST_F(GuiRefbarWindow, CommandsAreEnabledByWhatTheWindowShows)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    ASSERT_NE(open("metro"), nullptr);
+    auto enabled = [&] {
+        std::string out;
+        for (const char *c : {"refbar_help", "refbar_ref", "refbar_back", "refbar_fwd", "closesidebar"})
+            out += object_commandenabled(win_, S(c)) ? "1" : "0";
+        return out;
+    };
+    EXPECT_EQ(enabled(), "11001");
+    link("line");
+    EXPECT_EQ(enabled(), "11101");
+    command("refbar_back");
+    EXPECT_EQ(enabled(), "11011");
+    long handled = 0;
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(win_, S("updatecommand"), S("refbar_fwd"), &handled)),
+              1);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST_F(GuiRefbarWindow, ScrollingToACategoryBringsItsHeaderIntoView)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    object *b = bar("@classnamespace box");
+    dictionary *d = dictionary_new();
+    put(d, "first",
+        entries({{"a1", nullptr},
+                 {"a2", nullptr},
+                 {"a3", nullptr},
+                 {"a4", nullptr},
+                 {"a5", nullptr},
+                 {"a6", nullptr},
+                 {"a7", nullptr},
+                 {"a8", nullptr},
+                 {"a9", nullptr},
+                 {"a10", nullptr},
+                 {"a11", nullptr},
+                 {"a12", nullptr},
+                 {"a13", nullptr},
+                 {"a14", nullptr}}));
+    put(d, "last", entries({{"z", nullptr}}));
+    object_method(b, S("dictionary_categories"), d);
+    object_method(b, S("scrolltocategory"), S("last"));  // before a view: nothing
+    object *view = jpatcher_vis(reinterpret_cast<jpatcher *>(patcher_));
+    ASSERT_NE(view, nullptr);
+    refbarComponent *component = nullptr;
+    std::function<void(juce::Component *)> find = [&](juce::Component *c) {
+        for (int i = 0; c && !component && i < c->getNumChildComponents(); ++i) {
+            component = dynamic_cast<refbarComponent *>(c->getChildComponent(i));
+            if (!component) find(c->getChildComponent(i));
+        }
+    };
+    ruvtest::run_loop_until([&] {
+        PatcherComponent *canvas = nullptr;
+        object_method(view, S("patchercomponent"), &canvas);
+        find(canvas);
+        return component != nullptr;
+    });
+    ASSERT_NE(component, nullptr);
+    component->setSize(200, 100);
+    EXPECT_EQ(component->list().getViewport()->getViewPositionY(), 0);
+    object_method(b, S("scrolltocategory"), S("nosuch"));
+    EXPECT_EQ(component->list().getViewport()->getViewPositionY(), 0);
+    object_method(b, S("scrolltocategory"), S("last"));
+    EXPECT_GT(component->list().getViewport()->getViewPositionY(), 0);
+    object_free(d);
 }
 
 TEST_F(GuiRefbarWindow, PictureOfADocumentedClass)
