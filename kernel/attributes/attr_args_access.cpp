@@ -5,22 +5,27 @@
 #include <vector>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/object.h"
+#include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
 namespace {
 
-// The first value of the attribute, read into one atom; false when nothing came.
-bool read_one(void *x, symbol *name, atom *out)
+// The first value of the attribute, read into one atom; false when nothing came. With
+// found, the attribute x answers name with, it is read without finding it again.
+bool read_one(void *x, symbol *name, atom *out, object *found = nullptr)
 {
     if (object_isnogood(x) || !name) return false;
     atom local{};
     long count = 1;
     atom *values = &local;
-    const ruv_err r = object_attr_getvalueof(x, name, &count, &values);
+    const ruv_err r =
+        found ? object_attr_getvalueof_found(static_cast<object *>(x), name, found, &count, &values)
+              : object_attr_getvalueof(x, name, &count, &values);
     // A getter may allocate even when given an array.
     const bool ok = r == RUV_ERR_NONE && count >= 1 && values;
     if (ok) *out = values[0];
@@ -126,6 +131,20 @@ ruv_err set_doubles(object *o, symbol *name, const double *in, long n)
     atom av[4];
     for (long i = 0; i < n; ++i) atom_setfloat(av + i, static_cast<float>(in[i]));
     return object_attr_setvalueof(o, name, n, av);
+}
+
+atom_long attrattr_getlong(object *attribute, symbol *attrname)
+{
+    static symbol *const newobj = gensym("newobj");
+    object *found = object_attr_get(attribute, attrname);
+    if (found) {
+        atom a;
+        return read_one(attribute, attrname, &a, found) ? atom_getlong(&a) : 0;
+    }
+    // Only an object box looks further, into the object it holds.
+    return !object_isnogood(attribute) && object_classname(attribute) == newobj
+               ? object_attr_getlong(attribute, attrname)
+               : 0;
 }
 
 }  // namespace ruv_attr

@@ -95,6 +95,11 @@ ruv_err single_atom(long *ac, atom **av);
 // Calls the filter's "filter" function on the atoms. Missing functions do nothing.
 ruv_err run_filter(object *filter, long ac, atom *av, void *owner, attr *a);
 
+// What object_attr_getlong(attribute, attrname) answers (0 when there is no such
+// attribute), found by the look-up of object_attr_get alone: for the attributes of an
+// attribute, which a box reads at every change of its value.
+atom_long attrattr_getlong(object *attribute, symbol *attrname);
+
 // Start-up of each class (attr_init calls them in order); the class records.
 ruvclass *storage_initclass();
 ruvclass *threadspecific_initclass();

@@ -970,8 +970,9 @@ void box_notify(jbox *b, symbol *, symbol *msg, void *sender, void *data)
     auto *attribute = static_cast<object *>(data);
     symbol *name = attr_getname(attribute);
     // The attribute that changed is the one the box's look-up by its name finds: its
-    // "paint" is read from it, without finding it again at every value a box is sent.
-    const bool paint = object_attr_getlong(attribute, paint_attr) != 0;
+    // "paint" is read from it, without finding it again at every value a box is sent,
+    // and by the attribute's own look-up, which most attributes answer with nothing.
+    const bool paint = ruv_attr::attrattr_getlong(attribute, paint_attr) != 0;
     if (name == viewvisibility) {
         tell(b, S("viewvisibilitychanged"));
     } else if (name == border) {

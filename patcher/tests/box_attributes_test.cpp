@@ -467,6 +467,58 @@ TEST_F(BoxAttributes, AChangedAttributeRedrawsTheBoxWhileItsPaintSettingIsOn)
     EXPECT_TRUE(redrawn(glow)) << "the class's beside it";
 }
 
+// Which of the box attributes redraw a box when they change: those whose "paint" is on
+// as the box finds them. A box's own copy of a class attribute answers for that box
+// alone, and a "paint" given to a box attribute after its class was made counts.
+TEST_F(BoxAttributes, ThePaintSettingTheBoxFindsDecidesWhichChangesRedrawIt)
+{
+    object *first = box(), *second = box();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto redrawn = [](object *x, const char *name) {
+        auto *b = reinterpret_cast<jbox *>(x);
+        object *attribute = object_attr_get(x, S(name));
+        if (!attribute) return false;
+        b->redraw_kind = 0;
+        jbox_notify(b, nullptr, S("attr_modified"), b, attribute);
+        return b->redraw_kind == JBOX_REDRAW_ALL;
+    };
+    const struct {
+        const char *name;
+        bool paints;
+    } kPaints[] = {
+        {"fontname", true},          {"fontsize", true},       {"fontface", true},    {"textcolor", true},
+        {"textjustification", true}, {"color", false},         {"hidden", false},     {"hint", false},
+        {"varname", false},          {"patching_rect", false}, {"background", false}, {"annotation", false}};
+    for (const auto &c : kPaints) {
+        EXPECT_EQ(redrawn(first, c.name), c.paints) << c.name;
+        EXPECT_EQ(redrawn(first, c.name), c.paints) << c.name << ", asked again";
+    }
+
+    ASSERT_EQ(object_attr_enforcelocal(first, S("hint")), 0);
+    ASSERT_EQ(object_attr_addattr_parse(first, "hint", "paint", S("long"), 0, "1"), 0);
+    EXPECT_TRUE(redrawn(first, "hint")) << "its own copy given paint";
+    EXPECT_FALSE(redrawn(second, "hint")) << "the class's, beside it";
+
+    ASSERT_EQ(object_attr_enforcelocal(first, S("fontsize")), 0);
+    ASSERT_NE(object_attr_get(first, S("fontsize")), class_attr_get(g_attrbox, S("fontsize")));
+    EXPECT_TRUE(redrawn(first, "fontsize")) << "the copy keeps the class's paint";
+    ASSERT_EQ(object_attr_setlong(object_attr_get(first, S("fontsize")), S("paint"), 0), 0);
+    EXPECT_FALSE(redrawn(first, "fontsize")) << "its own copy's paint turned off";
+    EXPECT_TRUE(redrawn(second, "fontsize")) << "the class's still on";
+
+    static int runs = 0;
+    const std::string name = "attrtest_latepaintbox" + std::to_string(++runs);
+    ruvclass *late = focusbox_class(name);
+    const std::string entry = R"({"box": {"ruvclass": ")" + name + R"("}})";
+    object *third = patcher_test::make_box(p, entry.c_str());
+    ASSERT_NE(third, nullptr);
+    EXPECT_FALSE(redrawn(third, "hint"));
+    ASSERT_EQ(class_attr_addattr_parse(late, "hint", "paint", S("long"), 0, "1"), 0);
+    EXPECT_TRUE(redrawn(third, "hint")) << "paint given after the class was made";
+    EXPECT_FALSE(redrawn(second, "hint")) << "another class's attribute of the name";
+}
+
 }  // namespace
 
 TEST_F(BoxAttributes, NeighboursFollowTheListWhileItChangesUnderAWalk)
