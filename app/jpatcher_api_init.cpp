@@ -51,6 +51,7 @@
 #include "ruv/sndfile.h"
 #include "ruv/symbol.h"
 #include "ruv/sysservices.h"
+#include "ruv/tabmenu.h"
 #include "ruv/textfield.h"
 #include "ruv/unibrowser_search.h"
 
@@ -158,6 +159,8 @@ void jpatcher_api_init(void)
     jbogus_registerdeferred();
     jnewobj_initclass();
     patcherview_initclass();
+    // The view answers its tab's action menu through the projects layer.
+    tabmenu_init();
     boxlayer_initclass();
     clipboard_initclass();
     objectcollection_initclass();
