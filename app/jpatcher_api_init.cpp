@@ -25,6 +25,7 @@
 #include "ruv/colorpanel.h"
 #include "ruv/colorpopup.h"
 #include "ruv/dispatch.h"
+#include "ruv/helpover.h"
 #include "ruv/ipc.h"
 #include "ruv/jbpatcher.h"
 #include "ruv/jglbox.h"
@@ -161,6 +162,7 @@ void jpatcher_api_init(void)
     patcherview_initclass();
     // The view answers its tab's action menu through the projects layer.
     tabmenu_init();
+    helpover_initclass();
     boxlayer_initclass();
     clipboard_initclass();
     objectcollection_initclass();

@@ -26,5 +26,7 @@ RUV_API void refbar_initclass(void);
 RUV_API void colorwell_initclass(void);
 // The bar of named segments of the format palette and the lesson browser.
 RUV_API void rectbar_initclass(void);
+// The speech bubble behind a help overlay.
+RUV_API void helpoverui_initclass(void);
 
 RUV_END_C
