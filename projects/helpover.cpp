@@ -106,6 +106,13 @@ double overlay_height(const char *description, symbol *fontname)
     return double(lines + 1) * std::floor(h + 0.5) + 32;
 }
 
+void bring_to_front(object *patcher, object *box)
+{
+    atom a;
+    atom_setobj(&a, box);
+    object_method_typed(patcher, S("bringtofront"), 1, &a, nullptr);
+}
+
 void make_patcher(t_helpover *x)
 {
     dictionary *d = dictionary_sprintf(
@@ -133,7 +140,7 @@ void make_patcher(t_helpover *x)
                           "@fontsize 11",
                           0., kArrowHeight, kWidth, H - kArrowHeight, fontname->name);
     if (x->markup) {
-        object_method(x->patcher, S("bringtofront"), x->markup);
+        bring_to_front(x->patcher, x->markup);
         // The description is the operator's document text: its markup runs nothing.
         object_method(x->markup, S("datamarkup"), reinterpret_cast<void *>(1));
         set_markup_text(x);
@@ -153,8 +160,8 @@ void make_patcher(t_helpover *x)
                           "@ruvclass comment @patching_rect %.2f %.2f %.2f %.2f @fontname \"Times "
                           "New Roman bold italic\" @fontsize 10 @textcolor 1. 1. 1. 1. @text i",
                           183., 18., 13., 13.);
-    if (x->button) object_method(x->patcher, S("bringtofront"), x->button);
-    if (comment) object_method(x->patcher, S("bringtofront"), comment);
+    if (x->button) bring_to_front(x->patcher, x->button);
+    if (comment) bring_to_front(x->patcher, comment);
     if (x->button) object_attach_byptr_register(x, x->button, S("nobox"));
     object_attach_byptr_register(x, x->patcher, S("nobox"));
 }
