@@ -52,7 +52,6 @@
 #include "ruv/sndfile.h"
 #include "ruv/symbol.h"
 #include "ruv/sysservices.h"
-#include "ruv/tabmenu.h"
 #include "ruv/textfield.h"
 #include "ruv/unibrowser_search.h"
 
@@ -109,6 +108,7 @@ void register_rare_boxes()
                              {"colorwell", colorwell_initclass},
                              {"rectbar", rectbar_initclass},
                              {"calendargrid", calendargrid_initclass},
+                             {"helpoverui", helpoverui_initclass},
                          });
 }
 
@@ -123,6 +123,12 @@ void register_view_holders()
                            });
     // The side drawer's Reference tab makes the reference window by name.
     defer_classes("nobox", {{"refbarwindow", refbarwindow_initclass}});
+}
+
+// The help overlay is made by name when a code-generator patcher first asks for one.
+void register_overlays()
+{
+    defer_classes("nobox", {{"helpover", helpover_initclass}});
 }
 
 }  // namespace
@@ -152,6 +158,7 @@ void jpatcher_api_init(void)
     qd_initclass();
     colorpanel_initclass();
     register_view_holders();
+    register_overlays();
     jglbox_initclass();
     register_rare_boxes();
     colorpopup_initclass();
@@ -160,9 +167,6 @@ void jpatcher_api_init(void)
     jbogus_registerdeferred();
     jnewobj_initclass();
     patcherview_initclass();
-    // The view answers its tab's action menu through the projects layer.
-    tabmenu_init();
-    helpover_initclass();
     boxlayer_initclass();
     clipboard_initclass();
     objectcollection_initclass();

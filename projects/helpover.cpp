@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "projects/helpover_internal.h"
 #include "ruv/atom.h"
@@ -366,7 +367,8 @@ symbol *yaz_class_info_get_domain(dictionary *info)
 void helpover_initclass(void)
 {
     helpoverui_initclass();
-    if (g_class) return;
+    DeferredMaker making(helpover_initclass);
+    if (!making.first()) return;
     ruvclass *c = class_new("helpover", M(helpover_new), M(helpover_free), sizeof(t_helpover), nullptr,
                             atomtype_cant, 0);
     class_addmethod(c, M(helpover_vis), "vis", atomtype_cant, 0);

@@ -83,5 +83,6 @@ void make_class()
 
 void helpoverui_initclass(void)
 {
-    if (!g_class) make_class();
+    DeferredMaker making(helpoverui_initclass);
+    if (making.first()) make_class();
 }

@@ -131,7 +131,6 @@ protected:
         jpatcher_api_init();
         jnewobj_initclass();
         comment_initclass();
-        helpover_initclass();
         ASSERT_EQ(path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0), 0);
         nametab_add(S("vell.button"), S("vellwidgets"), nullptr, 0);
         static ruvclass *app_class = [] {

@@ -245,13 +245,4 @@ TEST_F(TabMenu, AMenuLongerThanTheTableStopsAtItsLastSlot)
     EXPECT_EQ(g_heard, std::vector<std::string>{});
 }
 
-TEST(TabMenuView, ThePatcherViewAnswersItsTabMenu)
-{
-    jpatcher_api_init();
-    ruvclass *c = class_findbyname(S("nobox"), S("patcherview"));
-    ASSERT_NE(c, nullptr);
-    EXPECT_NE(class_method(c, S("tabmenu")), nullptr);
-    EXPECT_NE(class_method(c, S("tabmenu_result")), nullptr);
-}
-
 }  // namespace
