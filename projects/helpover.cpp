@@ -86,8 +86,9 @@ void set_markup_text(t_helpover *x)
     object_method(x->markup, S("prepend2"), markup.data());
 }
 
-// Lines of the description at the overlay's text width, plus one for the name, in
-// whole line heights, and room for the arrow and the margins.
+// Lines of the description at the overlay's text width, plus one for the name and one
+// for the blank line under it, in whole line heights, and room for the arrow and the
+// margins.
 double overlay_height(const char *description, symbol *fontname)
 {
     t_jfont *font =
@@ -104,7 +105,7 @@ double overlay_height(const char *description, symbol *fontname)
         jfont_text_measure(font, "foo", &w, &h);
         jfont_destroy(font);
     }
-    return double(lines + 1) * std::floor(h + 0.5) + 32;
+    return double(lines + 2) * std::floor(h + 0.5) + 32;
 }
 
 void bring_to_front(object *patcher, object *box)

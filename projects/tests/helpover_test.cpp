@@ -237,9 +237,10 @@ TEST_F(HelpOverlay, TheHeightGrowsByOneLineForEachLineOfDescription)
     ASSERT_NE(three, nullptr);
     const double h1 = rect_of(boxes(one, "helpoverui")[0]).height;
     const double h3 = rect_of(boxes(three, "helpoverui")[0]).height;
-    const double line = (h1 - 32) / 2;
+    // The name, the blank line under it, then the description's lines.
+    const double line = (h1 - 32) / 3;
     EXPECT_GT(line, 0);
-    EXPECT_EQ(h3, 4 * line + 32);
+    EXPECT_EQ(h3, 5 * line + 32);
     object_free(one);
     object_free(three);
 }
