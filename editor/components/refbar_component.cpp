@@ -161,8 +161,7 @@ juce::Colour refbar::getSectionItemTextColour(void *, int, bool)
 }
 
 refbarComponent::refbarComponent(object *box)
-    : box_(box),
-      model_(std::make_unique<refbar>(box)),
+    : model_(std::make_unique<refbar>(box)),
       list_(std::make_unique<HierarchicalListBox>(juce::String(), model_.get()))
 {
     list_->setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);

@@ -53,7 +53,6 @@ public:
     HierarchicalListBox &list() { return *list_; }
 
 private:
-    object *box_;
     std::unique_ptr<refbar> model_;
     std::unique_ptr<HierarchicalListBox> list_;
 };
