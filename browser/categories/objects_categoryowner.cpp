@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/categories/ownerbase.h"
 #include "browser/db/sql_literal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -325,22 +326,6 @@ void objects_submenucount(ObjectsOwner *x, long tab, long *count)
                  : 0;
 }
 
-std::string markup_escaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The class's digest from its reference page, empty without one; reffile likewise.
 void class_info(symbol *name, std::string *digest, std::string *reffile)
 {
@@ -361,7 +346,7 @@ void objects_makedetails(ObjectsOwner *x, dictionary *entry, char **text, char *
         x->currentclass = name;
         std::string digest;
         class_info(name, &digest, nullptr);
-        g_details = "<b>" + markup_escaped(name->name) + "</b> - " + digest;
+        g_details = "<b>" + ruv_owner::markup_escaped(name->name) + "</b> - " + digest;
     }
     *text = g_details.data();
 }

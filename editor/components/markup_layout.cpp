@@ -14,6 +14,7 @@
 
 #include "editor/components/markup_component.h"
 #include "graphics/jgraphics/jfont_internal.h"
+#include "graphics/jgraphics/jgraphics_internal.h"
 #include "objects/internals_util.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -76,8 +77,7 @@ bool zero(const jrgba &c)
 
 juce::Colour to_colour(const jrgba &c)
 {
-    return juce::Colour::fromFloatRGBA(static_cast<float>(c.red), static_cast<float>(c.green),
-                                       static_cast<float>(c.blue), static_cast<float>(c.alpha));
+    return juce_color_from_jrgba(&c);
 }
 
 void layout_fonttag_free(FontTag *tag)
@@ -133,7 +133,8 @@ symbol *element_name(const XML_Char *name)
 {
     char lower[512];
     size_t n = 0;
-    for (; n < 511 && name[n]; ++n) lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n])));
+    for (; n < 511 && name[n]; ++n)
+        lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n])));
     lower[n] = 0;
     return gensym(lower);
 }
