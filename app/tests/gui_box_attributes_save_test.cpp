@@ -41,9 +41,9 @@ symbol *S(const char *s)
 }
 
 // One document per box class (a placeholder stands for a class that is not there).
-const char *const kDocuments[] = {"newobj",      "comment",  "panel",         "closebutton",
-                                  "clickscreen", "svgcolor", "uiplaceholder", "textbutton",
-                                  "umenu",       "tab",      "fpic",          "attrui"};
+const char *const kDocuments[] = {"newobj",   "comment",       "panel",      "closebutton", "clickscreen",
+                                  "svgcolor", "uiplaceholder", "textbutton", "umenu",       "tab",
+                                  "fpic",     "attrui",        "markup"};
 
 // A box's entries, each value as text with numbers compared as numbers (the writer
 // keeps 20 and 20.0 apart, a reader does not).
@@ -172,7 +172,8 @@ TEST_F(GuiBoxAttributesSave, KeysThisVersionDoesNotReadComeBackFromAWindow)
         SCOPED_TRACE(document);
         take(document);
         ASSERT_FALSE(original_.empty());
-        original_ = replace_all(original_, "{\"box\": {", "{\"box\": {\"later_note\": [1, \"two\", {\"deep\": 3}], ");
+        original_ =
+            replace_all(original_, "{\"box\": {", "{\"box\": {\"later_note\": [1, \"two\", {\"deep\": 3}], ");
         original_ = replace_all(original_, "{\"patcher\": {", "{\"patcher\": {\"later_layout\": \"wide\", ");
         check_saves();
         const std::string fromwindow = saved("window");

@@ -41,6 +41,7 @@ struct t_markup {
     outlet *out;
     long border;
     std::string *text;  // none until first set
+    string *answer;     // what the text attribute answers: the box keeps it, readers copy it
     jrgba textcolor, linkcolor, bgcolor;
     object *listener;
     symbol *listenermessage;
@@ -132,8 +133,16 @@ ruv_err markup_attr_gettext(t_markup *x, object *, long *ac, atom **av)
         *av = static_cast<atom *>(sysmem_newptr(sizeof(atom)));
         if (!*av) return RUV_ERR_GENERIC;
     }
+    // Readers of attribute values clone the objects they are given and never free them,
+    // so the box answers with a string of its own, brought up to date at each read.
+    const char *text = x->text ? x->text->c_str() : "";
+    if (!x->answer)
+        x->answer = string_new(text);
+    else
+        string_setvaluetext(x->answer, text);
+    if (!x->answer) return RUV_ERR_GENERIC;
     *ac = 1;
-    atom_setobj(*av, string_new(x->text ? x->text->c_str() : ""));
+    atom_setobj(*av, x->answer);
     return RUV_ERR_NONE;
 }
 
@@ -389,6 +398,8 @@ void markup_free(t_markup *x)
     }
     delete x->text;
     x->text = nullptr;
+    if (x->answer) object_free(x->answer);
+    x->answer = nullptr;
     jbox_free(&x->b);
 }
 
@@ -468,6 +479,10 @@ void make_class()
     class_attr_addattr_parse(c, "justification", "paint", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "justification", "enumvals", gensym("atom"), 0, "left center right");
     add_plain_attr(c, "noviewport", "char", offsetof(t_markup, noviewport), nullptr, nullptr, true);
+    // Saved only when they differ from these.
+    for (const char *name : {"preservehref", "evaluatehref", "noviewport"})
+        class_attr_addattr_parse(c, name, "default", gensym("char"), 0, "0");
+    class_attr_addattr_parse(c, "justification", "default", gensym("long"), 0, "0");
     for (const char *name : {"border", "bgcolor", "textcolor", "linkcolor", "linkunderline", "linkbold",
                              "preservehref", "evaluatehref", "justification"}) {
         const bool colour = std::strstr(name, "color") != nullptr;
