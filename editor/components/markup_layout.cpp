@@ -14,7 +14,6 @@
 
 #include "editor/components/markup_component.h"
 #include "graphics/jgraphics/jfont_internal.h"
-#include "graphics/jgraphics/jgraphics_internal.h"
 #include "objects/internals_util.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -75,9 +74,11 @@ bool zero(const jrgba &c)
     return c.red == 0 && c.green == 0 && c.blue == 0 && c.alpha == 0;
 }
 
+// Channels round to the nearest byte (the drawing layer's converter truncates).
 juce::Colour to_colour(const jrgba &c)
 {
-    return juce_color_from_jrgba(&c);
+    return juce::Colour::fromFloatRGBA(static_cast<float>(c.red), static_cast<float>(c.green),
+                                       static_cast<float>(c.blue), static_cast<float>(c.alpha));
 }
 
 void layout_fonttag_free(FontTag *tag)
