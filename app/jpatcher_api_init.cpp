@@ -32,10 +32,10 @@
 #include "ruv/jgraphics.h"
 #include "ruv/jgraphics_tester.h"
 #include "ruv/jinlet.h"
-#include "ruv/tour.h"
 #include "ruv/jpatcher_classfactory.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jweb.h"
+#include "ruv/lesson.h"
 #include "ruv/mgraphics.h"
 #include "ruv/midifile.h"
 #include "ruv/newobj.h"
@@ -53,6 +53,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysservices.h"
 #include "ruv/textfield.h"
+#include "ruv/tour.h"
 #include "ruv/unibrowser_search.h"
 
 namespace {
@@ -144,6 +145,7 @@ void jpatcher_api_init(void)
     quittask_install([](void *) { object_refpage_free(); }, nullptr);
     project_init();
     tourguide_initclass();
+    lesson_initclass();
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();

@@ -33,6 +33,7 @@
 #include "ruv/ipc.h"
 #include "ruv/jcommand.h"
 #include "ruv/legacyhelpers.h"
+#include "ruv/lesson.h"
 #include "ruv/loader.h"
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
@@ -70,6 +71,13 @@ void *accept(AppObject *)
 // Accepted until the module that carries the message out exists.
 void *later(AppObject *)
 {
+    return nullptr;
+}
+
+// "openlesson" name: the lesson document of that name on the search path, shown.
+void *openlesson(AppObject *, symbol *, long argc, atom *argv)
+{
+    ruv_openlesson(argc, argv);
     return nullptr;
 }
 
@@ -659,7 +667,7 @@ const Row kRows[] = {
     {"extrabyname", kAtoms, M(later), true},
     {"example", kAtoms, M(later), true},
     {"examplebyname", kAtoms, M(later), true},
-    {"openlesson", kAtoms, M(later), true},
+    {"openlesson", kAtoms, M(openlesson), true},
     {"newtext", kAtoms, M(newtext), true},
     {"runtime_newtext", kAtoms, M(newtext), true},
     {"newtable", kAtoms, M(newtable), true},
