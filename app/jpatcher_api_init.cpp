@@ -146,6 +146,7 @@ void jpatcher_api_init(void)
     project_init();
     tourguide_initclass();
     lesson_initclass();
+    lessonbrowser_initclass();
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();

@@ -378,7 +378,7 @@ long lesson_status(lesson *x, t_datetime *date, long *state)
     if (date) *date = t_datetime{};
     if (state) *state = LESSON_STATE_NOTSTARTED;
     if (!x || !state) return 0;
-    if (x->workpatcher) {
+    if (x->workpatcher || lesson_inuse(x)) {
         *state = LESSON_STATE_INPROGRESS;
         return 0;
     }

@@ -99,9 +99,23 @@ void lesson_keep(lesson *x)
     if (x) keep(x);
 }
 
+lesson *lesson_inuse(lesson *x)
+{
+    if (!x || !g_kept || x->orphaned) return nullptr;
+    for (long i = 0; i < linklist_getsize(g_kept); ++i) {
+        auto *kept = static_cast<lesson *>(linklist_getindex(g_kept, i));
+        if (kept != x && kept->orphaned && kept->workpatcher && kept->path == x->path &&
+            kept->filename == x->filename)
+            return kept;
+    }
+    return nullptr;
+}
+
 void lesson_show(lesson *x)
 {
     if (!x) return;
+    // The same lesson's work patcher from before a catalogue rebuild is this one's.
+    if (lesson *open = lesson_inuse(x)) x = open;
     if (x->workpatcher) {
         object_method(x->workpatcher, S("vis"));
         return;

@@ -19,6 +19,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/lesson.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
@@ -367,17 +368,19 @@ void tourguide_end(TourGuide *x)
     if (alive(w)) object_free(w);
 }
 
-void tourguide_meta_lessons(TourGuide *x)
-{
-    object_post(&x->ob, "lessons are not there yet");
-}
-
 // A message without arguments, as the view's commands take them (with an answer).
 void send_view(TourGuide *x, symbol *s)
 {
     atom rv;
     atom_setlong(&rv, 0);
     if (alive(x->windowview)) object_method_typed(x->windowview, s, 0, nullptr, &rv);
+}
+
+// The lesson browser opens in the tour window's drawer, beside the tour; the stop's
+// command mask is for the learner's clicks, not for the tour's own buttons.
+void tourguide_meta_lessons(TourGuide *x)
+{
+    if (alive(x->windowview)) lessonbrowser_show(x->windowview);
 }
 
 void tourguide_doselector(TourGuide *x, symbol *s)

@@ -26,6 +26,7 @@ constexpr long kLessonType = RUV_FOURCC('r', 'L', 's', 'n');
 // Leeway between the install time written into the information file and the times of
 // the files the install itself wrote.
 constexpr uint64_t kInstallSlackSeconds = 5;
+void (*g_harvest)(void) = nullptr;
 
 void enablepackage_updatedict(dictionary *dict, symbol *name, long state)
 {
@@ -121,6 +122,12 @@ void packages_enablepackage_internal(symbol *name, long state, long notify)
             for_each_content_folder(before, true, [](short sub) { path_remove(PATH_LIST_SEARCH, sub, 1); });
         if (notify) packages_notifymanager();
     }
+    if (!in_startup() && g_harvest && packages_containslesson(packages_getpackagepath(name))) g_harvest();
+}
+
+void packages_setlessonharvesthook(void (*hook)(void))
+{
+    g_harvest = hook;
 }
 
 long packages_setactivedomain(symbol *name, long domain)

@@ -185,6 +185,14 @@ ruv_err activeindex_get(UMenu *x, object *, long *ac, atom **av)
     return boxface::answer_long(ac, av, x->chosen);
 }
 
+// The chosen item's text, for clients that filter by it; the empty symbol when none is.
+ruv_err activename_get(UMenu *x, object *, long *ac, atom **av)
+{
+    const bool chosen = x->chosen >= 0 && x->chosen < static_cast<long>(x->items->size());
+    return boxface::answer_sym(ac, av,
+                               gensym(chosen ? (*x->items)[static_cast<size_t>(x->chosen)].c_str() : ""));
+}
+
 void *umenu_new(symbol *, long argc, atom *argv)
 {
     auto *x = static_cast<UMenu *>(object_alloc(g_class));
@@ -317,6 +325,8 @@ void make_class()
     class_addattr(c, attr_offset_new("activeindex", gensym("long"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
                                      as_method(activeindex_get), as_method(boxface::read_only),
                                      static_cast<long>(offsetof(UMenu, chosen))));
+    class_addattr(c, attr_offset_new("activename", gensym("symbol"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
+                                     as_method(activename_get), as_method(boxface::read_only), 0));
     boxface::register_class(c, "0. 0. 100. 22.");
     g_class = c;
 }

@@ -19,6 +19,8 @@
 namespace {
 
 patcherview_drawermaker g_maker = nullptr;
+patcherview_drawermaker g_lessonbrowser = nullptr;
+constexpr const char *kLessonBrowser = "lessonbrowser";
 
 bool live(object *x)
 {
@@ -121,7 +123,27 @@ PatcherFrameToolbar *toolbar_for_bit(patcherview *x, long bit)
     }
 }
 
+// The lesson browser belongs to the window: it opens in the drawer of the root view.
+long cmd_lessonbrowser(patcherview *x, symbol *, long, atom *, atom *)
+{
+    patcherview *root = root_of(x);
+    object *browserview = g_lessonbrowser ? g_lessonbrowser(reinterpret_cast<object *>(root)) : nullptr;
+    if (!live(browserview)) return 0;
+    opendrawerwithpatcherview(root, browserview);
+    return 1;
+}
+
+long en_lessonbrowser(patcherview *, symbol *)
+{
+    return g_lessonbrowser ? 1 : 0;
+}
+
 }  // namespace
+
+void patcherview_setlessonbrowsermaker(patcherview_drawermaker maker)
+{
+    g_lessonbrowser = maker;
+}
 
 void patcherview_setdrawercontrollermaker(patcherview_drawermaker maker)
 {
@@ -219,6 +241,7 @@ void patcherview_register_drawer_methods(ruvclass *c)
     class_addmethod(c, M(opendrawerwithpatcherview), "opendrawerwithpatcherview", atomtype_obj, 0);
     class_addmethod(c, M(deactivatedrawerview), "deactivatedrawerview", 0);
     class_addmethod(c, M(getdrawerwidth), "getdrawerwidth", atomtype_cant, 0);
+    add_command<&kLessonBrowser>(c, M(cmd_lessonbrowser), M(en_lessonbrowser));
     class_addattr(c,
                   attr_offset_new("patcherdraweropen", gensym("long"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
                                   M(get_patcherdraweropen), nullptr, 0));

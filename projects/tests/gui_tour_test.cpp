@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/drawer/drawercontroller.h"
 #include "gui_display.h"
 #include "kernel/tests/support/console_capture.h"
 #include "objects/ui/uiboxes.h"
@@ -343,9 +344,13 @@ TEST_F(GuiTour, StopBoxesCutTheirOwnHoleRunViewCommandsAndScriptTheWindow)
     ruvtest::run_loop(100);
     EXPECT_EQ(patcherview_get_locked(view), locked);
 
-    ConsoleCapture console;
+    // The lessons button shows the lesson browser in the tour window's drawer.
+    drawercontroller_initclass();
+    internals_initclass();
+    EXPECT_EQ(object_attr_getlong(view, S("patcherdraweropen")), 0);
     press(stop_box(h, "lessons"));
-    EXPECT_EQ(console.texts(0), std::vector<std::string>{"lessons are not there yet"});
+    ruvtest::run_loop(100);
+    EXPECT_EQ(object_attr_getlong(view, S("patcherdraweropen")), 1);
 
     // The tour patcher scripts the tour window, not its own stop patcher.
     atom title;

@@ -127,6 +127,37 @@ RUV_API long lesson_defaultdrawerwidth(long workareawidth);
 RUV_API void lesson_drawersize(lesson *x, long workareawidth, long viewwidth, long *newviewwidth,
                                long *drawerwidth);
 
+// ---- the catalogue and the browser ----------------------------------------------
+
+// Registers "lessonbrowser" and "lessonbrowserglobal", answers the patcher views'
+// "lessonbrowser" and has package enabling harvest the lessons; once at start-up.
+RUV_API void lessonbrowser_initclass(void);
+// Shows the browser of the view's window in the view's side drawer.
+RUV_API void lessonbrowser_show(object *view);
+// Builds the catalogue from the "lessons" folders of every enabled package.
+RUV_API void lessonbrowser_findlessons(void);
+// Adds every lesson document below the folder (names containing ".ruvlesson").
+RUV_API void lesson_checkfolder(short path);
+RUV_API void lesson_add(lesson *x);
+RUV_API void lessonbrowser_loadimage(lesson *x);
+// The catalogue's lessons in lesson order (null outside), and a lesson's cover image
+// (null when it has none); both belong to the catalogue until its next rebuild.
+RUV_API long lessonbrowser_lessoncount(void);
+RUV_API lesson *lessonbrowser_getlesson(long index);
+RUV_API struct _jsurface *lessonbrowser_getimage(lesson *x);
+// A browser's filtered lessons, for its list box (null outside).
+RUV_API long lessonbrowser_filteredcount(object *browser);
+RUV_API lesson *lessonbrowser_filteredlesson(object *browser, long row);
+// The ids of the lessons the user has been shown, under "knownlessons" of the simple
+// preferences: read when the catalogue is built, written at quit.
+RUV_API void lessonbrowser_getknownlessons(void);
+RUV_API void lessonbrowser_saveknownlessons(void);
+// Rebuilds the catalogue soon, on the main thread; package enabling calls it.
+RUV_API void lessonbrowser_harvestlessons(void);
+// Rebuilds it now and tells the headmaster; lessons in use survive the rebuild.
+RUV_API void lessonbrowserglobal_harvest(void);
+RUV_API void lessonbrowserglobal_cleanup(void);
+
 // Whether a comes before b in the catalogue.
 RUV_API long lesson_order(lesson *a, lesson *b);
 

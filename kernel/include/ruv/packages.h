@@ -101,6 +101,9 @@ RUV_API long packages_needsrestart(short folder);
 RUV_API long packages_needsrestart_test(short folder, const long *types, long count);
 // Non-zero when the package folder's "lessons" folder holds a lesson document.
 RUV_API long packages_containslesson(short folder);
+// What enabling a package with lessons calls (after start-up) to harvest them again;
+// the lessons layer installs it.
+RUV_API void packages_setlessonharvesthook(void (*hook)(void));
 // Non-zero when anything in the package's folder changed after its "installdate".
 RUV_API long packages_ismodified(symbol *name);
 // Carries out the removals and installs scheduled in "packages_install.json"; once, in

@@ -57,6 +57,9 @@ RUV_API void patcherview_drawbadge(void *a, void *b, struct _jgraphics *g, long 
 typedef object *(*patcherview_drawermaker)(object *view);
 typedef void (*patcherview_tabfn)(object *controller, void *userdata);
 RUV_API void patcherview_setdrawercontrollermaker(patcherview_drawermaker maker);
+// The lessons layer's maker of the lesson browser of a window: the patcher view of the
+// browser that the view's "lessonbrowser" shows in its drawer.
+RUV_API void patcherview_setlessonbrowsermaker(patcherview_drawermaker maker);
 // Opens the drawer on the named tab, or closes it when that tab shows (unless keepopen).
 RUV_API void patcherview_togglesidebar(object *view, patcherview_tabfn tab, void *userdata, symbol *name,
                                        long keepopen);
