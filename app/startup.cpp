@@ -67,6 +67,8 @@
 #include "ruv/ruvpcre.h"
 #include "ruv/sched.h"
 #include "ruv/sketch_image.h"
+#include "ruv/prototype.h"
+#include "ruv/saveastemplatewindow.h"
 #include "ruv/snippet.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -340,6 +342,10 @@ StartupStep g_main_steps[] = {
     // The note sequencer's event list, which the piano-roll box makes by name.
     {"zirerare_initclass", "note sequencer stand-ins", zirerare_initclass, zirerare_freelists},
     {"sysmenu_init", "system menus", sysmenu_init, nullptr},
+    // The object prototypes of the application and the enabled packages.
+    {"prototype_init5", "object prototypes", prototype_init5, nullptr},
+    // File > Save As Template's window, once the calendar has its class.
+    {"saveastemplatewindow_initclass", "templates", saveastemplatewindow_initclass, nullptr},
     // The snippet code, before the defaults.
     {"snippet_init", "snippets", snippet_init, nullptr},
     // Object defaults: the ".ruvdefaults" files of the preferences folder.

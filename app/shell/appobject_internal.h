@@ -99,6 +99,13 @@ void listclippings_tzl(AppObject *x, _jmenu *menu, _jcommand *command);
 // non-zero when the item is none of that menu's.
 long snippet_file(const char *kind, long id, symbol **name, short *path, long *type);
 void openrecent(AppObject *x, symbol *s, long argc, atom *argv);
+void listtemplates(AppObject *x, _jmenu *menu, _jcommand *command);
+void listexamples(AppObject *x, _jmenu *menu, _jcommand *command);
+void opentemplate(AppObject *x, symbol *s, long argc, atom *argv);
+void templatebyname(AppObject *x, symbol *s, long argc, atom *argv);
+void openexample(AppObject *x, symbol *s, long argc, atom *argv);
+void examplebyname(AppObject *x, symbol *s, long argc, atom *argv);
+void saveastemplate(AppObject *x, symbol *s, long argc, atom *argv);
 void openrecentproject(AppObject *x, symbol *s, long argc, atom *argv);
 long window(AppObject *x, symbol *s, long argc, atom *argv, atom *rv);
 void hidesubs(AppObject *x, symbol *s, long argc, atom *argv);

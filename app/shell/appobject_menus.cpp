@@ -19,6 +19,7 @@
 #include "ruv/eventcontext.h"
 #include "ruv/hashtab.h"
 #include "ruv/jmenu.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/jmenu_enumerate.h"
 #include "ruv/json.h"
 #include "ruv/jmouse.h"
@@ -26,6 +27,8 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/recentfiles.h"
+#include "ruv/saveastemplatewindow.h"
+#include "ruv/templates.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 #include "ruv/windowitem.h"
@@ -231,6 +234,56 @@ long snippet_file(const char *kind, long id, symbol **name, short *path, long *t
     for (SnippetKind &k : g_snippets)
         if (!std::strcmp(k.kind, kind)) return jmenu_enumerate_getfile(k.files, id, type, name, path, nullptr);
     return -1;
+}
+
+void listtemplates(AppObject *, t_jmenu *menu, t_jcommand *command)
+{
+    templates_enumerate(menu, command);
+}
+
+void listexamples(AppObject *, t_jmenu *menu, t_jcommand *command)
+{
+    examples_enumerate(menu, command);
+}
+
+// A chosen item of an enumerated menu: (item text, item id).
+long chosen_id(long argc, atom *argv)
+{
+    return argc >= 2 && atom_gettype(argv + 1) == atomtype_long ? (long)atom_getlong(argv + 1) : -1;
+}
+
+symbol *chosen_name(long argc, atom *argv)
+{
+    return argc >= 1 && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : nullptr;
+}
+
+void opentemplate(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (const long id = chosen_id(argc, argv); id >= 0) templates_fromcmd(id);
+}
+
+void templatebyname(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (symbol *name = chosen_name(argc, argv)) templates_fromname(name);
+}
+
+void openexample(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (const long id = chosen_id(argc, argv); id >= 0) examples_fromcmd(id);
+}
+
+void examplebyname(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (symbol *name = chosen_name(argc, argv)) examples_fromname(name);
+}
+
+// Over the active window's patcher view.
+void saveastemplate(AppObject *x, symbol *, long, atom *)
+{
+    object *window = x->activewindow;
+    if (!live(window) || !zgetfn(window, S("getassoc"))) return;
+    auto *view = static_cast<object *>(object_method(window, S("getassoc")));
+    if (live(view) && patcherview_get_patcher(view)) saveastemplatewindow_open(view);
 }
 
 void listrecent(AppObject *, t_jmenu *menu, t_jcommand *command)

@@ -139,6 +139,7 @@ void fill_builtin(Registry &r)
         {".ruvsnap", T('r', 'v', '@', 's'), 0, "Ruv Snapshot", "ruvsnapshot"},
         {".ruvpresets", T('J', 'S', 'O', 'N'), 0, "Ruv Presets", "presets"},
         {".ruvsnip", T('r', 'S', 'n', 'p'), 0, "Ruv Snippet", "snippet"},
+        {".ruvproto", T('J', 'S', 'O', 'N'), 0, "Ruv Prototype", "prototype"},
         {".ruvproj", T('r', 'P', 'r', 'j'), 0, "Ruv Project", "project"},
         {".ruvzip", T('r', 'Z', 'i', 'p'), 0, "Ruv Project Archive", "project"},
         {".ruvlesson", T('r', 'L', 's', 'n'), 0, "Ruv Lesson", "lesson"},

@@ -19,6 +19,7 @@
 #include "path_internal.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/sysfile.h"
 
 char g_ruv_notypeinfo = 0;
 
@@ -205,6 +206,21 @@ short path_deletefile(const char *name, short path)
     size_t cut = file->find_last_of('/');
     ruv::paths::cache_note_removed(cut == 0 ? "/" : file->substr(0, cut), file->substr(cut + 1));
     return 0;
+}
+
+long path_writetextfile(const char *name, short path, long type, ruv_handle text)
+{
+    if (!name || !*name || !text) return -1;
+    const std::string temporary = ruv::paths::temporary_name(name);
+    sysfile *f = nullptr;
+    const short created = path_createsysfile(temporary.c_str(), path, type, &f);
+    if (created != 0 || !f) return created != 0 ? created : -1;
+    ruv_err err = sysfile_writetextfile(f, text, TEXT_LB_UNIX);
+    const ruv_err closed = sysfile_close(f);
+    if (err == 0) err = closed;
+    if (err == 0) err = path_overwritefile(temporary.c_str(), path, name, type);
+    if (err != 0) path_deletefile(temporary.c_str(), path);
+    return err;
 }
 
 short path_overwritefile(const char *source, short path, const char *target, long type)

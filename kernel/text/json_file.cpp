@@ -139,30 +139,8 @@ long dictionary_write(dictionary *d, const char *filename, short path)
         object_free(w);
         return -1;
     }
-    // The text goes to a file beside the target first, which then replaces it: a write
-    // that fails half-way leaves the old file as it was.
-    const std::string temporary = ruv::paths::temporary_name(filename);
-    sysfile *f = nullptr;
-    const short created = path_createsysfile(temporary.c_str(), path, FILETYPE_JSON, &f);
-    if (created != 0 || !f) {
-        const long code = created != 0 ? created : -1;
-        object_error(nullptr, "error %ld writing %s", code, filename);
-        object_free(w);
-        return code;
-    }
-    ruv_err err = sysfile_writetextfile(f, text, TEXT_LB_UNIX);
-    const ruv_err closed = sysfile_close(f);
-    if (err == 0) err = closed;
+    const long err = path_writetextfile(filename, path, FILETYPE_JSON, text);
     object_free(w);
-    if (err != 0) {
-        path_deletefile(temporary.c_str(), path);
-        object_error(nullptr, "error %ld writing %s", static_cast<long>(err), filename);
-        return err;
-    }
-    const short replaced = path_overwritefile(temporary.c_str(), path, filename, FILETYPE_JSON);
-    if (replaced != 0) {
-        path_deletefile(temporary.c_str(), path);
-        return replaced;
-    }
-    return 0;
+    if (err != 0) object_error(nullptr, "error %ld writing %s", err, filename);
+    return err;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -162,6 +163,27 @@ long accepts_color(jbox *b, jdrag *d)
     return added > 0 ? 1 : 0;
 }
 
+// The dragged name (a file name, perhaps with its folder and suffix) as the name of a
+// prototype.
+std::string prototype_name(jdrag *d, long index)
+{
+    std::string name = jdrag_getitemstring(d, index, 0, 0);
+    if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+long accepts_prototype(jbox *b, jdrag *d, object *target)
+{
+    auto getnamed = patcher_hooks().prototype_getnamed;
+    const std::string name = prototype_name(d, 0);
+    if (!getnamed || !target || name.empty() || !getnamed(object_classname(target), S(name.c_str()))) return 0;
+    char description[2048];
+    std::snprintf(description, sizeof description, str_tr("Apply the %s prototype to this object"), name.c_str());
+    jdrag_add(d, O(b), S("drag_applyprototype"), description, nullptr);
+    return 1;
+}
+
 long ask_target(object *target, jdrag *d, object *view, bool locked)
 {
     symbol *question = S(locked ? "acceptsdrag_locked" : "acceptsdrag_unlocked");
@@ -177,8 +199,7 @@ long box_acceptsdrag(jbox *b, jdrag *d, object *view)
     if (locked) return ask_target(target, d, view, true);
     if (jdrag_matchdragrole(d, S("attribute"), 0) || jdrag_matchdragrole(d, S("message"), 0))
         return accepts_names(b, d, target);
-    // Prototypes come with the file database; until then none is known.
-    if (jdrag_matchdragrole(d, S("prototype"), 0)) return 0;
+    if (jdrag_matchdragrole(d, S("prototype"), 0)) return accepts_prototype(b, d, target);
     if (jdrag_matchdragrole(d, S("color"), 0)) return accepts_color(b, d);
     return ask_target(target, d, view, false);
 }
@@ -300,10 +321,7 @@ void drag_applyprototype(jbox *b, jdrag *d, long index, object *view, void *)
 {
     jpatchercontroller *c = live(b) ? controller_of(b) : nullptr;
     if (!c || !d) return;
-    // The item's file name without its folder and its suffix.
-    std::string name = jdrag_getitemstring(d, index, 0, 0);
-    if (const size_t slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
-    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    const std::string name = prototype_name(d, index);
     jpatchercontroller_setpatcherview(c, view);
     jpatchercontroller_applyboxprototype(c, O(b), S(name.c_str()), 0);
     jpatchercontroller_setpatcherview(c, nullptr);

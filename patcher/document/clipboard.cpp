@@ -394,7 +394,10 @@ void clip_newfrom(Clipboard *x)
         if (types & CLIPBOARD_TEXT) newfrom_text();
         return;
     }
-    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    // The box namespace's default template gives the new patcher its settings.
+    auto loaddefault = patcher_hooks().templates_loaddefault;
+    object *p = loaddefault ? loaddefault(gensym("box")) : nullptr;
+    if (!p) p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
     if (!p) return;
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(p));
     jpatchercontroller_begintransaction(c, "New From Clipboard");

@@ -275,6 +275,13 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
         if (dictionary_getdictionary(document, s.patcher, &inner) == RUV_ERR_NONE && inner)
             pd = reinterpret_cast<dictionary *>(inner);
         jpatcher_fromdictionary(x, pd);
+        // A new subpatcher takes the settings of the template its parent names.
+        symbol *templ = nullptr;
+        if (dictionary_getsym(pd, gensym("newobj_subpatcher_template"), &templ) == RUV_ERR_NONE && templ &&
+            templ != s.empty) {
+            if (auto apply = patcher_hooks().templates_applyattributes) apply(reinterpret_cast<object *>(x), templ->name);
+            if (!x->subpatcher_template || x->subpatcher_template == s.empty) x->subpatcher_template = templ;
+        }
         object *project = nullptr;
         if (dictionary_getdictionary(pd, gensym("project"), &project) != RUV_ERR_NONE || !project)
             dictionary_getdictionary(document, gensym("project"), &project);

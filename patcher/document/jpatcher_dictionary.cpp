@@ -906,6 +906,12 @@ void keep_document_look(jpatcher *x, const DifferingStyles &differing, const ato
 
 }  // namespace
 
+void jpatcher_definestylesfromdictionary(jpatcher *x, dictionary *d, long *differs)
+{
+    const DifferingStyles differing = jpatcher_valid(x) && d ? merge_document_styles(x, d) : DifferingStyles{};
+    if (differs) *differs = differing.empty() ? 0 : 1;
+}
+
 long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
 {
     if (!jpatcher_valid(x) || !d) return -1;

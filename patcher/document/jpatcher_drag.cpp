@@ -76,6 +76,7 @@ const Row kPatcher[] = {{"drag_patcher_abstraction", "Create an instance of %s a
 const Row kPatcherDictionary[] = {
     {"drag_patcher_dictionary", "Insert the contents into the patcher", nullptr}, {}};
 const Row kObject[] = {{"drag_object_new", "Create a new instance of %s", nullptr}, {}};
+const Row kPrototype[] = {{"drag_prototype", "Create a new instance of the %s prototype", nullptr}, {}};
 const Row kSnippet[] = {{"drag_snippet", "Insert the snippet %s into the patcher", nullptr}, {}};
 const Row kSnippetLink[] = {{"drag_snippet_url", "Insert the snippet %s into the patcher", nullptr}, {}};
 const Row kClipping[] = {{"drag_clipping_patcher", "Insert the contents of %s into the patcher", nullptr},
@@ -177,6 +178,7 @@ long acceptsdrag_box_namespace(jpatcher *x, jdrag *d)
                                   {"helpfile", kPatcher},
                                   {"patcherdictionary", kPatcherDictionary},
                                   {"object", kObject},
+                                  {"prototype", kPrototype},
                                   {"clipping", kClipping}};
     for (const Rule &r : before)
         if (role(d, r.role)) return add(x, d, r.table, text);
@@ -598,6 +600,41 @@ object *drag_clipping_patcher(jpatcher *x, jdrag *d, long i, object *view, symbo
     return nullptr;
 }
 
+// A box made from the first box of the prototype named by the item (any class), which
+// keeps the prototype's name.
+object *drag_prototype(jpatcher *, jdrag *d, long i, object *view, symbol *)
+{
+    auto getdictionary = patcher_hooks().prototype_getdictionary;
+    symbol *name = jdrag_getitemsymbol(d, i);
+    dictionary *proto = nullptr;
+    if (!getdictionary || !name || !*name->name || getdictionary(nullptr, name, &proto) != 0 || !proto) {
+        if (proto) object_free(proto);
+        return nullptr;
+    }
+    object *made = nullptr;
+    long n = 0;
+    atom *boxes = nullptr;
+    if (dictionary_getatoms(proto, S("boxes"), &n, &boxes) == RUV_ERR_NONE && n > 0 &&
+        atom_gettype(boxes) == atomtype_obj) {
+        object *entry = static_cast<object *>(atom_getobj(boxes));
+        object *box = nullptr;
+        if (entry && object_classname(entry) == S("dictionary") &&
+            dictionary_getdictionary(reinterpret_cast<dictionary *>(entry), S("box"), &box) == RUV_ERR_NONE &&
+            box) {
+            dictionary *copy = dictionary_new();
+            if (copy) {
+                dictionary_clone_to_existing(reinterpret_cast<dictionary *>(box), copy);
+                dictionary_deleteentry(copy, S("prototypename"));
+                dictionary_appendsym(copy, S("prototypename"), name);
+                made = jdrag_createobject(d, view, copy, i);
+                object_free(copy);
+            }
+        }
+    }
+    object_free(proto);
+    return made;
+}
+
 object *drag_snippet(jpatcher *x, jdrag *d, long i, object *view, symbol *)
 {
     if (auto drop = patcher_hooks().snippet_drop)
@@ -624,6 +661,7 @@ const Entry kHandlers[] = {
     {"drag_attr_values", drag_attr_values},
     {"drag_message", drag_message},
     {"drag_object_new", drag_object_new},
+    {"drag_prototype", drag_prototype},
     {"drag_patcher_abstraction", drag_patcher_abstraction},
     {"drag_patcher_subpatcher", drag_patcher_subpatcher},
     {"drag_patcher_insert", drag_patcher_insert},

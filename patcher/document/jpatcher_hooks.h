@@ -11,6 +11,7 @@
 #include "ruv/jpatcheranimator.h"
 
 struct _jgraphics;
+struct _binbuf;
 
 struct PatcherHooks {
     // Starts the patcher layer and those above it, for a patcher asked for before the
@@ -91,6 +92,18 @@ struct PatcherHooks {
     // device patcher made from the dictionary its document holds under "project".
     object *(*project_load)(const char *filename, short path);
     object *(*project_frompatcherdictionary)(object *patcher, dictionary *d);
+    // The browser's prototype store: a class's prototype of that name (non-null when
+    // there is one), and the prototype as a new dictionary (a null class: any class)
+    // or as a new binbuf of message text; 0 when read.
+    void *(*prototype_getnamed)(symbol *classname, symbol *name);
+    long (*prototype_getdictionary)(symbol *classname, symbol *name, dictionary **d);
+    long (*prototype_getbinbuf)(symbol *classname, symbol *name, struct _binbuf **b);
+    // The browser's patcher templates: a new patcher read from the namespace's default
+    // template or from a template file (null when there is none), and copying a named
+    // template's patcher settings onto a patcher.
+    object *(*templates_loaddefault)(symbol *classnamespace);
+    object *(*templates_load)(const char *filename, short path);
+    void (*templates_applyattributes)(object *patcher, const char *name);
 };
 
 // The one table, filled in by the layers above.

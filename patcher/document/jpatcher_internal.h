@@ -442,6 +442,9 @@ void jpatcher_register_toolbaritem_messages(ruvclass *c);
 void jpatcher_register_drag_messages(ruvclass *c);
 void jpatcher_toolbarmods_appendtodictionary(jpatcher *x, dictionary *d);
 void jpatcher_toolbarmods_fromdictionary(jpatcher *x, dictionary *d);
+// The styles a patcher dictionary defines join the patcher's; differs: whether one of
+// them was defined differently there.
+void jpatcher_definestylesfromdictionary(jpatcher *x, dictionary *d, long *differs);
 void jpatcher_toolbarmods_free(jpatcher *x);
 // Tinges (jpatcher_tinge.cpp): the selection of one view tinted in the patcher's
 // other views; the list a kept tinge answers is faded and freed by fadetinges.

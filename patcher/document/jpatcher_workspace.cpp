@@ -325,7 +325,14 @@ void jpatcher_dorestorefromruvworkspace(dictionary *d)
         if (p && jpatcher_valid(p) && restored_ids().count(p->patcherid))
             p = static_cast<jpatcher *>(fileload(name, path));
     } else if (!p) {
-        p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        // An untitled patcher made from a template starts from that template again.
+        symbol *templ = dict_sym(d, "template_file_pathname");
+        char file[MAX_PATH_CHARS] = "";
+        short folder = 0;
+        auto load = patcher_hooks().templates_load;
+        if (load && templ && *templ->name && path_frompathname(templ->name, &folder, file) == 0)
+            p = reinterpret_cast<jpatcher *>(load(file, folder));
+        if (!p) p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
     }
     if (!p || !jpatcher_valid(p)) return;
     jpatcher_restorefromruvworkspace_initpatcher(p, d);

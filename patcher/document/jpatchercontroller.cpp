@@ -84,12 +84,17 @@ void delete_log_method(jpatchercontroller *c, long notify)
 
 const char *localized(symbol *key)
 {
+    return jpc::localized_transaction(key);
+}
+
+}  // namespace
+
+const char *jpc::localized_transaction(symbol *key)
+{
     const char *text = nullptr;
     localize_lookupstring(S("transactions"), key, &text);
     return text ? text : (key ? key->name : "");
 }
-
-}  // namespace
 
 void jpatchercontroller_initclass(void)
 {

@@ -48,6 +48,9 @@ EditorLogFile *jpatchercontroller_logfile(jpatchercontroller *c);
 
 namespace jpc {
 
+// The interface's text for a transaction's key (the key itself when it has none).
+const char *localized_transaction(symbol *key);
+
 symbol *S(const char *t);
 
 // Edits only perform while the undo manager replays a command.

@@ -4,15 +4,21 @@
 // the replacement; quick successive entries merge into one step. Applying a box
 // prototype replaces the box through the controller.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatchercontroller_internal.h"
+#include "ruv/binbuf.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/newobj.h"
+#include "ruv/patcher.h"
 #include "ruv/string.h"
 #include "ruv/sysmem.h"
 
@@ -186,14 +192,57 @@ long jpatchercontroller_savetext(jpatchercontroller *c, long list, atom *boxatom
     return 0;
 }
 
-// Prototypes are found through the prototype store of the file browser, which this
-// system does not have: no prototype is ever found and nothing changes.
-long jpatchercontroller_applyboxprototype(jpatchercontroller *c, object *box, symbol *prototype, long)
+namespace {
+
+// The first box of a prototype kept as message text, as a "boxes" dictionary: the text
+// is pasted into a patcher of its own that no window shows.
+dictionary *first_box_of(binbuf *text)
 {
-    (void)c;
-    (void)box;
-    (void)prototype;
-    return -1;
+    jpatcher *scratch = jpatcher_new(S("jpatcher"), 0, nullptr);
+    if (!scratch) return nullptr;
+    dictionary *d = nullptr;
+    jpatcher_pastefrombinbuf(scratch, text, 0);
+    if (object *first = jpatcher_get_firstobject(reinterpret_cast<object *>(scratch))) {
+        atom a;
+        atom_setobj(&a, first);
+        auto *scratchctl = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(
+            reinterpret_cast<object *>(scratch)));
+        if (scratchctl) jpatchercontroller_copytodictionary(scratchctl, 1, &a, &d);
+    }
+    object_free(scratch);
+    return d;
+}
+
+}  // namespace
+
+// A box takes a prototype of its object's class from the browser's prototype store:
+// its dictionary form, else its message text; the box is replaced by it as one edit.
+long jpatchercontroller_applyboxprototype(jpatchercontroller *c, object *box, symbol *prototype, long flags)
+{
+    const PatcherHooks &hooks = patcher_hooks();
+    if (!c || !box || !prototype || !*prototype->name) return -1;
+    object *o = jbox_get_object(box);
+    symbol *classname = object_classname(o ? o : box);
+    dictionary *d = nullptr;
+    if (hooks.prototype_getdictionary && hooks.prototype_getdictionary(classname, prototype, &d) != 0 && d) {
+        object_free(d);
+        d = nullptr;
+    }
+    if (!d && hooks.prototype_getbinbuf) {
+        binbuf *text = nullptr;
+        if (hooks.prototype_getbinbuf(classname, prototype, &text) == 0 && text) d = first_box_of(text);
+        if (text) object_free(text);
+    }
+    if (!d) return -1;
+    char name[256];
+    std::snprintf(name, sizeof name, "%s (%s)", localized_transaction(S("applyprototype")), prototype->name);
+    jpatchercontroller_begintransaction(c, name);
+    atom a;
+    atom_setobj(&a, box);
+    const long result = jpatchercontroller_replaceboxes(c, d, 1, &a, flags);
+    jpatchercontroller_endtransaction(c);
+    object_free(d);
+    return result;
 }
 
 void jpatchercontroller_register_text(ruvclass *c)

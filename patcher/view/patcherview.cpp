@@ -736,6 +736,18 @@ void view_getframecomponent_nosearch(patcherview *x, PatcherFrameComponent **out
     if (out) *out = x->frame;
 }
 
+// A screen over the whole window (toolbars too) that hands a click to the target: what
+// shows above it (a small window of its own) is all that takes the mouse meanwhile.
+void view_addclickscreen(patcherview *x, object *target)
+{
+    if (PatcherFrameComponent *frame = root_frame(x)) frame->addClickScreen(target, juce::BorderSize<int>());
+}
+
+void view_removeclickscreen(patcherview *x)
+{
+    if (PatcherFrameComponent *frame = root_frame(x)) frame->removeClickScreen();
+}
+
 void view_mappingoverlaycomponent(patcherview *x, juce::Component **out)
 {
     if (out) *out = x->canvas ? x->canvas->getMappingOverlayComponent() : nullptr;
@@ -1082,6 +1094,8 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_patchercontentcomponent), "patchercontentcomponent");
     add(c, reinterpret_cast<void *>(view_getframecomponent), "getframecomponent");
     add(c, reinterpret_cast<void *>(view_getframecomponent_nosearch), "getframecomponent_nosearch");
+    add(c, reinterpret_cast<void *>(view_addclickscreen), "addclickscreen");
+    add(c, reinterpret_cast<void *>(view_removeclickscreen), "removeclickscreen");
     add(c, reinterpret_cast<void *>(view_mappingoverlaycomponent), "mappingoverlaycomponent");
     add(c, reinterpret_cast<void *>(view_boxcomponent), "boxcomponent");
     add(c, reinterpret_cast<void *>(view_rootpatcherview), "rootpatcherview");

@@ -151,6 +151,10 @@ RUV_API short path_deletefile(const char *name, short path);
 // code after posting "%s: error %d renaming file", "%s: file is read-only" or
 // "%s: error %d creating file" (with the target name).
 RUV_API short path_overwritefile(const char *source, short path, const char *target, long type);
+// Writes the handle's text (line feeds) as the file `name` of the folder with that
+// type: into a private file beside it, which then replaces it, so a failed write
+// leaves the old file whole. 0, or the error of creating, writing or replacing.
+RUV_API long path_writetextfile(const char *name, short path, long type, ruv_handle text);
 // Remembers the file about to be replaced by a save (a null or empty name forgets it);
 // path_getexistingfile gives it back (0, or -1 when none is remembered).
 RUV_API void path_setexistingfile(const char *name, short path);

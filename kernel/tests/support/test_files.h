@@ -63,6 +63,14 @@ inline short folder_id(const std::filesystem::path &folder)
     return id;
 }
 
+// One of the path layer's standard folders (PATH_FOLDER_...), as it names it.
+inline std::filesystem::path standard_folder(long which)
+{
+    char folder[MAX_PATH_CHARS] = "";
+    path_standardfolder(which, folder);
+    return folder;
+}
+
 // The settings folder as the path layer names it (the test run roots it).
 inline std::filesystem::path settings_folder()
 {
