@@ -27,7 +27,9 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/qelem.h"
+#include "ruv/saveastemplatewindow.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -674,6 +676,13 @@ long jwind_saveas_method(t_jwind *x)
     return jwind_impl::saveas(x);
 }
 
+// File > Save As Template, over the window's patcher view.
+void jwind_saveastemplate(t_jwind *x)
+{
+    auto *view = static_cast<object *>(x->commandtarget);
+    if (view && !object_isnogood(view) && patcherview_get_patcher(view)) saveastemplatewindow_open(view);
+}
+
 void jwind_fullscreen(t_jwind *x, long on)
 {
     if (RuvTopLevelWindow *w = native(x)) w->setReallyFullScreen(on != 0);
@@ -869,6 +878,7 @@ void make_class()
     class_addmethod(c, M(jwind_openexternaleditor), "openexternaleditor", atomtype_cant, 0);
     class_addmethod(c, M(jwind_save_method), "save", atomtype_cant, 0);
     class_addmethod(c, M(jwind_saveas_method), "saveas", atomtype_cant, 0);
+    class_addmethod(c, M(jwind_saveastemplate), "saveastemplate", atomtype_cant, 0);
     class_addmethod(c, M(jwind_fullscreen), "fullscreen", atomtype_cant, 0);
     class_addmethod(c, M(jwind_getassoc), "getassoc", atomtype_cant, 0);
     class_addmethod(c, M(jwind_getowner), "getowner", atomtype_cant, 0);

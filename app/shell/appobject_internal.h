@@ -105,7 +105,6 @@ void opentemplate(AppObject *x, symbol *s, long argc, atom *argv);
 void templatebyname(AppObject *x, symbol *s, long argc, atom *argv);
 void openexample(AppObject *x, symbol *s, long argc, atom *argv);
 void examplebyname(AppObject *x, symbol *s, long argc, atom *argv);
-void saveastemplate(AppObject *x, symbol *s, long argc, atom *argv);
 void openrecentproject(AppObject *x, symbol *s, long argc, atom *argv);
 long window(AppObject *x, symbol *s, long argc, atom *argv, atom *rv);
 void hidesubs(AppObject *x, symbol *s, long argc, atom *argv);

@@ -27,7 +27,6 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/recentfiles.h"
-#include "ruv/saveastemplatewindow.h"
 #include "ruv/templates.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -275,15 +274,6 @@ void openexample(AppObject *, symbol *, long argc, atom *argv)
 void examplebyname(AppObject *, symbol *, long argc, atom *argv)
 {
     if (symbol *name = chosen_name(argc, argv)) examples_fromname(name);
-}
-
-// Over the active window's patcher view.
-void saveastemplate(AppObject *x, symbol *, long, atom *)
-{
-    object *window = x->activewindow;
-    if (!live(window) || !zgetfn(window, S("getassoc"))) return;
-    auto *view = static_cast<object *>(object_method(window, S("getassoc")));
-    if (live(view) && patcherview_get_patcher(view)) saveastemplatewindow_open(view);
 }
 
 void listrecent(AppObject *, t_jmenu *menu, t_jcommand *command)

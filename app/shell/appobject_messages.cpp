@@ -694,7 +694,6 @@ const Row kRows[] = {
     {"newproj", kAtoms, M(accept), true},
     {"newtimeline", kAtoms, M(accept), true},
     {"template", kAtoms, M(opentemplate), true},
-    {"saveastemplate", kAtoms, M(saveastemplate), true},
     {"templatebyname", kAtoms, M(templatebyname), true},
     {"newfromclipboard", kAtoms, M(accept), true},
     {"cascade", kAtoms, M(accept), true},
