@@ -1,6 +1,6 @@
 // File > Save As Template: a small window over the patcher's window, behind a screen that
 // takes every other click, with a name field, a "Make Default" toggle and a Save button.
-// Its controller hears the field and the toggle; a release over Save saves the view's
+// Its controller hears the field, the toggle and the button; Save saves the view's
 // patcher as a template and closes, any other click closes.
 #include "ruv/saveastemplatewindow.h"
 
@@ -90,7 +90,7 @@ void window_free(t_saveastemplatewindow *x)
     forget(x);
     // The window's boxes may still be handling the click that closed it: they hear the
     // controller no more, and their patcher goes once they are done.
-    if (live(x->savebutton)) object_attr_setobj(x->savebutton, S("listener"), nullptr);
+    if (live(x->savebutton)) object_detach_byptr(x, x->savebutton);
     if (live(x->field)) object_detach_byptr(x, x->field);
     if (live(x->toggle)) object_detach_byptr(x, x->toggle);
     if (live(x->popupview)) object_method(x->popupview, S("invis"));
@@ -99,6 +99,13 @@ void window_free(t_saveastemplatewindow *x)
         x->patcher = nullptr;
         defer_low(p, reinterpret_cast<method>(object_free), nullptr, 0, nullptr);
     }
+}
+
+void save(t_saveastemplatewindow *x)
+{
+    if (!live(x->view)) return;
+    templates_savepatcher(patcherview_get_patcher(x->view), x->name, x->makedefault);
+    object_method(x->view, S("commandupdate"));
 }
 
 ruv_err window_notify(t_saveastemplatewindow *x, symbol *, symbol *message, void *sender, void *data)
@@ -111,6 +118,10 @@ ruv_err window_notify(t_saveastemplatewindow *x, symbol *, symbol *message, void
         if (object_getvalueof(x->toggle, &n, &v) == RUV_ERR_NONE && v && n > 0)
             x->makedefault = static_cast<char>(atom_getlong(v));
         if (v) sysmem_freeptr(v);
+    } else if (message == S("mousedown") && sender == x->savebutton && !x->freeing) {
+        // A press on Save: the window's patcher goes once the button is done with it.
+        save(x);
+        object_free(x);
     } else if (message == S("free") && sender == x->view && !x->freeing) {
         forget(x);
         x->view = nullptr;
@@ -127,13 +138,6 @@ void window_getpatcher(t_saveastemplatewindow *x, object **out)
 void window_clickinscreen(t_saveastemplatewindow *x)
 {
     if (!x->freeing) object_free(x);
-}
-
-void save(t_saveastemplatewindow *x)
-{
-    if (!live(x->view)) return;
-    templates_savepatcher(patcherview_get_patcher(x->view), x->name, x->makedefault);
-    object_method(x->view, S("commandupdate"));
 }
 
 void window_clickscreen_mouseup(t_saveastemplatewindow *x, object *screen, object *, pt, long)
@@ -165,9 +169,8 @@ bool build(t_saveastemplatewindow *x)
     object *field = box(x->patcher, "@ruvclass searchentry @patching_rect 10. 30. 300. 22.");
     x->toggle = box(x->patcher, "@ruvclass toggle @patching_rect 10. 66. 20. 20.");
     box(x->patcher, "@ruvclass comment @patching_rect 34. 66. 120. 20. @text \"Make Default\"");
-    box(x->patcher, "@ruvclass textbutton @patching_rect 230. 64. 80. 24. @text Save");
-    x->savebutton = box(x->patcher, "@ruvclass clickscreen @patching_rect 230. 64. 80. 24.");
-    if (x->savebutton) object_attr_setobj(x->savebutton, S("listener"), &x->ob);
+    x->savebutton = box(x->patcher, "@ruvclass textbutton @patching_rect 230. 64. 80. 24. @text Save");
+    if (x->savebutton) object_attach_byptr_register(x, x->savebutton, S("nobox"));
     x->field = field;
     if (field) object_attach_byptr_register(x, field, S("nobox"));
     if (x->toggle) object_attach_byptr_register(x, x->toggle, S("nobox"));
@@ -176,8 +179,8 @@ bool build(t_saveastemplatewindow *x)
 
 void show(t_saveastemplatewindow *x)
 {
-    dictionary *hd =
-        dictionary_sprintf("@autodismiss 0 @followownerview 1 @animationtime 0 @candragbackground 0");
+    dictionary *hd = dictionary_sprintf(
+        "@autodismiss 0 @followownerview 1 @animationtime 0 @candragbackground 0 @wantsfocus 1");
     if (!hd) return;
     dictionary_appendobject_flags(hd, S("ownerview"), x->view, 1);
     atom va[3];

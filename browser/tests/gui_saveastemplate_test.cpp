@@ -1,5 +1,5 @@
 // The Save As Template window over a patcher window: it opens once per view behind a
-// screen over the window, a release over Save writes the template under the name typed
+// screen over the window, a press on Save writes the template under the name typed
 // (and makes it the default when the toggle is on) and closes it, a click away closes it
 // without saving; either way the screen goes.
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 
 #include "gui_display.h"
 #include "objects/ui/uiboxes.h"
-#include "patcher/boxes/clickscreen.h"
 #include "patcher/view/patcher_frame.h"
 #include "pictures.h"
 #include "ruv/atom.h"
@@ -50,7 +49,6 @@ protected:
         jpatcher_api_init();
         internals_initclass();
         comment_initclass();
-        clickscreen_initclass();
         saveastemplatewindow_initclass();
         patcher_ = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
         ASSERT_NE(patcher_, nullptr);
@@ -111,9 +109,9 @@ TEST_F(GuiSaveAsTemplate, SaveWritesTheTemplateAndClosesTheWindow)
     if (c) ruvtest::write_component_picture(*c, "save_as_template_window.png");
 
     fill(window, "Sketch", 1);
-    object *save = box_of(window, "clickscreen");
+    object *save = box_of(window, "textbutton");
     ASSERT_NE(save, nullptr);
-    object_method(window, S("clickscreen_mouseup"), save, view_, nullptr, nullptr);
+    object_method(window, S("notify"), S("nobox"), S("mousedown"), save, nullptr);
     EXPECT_TRUE(fs::exists(library() / "Sketch.ruvpat"));
     EXPECT_EQ(templates_getdefaultname(S("box")), S("Sketch"));
     EXPECT_EQ(saveastemplatewindow_forview(view_), nullptr);

@@ -543,6 +543,8 @@ FLAG_ATTR(ignorekeypresses, ignoreKeyPresses, (void)0)
 FLAG_ATTR(positioninsidetoolbar, positionInsideToolbar, (void)0)
 FLAG_ATTR(candragbackground, canDragBackground, (void)0)
 FLAG_ATTR(clickscreenshouldblockmouse, clickScreenBlocksMouse, C(x)->setupClickScreenComponent())
+// A popup that holds a text field takes the keyboard when it shows.
+FLAG_ATTR(wantsfocus, wantsFocus, C(x)->setWantsKeyboardFocus(C(x)->wantsFocus))
 #undef FLAG_ATTR
 
 ruv_err get_ownerview(jpopupholder *x, object *, long *ac, atom **av)
@@ -798,6 +800,7 @@ void jpopupholder_initclass(void)
     add_attr(c, "ignorekeypresses", "char", get_ignorekeypresses, set_ignorekeypresses);
     add_attr(c, "positioninsidetoolbar", "char", get_positioninsidetoolbar, set_positioninsidetoolbar);
     add_attr(c, "candragbackground", "char", get_candragbackground, set_candragbackground);
+    add_attr(c, "wantsfocus", "char", get_wantsfocus, set_wantsfocus);
     add_attr(c, "clickscreenshouldblockmouse", "char", get_clickscreenshouldblockmouse,
              set_clickscreenshouldblockmouse);
     add_attr(c, "bordercolor", "float32", get_bordercolor, set_bordercolor);
