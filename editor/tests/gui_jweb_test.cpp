@@ -120,6 +120,32 @@ void install_fake_pages(std::vector<std::string> *log)
     f.web_show = [](void *c, long v) { static_cast<juce::Component *>(c)->setVisible(v != 0); };
     f.web_isvisible = [](void *c) -> long { return static_cast<juce::Component *>(c)->isVisible(); };
     f.web_haswrapper = [](void *) -> long { return 0; };
+    f.web_port = [](void *c, long port) {
+        static_cast<FakePage *>(static_cast<juce::Component *>(c))
+            ->log->push_back("port " + std::to_string(port));
+    };
+}
+
+// The notices a box's clients hear, by name.
+struct Listener {
+    object ob;
+    std::vector<std::string> *log;
+};
+
+void listener_notify(Listener *x, symbol *, symbol *message, void *, void *)
+{
+    x->log->push_back(message->name);
+}
+
+ruvclass *listener_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("jweb_test_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(listener_notify), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
 }
 
 class GuiJwebBox : public ::testing::Test {
@@ -132,8 +158,30 @@ protected:
     }
     void TearDown() override
     {
+        if (listener) {
+            object_detach_byptr(listener, listened);
+            object_free(listener);
+        }
         if (shown) delete shown;
         object_free(heard);
+    }
+    // The box's notices go into `notices` from now on.
+    void listen(object *box)
+    {
+        listener = static_cast<Listener *>(object_alloc(listener_class()));
+        listener->log = &notices;
+        listened = box;
+        object_attach_byptr(listener, box);
+    }
+    bool noticed(const char *name) const
+    {
+        return std::find(notices.begin(), notices.end(), name) != notices.end();
+    }
+    void send_port(object *box, long port)
+    {
+        atom a;
+        atom_setlong(&a, port);
+        typedmess(box, S("port"), 1, &a);
     }
     object *make_box(const char *extra = "", bool locked = true)
     {
@@ -152,7 +200,9 @@ protected:
     }
 
     SavedFaces faces;
-    std::vector<std::string> pages, out;
+    std::vector<std::string> pages, out, notices;
+    Listener *listener = nullptr;
+    object *listened = nullptr;
     Heard *heard = nullptr;
     ShownPatcher *shown = nullptr;
 };
@@ -217,6 +267,31 @@ TEST_F(GuiJwebBox, AReadBeforeAnyViewLoadsOnceTheFirstViewShowsTheBox)
     EXPECT_EQ(pages, std::vector<std::string>{"navigate file:///pages/early.html"});
     object_free(view);
     object_free(patcher);
+}
+
+// The server port goes to every page of the box, those of views made later too; a
+// "port" without a number is refused with a line and changes nothing.
+TEST_F(GuiJwebBox, ThePortReachesEveryPageOfTheBoxAndALoadEndIsNotified)
+{
+    object *box = make_box();
+    ASSERT_NE(box, nullptr);
+    ConsoleCapture capture;
+    send_port(box, 8081);
+    EXPECT_EQ(pages, std::vector<std::string>{"port 8081"});
+    send(box, "port", "many");
+    typedmess(box, S("port"), 0, nullptr);
+    EXPECT_EQ(capture.texts(1), (std::vector<std::string>{"port needs one number", "port needs one number"}));
+    atom av[2];
+    atom_setobj(av, shown->patcher());
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(pages, (std::vector<std::string>{"port 8081", "port 8081"}));
+    object_free(view);
+
+    listen(box);
+    jweb_loadendcallback(box);
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), "onloadend"), 1);
 }
 
 TEST_F(GuiJwebBox, BackAndForwardLoadHistoryPagesWithoutPushingThem)
@@ -407,8 +482,8 @@ TEST_F(GuiJwebBox, EditingCommandsAndSearchesReachThePageThroughItsWrapper)
         EXPECT_EQ(answer, q.answer) << q.selector;
     }
     for (const char *command : {"bcut", "bcopy", "bpaste", "selectall"}) send(box, command);
-    EXPECT_EQ(edits, (std::vector<std::string>{"ask 0", "ask 1", "ask 2", "ask 3", "do 0", "do 1", "do 2",
-                                               "do 3"}));
+    EXPECT_EQ(edits,
+              (std::vector<std::string>{"ask 0", "ask 1", "ask 2", "ask 3", "do 0", "do 1", "do 2", "do 3"}));
 
     // The find bar of a view showing the box: no search before it has a text.
     edits.clear();
@@ -422,7 +497,8 @@ TEST_F(GuiJwebBox, EditingCommandsAndSearchesReachThePageThroughItsWrapper)
     EXPECT_TRUE(edits.empty());
     send(box, "findtextchanged");
     view->text = "changed later";  // the box keeps its own copy
-    for (const char *command : {"findnextclicked", "findprevclicked", "findreturnkeypressed"}) send(box, command);
+    for (const char *command : {"findnextclicked", "findprevclicked", "findreturnkeypressed"})
+        send(box, command);
     EXPECT_EQ(edits, (std::vector<std::string>{"next needle", "prev needle", "next needle"}));
     send(box, "finddoneclicked");
     EXPECT_EQ(view->done, 1);
@@ -446,7 +522,8 @@ TEST_F(GuiJwebBox, DraggedAndDroppedFilesLoadTheirAddress)
     object *box = make_box();
     ASSERT_NE(box, nullptr);
     const std::string file =
-        (std::filesystem::temp_directory_path() / ("jweb drop " + std::to_string(getpid()) + ".html")).string();
+        (std::filesystem::temp_directory_path() / ("jweb drop " + std::to_string(getpid()) + ".html"))
+            .string();
     std::ofstream(file) << "<html></html>";
     atom name;
     atom_setsym(&name, S(file.c_str()));
@@ -469,7 +546,8 @@ TEST_F(GuiJwebBox, DraggedAndDroppedFilesLoadTheirAddress)
 
     // A drop of one file name loads it too; two names are not a page.
     pages.clear();
-    EXPECT_EQ(reinterpret_cast<long>(object_method(box, S("dropfiles"), shown->view(), nullptr, 1L, &name)), 1);
+    EXPECT_EQ(reinterpret_cast<long>(object_method(box, S("dropfiles"), shown->view(), nullptr, 1L, &name)),
+              1);
     sched_dequeue();
     EXPECT_EQ(pages.size(), 1u);
     atom two[2] = {name, name};
@@ -594,6 +672,70 @@ TEST_F(GuiJwebPage, OnlyALocalPageCommandsTheApplication)
     delete shown;
     shown = nullptr;
     object_free(app);
+}
+
+// A local page hears the port as `window.ruvport` and a "ruvport" event, when it is
+// given before the page loads and again when it changes; its load end is notified.
+TEST_F(GuiJwebPage, ALocalPageIsHandedThePortWithAnEvent)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    object *box = make_box();
+    ASSERT_NE(box, nullptr);
+    listen(box);
+    send_port(box, 8090);
+    const std::string url = page("port.html",
+                                 "<html><head><title>Port</title><script>"
+                                 "window.addEventListener('ruvport', function(e) {"
+                                 "window.location = 'ruvmessage:port/' + e.detail + '/' + window.ruvport; });"
+                                 "</script></head><body></body></html>");
+    send(box, "read", url.c_str());
+    EXPECT_TRUE(heard_line("ruvmessage port 8090 8090")) << ::testing::PrintToString(out);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return noticed("onloadend"); }, 20000));
+    send_port(box, 8091);
+    EXPECT_TRUE(heard_line("ruvmessage port 8091 8091")) << ::testing::PrintToString(out);
+}
+
+// A page of another scheme is never given the port: the page looks for it until its
+// own end of looking and reports what it found.
+TEST_F(GuiJwebPage, APageFromElsewhereIsNeverHandedThePort)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    object *box = make_box();
+    ASSERT_NE(box, nullptr);
+    listen(box);
+    send_port(box, 8092);
+    send(box, "read",
+         "data:text/html,<title>Elsewhere</title><script>var n = 0; var heard = 0;"
+         "window.addEventListener('ruvport', function() { heard = 1; });"
+         "function look() { if (window.ruvport !== undefined || heard) { window.location = "
+         "'ruvmessage:found/' + window.ruvport; return; } if (++n < 40) setTimeout(look, 25); else "
+         "window.location = 'ruvmessage:none'; } look();</script>");
+    ASSERT_TRUE(ruvtest::run_loop_until(
+        [&] {
+            return std::any_of(out.begin(), out.end(), [](const std::string &l) {
+                return l == "ruvmessage none" || l.rfind("ruvmessage found", 0) == 0;
+            });
+        },
+        20000))
+        << ::testing::PrintToString(out);
+    EXPECT_TRUE(heard_line("ruvmessage none")) << ::testing::PrintToString(out);
+    // The load end came, and with it the chance to hand the port over.
+    EXPECT_TRUE(noticed("onloadend"));
+    // Given again while the page is shown, it is not handed over either.
+    out.clear();
+    send(box, "read",
+         "data:text/html,<title>Elsewhere again</title><script>"
+         "window.addEventListener('ruvport', function() { window.location = 'ruvmessage:found'; });"
+         "setTimeout(function() { window.location = 'ruvmessage:none'; }, 300);</script>");
+    ASSERT_TRUE(heard_line("title Elsewhere again"));
+    send_port(box, 8093);
+    ASSERT_TRUE(ruvtest::run_loop_until(
+        [&] {
+            return std::any_of(out.begin(), out.end(),
+                               [](const std::string &l) { return l.rfind("ruvmessage ", 0) == 0; });
+        },
+        20000));
+    EXPECT_TRUE(heard_line("ruvmessage none")) << ::testing::PrintToString(out);
 }
 
 TEST_F(GuiJwebPage, AFailedLoadIsReportedAndTheAddressGoesBack)

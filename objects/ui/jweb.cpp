@@ -209,6 +209,20 @@ void jweb_forward(t_jweb *x)
     step(x, jweb_history_forward);
 }
 
+// The server port of a local page: kept for the pages of views made later.
+void jweb_port(t_jweb *x, symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || !argv || (atom_gettype(argv) != atomtype_long && atom_gettype(argv) != atomtype_float)) {
+        object_error(&x->b.ob, "port needs one number");
+        return;
+    }
+    x->port = static_cast<long>(atom_getlong(argv));
+    x->hasport = 1;
+    if (!faces().web_port) return;
+    for (const WebPart &p : parts(x))
+        if (void *c = part_component(p)) faces().web_port(c, x->port);
+}
+
 void jweb_reload(t_jweb *x)
 {
     critical_enter(nullptr);
@@ -281,6 +295,7 @@ void jweb_newpatcherview(t_jweb *x, object *view)
     void *watch = nullptr;
     if (!ui_box_hand_over(&x->b.ob, view, c, &watch)) return;
     parts(x).push_back({view, watch});
+    if (x->hasport && faces().web_port) faces().web_port(c, x->port);
     faces().web_show(c, view_locked(view) ? 1 : 0);
     autosize_part(x, view);
     jweb_vis(x, view);
@@ -598,6 +613,7 @@ void make_class()
     for (const auto &m : cant) class_addmethod(c, m.m, m.name, atomtype_cant, 0);
     class_addmethod(c, as_method(jweb_read), "read", atomtype_gimme, 0);
     class_addmethod(c, as_method(jweb_readfile), "readfile", atomtype_gimme, 0);
+    class_addmethod(c, as_method(jweb_port), "port", atomtype_gimme, 0);
     const struct {
         const char *name;
         method m;
@@ -727,6 +743,11 @@ RUV_API void jweb_ruvurlcallback(void *box, int kind, char *payload)
         jweb_doruvmessage(x->outlet, kind == 1 ? "ruvmessage" : "ruv", text.c_str());
     else
         jweb_dorefwindowsearch(x, x->url ? x->url->name : "", text.c_str());
+}
+
+RUV_API void jweb_loadendcallback(void *box)
+{
+    if (auto *x = static_cast<t_jweb *>(box)) object_notify(x, S("onloadend"), nullptr);
 }
 
 RUV_END_C

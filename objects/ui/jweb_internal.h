@@ -28,6 +28,8 @@ struct t_jweb {
     char enablefind;
     object *findview;
     char *findtext;
+    long port;
+    char hasport;
 };
 
 // One recorded page.

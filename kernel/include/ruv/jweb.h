@@ -39,5 +39,7 @@ RUV_API void jweb_resourcecallback(void *box, int count, int completed, int fail
 RUV_API void jweb_historycallback(void *box, const char *url);
 RUV_API void jweb_errorcallback(void *box, const char *description);
 RUV_API void jweb_ruvurlcallback(void *box, int kind, char *payload);
+// A page finished loading: the box's clients are notified "onloadend".
+RUV_API void jweb_loadendcallback(void *box);
 
 RUV_END_C

@@ -152,6 +152,7 @@ public:
         SetHistoryCallback(web_, jweb_historycallback);
         SetErrorCallback(web_, jweb_errorcallback);
         SetRuvUrlCallback(web_, jweb_ruvurlcallback);
+        SetLoadEndCallback(web_, jweb_loadendcallback);
         if (view_) object_attach_byptr_register(box_, view_, gensym("nobox"));
     }
 
@@ -254,6 +255,9 @@ RUV_API void ruvwebkit_install(void)
     faces.web_haswrapper = [](void *c) -> long {
         MyWebComponent *w = web(c);
         return w && w->wrapper();
+    };
+    faces.web_port = [](void *c, long port) {
+        if (MyWebComponent *w = web(c)) SetPagePort(w->wrapper(), port);
     };
     faces.web_search = [](void *c, const char *text, long forward) {
         if (MyWebComponent *w = web(c)) w->search(text, forward != 0);

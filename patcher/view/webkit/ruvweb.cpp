@@ -20,6 +20,7 @@ struct _RuvWeb {
     ruvweb_historyfn historyCallback = nullptr;
     ruvweb_errorfn errorCallback = nullptr;
     ruvweb_urlfn ruvUrlCallback = nullptr;
+    ruvweb_loadendfn loadEndCallback = nullptr;
     void *callbackContext = nullptr;
     int resourceCount = 0, resourceCompletedCount = 0, resourceFailedCount = 0;
     int gotTitle = 0;
@@ -29,6 +30,8 @@ struct _RuvWeb {
     // still out, which may come back after the wrapper is gone.
     std::shared_ptr<std::array<long, 3>> can = std::make_shared<std::array<long, 3>>();
     std::string lastSearch;
+    long port = 0;
+    int hasPort = 0;
     gulong handlers[8] = {};
 };
 
@@ -119,6 +122,18 @@ gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision, WebKi
     return TRUE;
 }
 
+// The port is the key to the local server: the page's scheme is asked at the moment
+// the script is run, so a page that went elsewhere meanwhile does not get it.
+void hand_port(RuvWeb *w)
+{
+    if (!w->hasPort || w->failed || !starts_with(webkit_web_view_get_uri(w->webView), "file://")) return;
+    const std::string script =
+        "window.ruvport = " + std::to_string(w->port) +
+        "; window.dispatchEvent(new CustomEvent('ruvport', {detail: window.ruvport}));";
+    webkit_web_view_evaluate_javascript(w->webView, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+}
+
 void on_load_changed(WebKitWebView *, WebKitLoadEvent event, RuvWeb *w)
 {
     if (w->freeing) return;
@@ -128,6 +143,9 @@ void on_load_changed(WebKitWebView *, WebKitLoadEvent event, RuvWeb *w)
         w->resourceCount = w->resourceCompletedCount = w->resourceFailedCount = 0;
     } else if (event == WEBKIT_LOAD_FINISHED) {
         finish_load(w);
+        if (w->failed) return;
+        hand_port(w);
+        if (w->loadEndCallback) w->loadEndCallback(w->callbackContext);
     }
 }
 
@@ -345,6 +363,20 @@ void SetErrorCallback(RuvWeb *w, ruvweb_errorfn fn)
 void SetRuvUrlCallback(RuvWeb *w, ruvweb_urlfn fn)
 {
     if (w) w->ruvUrlCallback = fn;
+}
+
+void SetLoadEndCallback(RuvWeb *w, ruvweb_loadendfn fn)
+{
+    if (w) w->loadEndCallback = fn;
+}
+
+void SetPagePort(RuvWeb *w, long port)
+{
+    if (!w || !w->webView) return;
+    w->port = port;
+    w->hasPort = 1;
+    // A page still loading gets it when it has finished.
+    if (!webkit_web_view_is_loading(w->webView)) hand_port(w);
 }
 
 void SearchForward(RuvWeb *w, const char *text, long isnew)

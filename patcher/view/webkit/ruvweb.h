@@ -16,6 +16,7 @@ typedef void (*ruvweb_historyfn)(void *context, const char *url);
 typedef void (*ruvweb_errorfn)(void *context, const char *description);
 // kind 0 for "ruv:", 1 for "ruvmessage:"; the callee frees the payload (sysmem_freeptr).
 typedef void (*ruvweb_urlfn)(void *context, int kind, char *payload);
+typedef void (*ruvweb_loadendfn)(void *context);
 
 // A wrapper for the platform's web view (a WebKitWebView); none without one.
 RUV_API RuvWeb *NewRuvWebInstance(void *webview, void *context);
@@ -25,6 +26,11 @@ RUV_API void SetResourceCallback(RuvWeb *w, ruvweb_resourcefn fn);
 RUV_API void SetHistoryCallback(RuvWeb *w, ruvweb_historyfn fn);
 RUV_API void SetErrorCallback(RuvWeb *w, ruvweb_errorfn fn);
 RUV_API void SetRuvUrlCallback(RuvWeb *w, ruvweb_urlfn fn);
+RUV_API void SetLoadEndCallback(RuvWeb *w, ruvweb_loadendfn fn);
+// The server port handed to the page as `window.ruvport` with a "ruvport" event: at
+// once when a "file://" page is shown and loaded, and again to every "file://" page
+// that finishes loading later; a page of any other scheme is never given it.
+RUV_API void SetPagePort(RuvWeb *w, long port);
 RUV_API void SearchForward(RuvWeb *w, const char *text, long isnew);
 RUV_API void SearchBackward(RuvWeb *w, const char *text, long isnew);
 RUV_API void CopySelected(RuvWeb *w);
