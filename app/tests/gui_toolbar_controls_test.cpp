@@ -622,7 +622,7 @@ TEST_F(GuiToolbarControls, TheSearchFieldSearchesThroughTheOwnerOrOpensTheBrowse
     search->textEditorReturnKeyPressed(editor);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"unibrowser #search/a%20b"}));
 
-    // A long paste is cut between whole characters, never inside an escape.
+    // A long paste reaches the browser whole, every character encoded.
     g_heard.clear();
     juce::String long_text;
     for (int i = 0; i < 1000; ++i) long_text << juce::String::fromUTF8("\xC3\xA9");
@@ -630,8 +630,9 @@ TEST_F(GuiToolbarControls, TheSearchFieldSearchesThroughTheOwnerOrOpensTheBrowse
     search->textEditorReturnKeyPressed(editor);
     ASSERT_EQ(g_heard.size(), 1u);
     const std::string address = g_heard[0].substr(std::string("unibrowser #search/").size());
-    EXPECT_EQ(address.size(), 510u) << "85 whole characters of six bytes each";
-    EXPECT_EQ(address.substr(address.size() - 6), "%C3%A9");
+    std::string whole;
+    for (int i = 0; i < 1000; ++i) whole += "%C3%A9";
+    EXPECT_EQ(address, whole);
 
     // With an owner that searches, every change and Return search the whole text.
     g_heard.clear();

@@ -2,6 +2,7 @@
 // toolbars: their objects (what they watch and whom they tell) and their components.
 #include "editor/components/toolbarcontrols.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -419,9 +420,6 @@ void toolbarautosavesnapshot_initclass()
 
 namespace {
 
-// Encoded search texts are cut to this many bytes, the browser's address to twice it.
-constexpr size_t kSearchBytes = 511;
-
 struct t_toolbarsearchbar {
     t_toolbarcontrol c;
     void *obex;
@@ -479,7 +477,8 @@ void toolbarsearchbar_performsearch(t_toolbarsearchbar *x, const char *text)
         object_method(owner, S("performsearch"), text ? text : "");
         return;
     }
-    const std::string address = "#search/" + encodeWhole(text ? text : "", kSearchBytes);
+    // The whole text, however long: a search cut short would look for something else.
+    const std::string address = "#search/" + encodeWhole(text ? text : "", SIZE_MAX);
     atom a;
     atom_setsym(&a, S(address.c_str()));
     // The browser comes with the file browser; until then nothing opens.
