@@ -54,6 +54,7 @@
 #include "ruv/sysservices.h"
 #include "ruv/textfield.h"
 #include "ruv/tour.h"
+#include "ruv/unibrowser.h"
 #include "ruv/unibrowser_search.h"
 
 namespace {
@@ -179,6 +180,8 @@ void jpatcher_api_init(void)
     // The browser model and the category owners.
     browsercategories_initclass();
     objectsearch_initclass();
+    // The browser windows, their styles and preferences.
+    unibrowser_initclass();
     objdata_init();
     caption_initclass();
     jmidifile_initclass();

@@ -1,6 +1,8 @@
-// The file browser is not built: one stand-in class of its name serves every test of
-// the program, so that the first test to make it does not decide what later tests
-// hear. Each test says what a request does while it runs, and forgets it afterwards.
+// The browser windows open real windows: tests of what asks for one hear the request
+// instead. One stand-in serves every test of the program, so that the first test to
+// make it does not decide what later tests hear: when the start-up has registered the
+// real class, its constructor is the stand-in's while a test listens, and its own again
+// when the test forgets. Each test says what a request does while it runs.
 #pragma once
 
 #include <functional>
@@ -28,11 +30,19 @@ inline void *browser_standin_new(symbol *, long argc, atom *argv)
 // Makes the stand-in once and hands it `request` (none forgets the last one).
 inline void browser_standin(BrowserRequest request)
 {
-    if (!class_findbyname(gensym("nobox"), gensym("unibrowser"))) {
-        ruvclass *c = class_new("unibrowser", reinterpret_cast<method>(browser_standin_new), nullptr,
-                                static_cast<long>(sizeof(object)), nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_findbyname(gensym("nobox"), gensym("unibrowser"));
+    if (!c) {
+        c = class_new("unibrowser", reinterpret_cast<method>(browser_standin_new), nullptr,
+                      static_cast<long>(sizeof(object)), nullptr, atomtype_gimme, 0);
         class_register(gensym("nobox"), c);
     }
+    static method real = nullptr;
+    const method standin = reinterpret_cast<method>(browser_standin_new);
+    if (c->newentry && c->newentry->fn != standin) {
+        real = c->newentry->fn;
+        c->newentry->fn = standin;
+    }
+    if (!request && real && c->newentry) c->newentry->fn = real;
     browser_request() = std::move(request);
 }
 

@@ -158,6 +158,24 @@ uint32_t XInput::pixel(int x, int y)
     return static_cast<uint32_t>(value & 0xffffff);
 }
 
+juce::Image XInput::screen(juce::Rectangle<int> area)
+{
+    auto *d = static_cast<Display *>(display_);
+    if (!d || area.isEmpty()) return {};
+    void *image =
+        calls_->getImage(d, calls_->root(d), area.getX(), area.getY(), static_cast<unsigned>(area.getWidth()),
+                         static_cast<unsigned>(area.getHeight()), kAllPlanes, kZPixmap);
+    if (!image) return {};
+    juce::Image out(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            out.setPixelAt(x, y,
+                           juce::Colour(static_cast<juce::uint32>(
+                               0xff000000 | (calls_->getPixel(image, x, y) & 0xffffff))));
+    calls_->destroyImage(image);
+    return out;
+}
+
 void click_middle(XInput &input, juce::Component &c, int button)
 {
     const juce::Point<int> at = c.getScreenBounds().getCentre();

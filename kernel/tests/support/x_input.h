@@ -57,6 +57,9 @@ public:
     void pressAt(int x, int y, int number = 1);
     // The colour on the screen at the point, as 0xRRGGBB.
     uint32_t pixel(int x, int y);
+    // The screen's pixels in the area, read at once (what windows of other clients show
+    // in the toolkit's windows too); a null image when they cannot be read.
+    juce::Image screen(juce::Rectangle<int> area);
 
 private:
     struct Calls;
