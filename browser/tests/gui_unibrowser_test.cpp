@@ -430,6 +430,11 @@ TEST_F(GuiUnibrowser, WindowPlacesAreKeptAndOpenStatesOpenWindowsLater)
     ruvtest::run_loop(50);
     rect now{};
     object_attr_get_rect(view_of(w), S("rect"), &now);
+    // The page fills the window at its new size.
+    rect page{};
+    ASSERT_EQ(jbox_get_rect_for_view(web_of(w), view_of(w), &page), RUV_ERR_NONE);
+    EXPECT_DOUBLE_EQ(page.width, now.width);
+    EXPECT_DOUBLE_EQ(page.height, now.height);
     object_free(patcherview_get_patcher(view_of(w)));
     ASSERT_TRUE(windows().empty());
     av = nullptr;

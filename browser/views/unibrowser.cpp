@@ -191,7 +191,8 @@ long command(t_unibrowser *x, symbol *name, long argc, atom *argv, atom *result)
     } else if (name == S("browser_back")) {
         if (web) typedmess(x->web, S("back"), 0, nullptr);
     } else if (name == S("find")) {
-        if (web && live(x->view)) typedmess(x->view, S("rawfind"), argc, argv);
+        if (web && live(x->view) && zgetfn(x->view, S("rawfind")))
+            typedmess(x->view, S("rawfind"), argc, argv);
     } else if (name == S("findnext")) {
         if (web) typedmess(x->web, S("findnextclicked"), 0, nullptr);
     } else if (name == S("findprev")) {

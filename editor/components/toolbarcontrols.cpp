@@ -481,7 +481,6 @@ void toolbarsearchbar_performsearch(t_toolbarsearchbar *x, const char *text)
     const std::string address = "#search/" + encodeWhole(text ? text : "", SIZE_MAX);
     atom a;
     atom_setsym(&a, S(address.c_str()));
-    // The browser comes with the file browser; until then nothing opens.
     object_new_typed(nobox(), S("unibrowser"), 1, &a);
 }
 
