@@ -352,7 +352,7 @@ void calendar_init(void)
     class_addmethod(c, M(calendar_numitemsinrange), "numitemsinrange", atomtype_cant, 0);
     class_addmethod(c, M(calendar_getnthiteminrange), "getnthiteminrange", atomtype_cant, 0);
     if (class_register(S("nobox"), c) != 0) {
-        object_free(c);
+        class_free(c);
         return;
     }
     g_class = c;

@@ -303,7 +303,7 @@ void lesson_initclass(void)
     if (!c) return;
     class_addmethod(c, M(lesson_notify), "notify", atomtype_cant, 0);
     if (class_register(S("nobox"), c) != 0) {
-        object_free(c);
+        class_free(c);
         return;
     }
     g_lessonclass = c;

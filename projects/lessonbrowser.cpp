@@ -669,7 +669,7 @@ void lessonbrowser_initclass(void)
     class_addattr(c, attr_offset_new("ownerpatcherview", S("object"), 0, nullptr, nullptr,
                                      offsetof(LessonBrowser, ownerpatcherview)));
     if (class_register(S("nobox"), c) != 0) {
-        object_free(c);
+        class_free(c);
         return;
     }
     g_browserclass = c;

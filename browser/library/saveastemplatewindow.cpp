@@ -214,7 +214,7 @@ void saveastemplatewindow_initclass(void)
     class_addmethod(c, M(window_getpatcher), "getpatcher", atomtype_cant, 0);
     class_addmethod(c, M(window_clickscreen_mouseup), "clickscreen_mouseup", atomtype_cant, 0);
     if (class_register(S("box"), c) != 0) {
-        object_free(c);
+        class_free(c);
         return;
     }
     g_class = c;
@@ -222,7 +222,7 @@ void saveastemplatewindow_initclass(void)
     // it: the calendar already there keeps its name.
     if (class_findbyname(S("nobox"), S("calendar"))) {
         ruvclass *calendar = class_new("calendar", nullptr, nullptr, sizeof(object), nullptr, 0);
-        if (calendar && class_register(S("nobox"), calendar) != 0) object_free(calendar);
+        if (calendar && class_register(S("nobox"), calendar) != 0) class_free(calendar);
     }
 }
 

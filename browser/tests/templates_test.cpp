@@ -173,7 +173,9 @@ TEST_F(Templates, TheCalendarKeepsItsClass)
     calendar_init();
     ruvclass *before = class_findbyname(S("nobox"), S("calendar"));
     ASSERT_NE(before, nullptr);
+    ConsoleCapture cap;
     saveastemplatewindow_initclass();
+    EXPECT_TRUE(cap.texts().empty());
     EXPECT_EQ(class_findbyname(S("nobox"), S("calendar")), before);
     EXPECT_NE(class_findbyname(S("box"), S("saveastemplatewindow")), nullptr);
 }
