@@ -36,6 +36,7 @@
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jweb.h"
 #include "ruv/lesson.h"
+#include "ruv/lessonwindow.h"
 #include "ruv/mgraphics.h"
 #include "ruv/midifile.h"
 #include "ruv/newobj.h"
@@ -125,6 +126,8 @@ void register_view_holders()
                            });
     // The side drawer's Reference tab makes the reference window by name.
     defer_classes("nobox", {{"refbarwindow", refbarwindow_initclass}});
+    // A lesson's work patcher makes its lesson window by name.
+    defer_classes("nobox", {{"lessonwindow", lessonwindow_initclass}});
 }
 
 // The help overlay is made by name when a code-generator patcher first asks for one.

@@ -15,6 +15,7 @@
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "projects/helpover_internal.h"
+#include "projects/project_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/classinfo.h"
@@ -117,17 +118,10 @@ void bring_to_front(object *patcher, object *box)
 
 void make_patcher(t_helpover *x)
 {
-    dictionary *d = dictionary_sprintf(
-        "@defrect 0 0 1000 1000 @bgcolor 1. 1. 1. 0. @presentation 0 @boxfadetime 0 @noedit 1 @toolbarid "
-        "\"\"");
-    if (!d) return;
-    atom a;
-    atom_setobj(&a, d);
-    x->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
+    x->patcher = project_detail::code_patcher(
+        dictionary_sprintf("@defrect 0 0 1000 1000 @bgcolor 1. 1. 1. 0. @presentation 0 @boxfadetime 0 "
+                           "@noedit 1 @toolbarid \"\""));
     if (!x->patcher) return;
-    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
     symbol *fontname = preferences_getsystemfontname();
     if (empty(fontname)) fontname = S("Arial");
     const double H = overlay_height(x->description, fontname);

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
 #include "ruv/project.h"
 #include "ruv/qelem.h"
 #include "ruv/symbol.h"
+#include "ruv/typedcall.h"
 
 namespace project_detail {
 
@@ -23,6 +25,21 @@ template <typename F>
 method M(F fn)
 {
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+// A patcher of a window built in code, made from its attribute dictionary (which this
+// frees), without scroll bars; none when either cannot be made.
+inline object *code_patcher(dictionary *d)
+{
+    if (!d) return nullptr;
+    atom a;
+    atom_setobj(&a, d);
+    auto *p = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(d);
+    if (!p) return nullptr;
+    object_attr_setlong(p, S("enablehscroll"), 0);
+    object_attr_setlong(p, S("enablevscroll"), 0);
+    return p;
 }
 
 }  // namespace project_detail

@@ -491,19 +491,12 @@ void active_window(t_refbarwindow *x, object *window)
 
 void make_patcher(t_refbarwindow *x)
 {
-    dictionary *d = dictionary_sprintf(
+    x->patcher = project_detail::code_patcher(dictionary_sprintf(
         "@defrect %.6f %.6f %.6f %.6f @title Documentation @presentation 0 @noedit 1 @toolbarid refbar",
-        x->geometry[0], x->geometry[1], x->geometry[2], x->geometry[3]);
-    if (!d) return;
-    atom a;
-    atom_setobj(&a, d);
-    x->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
+        x->geometry[0], x->geometry[1], x->geometry[2], x->geometry[3]));
     if (!x->patcher) return;
     jcolor_linkcolor(x->patcher, S("inspector_background"), S("locked_bgcolor"));
     object_attr_setlong(x->patcher, S("locked"), 1);
-    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
     attach(x, x->patcher, "nobox");
 }
 

@@ -28,5 +28,8 @@ RUV_API void colorwell_initclass(void);
 RUV_API void rectbar_initclass(void);
 // The speech bubble behind a help overlay.
 RUV_API void helpoverui_initclass(void);
+// The lesson window's position slider and the title bar of a lesson's step panel.
+RUV_API void scrubber_initclass(void);
+RUV_API void lessondescui_initclass(void);
 
 RUV_END_C
