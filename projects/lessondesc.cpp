@@ -342,6 +342,10 @@ void lessondesc_initclass(void)
     };
     for (const auto &[name, fn] : cant) class_addmethod(c, fn, name, atomtype_cant, 0);
     class_addmethod(c, M(ld_vis), "vis", 0);
+    class_addattr(c, attr_offset_new("patcher", S("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, nullptr,
+                                     nullptr, offsetof(t_lessondesc, patcher)));
+    class_addattr(c, attr_offset_new("view", S("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, nullptr,
+                                     nullptr, offsetof(t_lessondesc, view)));
     class_addattr(c, attr_offset_new("step", S("long"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, nullptr,
                                      nullptr, offsetof(t_lessondesc, step)));
     class_register(S("nobox"), c);

@@ -34,6 +34,7 @@
 #include "ruv/jbox.h"
 #include "ruv/jcolor.h"
 #include "ruv/jcommand.h"
+#include "ruv/jfont.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/lesson.h"
 #include "ruv/lessonwindow.h"
@@ -44,9 +45,11 @@
 #include "ruv/prefs.h"
 #include "ruv/qelem.h"
 #include "ruv/recentfiles.h"
+#include "ruv/registry.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "shipped_interface.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -209,6 +212,15 @@ std::vector<std::string> page_names()
     return names;
 }
 
+// Drives a box's mouse methods as a view does.
+void mouse(object *box, const char *what, object *view, double x, double y)
+{
+    using Fn = void (*)(object *, object *, double, double, long);
+    method fn = zgetfn(box, S(what));
+    ASSERT_NE(fn, nullptr) << what;
+    reinterpret_cast<Fn>(fn)(box, view, x, y, 0);
+}
+
 // ---- lesson documents --------------------------------------------------------------------
 
 // Steps 0-10000, 10000-20000 and 20000 to the end, with descriptions and comments.
@@ -239,6 +251,7 @@ protected:
     void SetUp() override
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        ASSERT_TRUE(ruvtest::read_shipped_interface());
         jpatcher_api_init();
         editorboxes_initclass();
         markup_initclass();
@@ -611,6 +624,207 @@ TEST_F(GuiLessonWindow, PictureOfTheWindowPlayingAStep)
     // Below the controls the patcher's own background shows.
     EXPECT_EQ(image.getPixelAt(240, 590),
               juce::Colour::fromFloatRGBA(float(bg.red), float(bg.green), float(bg.blue), 1));
+}
+
+// ---- the step panel ------------------------------------------------------------------------
+
+class GuiLessonStepPanel : public GuiLessonWindow {
+protected:
+    object *panel_box(object *panel, const char *cls, const char *text = nullptr) const
+    {
+        object *p = static_cast<object *>(object_attr_getobj(panel, S("patcher")));
+        for (object *b = p ? jpatcher_get_firstobject(p) : nullptr; b; b = jbox_get_nextobject(b)) {
+            object *o = jbox_get_object(b);
+            if (object_classname(o) != S(cls)) continue;
+            if (!text || object_attr_getsym(o, S("text")) == S(text)) return b;
+        }
+        return nullptr;
+    }
+    static rect panel_rect(object *panel)
+    {
+        rect r{};
+        object_method(panel, S("getpanelrect"), &r);
+        return r;
+    }
+    rect owner_rect() const
+    {
+        rect r{};
+        patcherview_get_rect(workview_, &r);
+        return r;
+    }
+    object *panel(long step, const char *text, long offset)
+    {
+        made_.push_back(lessondesc_new(workview_, win_, step, text, offset));
+        return made_.back();
+    }
+    void TearDown() override
+    {
+        for (object *p : made_)
+            if (alive(p)) object_free(p);
+        GuiLessonWindow::TearDown();
+    }
+    std::vector<object *> made_;
+};
+
+TEST_F(GuiLessonStepPanel, APanelIsAsTallAsItsTextAndOpensWhereTheLastOneWasLeft)
+{
+    ASSERT_NE(open("panel.ruvlesson", kMovieLesson), nullptr);
+    t_jfont *font = jfont_create(preferences_getsystemfontname()->name, JGRAPHICS_FONT_SLANT_NORMAL,
+                                 JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    double fw = 0, fh = 0;
+    jfont_text_measure(font, "foo", &fw, &fh);
+    jfont_destroy(font);
+    struct Case {
+        long step;
+        const char *text;
+        double width, height;
+    } cases[] = {
+        {2, "one\ntwo\nthree", 220, 4 * std::round(fh) + 32},
+        {1000, "", 385, 142},
+        {-1, "", 20, 46},  // no picture of how lessons work ships: an empty picture box
+    };
+    for (const Case &c : cases) {
+        object *p = panel(c.step, c.text, 0);
+        ASSERT_NE(p, nullptr) << c.step;
+        rect r{};
+        jpatcher_get_rect(static_cast<object *>(object_attr_getobj(p, S("patcher"))), &r);
+        EXPECT_EQ(r.width, c.width) << c.step;
+        EXPECT_EQ(r.height, c.height) << c.step;
+        ASSERT_NE(panel_box(p, "lessondescui"), nullptr);
+        EXPECT_EQ(object_attr_getlong(jbox_get_object(panel_box(p, "lessondescui")), S("stepnumber")),
+                  c.step);
+    }
+    // The first panel's right edge 20 pixels right of the owner's left edge and offset,
+    // 10 pixels below its top.
+    double right = 0, top = 0;
+    lessondesc_getorigin(&right, &top);
+    EXPECT_EQ(right, 20);
+    EXPECT_EQ(top, 10);
+    // The offset of a work view without drawer is its width: the panels follow its right edge.
+    const rect owner = owner_rect();
+    const long offset = long(owner.width);
+    object *first = panel(1, "Make a delay", offset);
+    rect r = panel_rect(first);
+    EXPECT_NEAR(r.x + r.width, owner.x + offset + 20, 1);
+    EXPECT_NEAR(r.y, owner.y + 10, 1);
+    // Dragged 30 left and 40 down by its title bar, it leaves the next panel there.
+    object *ui = jbox_get_object(panel_box(first, "lessondescui"));
+    object *view = static_cast<object *>(object_attr_getobj(first, S("view")));
+    mouse(ui, "mousedown", view, 50, 5);
+    mouse(ui, "mousedrag", view, 20, 45);
+    const rect dragged = panel_rect(first);
+    EXPECT_NEAR(dragged.x, r.x - 30, 1);
+    EXPECT_NEAR(dragged.y, r.y + 40, 1);
+    object *second = panel(2, "Connect it", offset);
+    const rect next = panel_rect(second);
+    EXPECT_NEAR(next.x + next.width, dragged.x + dragged.width, 1);
+    EXPECT_NEAR(next.y, dragged.y, 1);
+}
+
+TEST_F(GuiLessonStepPanel, TheCompletionPanelsReplayPlaysTheLessonAgain)
+{
+    ASSERT_NE(open("replay.ruvlesson", kMovieLesson), nullptr);
+    release("Play / Pause");
+    release("Next Step");
+    release("Next Step");
+    g_film.position = 59950.0 / 60000;
+    g_film.playing = 1;
+    run_for(200);
+    object *p = static_cast<object *>(object_attr_getobj(win_, S("steppanel")));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(object_attr_getlong(p, S("step")), 1000);
+    object *replay = panel_box(p, "textbutton", "Replay");
+    ASSERT_NE(replay, nullptr);
+    g_film.told.clear();
+    object_notify(jbox_get_object(replay), S("mousedown"), nullptr);
+    EXPECT_TRUE(g_film.told.empty()) << "the request runs after the press";
+    sched_dequeue();
+    EXPECT_EQ(g_film.told, (std::vector<std::string>{"pos 0", "pos 0.333333", "resume"}));
+}
+
+TEST_F(GuiLessonStepPanel, PictureOfAStepPanel)
+{
+    ASSERT_NE(open("panelpicture.ruvlesson", kMovieLesson), nullptr);
+    object *p = panel(2, "Connect the delay's outlet to the speaker. Then play a note.", 300);
+    ASSERT_NE(p, nullptr);
+    object *view = static_cast<object *>(object_attr_getobj(p, S("view")));
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    ruvtest::run_loop(100);
+    const juce::Image image = ruvtest::write_component_picture(*canvas, "lesson_step_panel.png");
+    // The title's rounded badge in the step colour at the top left.
+    jrgba circle{};
+    jcolor_getcolor(S("lesson_step_circle"), &circle, nullptr);
+    ASSERT_NE(circle.red + circle.green + circle.blue, 0) << "the theme names the step colour";
+    EXPECT_EQ(image.getPixelAt(20, 8),
+              juce::Colour::fromFloatRGBA(float(circle.red), float(circle.green), float(circle.blue), 1));
+}
+
+// ---- the scrubber ------------------------------------------------------------------------
+
+struct Heard {
+    object ob;
+    std::vector<std::string> *names;
+};
+
+ruvclass *heard_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("lessontest_heard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+        class_addmethod(
+            k, M(+[](Heard *x, symbol *, symbol *msg, void *, void *) { x->names->push_back(msg->name); }),
+            "notify", atomtype_cant, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(LessonScrubber, ThePointerSetsTheValueWithinTheTrackAndTellsTheClients)
+{
+    jpatcher_api_init();
+    scrubber_initclass();
+    dictionary *d = dictionary_sprintf("@defrect 0. 0. 400. 400.");
+    atom a;
+    atom_setobj(&a, d);
+    object *p = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(d);
+    object *box = newobject_sprintf(p, "@ruvclass scrubber @patching_rect 0. 0. 200. 10.");
+    ASSERT_NE(box, nullptr);
+    object *o = jbox_get_object(box);
+    std::vector<std::string> names;
+    auto *heard = static_cast<Heard *>(object_alloc(heard_class()));
+    heard->names = &names;
+    object_register(S("nobox"), symbol_unique(), heard);
+    object_attach_byptr_register(heard, o, S("box"));
+    struct Case {
+        const char *message;
+        double x, value;
+    } cases[] = {
+        {"mousedown", 3.5, 0}, {"mousedrag", 196.5, 1}, {"mousedrag", 100, 96.5 / 193},
+        {"mousedrag", -20, 0}, {"mouseup", 400, 1},
+    };
+    for (const Case &c : cases) {
+        mouse(o, c.message, nullptr, c.x, 5);
+        double v = -1;
+        object_method(o, S("getvalue"), &v);
+        EXPECT_DOUBLE_EQ(v, c.value) << c.message << " " << c.x;
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"mousedown", "mousedrag", "mousedrag", "mousedrag", "mouseup"}));
+    // "set" limits the value and tells nobody.
+    for (double given : {0.25, 2.0, -1.0}) {
+        atom_setfloat(&a, given);
+        typedmess(o, S("set"), 1, &a);
+    }
+    double v = -1;
+    object_method(o, S("getvalue"), &v);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(names.size(), 5u);
+    object_detach_byptr(heard, o);
+    object_free(heard);
+    object_free(p);
 }
 
 }  // namespace
