@@ -7,6 +7,7 @@
 #include "browser/categories/objectsearch.h"
 #include "graphics/jgraphics/mgraphics_internal.h"
 #include "kernel/objects/class_internal.h"
+#include "objects/ui/lessonlist.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/boxes/box_layer.h"
 #include "patcher/document/jpatcher_hooks.h"
@@ -112,6 +113,7 @@ void register_rare_boxes()
                              {"rectbar", rectbar_initclass},
                              {"calendargrid", calendargrid_initclass},
                              {"helpoverui", helpoverui_initclass},
+                             {"lessonlist", lessonlist_initclass},
                          });
 }
 

@@ -1,7 +1,8 @@
 // The toolkit components of the dictionary view, the results list, the play indicator,
-// the web and markup views and the reference bar. The boxes sit below the canvas and the editor, which fill
-// in the makers as the library loads; until then a box shows no component. A view deletes the components it
-// takes, so a box keeps a watch on each: a watch whose component is gone answers none.
+// the web and markup views, the reference bar and the lesson list. The boxes sit below
+// the canvas and the editor, which fill in the makers as the library loads; until then
+// a box shows no component. A view deletes the components it takes, so a box keeps a
+// watch on each: a watch whose component is gone answers none.
 #pragma once
 
 #include "ruv/core.h"
@@ -68,6 +69,13 @@ struct UiBoxFaces {
     void *(*refbar_new)(object *box);
     void (*refbar_update)(void *component);
     void (*refbar_scrollto)(void *component, long category);
+
+    // The lesson list: rows asked of the box; a refresh deselects, reloads and scrolls
+    // to the top, a layout follows the box's new rectangle.
+    void *(*lessonlist_new)(object *box);
+    void (*lessonlist_refresh)(void *component);
+    void (*lessonlist_repaintrow)(void *component, long row);
+    void (*lessonlist_layout)(void *component);
 };
 
 // The one table, filled in by the layers above.
