@@ -252,6 +252,7 @@ protected:
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         ASSERT_TRUE(ruvtest::read_shipped_interface());
+        ASSERT_TRUE(ruvtest::copy_shipped_icons());
         jpatcher_api_init();
         editorboxes_initclass();
         markup_initclass();
@@ -626,6 +627,27 @@ TEST_F(GuiLessonWindow, PictureOfTheWindowPlayingAStep)
               juce::Colour::fromFloatRGBA(float(bg.red), float(bg.green), float(bg.blue), 1));
 }
 
+// What a client of a box was told, and what a receiver was sent.
+struct Heard {
+    object ob;
+    std::vector<std::string> *names;
+};
+
+ruvclass *heard_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("lessontest_heard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+        class_addmethod(
+            k, M(+[](Heard *x, symbol *, symbol *msg, void *, void *) { x->names->push_back(msg->name); }),
+            "notify", atomtype_cant, 0);
+        class_addmethod(k, M(+[](Heard *x, symbol *s, long, atom *) { x->names->push_back(s->name); }),
+                        "ping", atomtype_gimme, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
 // ---- the step panel ------------------------------------------------------------------------
 
 class GuiLessonStepPanel : public GuiLessonWindow {
@@ -721,6 +743,25 @@ TEST_F(GuiLessonStepPanel, APanelIsAsTallAsItsTextAndOpensWhereTheLastOneWasLeft
     EXPECT_NEAR(next.y, dragged.y, 1);
 }
 
+// A step's text comes from the lesson document: its links send nothing to receivers.
+TEST_F(GuiLessonStepPanel, AStepsTextIsDocumentText)
+{
+    ASSERT_NE(open("document.ruvlesson", kMovieLesson), nullptr);
+    std::vector<std::string> heard;
+    auto *receiver = static_cast<Heard *>(object_alloc(heard_class()));
+    receiver->names = &heard;
+    S("lessontest_receiver")->thing = receiver;
+    object *p = panel(1, "Make a delay", 0);
+    object *text = jbox_get_object(panel_box(p, "markup"));
+    ASSERT_NE(text, nullptr);
+    object_method(text, S("action"), "; lessontest_receiver ping now");
+    object_attr_setlong(text, S("evaluatehref"), 1);
+    object_method(text, S("action"), "link type \"; lessontest_receiver ping now\" ");
+    S("lessontest_receiver")->thing = nullptr;
+    EXPECT_TRUE(heard.empty());
+    object_free(receiver);
+}
+
 TEST_F(GuiLessonStepPanel, TheCompletionPanelsReplayPlaysTheLessonAgain)
 {
     ASSERT_NE(open("replay.ruvlesson", kMovieLesson), nullptr);
@@ -762,24 +803,6 @@ TEST_F(GuiLessonStepPanel, PictureOfAStepPanel)
 }
 
 // ---- the scrubber ------------------------------------------------------------------------
-
-struct Heard {
-    object ob;
-    std::vector<std::string> *names;
-};
-
-ruvclass *heard_class()
-{
-    static ruvclass *c = [] {
-        ruvclass *k = class_new("lessontest_heard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
-        class_addmethod(
-            k, M(+[](Heard *x, symbol *, symbol *msg, void *, void *) { x->names->push_back(msg->name); }),
-            "notify", atomtype_cant, 0);
-        class_register(S("nobox"), k);
-        return k;
-    }();
-    return c;
-}
 
 TEST(LessonScrubber, ThePointerSetsTheValueWithinTheTrackAndTellsTheClients)
 {
