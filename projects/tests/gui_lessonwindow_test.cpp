@@ -609,6 +609,32 @@ TEST_F(GuiLessonWindow, FreeingTheWorkPatcherEndsTheWindowAndFreesTheLessonsLink
     EXPECT_EQ(lesson_->lessonwindow, nullptr);
 }
 
+// Shown as the browser or the loader shows it: the start patcher opens as the work
+// patcher with the lesson window in its view's drawer, and closing it ends the window.
+TEST_F(GuiLessonWindow, ShowingALessonOpensItsWindowBesideTheWorkPatcher)
+{
+    ruvtest::write_file(
+        folder_ / "start.ruvpat",
+        R"({"patcher": {"fileversion": 1, "rect": [50.0, 50.0, 600.0, 400.0], "boxes": [], "lines": []}})");
+    ruvtest::write_file(folder_ / "shown.ruvlesson", kMovieLesson);
+    const short previous = path_getdefault();
+    path_setdefault(ruvtest::folder_id(folder_), 0);
+    lesson *l = lesson_open("shown.ruvlesson", ruvtest::folder_id(folder_), 1);
+    path_setdefault(previous, 0);
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->workpatcher, nullptr);
+    ASSERT_NE(l->lessonwindow, nullptr);
+    EXPECT_EQ(object_classname(l->lessonwindow), S("lessonwindow"));
+    EXPECT_EQ(object_attr_getobj(l->lessonwindow, S("ownerpatcherview")), l->workview);
+    object *view = static_cast<object *>(object_attr_getobj(l->lessonwindow, S("view")));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(object_attr_getobj(l->workview, S("captionowner")), l->lessonwindow);
+    object_free(l->workpatcher);
+    EXPECT_EQ(l->workpatcher, nullptr);
+    EXPECT_EQ(l->lessonwindow, nullptr);
+    object_free(l);
+}
+
 TEST_F(GuiLessonWindow, PictureOfTheWindowPlayingAStep)
 {
     ASSERT_NE(open("picture.ruvlesson", kMovieLesson), nullptr);
