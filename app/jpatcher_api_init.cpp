@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "browser/categories/objectsearch.h"
+#include "browser/views/resultviews.h"
 #include "graphics/jgraphics/mgraphics_internal.h"
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/lessonlist.h"
@@ -114,6 +115,7 @@ void register_rare_boxes()
                              {"calendargrid", calendargrid_initclass},
                              {"helpoverui", helpoverui_initclass},
                              {"lessonlist", lessonlist_initclass},
+                             {"photogrid", photogrid2_initclass},
                          });
 }
 
