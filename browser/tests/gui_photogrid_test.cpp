@@ -502,6 +502,26 @@ TEST_F(GuiPhotoGrid, TheGridLaysOutColumnsFromTheViewportsWidth)
     }
 }
 
+TEST_F(GuiPhotoGrid, AFillKeepsRoomForTheResultsToComeAndEndsAtTheRowsOfItsCells)
+{
+    ASSERT_NE(make_box("@itemsize 100"), nullptr);
+    ASSERT_NE(grid, nullptr);
+    empty_results(7);
+    for (int i : {1, 3, 5, 6}) {
+        object_free(g_rec.results[static_cast<size_t>(i)]);
+        g_rec.results[static_cast<size_t>(i)] = nullptr;
+    }
+    object_method(box, S("refresh"));
+    EXPECT_EQ(content().getHeight(), 300) << "room for seven results in rows of three";
+    std::vector<int> heights;
+    while (qelem_isset(record()->fill)) {
+        sched_dequeue();
+        heights.push_back(content().getHeight());
+    }
+    EXPECT_EQ(heights, (std::vector<int>{300, 300, 200, 200, 200, 200, 200, 100}));
+    EXPECT_EQ(content().getNumCells(), 3);
+}
+
 TEST_F(GuiPhotoGrid, ClicksSelectWithTheModifierKeysAndReachTheController)
 {
     using MK = juce::ModifierKeys;
@@ -844,11 +864,14 @@ TEST_F(GuiPhotoGrid, TheHoverFadesInAndOutInSteps)
     }
 }
 
+// The colours of six one-colour pictures.
+const juce::Colour kPictureColours[] = {juce::Colour(200, 40, 40),  juce::Colour(40, 160, 60),
+                                        juce::Colour(40, 80, 200),  juce::Colour(220, 180, 40),
+                                        juce::Colour(120, 60, 160), juce::Colour(30, 160, 160)};
+
 TEST_F(GuiPhotoGrid, APictureOfAGridWithAHoveredAndASelectedCell)
 {
-    const juce::Colour colours[] = {juce::Colour(200, 40, 40),  juce::Colour(40, 160, 60),
-                                    juce::Colour(40, 80, 200),  juce::Colour(220, 180, 40),
-                                    juce::Colour(120, 60, 160), juce::Colour(30, 160, 160)};
+    const auto &colours = kPictureColours;
     g_rec.count = 6;
     for (int i = 0; i < 6; ++i) {
         const std::string name = "p" + std::to_string(i) + ".png";
@@ -886,6 +909,74 @@ TEST_F(GuiPhotoGrid, APictureOfAGridWithAHoveredAndASelectedCell)
     const juce::Image drag = content().getCell(4)->getDragImage();
     ruvtest::write_picture(drag, "photogrid_drag.png");
     EXPECT_EQ(drag.getPixelAt(1, 50).toString(), colours[4].toString());
+    EXPECT_EQ(drag.getPixelAt(1, 1).toString(), colours[4].toString()) << "no frame";
+}
+
+TEST_F(GuiPhotoGrid, DraggingCellsOfTwoRowsMakesOneImageOverTheirColumnsAndRows)
+{
+    const auto &colours = kPictureColours;
+    g_rec.count = 6;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "d" + std::to_string(i) + ".png";
+        make_file("drag", name, colours[i], 64, 64);
+        g_rec.results.push_back(result("drag", name));
+    }
+    ASSERT_NE(make_box("@kind imagefile @itemsize 100", 300, 200), nullptr);
+    ASSERT_NE(grid, nullptr);
+    fill();
+    ruvtest::write_component_picture(*grid, "photogrid_before_drag.png");  // the cells fetch their pictures
+    const juce::Colour clear(0x00000000);
+    struct Probe {
+        int x, y;
+        juce::Colour colour;
+    };
+    struct Case {
+        const char *what;
+        std::vector<int> selected;
+        int clicked;
+        int width, height;
+        juce::Point<int> offset;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"one cell", {4}, 4, 100, 100, {0, 0}, {{50, 50, colours[4]}}},
+        {"three cells of two rows, the lower clicked",
+         {1, 2, 4},
+         4,
+         200,
+         200,
+         {0, 100},
+         {{50, 50, colours[1]}, {150, 50, colours[2]}, {50, 150, colours[4]}, {150, 150, clear}}},
+        {"the same, the right one clicked",
+         {1, 2, 4},
+         2,
+         200,
+         200,
+         {100, 0},
+         {{50, 50, colours[1]}, {150, 50, colours[2]}, {50, 150, colours[4]}, {150, 150, clear}}},
+        {"two cells apart in one column",
+         {0, 3},
+         3,
+         100,
+         200,
+         {0, 100},
+         {{50, 50, colours[0]}, {50, 150, colours[3]}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<atom> a(c.selected.size());
+        for (size_t i = 0; i < a.size(); ++i) atom_setlong(&a[i], c.selected[i]);
+        object_attr_setvalueof(box, S("selected"), static_cast<long>(a.size()), a.data());
+        juce::Point<int> offset{-1, -1};
+        const juce::Image image = content().getDragImageForSelectedItems(c.clicked, offset);
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+        EXPECT_EQ(offset, c.offset);
+        for (const Probe &p : c.probes)
+            EXPECT_EQ(image.getPixelAt(p.x, p.y).toString(), p.colour.toString()) << p.x << "," << p.y;
+    }
+    juce::Point<int> offset;
+    ruvtest::write_picture(content().getDragImageForSelectedItems(4, offset), "photogrid_drag_rows.png");
 }
 
 }  // namespace

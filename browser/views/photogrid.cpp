@@ -5,10 +5,13 @@
 // controller, files are added by message or by dropping them on the box.
 #include "browser/views/photogrid.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/objects/class_internal.h"
@@ -30,6 +33,12 @@
 namespace {
 
 ruvclass *g_class = nullptr;
+
+// The names every queue pass of a fill uses, made once.
+struct FillNames {
+    symbol *filename, *metadata, *path, *getnthresult;
+};
+FillNames g_names{};
 
 symbol *S(const char *s)
 {
@@ -67,39 +76,71 @@ void forget_view(t_photogrid *x)
 
 // ---- filling --------------------------------------------------------------------------------
 
-// The full path of a result's file ("metadata" "path", then "filename"); empty when the
-// result lacks either.
-std::string result_path(dictionary *result)
+// A result's file: its folder ("metadata" "path"), its name ("filename") and the two
+// joined; empty when the result lacks either.
+struct ResultFile {
+    symbol *folder = nullptr;
+    symbol *filename = nullptr;
+    std::string full;
+};
+
+ResultFile result_file(dictionary *result)
 {
-    symbol *filename = nullptr, *folder = nullptr;
+    ResultFile f;
     object *metadata = nullptr;
-    if (dictionary_getsym(result, S("filename"), &filename) != RUV_ERR_NONE || !filename || !*filename->name)
+    if (dictionary_getsym(result, g_names.filename, &f.filename) != RUV_ERR_NONE || !f.filename ||
+        !*f.filename->name)
         return {};
-    if (!dictionary_entryisdictionary(result, S("metadata")) ||
-        dictionary_getdictionary(result, S("metadata"), &metadata) != RUV_ERR_NONE || !metadata)
-        return {};
-    if (dictionary_getsym(reinterpret_cast<dictionary *>(metadata), S("path"), &folder) != RUV_ERR_NONE ||
-        !folder || !*folder->name)
+    if (dictionary_getdictionary(result, g_names.metadata, &metadata) != RUV_ERR_NONE || !metadata) return {};
+    if (dictionary_getsym(reinterpret_cast<dictionary *>(metadata), g_names.path, &f.folder) !=
+            RUV_ERR_NONE ||
+        !f.folder || !*f.folder->name)
         return {};
     char joined[MAX_PATH_CHARS];
-    const int n = std::snprintf(joined, sizeof joined, "%s/%s", folder->name, filename->name);
-    return n > 0 && static_cast<size_t>(n) < sizeof joined ? std::string(joined) : std::string();
+    const int n = std::snprintf(joined, sizeof joined, "%s/%s", f.folder->name, f.filename->name);
+    if (n > 0 && static_cast<size_t>(n) < sizeof joined) f.full = joined;
+    return f;
+}
+
+// The folder id and file name of the result's file. Resolving a full name looks up its
+// folder in the path table by name and at the disk twice, which would cost a large
+// result set more than making its cells, so each folder of a fill is resolved once and
+// each file is only looked at; a folder in the place of a file (a bundle, say), and a
+// name with folders of its own, are resolved whole.
+bool resolve(t_photogrid *x, const ResultFile &f, short *path, char *name)
+{
+    struct stat st {};
+    if (std::strchr(f.filename->name, '/') || std::strlen(f.filename->name) >= MAX_FILENAME_CHARS ||
+        (::stat(f.full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return path_frompathname(f.full.c_str(), path, name) == 0 && *name;
+    if (st.st_mode == 0) return false;  // not there
+    auto known = x->folders->find(f.folder);
+    if (known == x->folders->end()) {
+        char none[MAX_FILENAME_CHARS];
+        short id = 0;
+        if (path_frompathname(f.folder->name, &id, none) != 0 || *none) id = 0;
+        known = x->folders->emplace(f.folder, id).first;
+    }
+    if (!known->second) return false;
+    *path = known->second;
+    std::snprintf(name, MAX_FILENAME_CHARS, "%s", f.filename->name);
+    return true;
 }
 
 void add_result(t_photogrid *x, PhotoGrid2ContentComponent &content, dictionary *result)
 {
-    const std::string full = result_path(result);
+    const ResultFile f = result_file(result);
     short path = 0;
     char name[MAX_FILENAME_CHARS] = "";
-    if (full.empty()) {
+    if (f.full.empty()) {
         if (!x->malformed)
             object_error(&x->b.ob, "results without a file name or a metadata path are skipped");
         x->malformed = 1;
         return;
     }
-    if (path_frompathname(full.c_str(), &path, name) != 0 || !*name) return;
+    if (!resolve(x, f, &path, name)) return;
     Photo2ComponentCache &cache = Photo2ComponentCache::instance();
-    Photo2Component *cell = cache.find(full);
+    Photo2Component *cell = cache.find(f.full);
     if (cell && !cell->getParentComponent()) {
         content.addExistingItem(cell);
     } else if (cell) {
@@ -107,9 +148,9 @@ void add_result(t_photogrid *x, PhotoGrid2ContentComponent &content, dictionary 
         // this place gets a cell of its own.
         content.adopt(content.addItem(juce::String::fromUTF8(name), path));
     } else {
-        cache.store(full, content.addItem(juce::String::fromUTF8(name), path));
+        cache.store(f.full, content.addItem(juce::String::fromUTF8(name), path));
     }
-    x->component->resized();
+    x->component->layoutContent();
 }
 
 void photogrid2_qfn(t_photogrid *x)
@@ -117,13 +158,14 @@ void photogrid2_qfn(t_photogrid *x)
     PhotoGrid2ContentComponent *content = content_of(x);
     if (!content || !x->controller) return;
     if (x->next >= x->count) {
+        x->component->layoutContent();
         object_notify(x, S("results_refreshed"), nullptr);
         return;
     }
+    const atom_long index = x->next++;
     auto *result =
-        static_cast<dictionary *>(object_method(x->controller, S("getnthresult"), as_arg(x->next)));
+        static_cast<dictionary *>(object_method(x->controller, g_names.getnthresult, as_arg(index)));
     if (result) add_result(x, *content, result);
-    ++x->next;
     qelem_set(x->fill);
 }
 
@@ -143,6 +185,8 @@ void photogrid2_refresh(t_photogrid *x)
     x->count = count;
     x->next = 0;
     x->malformed = 0;
+    x->folders->clear();
+    x->component->layoutContent();
     qelem_set(x->fill);
     object_method(x->controller, S("results_itemselected"), as_arg(-1));
 }
@@ -210,7 +254,7 @@ void photogrid2_additem(t_photogrid *x, symbol *s)
     PhotoGrid2ContentComponent *content = content_of(x);
     if (!content) return;
     content->adopt(content->addItem(juce::String::fromUTF8(name), path));
-    x->component->resized();
+    x->component->layoutContent();
 }
 
 long photogrid2_acceptsdrag(t_photogrid *x, jdrag *, object *)
@@ -330,6 +374,7 @@ void *photogrid2_new(symbol *, long argc, atom *argv)
     x->itemsize = 80;
     x->centeringmode = 1;
     x->multiselect = 1;
+    x->folders = new std::unordered_map<symbol *, short>();
     x->imagebgcolor.alpha = 0;
     attr_dictionary_process(x, d);
     if (x->controllername && *x->controllername->name && x->controllername->thing) {
@@ -345,6 +390,8 @@ void photogrid2_free(t_photogrid *x)
 {
     forget_view(x);
     forget_controller(x);
+    delete x->folders;
+    x->folders = nullptr;
     if (x->fill) qelem_free(x->fill);
     x->fill = nullptr;
     jbox_free(&x->b);
@@ -407,6 +454,7 @@ void make_class()
     add(c, attr_offset_new("selected", lng, 0, M(selected_get), M(selected_set), OFF(selected)));
     class_register(S("box"), c);
     g_class = c;
+    g_names = {S("filename"), S("metadata"), S("path"), S("getnthresult")};
     Photo2ComponentCache::instance();
 }
 

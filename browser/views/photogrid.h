@@ -41,6 +41,7 @@ struct t_photogrid {
     char multiselect;
     long selected;
     char malformed;  // a result of this fill was skipped as malformed (said once a fill)
+    std::unordered_map<symbol *, short> *folders;  // the fill's folders by name: their ids, 0 for none
 };
 
 // One square of the grid: the picture of one file, a fade with the title lines while
@@ -188,6 +189,9 @@ public:
     ~PhotoGrid2Component() override;
 
     void resized() override;
+    // Columns and the content's size for the cells it holds; the viewport follows the
+    // content's size by itself.
+    void layoutContent();
     PhotoGrid2ContentComponent &content() { return *content_; }
     object *getView() const { return view_; }
 

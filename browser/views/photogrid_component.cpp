@@ -36,15 +36,25 @@ PhotoGrid2Component::~PhotoGrid2Component() = default;
 
 void PhotoGrid2Component::resized()
 {
+    layoutContent();
+    juce::Viewport::resized();
+}
+
+void PhotoGrid2Component::layoutContent()
+{
     const int W = getWidth();
     const long size = box_->itemsize ? box_->itemsize : 80;
     const long columns = W <= 100 ? 2 : std::max(2L, W / size);
     content_->setColumns(static_cast<int>(columns));
     const double cell = static_cast<double>(W) / static_cast<double>(columns);
-    const long n = content_->getNumCells();
+    // A fill in progress keeps room for the results still to come: the content grows
+    // once, not by a row at a time, which would tell every cell of a large grid again
+    // and again that its parent changed size.
+    const long n =
+        content_->getNumCells() + static_cast<long>(std::max<atom_long>(0, box_->count - box_->next));
     const long rows = n / columns + (n % columns ? 1 : 0);
-    content_->setSize(W, std::max(100, static_cast<int>(static_cast<double>(rows) * cell)));
-    juce::Viewport::resized();
+    const double height = std::min(static_cast<double>(rows) * cell, 1073741824.0);
+    content_->setSize(W, std::max(100, static_cast<int>(height)));
 }
 
 // ---- the content ----------------------------------------------------------------------------
@@ -98,8 +108,8 @@ Photo2Component *PhotoGrid2ContentComponent::addItem(const juce::String &name, s
     auto *cell = new Photo2Component(this, getNumCells(), name, path);
     addAndMakeVisible(cell);
     cells_.push_back(cell);
+    // Becoming visible at its place repaints the new cell's area; the rest is unchanged.
     layoutCells(false);
-    repaint();
     return cell;
 }
 
@@ -115,17 +125,14 @@ void PhotoGrid2ContentComponent::addExistingItem(Photo2Component *cell)
 
 void PhotoGrid2ContentComponent::adopt(Photo2Component *cell)
 {
-    for (const auto &kept : owned_)
-        if (kept.get() == cell) return;
-    owned_.emplace_back(cell);
+    if (cell) owned_.emplace_back(cell);
 }
 
 void PhotoGrid2ContentComponent::clear()
 {
-    for (Photo2Component *cell : cells_) {
-        removeChildComponent(cell);
-        cell->setOwner(nullptr);
-    }
+    // All at once: one by one, each removal would search the children for the cell.
+    removeAllChildren();
+    for (Photo2Component *cell : cells_) cell->setOwner(nullptr);
     cells_.clear();
     owned_.clear();
     laidOut_ = 0;
