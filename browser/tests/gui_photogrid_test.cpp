@@ -975,6 +975,10 @@ TEST_F(GuiPhotoGrid, DraggingCellsOfTwoRowsMakesOneImageOverTheirColumnsAndRows)
         for (const Probe &p : c.probes)
             EXPECT_EQ(image.getPixelAt(p.x, p.y).toString(), p.colour.toString()) << p.x << "," << p.y;
     }
+    atom three[3];
+    const int picked[] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i) atom_setlong(three + i, picked[i]);
+    object_attr_setvalueof(box, S("selected"), 3, three);
     juce::Point<int> offset;
     ruvtest::write_picture(content().getDragImageForSelectedItems(4, offset), "photogrid_drag_rows.png");
 }
