@@ -208,7 +208,7 @@ project *project_new(symbol *name, short path, long flags)
                             &x->ob);
     x->path = path;
     x->name = name;
-    x->items = new std::vector<project_item *>[kProjectCategories];
+    project_setup_itemdict(x);
     x->searchpath = new std::vector<project_searchpath_entry *>;
     x->scanned = new std::vector<short>;
     x->written = new std::string;
@@ -237,7 +237,6 @@ void project_initload(project *x)
     // A document that does not read (missing, or damaged: the reader says where) leaves
     // the project empty and its file as it is.
     if (dictionary_read(file.c_str(), x->path, &d) != 0 || !d) return;
-    project_freeitems(x);
     project_deserialize(x, d);
     object_free(d);
     defer_low(x, M(project_openactions_read), nullptr, 0, nullptr);
@@ -301,7 +300,8 @@ void project_free(project *x)
     if (x->refresh) qelem_free(x->refresh);
     x->refresh = nullptr;
     project_freeitems(x);
-    delete[] x->items;
+    if (x->itemdict) object_free(x->itemdict);
+    x->itemdict = nullptr;
     project_pathcache_free(x);
     project_searchpath_clear(x);
     delete x->searchpath;

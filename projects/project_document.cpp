@@ -19,31 +19,6 @@ using project_detail::S;
 
 namespace {
 
-struct CategoryKinds {
-    const char *kinds[7];
-};
-
-constexpr CategoryKinds kKinds[kProjectCategories - 1] = {
-    {{"patcher", "helpfile", "clipping", "snippetfile", "ruvforvell"}},
-    {{"audiofile", "moviefile", "imagefile", "vectorimagefile", "material", "model"}},
-    {{"javascript", "shader", "pass", "java", "lua", "yaztzl", "yazdsp"}},
-    {{"textfile", "xmlfile", "json", "ruvsnapshot", "ruvdatafile", "tazzledatafile"}},
-    {{"object"}},
-};
-
-// The text in composed Unicode form.
-symbol *conformed_sym(const char *text)
-{
-    char *out = nullptr;
-    long size = 0;
-    if (ruvstring_conform(text, (long)std::strlen(text), &out, &size) == 1 && out) {
-        symbol *s = gensym(out);
-        sysmem_freeptr(out);
-        return s;
-    }
-    return gensym(text);
-}
-
 long get_long(dictionary *d, const char *key, long def)
 {
     atom_long v = def;
@@ -99,64 +74,22 @@ short folder_of(project *x, symbol *boot, symbol *relative, bool relative_first)
 
 }  // namespace
 
-const char *const kProjectCategoryNames[kProjectCategories] = {"patchers", "media",     "code",
-                                                               "data",     "externals", "other"};
-
-int project_category_of(const std::string &kind)
-{
-    for (int c = 0; c < kProjectCategories - 1; c++)
-        for (const char *k : kKinds[c].kinds)
-            if (k && kind == k) return c;
-    return kProjectCategories - 1;
-}
-
-project_item *project_finditem(project *x, const char *name, int *category)
-{
-    if (!x || !name) return nullptr;
-    project_item *loose = nullptr;
-    int loosecat = 0;
-    for (int c = 0; c < kProjectCategories; c++)
-        for (project_item *item : x->items[c]) {
-            if (std::strcmp(item->name->name, name) == 0) {
-                if (category) *category = c;
-                return item;
-            }
-            if (!loose && strcasecmp(item->name->name, name) == 0) {
-                loose = item;
-                loosecat = c;
-            }
-        }
-    if (loose && category) *category = loosecat;
-    return loose;
-}
-
-bool project_additem(project *x, project_item *item)
-{
-    if (!x || !item) return false;
-    x->items[project_category_of(item->kind)].push_back(item);
-    project_touch(x);
-    return true;
-}
-
-void project_freeitems(project *x)
-{
-    for (int c = 0; c < kProjectCategories; c++) {
-        for (project_item *item : x->items[c]) delete item;
-        x->items[c].clear();
-    }
-}
-
 dictionary *project_serialize_contents(project *x, long exporting)
 {
     dictionary *contents = dictionary_new();
-    for (int c = 0; c < kProjectCategories; c++) {
-        if (x->items[c].empty()) continue;
-        dictionary *cat = dictionary_new();
-        for (project_item *item : x->items[c]) {
-            if (!item->explicit_ || item->path == PROJECT_DEVICE_PATH || (exporting && item->toplevel))
+    for (project_catref &cat : s_project_catrefs) {
+        dictionary *items = project_category_dictionary(x, &cat);
+        long n = 0;
+        symbol **names = nullptr;
+        if (!items || dictionary_getkeys_ordered(items, &n, &names) != RUV_ERR_NONE || n == 0) continue;
+        dictionary *written = dictionary_new();
+        for (long i = 0; i < n; i++) {
+            dataspec *item = project_spec_from_cat_item_impl(x, &cat, names[i], 0);
+            if (!item || !item->explicit_ || item->path == PROJECT_DEVICE_PATH ||
+                (exporting && item->toplevel))
                 continue;
             dictionary *entry = dictionary_new();
-            dictionary_appendsym(entry, S("kind"), S(item->kind.c_str()));
+            dictionary_appendsym(entry, S("kind"), item->kind);
             if (item->local) dictionary_appendlong(entry, S("local"), 1);
             if (item->toplevel) dictionary_appendlong(entry, S("toplevel"), 1);
             if (item->path) {
@@ -164,9 +97,10 @@ dictionary *project_serialize_contents(project *x, long exporting)
                 append_folder(x, single, item->path);
                 dictionary_appenddictionary(entry, S("singleton"), reinterpret_cast<object *>(single));
             }
-            dictionary_appenddictionary(cat, item->name, reinterpret_cast<object *>(entry));
+            dictionary_appenddictionary(written, item->name, reinterpret_cast<object *>(entry));
         }
-        dictionary_appenddictionary(contents, S(kProjectCategoryNames[c]), reinterpret_cast<object *>(cat));
+        dictionary_freekeys(items, n, names);
+        dictionary_appenddictionary(contents, cat.name, reinterpret_cast<object *>(written));
     }
     return contents;
 }
@@ -285,6 +219,7 @@ void project_deserialize_searchpath(project *x, dictionary *d)
 void project_deserialize_contents(project *x, dictionary *d)
 {
     if (!d) return;
+    project_setup_itemdict(x);
     long count = 0;
     symbol **keys = nullptr;
     if (dictionary_getkeys_ordered(d, &count, &keys) != RUV_ERR_NONE) return;
@@ -300,26 +235,27 @@ void project_deserialize_contents(project *x, dictionary *d)
         for (long j = 0; j < n; j++) {
             dictionary *entry = get_dict(cat, names[j]->name);
             if (!entry) continue;
-            symbol *name = conformed_sym(names[j]->name);
+            symbol *name = project_conformed_sym(names[j]->name);
             const long local = get_long(entry, "local", 0), toplevel = get_long(entry, "toplevel", 0);
             symbol *kind = get_sym(entry, "kind");
             short folder = 0;
             if (dictionary *single = get_dict(entry, "singleton"))
                 folder =
                     folder_of(x, get_sym(single, "bootpath"), get_sym(single, "projectrelativepath"), false);
-            if (project_item *old = project_finditem(x, name->name)) {
-                old->explicit_ = 1;
-                old->local = local;
-                old->toplevel = toplevel;
-                continue;
+            dataspec *old = nullptr;
+            if (project_itemname_is_unique(x, name->name, &old) == 0) {
+                if (!old->missing) {
+                    old->explicit_ = 1;
+                    old->local = (int32_t)local;
+                    old->toplevel = (int32_t)toplevel;
+                    continue;
+                }
+                project_delete_dataspec(x, old, 1);
             }
-            auto *item = new project_item;
-            item->name = name;
-            item->kind = kind ? kind->name : "file";
-            item->local = local;
-            item->toplevel = toplevel;
-            item->path = folder;
-            if (!project_additem(x, item)) {
+            dataspec *item = project_create_dataspec(x, name->name, kind ? kind->name : nullptr, 1, local,
+                                                     toplevel, folder);
+            if (!item) continue;
+            if (project_add_dataspec(x, item) != 0) {
                 object_error(&x->ob, "project: error adding dataspec for %s (invalid data type)", name->name);
                 delete item;
             }
@@ -342,7 +278,7 @@ void project_deserialize(project *x, dictionary *d)
     } else if (dictionary_hasentry(d, S("name"))) {
         const char *stored = nullptr;
         if (dictionary_getstring(d, S("name"), &stored) == RUV_ERR_NONE && stored &&
-            conformed_sym(stored) != x->name)
+            project_conformed_sym(stored) != x->name)
             object_warn(&x->ob, "project '%s' has been renamed to '%s'", stored, x->name->name);
     }
     if (get_long(d, "version", 1) > 1)

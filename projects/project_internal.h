@@ -3,11 +3,14 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
+#include "ruv/hashtab.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
 #include "ruv/project.h"
 #include "ruv/qelem.h"
 #include "ruv/symbol.h"
@@ -56,22 +59,48 @@ struct _project_searchpath_entry {
     dictionary *stored = nullptr;  // kept while the folder does not resolve, for a retry
 };
 
-// One item: a file of the project.
-struct project_item {
-    symbol *name = nullptr;
-    std::string kind;
-    long toplevel = 0;
-    long explicit_ = 1;
-    long local = 0;
-    long missing = 0;
-    short path = 0;  // 0: looked up through the project each time
+// One item: a file of the project, or a device's own patcher.
+struct _dataspec {
+    symbol *name = nullptr;         // the file name with its suffix, or the device's name
+    symbol *kind = nullptr;         // the file kind name, "file" when none is registered
+    int32_t toplevel = 0;           // opened when the project loads
+    int32_t explicit_ = 1;          // added by the user; 0: only a dependency of others
+    int32_t local = 0;              // found through the project's folders; 0: the global copy
+    int32_t missing = 0;            // not found when it was made
+    int32_t mismatch = 0;           // found in the other place than local said
+    hashtab *dependents = nullptr;  // name to item, of the items that use this one
+    object *patcher = nullptr;      // the patcher opened from this item
+    char reopen = 0;                // closed by a consolidation, reopened after it
+    int32_t parent = 0;             // shown as a parent of the selected item
+    object *watcher = nullptr;      // a filewatcher on the item's file
+    short path = 0;  // 0: looked up through the project each time; PROJECT_DEVICE_PATH: inside the device
+    object *embedded = nullptr;  // the device patcher that holds this item
+    char lowername[512] = {};
+};
+
+struct _project_catref {
+    symbol *name;
+    hashtab *inclusions;  // the kinds taken, or null for any
+    hashtab *exclusions;  // the kinds refused, or null for none
 };
 
 // The six categories, in the order a file's kind is matched against them.
 constexpr int kProjectCategories = 6;
 extern const char *const kProjectCategoryNames[kProjectCategories];
-// The category that takes a file of that kind ("other" takes what no other claims).
-int project_category_of(const std::string &kind);
+// Made once, read only afterwards.
+extern project_catref s_project_catrefs[kProjectCategories];
+void project_catrefs_init();
+// The index of a category, -1 for none.
+int project_catref_index(const project_catref *cat);
+
+// Items by their lower-case name, for the lookups that ignore case.
+struct project_itemindex {
+    struct Entry {
+        int category;
+        dataspec *spec;
+    };
+    std::unordered_multimap<std::string, Entry> byname;
+};
 
 struct _project {
     object ob;
@@ -82,7 +111,9 @@ struct _project {
     std::vector<project_searchpath_entry *> *searchpath;
     struct _pathcache_fast *cache;
     char searchpathchanged;
-    std::vector<project_item *> *items;  // by category, in display order
+    dictionary *itemdict;        // category name to category dictionary (item name to item, in display order)
+    project_itemindex *lowered;  // the items of itemdict by lower-case name
+    long openitems;              // item patchers this project opened that are still open
     char autoorganize;
     char autoorganize_saved;
     char hideprojectwindow;
@@ -109,11 +140,17 @@ struct _project {
     std::vector<short> *scanned;  // the folders the cache holds, in the order added
 };
 
-// The item of that name in any category (exact, else ignoring case), or null.
-project_item *project_finditem(project *x, const char *name, int *category = nullptr);
-// Adds the item to the category of its kind; false when none takes it.
-bool project_additem(project *x, project_item *item);
+// Frees every item.
 void project_freeitems(project *x);
+// The path record handed with the item notifications.
+struct project_pathrecord {
+    char name[MAX_PATH_CHARS];
+    long zero;
+    short path;
+};
+void project_dataspec_topath(project *x, dataspec *spec, project_pathrecord *out);
+// The key's text in composed Unicode form.
+symbol *project_conformed_sym(const char *text);
 // The project changed: its document is written back from the refresh queue element.
 void project_touch(project *x);
 // The document's text as it would be written now.

@@ -122,7 +122,8 @@ short project_locatefile_flags(project *x, char *name, short *path, long *type, 
         std::strcpy(name, original);
         if (folderpart[0]) std::strcpy(name, filepart);
     }
-    project_item *item = project_finditem(x, name);
+    dataspec *item = nullptr;
+    project_itemname_is_unique(x, name, &item);
     if (item && item->path && item->path != PROJECT_DEVICE_PATH) {
         if (!local) return success(item->path, item->local);
         if (item->local == *local) return success(item->path, item->local);

@@ -409,9 +409,14 @@ long project_getsearchpath(project *x, long *count, short **paths)
     auto add = [&](short id) {
         if (id && have.insert(id).second) ids.push_back(id);
     };
-    for (int c = 0; c < kProjectCategories; c++)
-        for (project_item *item : x->items[c])
-            if (!item->missing && item->path && item->path != PROJECT_DEVICE_PATH) add(item->path);
+    project_iterate_specs(
+        x,
+        [](project *, dataspec *item, project_catref *, void *data) -> long {
+            if (!item->missing && item->path && item->path != PROJECT_DEVICE_PATH)
+                (*static_cast<decltype(add) *>(data))(item->path);
+            return 0;
+        },
+        &add);
     for (project_searchpath_entry *e : *x->searchpath)
         if (e->enabled && e->id) walk(e->id, e->recursive, add);
     if (!ids.empty()) {

@@ -12,6 +12,10 @@ RUV_BEGIN_C
 
 typedef struct _project project;
 typedef struct _project_searchpath_entry project_searchpath_entry;
+// One item of a project (a file, or a device's own patcher) and one of the six fixed
+// categories that hold items; both are laid out in the projects layer.
+typedef struct _dataspec dataspec;
+typedef struct _project_catref project_catref;
 
 // Path id of a project that belongs to a device patcher and has no folder of its own.
 #define PROJECT_DEVICE_PATH 0x7fff
@@ -92,5 +96,62 @@ RUV_API short project_object_locatefile(project *x, char *name, short *path, lon
                                         short count, long flags);
 RUV_API short project_doresolvefile(project *x, char *name, short *path, long frozen);
 RUV_API long project_getsearchpath(project *x, long *count, short **paths);
+
+// ---- items -------------------------------------------------------------------------
+
+// A walker over the items: answer 1 to remove and free the item, 2 to stop the walk.
+typedef long (*project_itfn)(project *x, dataspec *spec, project_catref *cat, void *data);
+
+// Every item, categories in order and each category from its last key to its first;
+// -1 when a walker stopped it, else 0.
+RUV_API long project_iterate_specs(project *x, project_itfn fn, void *data);
+// 0 and *out set when an item of that name exists (exact key first, else ignoring
+// case, category by category), 1 otherwise.
+RUV_API long project_itemname_is_unique(project *x, const char *name, dataspec **out);
+// The item under that key of that category; with ignorecase set, a key equal but for
+// case when the exact one is missing.
+RUV_API dataspec *project_spec_from_cat_item_impl(project *x, project_catref *cat, symbol *name,
+                                                  long ignorecase);
+// The category dictionary (item name to item), made when missing.
+RUV_API dictionary *project_category_dictionary(project *x, project_catref *cat);
+RUV_API void project_setup_itemdict(project *x);
+// The six categories in their fixed order ("patchers", "media", "code", "data",
+// "externals", "other"); null past the end.
+RUV_API project_catref *project_catref_getindex(long index);
+RUV_API project_catref *project_catref_fromname(symbol *name);
+RUV_API symbol *project_catref_getname(project_catref *cat);
+RUV_API long project_category_accepts_file(project_catref *cat, symbol *kind);
+// The first category that takes the kind ("other" takes every kind no other claims).
+RUV_API project_catref *project_category_forkind(symbol *kind);
+
+// A new item, not located: without a kind, the kind of the file name or "file".
+RUV_API dataspec *project_init_dataspec(project *x, const char *name, const char *kind, long explicit_,
+                                        long local, long toplevel, short path);
+// A new item, located: marked missing when not found; null when found in a collective.
+RUV_API dataspec *project_create_dataspec(project *x, const char *name, const char *kind, long explicit_,
+                                          long local, long toplevel, short path);
+RUV_API dataspec *project_create_dataspec_forfile(project *x, const char *name, short folder, long explicit_,
+                                                  long local, long toplevel, short path);
+// The item of a device's own patcher, held inside that patcher.
+RUV_API dataspec *project_create_dataspec_forjpatcher(project *x, object *patcher);
+// Adds the item to the category of its kind (the dictionary does not own it), watches
+// its file and tells the clients "add": 0, or -1 when no category takes the kind.
+RUV_API long project_add_dataspec(project *x, dataspec *spec);
+// 0 when found: fullname (room for MAX_PATH_CHARS) the located name, *folder its folder.
+RUV_API long project_locate_dataspec(project *x, dataspec *spec, char *fullname, short *folder, long *local);
+// Frees an item that left its category (its watcher, its dependents, its open
+// patcher) and tells the clients "delete".
+RUV_API void project_free_dataspec(project *x, dataspec *spec);
+// With force, or for an item nothing depends on: the item leaves its category and
+// every dependents table, and is freed. Without force an item others depend on only
+// becomes implicit.
+RUV_API void project_delete_dataspec(project *x, dataspec *spec, long force);
+// Moves the item to stand before the one now at that index: 0, or -1.
+RUV_API long project_reorderitem(project *x, dictionary *cat, symbol *name, long index);
+
+// The fields of an item.
+RUV_API symbol *dataspec_getname(dataspec *spec);
+RUV_API const char *dataspec_getkind(dataspec *spec);
+RUV_API short dataspec_getpath(dataspec *spec);
 
 RUV_END_C
