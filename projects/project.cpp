@@ -159,6 +159,7 @@ void project_init(void)
     class_addmethod(c, M(project_getsearchpath), "getsearchpath", atomtype_cant, 0);
     class_addmethod(c, M(project_writeback), "writeback", 0);
     project_searchpath_addmethods(c);
+    project_items_addmethods(c);
     class_addattr(c, attr_offset_new("name", S("symbol"), 0, nullptr, nullptr, offsetof(project, name)));
     class_addattr(c,
                   attr_offset_new("pluginvol", S("long"), 0, nullptr, nullptr, offsetof(project, pluginvol)));
@@ -299,6 +300,7 @@ void project_free(project *x)
     project_unload(x);
     if (x->refresh) qelem_free(x->refresh);
     x->refresh = nullptr;
+    project_filewatchers_free(x);
     project_freeitems(x);
     if (x->itemdict) object_free(x->itemdict);
     x->itemdict = nullptr;

@@ -7,9 +7,11 @@
 
 #include "projects/project_internal.h"
 
+using project_detail::M;
 using project_detail::S;
 #include "ruv/atom.h"
 #include "ruv/charset.h"
+#include "ruv/defer.h"
 #include "ruv/json.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -70,6 +72,11 @@ short folder_of(project *x, symbol *boot, symbol *relative, bool relative_first)
     };
     if (relative_first ? (by_relative() || by_full()) : (by_full() || by_relative())) return id;
     return 0;
+}
+
+void open_later(project *x, symbol *, long argc, atom *argv)
+{
+    if (argc > 0) project_open_patcher(x, atom_getsym(argv)->name, 1);
 }
 
 }  // namespace
@@ -258,6 +265,13 @@ void project_deserialize_contents(project *x, dictionary *d)
             if (project_add_dataspec(x, item) != 0) {
                 object_error(&x->ob, "project: error adding dataspec for %s (invalid data type)", name->name);
                 delete item;
+                continue;
+            }
+            if (!x->noautoopen && item->toplevel &&
+                (item->kind == S("patcher") || item->kind == S("helpfile"))) {
+                atom a;
+                atom_setsym(&a, item->name);
+                defer_low(x, M(open_later), nullptr, 1, &a);
             }
         }
         dictionary_freekeys(cat, n, names);
@@ -315,4 +329,6 @@ void project_deserialize(project *x, dictionary *d)
     project_deserialize_contents(x, get_dict(d, "contents"));
     x->sortmode = get_long(d, "sortmode", x->sortmode);
     x->viewmode = get_long(d, "viewmode", x->viewmode) != 0;
+    if (!project_is_frozendevice(x, nullptr)) project_organize_setup(x, 1);
+    project_update_dependencies(x);
 }

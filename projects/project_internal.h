@@ -93,6 +93,9 @@ void project_catrefs_init();
 // The index of a category, -1 for none.
 int project_catref_index(const project_catref *cat);
 
+// The project folder and its category folders but "externals".
+constexpr int kProjectFolderWatchers = 6;
+
 // Items by their lower-case name, for the lookups that ignore case.
 struct project_itemindex {
     struct Entry {
@@ -114,6 +117,8 @@ struct _project {
     dictionary *itemdict;        // category name to category dictionary (item name to item, in display order)
     project_itemindex *lowered;  // the items of itemdict by lower-case name
     long openitems;              // item patchers this project opened that are still open
+    object *folderwatchers[kProjectFolderWatchers];
+    char organizing;  // the folder watchers stay stopped meanwhile
     char autoorganize;
     char autoorganize_saved;
     char hideprojectwindow;
@@ -162,5 +167,7 @@ void project_searchpath_clear(project *x);
 // Reads the stored properties of a search-path entry into the folder text they name.
 symbol *project_searchpath_folderfromproperties(project *x, dictionary *d, long *recursive, long *enabled,
                                                 long *include, symbol **label);
+// Installs the messages of items, organising and file usage.
+void project_items_addmethods(struct ruvclass *c);
 // Installs the class's slot messages.
 void project_searchpath_addmethods(struct ruvclass *c);

@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "projects/project_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/charset.h"
+#include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/registry.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
@@ -112,18 +116,6 @@ void detach_item(project *x, dictionary *d, dataspec *spec)
 bool file_exists_in(const char *name, short folder)
 {
     return folder && path_exists(folder, name) != 0 && !path_namesfolder(folder, name, 1);
-}
-
-// A walker: the named item no longer depends on this one.
-long remove_dependent(project *, dataspec *spec, project_catref *, void *data)
-{
-    auto *gone = static_cast<symbol *>(data);
-    if (!spec->dependents || hashtab_chuckkey(spec->dependents, gone) != RUV_ERR_NONE) return 0;
-    if (hashtab_getsize(spec->dependents) > 0) return 0;
-    hashtab_chuck(spec->dependents);
-    spec->dependents = nullptr;
-    // An item that only existed for the one that went goes with it.
-    return spec->explicit_ ? 0 : 1;
 }
 
 }  // namespace
@@ -445,6 +437,7 @@ long project_add_dataspec(project *x, dataspec *spec)
     attach_item(x, cat, d, spec);
     project_pathrecord record;
     project_dataspec_topath(x, spec, &record);
+    if (record.path) project_watch_dataspec_forfile(x, spec, record.path);
     object_notify(x, S("add"), &record);
     project_touch(x);
     return 0;
@@ -457,8 +450,27 @@ void project_free_dataspec(project *x, dataspec *spec)
     project_dataspec_topath(x, spec, &record);
     if (spec->watcher) object_free(spec->watcher);
     if (spec->dependents) hashtab_chuck(spec->dependents);
+    object *patcher = spec->patcher;
+    if (x && patcher && patcher != spec->embedded && !object_isnogood(patcher)) {
+        object_detach_byptr(x, patcher);
+        object_method(patcher, S("wclose"));
+        if (x->openitems > 0) x->openitems--;
+        if (!x->freeing && x->autoorganize) project_organize(x, 0);
+    }
     delete spec;
     if (x && !x->freeing) object_notify(x, S("delete"), &record);
+}
+
+// A walker: the named item no longer depends on this one.
+long project_itfn_delete_dataspec(project *, dataspec *spec, project_catref *, void *data)
+{
+    auto *gone = static_cast<symbol *>(data);
+    if (!spec->dependents || hashtab_chuckkey(spec->dependents, gone) != RUV_ERR_NONE) return 0;
+    if (hashtab_getsize(spec->dependents) > 0) return 0;
+    hashtab_chuck(spec->dependents);
+    spec->dependents = nullptr;
+    // An item that only existed for the one that went goes with it.
+    return spec->explicit_ ? 0 : 1;
 }
 
 void project_delete_dataspec(project *x, dataspec *spec, long force)
@@ -467,14 +479,14 @@ void project_delete_dataspec(project *x, dataspec *spec, long force)
     const bool depended = spec->dependents && hashtab_getsize(spec->dependents) > 0;
     if (!force && depended) {
         spec->explicit_ = 0;
-        project_iterate_specs(x, remove_dependent, spec->name);
+        project_iterate_specs(x, project_itfn_delete_dataspec, spec->name);
         project_touch(x);
         return;
     }
     if (dictionary *home = home_of(x, spec)) detach_item(x, home, spec);
     symbol *name = spec->name;
     project_free_dataspec(x, spec);
-    project_iterate_specs(x, remove_dependent, name);
+    project_iterate_specs(x, project_itfn_delete_dataspec, name);
     project_touch(x);
 }
 

@@ -6,19 +6,13 @@
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/jdialog_ask.h"
 #include "ruv/path.h"
 
 RUV_BEGIN_C
 
 struct _atomarray;
 struct _linklist;
-
-// A chosen item of the multiple-file open panel.
-typedef struct cocoa_utils_fileitem {
-    short path;                     // the folder's path id
-    char name[MAX_FILENAME_CHARS];  // the file name in it
-    long type;                      // its file type; 'fold' for a folder
-} cocoa_utils_fileitem;
 
 // ---- panels ----
 

@@ -314,7 +314,7 @@ void jpatcher_restoredependencies(jpatcher *x, dictionary *d)
                               reinterpret_cast<void *>(static_cast<intptr_t>(path)));
             }
         } else if (locatefile_extended(found, &path, &ftype, nullptr, 0) == 0) {
-            object_method(x->project, S("add"), reinterpret_cast<void *>(static_cast<intptr_t>(path)), found);
+            object_method(x->project, S("add"), found, reinterpret_cast<void *>(static_cast<intptr_t>(path)));
         }
     }
     if (handed) object_method(x->project, S("update"));

@@ -462,7 +462,7 @@ struct Project {
 };
 std::vector<std::string> g_project_heard;
 
-void project_add(Project *, long path, const char *name)
+void project_add(Project *, const char *name, long path)
 {
     char full[MAX_PATH_CHARS];
     path_topathname(static_cast<short>(path), name, full);

@@ -278,7 +278,8 @@ TEST_F(Projects, ADamagedDocumentLeavesAnEmptyProjectAndItsFileAlone)
 
 TEST_F(Projects, ManyItemsLoadAndALinkLoopIsWalkedOnce)
 {
-    std::string doc = R"({"name": "Song", "contents": {"data": {)";
+    // Kept as it is: organising would flatten the nested folder into "data".
+    std::string doc = R"({"name": "Song", "autoorganize": 0, "contents": {"data": {)";
     for (int i = 0; i < 10000; i++)
         doc += (i ? ", " : "") + ("\"f" + std::to_string(i) + ".txt\": {\"kind\": \"textfile\"}");
     doc += "}}}";

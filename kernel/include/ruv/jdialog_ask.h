@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/path.h"
 
 RUV_BEGIN_C
 
@@ -22,6 +23,13 @@ RUV_API long jdialog_showtext(const char *message, const char *initial, long ign
 // Suppressed: -1.
 RUV_API long jdialog_getfile(char *name, short *path, long *type, const long *types, long count,
                              short defaultpath, const char *ignored, const char *prompt);
+// A chosen item of the multiple-file open panel.
+typedef struct cocoa_utils_fileitem {
+    short path;                     // the folder's path id
+    char name[MAX_FILENAME_CHARS];  // the file name in it
+    long type;                      // its file type; 'fold' for a folder
+} cocoa_utils_fileitem;
+
 // The open panel for several items: 0 and a new list of cocoa_utils_fileitem records
 // (freed with object_free), or 1 when cancelled. Never suppressed.
 RUV_API long jdialog_open_dialog_multi(struct _linklist **list, short defaultpath, const long *types,

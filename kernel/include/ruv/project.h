@@ -149,6 +149,64 @@ RUV_API void project_delete_dataspec(project *x, dataspec *spec, long force);
 // Moves the item to stand before the one now at that index: 0, or -1.
 RUV_API long project_reorderitem(project *x, dictionary *cat, symbol *name, long index);
 
+// A walker: the item named by data (a symbol) no longer depends on this one; answers 1
+// for an implicit item left without dependents.
+RUV_API long project_itfn_delete_dataspec(project *x, dataspec *spec, project_catref *cat, void *data);
+
+// The category's folder in the project folder, made when missing; 0 without a folder.
+RUV_API short project_getpathforcategory(project *x, project_catref *cat);
+RUV_API short project_getpathforfilekind(project *x, symbol *kind);
+// Copy or move a file into the category folder (handed out in *out): 0, -1.
+RUV_API short project_copylocalfile(project *x, project_catref *cat, const char *name, short from,
+                                    short *out);
+RUV_API short project_movelocalfile(project *x, project_catref *cat, const char *name, short from,
+                                    short *out);
+// Adds a file of a folder as an explicit item (before the item named `before` when
+// given): 0, -1 when nothing was added.
+RUV_API long project_add_file(project *x, const char *name, short folder, symbol *before, dataspec **out);
+// Adds every file of the folder and its subfolders: 0, -1 when it cannot be opened.
+RUV_API long project_addfolder(project *x, short folder);
+// The open dialog for several files, each then added.
+RUV_API void project_addexistingfiles(project *x);
+// The save dialog for a new file (starting in the category's folder when given), the
+// file made, added and opened.
+RUV_API dataspec *project_do_add_newfile(project *x, project_catref *cat);
+// File-usage answers: the file copied into its category folder unless flag bit 0.
+RUV_API long project_fileusage_addfiletype(project *x, long flags, const char *name, short folder);
+RUV_API long project_fileusage_addfilename(project *x, long flags, const char *name);
+
+// Watches the item's file in that folder (0: where it is found now).
+RUV_API void project_watch_dataspec_forfile(project *x, dataspec *spec, short folder);
+RUV_API void project_itfn_updatepathids(project *x, dataspec *spec);
+RUV_API void project_updatepathids(project *x);
+RUV_API void project_freeitemwatchers(project *x);
+// Opens the item (a patcher, or its text in the editor); the open patcher or null.
+RUV_API object *project_open_dataspec_vis(project *x, dataspec *spec, long show);
+RUV_API object *project_open_dataspec(project *x, dataspec *spec);
+RUV_API object *project_open_patcher(project *x, const char *name, long show);
+// The item's file changed (name), or a watched folder did (empty name).
+RUV_API void project_filechanged(project *x, const char *name);
+RUV_API void project_deleteitem(project *x, project_catref *cat, symbol *name);
+RUV_API long project_setfilewantsglobal(project *x, symbol *name, long flag);
+RUV_API long project_filewantsglobal(project *x, symbol *name);
+// Dependencies: a patcher item's are the files its patcher uses, implicit items
+// whose dependents tables name it.
+RUV_API void project_gather_dependencies(project *x, dataspec *spec);
+RUV_API void project_update_dependencies(project *x);
+RUV_API void project_set_showdependencies(project *x, long on);
+
+// Organising: every file in the folder of its category.
+RUV_API long project_organize(project *x, long force);
+RUV_API long project_do_organize(project *x, short folder, const char *foldername, long *changed,
+                                 const char *duplicates, long force);
+RUV_API void project_organize_setup(project *x, long force);
+RUV_API void project_filewatchers_start(project *x);
+RUV_API void project_filewatchers_stop(project *x);
+RUV_API void project_filewatchers_free(project *x);
+// Gathers every item's file into the project folder (consolidate 1) or hands items back
+// to their global copies (0); what no item claims goes to "_DeletedItems".
+RUV_API long project_consolidate(project *x, long consolidate, long snapshot);
+
 // The fields of an item.
 RUV_API symbol *dataspec_getname(dataspec *spec);
 RUV_API const char *dataspec_getkind(dataspec *spec);
