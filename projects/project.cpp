@@ -429,6 +429,7 @@ void project_set_devpathtype(project *x, long type)
     }
     x->devpathtype = type;
     x->devpathfolder = 0;
+    project_organize_setup(x, 0);
 }
 
 void project_set_devpath(project *x, symbol *path, long rebuild)
@@ -464,6 +465,15 @@ void project_embed_in_existing_patcher(project *x, object *patcher)
         object_free(existing);
     }
     object_method(patcher, S("embedproject"), x);
+    // The device's own patcher is an item held inside that patcher, open while it is.
+    dataspec *own = nullptr;
+    if (project_itemname_is_unique(x, x->name->name, &own) == 0) return;
+    if (dataspec *spec = project_create_dataspec_forjpatcher(x, patcher)) {
+        if (project_add_dataspec(x, spec) == 0)
+            x->openitems++;
+        else
+            delete spec;
+    }
 }
 
 project *project_newfromdevicepatcher(symbol *name, object *patcher)

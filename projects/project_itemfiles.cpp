@@ -65,7 +65,7 @@ bool category_is_empty(project *x, project_catref *cat)
 
 short project_getpathforcategory(project *x, project_catref *cat)
 {
-    if (!x || !cat || !project_has_path(x) || project_is_device(x)) return 0;
+    if (!x || !cat || !project_has_path(x)) return 0;
     short id = 0;
     if (path_getpath(x->path, cat->name->name, &id) == 0 && id) return id;
     // A new folder the watchers of the project folder would report as a change.

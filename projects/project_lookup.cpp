@@ -47,7 +47,8 @@ short resolve(project *x, char *name, short *path, long *type)
 short resolve_with_suffixes(project *x, char *name, short *path, long *type, const long *types, short count)
 {
     if (!types || count <= 0) return -1;
-    char suffix[MAX_FILENAME_CHARS], base[MAX_FILENAME_CHARS];
+    // The base may be as long as the whole name.
+    char suffix[MAX_FILENAME_CHARS], base[MAX_PATH_CHARS];
     const bool has_suffix = fileformat_divide(name, suffix, base) != 0;
     if (has_suffix) {
         const struct {
@@ -56,7 +57,9 @@ short resolve_with_suffixes(project *x, char *name, short *path, long *type, con
         for (const auto &r : renamed) {
             if (strcasecmp(suffix[0] == '.' ? suffix + 1 : suffix, r.old_suffix) != 0) continue;
             char tried[MAX_PATH_CHARS];
-            std::snprintf(tried, sizeof tried, "%s.%s", base, r.new_suffix);
+            // A name too long for the newer suffix has no newer form to find.
+            const int n = std::snprintf(tried, sizeof tried, "%s.%s", base, r.new_suffix);
+            if (n < 0 || (size_t)n >= sizeof tried) continue;
             if (resolve(x, tried, path, type) == 0) {
                 std::strcpy(name, tried);
                 return 0;

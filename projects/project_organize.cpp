@@ -205,7 +205,7 @@ long project_do_organize(project *x, short folder, const char *foldername, long 
 
 long project_organize(project *x, long force)
 {
-    if (!x || !project_has_path(x) || project_is_device(x) || x->freeing) return 0;
+    if (!x || !project_has_path(x) || x->freeing) return 0;
     if (!force && x->openitems > 0) return 0;
     project_filewatchers_stop(x);
     x->organizing = 1;
@@ -229,8 +229,7 @@ void project_organize_setup(project *x, long force)
 
 void project_filewatchers_start(project *x)
 {
-    if (!x || !x->autoorganize || x->freeing || x->organizing || !project_has_path(x) || project_is_device(x))
-        return;
+    if (!x || !x->autoorganize || x->freeing || x->organizing || !project_has_path(x)) return;
     for (int i = 0; i < kProjectFolderWatchers; i++) {
         const short folder = i == 0 ? x->path : subfolder(x->path, kWatched[i], false);
         object *&w = x->folderwatchers[i];
@@ -443,7 +442,7 @@ void discard_rest(project *x, const std::string &temp)
 
 long project_consolidate(project *x, long consolidate, long snapshot)
 {
-    if (!x || !project_has_path(x) || project_is_device(x) || snapshot) return -1;
+    if (!x || !project_has_path(x) || snapshot) return -1;
     Consolidation c;
     project_iterate_specs(x, close_patchers, &c);
     if (c.refused) return -1;

@@ -340,4 +340,80 @@ TEST_F(ProjectItemFiles, APatcherItemOpensOnceAndItsPatcherIsForgottenWhenItClos
     EXPECT_EQ(p_->openitems, 0);
 }
 
+TEST_F(ProjectItemFiles, AFolderIsAddedWithEveryFileBelowIt)
+{
+    ASSERT_NE(load(kQuiet), nullptr);
+    ruvtest::write_file(root_ / "kit" / "kick.wav", "x");
+    ruvtest::write_file(root_ / "kit" / "notes" / "howto.txt", "x");
+    ruvtest::write_file(root_ / "kit" / "notes" / "deeper" / "tom.wav", "x");
+    EXPECT_EQ((long)(intptr_t)object_method(p_, gensym("addfolder"), (void *)(intptr_t)id(root_ / "kit")), 0);
+    EXPECT_EQ(names("media"), (Names{"kick.wav", "tom.wav"}));
+    EXPECT_EQ(names("data"), (Names{"howto.txt"}));
+    EXPECT_EQ(item("tom.wav")->path, id(root_ / "kit" / "notes" / "deeper"));
+    fs::remove_all(root_ / "kit");
+    EXPECT_EQ(project_addfolder(p_, id(root_)), 0);
+    EXPECT_EQ(project_addfolder(p_, 0), -1) << "no folder";
+}
+
+TEST_F(ProjectItemFiles, NamesOfAnyLengthAreKeptAndFound)
+{
+    for (size_t length : {200, 511, 512, 513, 3000}) {
+        if (p_) object_free(p_);
+        const std::string name = std::string(length - 4, 'n') + ".txt";
+        ASSERT_NE(
+            load(R"({"name": "Song", "autoorganize": 0, "showdependencies": 0, "contents": {"data": {")" +
+                 name + R"(": {"kind": "textfile", "local": 1}}}})"),
+            nullptr)
+            << length;
+        dataspec *spec = item(name.c_str());
+        ASSERT_NE(spec, nullptr) << length;
+        EXPECT_EQ(spec->missing, 1) << length;
+        std::string upper = name;
+        upper.back() = 'T';
+        EXPECT_EQ(item(upper.c_str()), spec) << length;
+        EXPECT_EQ(written("data"), (Names{name})) << length;
+    }
+}
+
+TEST_F(ProjectItemFiles, AFoundItemIsWatchedWhereItIsAndAMissingOneIsNot)
+{
+    ruvtest::write_file(song_ / "media" / "loop.wav", "x");
+    ASSERT_NE(
+        load(
+            R"({"name": "Song", "autoorganize": 0, "showdependencies": 0, "contents": {"media":)"
+            R"( {"loop.wav": {"kind": "audiofile", "local": 1}, "gone.wav": {"kind": "audiofile", "local": 1}}}})"),
+        nullptr);
+    ASSERT_NE(item("loop.wav")->watcher, nullptr);
+    EXPECT_EQ((short)object_attr_getlong(item("loop.wav")->watcher, gensym("path")), id(song_ / "media"));
+    EXPECT_EQ(item("gone.wav")->watcher, nullptr);
+    object_method(p_, gensym("releaseresources"));
+    EXPECT_NE(item("loop.wav")->watcher, nullptr) << "only the folder watchers go";
+}
+
+TEST_F(ProjectItemFiles, ADevicesOwnPatcherIsAnItemThatCannotBeDeleted)
+{
+    jpatcher *patcher =
+        static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    ASSERT_NE(patcher, nullptr);
+    project *device = project_newfromdevicepatcher(gensym("Bass.vrvd"), reinterpret_cast<object *>(patcher));
+    ASSERT_NE(device, nullptr);
+    dataspec *own = nullptr;
+    ASSERT_EQ(project_itemname_is_unique(device, "Bass.vrvd", &own), 0);
+    EXPECT_EQ(own->path, PROJECT_DEVICE_PATH);
+    EXPECT_EQ(own->toplevel, 1);
+    char full[MAX_PATH_CHARS];
+    short folder = 0;
+    EXPECT_EQ(project_locate_dataspec(device, own, full, &folder, nullptr), 0);
+    EXPECT_EQ(folder, PROJECT_DEVICE_PATH);
+    project_deleteitem(device, project_catref_getindex(0), gensym("Bass.vrvd"));
+    EXPECT_EQ(project_itemname_is_unique(device, "Bass.vrvd", &own), 0) << "the device's patcher stays";
+    dictionary *contents = project_serialize_contents(device, 0);
+    object *patchers = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(contents, gensym("patchers"), &patchers), 0);
+    EXPECT_EQ(dictionary_getentrycount(reinterpret_cast<dictionary *>(patchers)), 0)
+        << "and is never written";
+    object_free(contents);
+    object_free(patcher);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kernel/tests/support/console_capture.h"
 #include "projects/project_internal.h"
 #include "projects/tests/project_items_fixture.h"
+#include "ruv/dispatch.h"
 #include "ruv/path.h"
 #include "ruv/typedcall.h"
 
@@ -212,6 +213,60 @@ TEST_F(ProjectOrganize, ConsolidatingGathersItemsAndSetsAsideWhatNoItemClaims)
         short folder = 0;
         EXPECT_EQ(project_locate_dataspec(p_, item(name), full, &folder, nullptr), 0) << name;
         EXPECT_EQ(folder, id(song_ / "media")) << name;
+    }
+}
+
+TEST_F(ProjectOrganize, DeconsolidatingHandsItemsBackToTheirGlobalCopies)
+{
+    ruvtest::write_file(root_ / "global" / "kick.wav", "global kick");
+    ruvtest::write_file(song_ / "media" / "kick.wav", "project kick");
+    ruvtest::write_file(song_ / "media" / "only.wav", "only here");
+    ruvtest::write_file(song_ / "leftover.txt", "old");
+    ASSERT_EQ(path_addnamed(PATH_LIST_SEARCH, (root_ / "global").c_str(), 0, 0), 0);
+    ASSERT_NE(
+        load(R"({"name": "Song", "readonly": 0, "autoorganize": 0, "showdependencies": 0, "contents":)"
+             R"( {"media": {"kick.wav": {"kind": "audiofile", "local": 1}, "only.wav": {"kind": "audiofile",)"
+             R"( "local": 1}}}})"),
+        nullptr);
+    EXPECT_EQ(object_method(p_, gensym("deconsolidate")), nullptr);
+    EXPECT_EQ(item("kick.wav")->local, 0) << "the global copy is found";
+    EXPECT_EQ(item("only.wav")->local, 1);
+    EXPECT_EQ(tidied(), (Names{"Song.ruvproj", "_DeletedItems/leftover.txt", "_DeletedItems/media/kick.wav",
+                               "media/only.wav"}));
+    EXPECT_EQ(ruvtest::read_file(song_ / "media" / "only.wav"), "only here");
+    path_remove(PATH_LIST_SEARCH, id(root_ / "global"), 1);
+}
+
+TEST_F(ProjectOrganize, AChangeOfAWatchedFolderOrganisesItWhenTheProjectKeepsItTidy)
+{
+    struct Case {
+        long autoorganize;
+        Names after;
+    };
+    const Case cases[] = {
+        {1, {"Song.ruvproj", "media/late.wav"}},
+        {0, {"Song.ruvproj", "late.wav"}},
+    };
+    for (const Case &c : cases) {
+        if (p_) object_free(p_);
+        fs::remove_all(song_);
+        ASSERT_NE(
+            load(c.autoorganize
+                     ? R"({"name": "Song", "readonly": 0, "showdependencies": 0, "contents":)"
+                       R"( {"media": {"late.wav": {"kind": "audiofile", "local": 1}}}})"
+                     : R"({"name": "Song", "readonly": 0, "autoorganize": 0, "showdependencies":)"
+                       R"( 0, "contents": {"media": {"late.wav": {"kind": "audiofile", "local": 1}}}})"),
+            nullptr);
+        EXPECT_EQ(p_->folderwatchers[0] != nullptr, c.autoorganize == 1) << "the project folder is watched";
+        ruvtest::write_file(song_ / "late.wav", "x");
+        // What the project folder's watcher sends.
+        object_method(p_, gensym("filechanged"), (void *)"", (void *)(intptr_t)id(song_));
+        EXPECT_EQ(tidied(), c.after) << c.autoorganize;
+        EXPECT_NE(item("late.wav"), nullptr);
+        char full[MAX_PATH_CHARS];
+        short folder = 0;
+        EXPECT_EQ(project_locate_dataspec(p_, item("late.wav"), full, &folder, nullptr), 0) << c.autoorganize;
+        EXPECT_EQ(folder, id(song_ / fs::path(c.after[1]).parent_path())) << c.autoorganize;
     }
 }
 
