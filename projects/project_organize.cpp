@@ -446,6 +446,8 @@ long project_consolidate(project *x, long consolidate, long snapshot)
     Consolidation c;
     project_iterate_specs(x, close_patchers, &c);
     if (c.refused) return -1;
+    // Closed patchers may have used other files than their documents say.
+    project_update_dependencies(x);
     const char saved = x->autoorganize;
     x->autoorganize = 0;
     project_filewatchers_free(x);
