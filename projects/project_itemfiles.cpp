@@ -19,6 +19,7 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/post.h"
+#include "ruv/templates.h"
 #include "ruv/typedcall.h"
 
 using project_detail::S;
@@ -224,7 +225,10 @@ dataspec *project_do_add_newfile(project *x, project_catref *cat)
         if (short into = project_getpathforcategory(x, project_category_forkind(kind))) folder = into;
     const bool patcher = kind == S("patcher") || kind == S("helpfile");
     if (patcher) {
-        jpatcher *p = jpatcher_new(S("jpatcher"), 0, nullptr);
+        // The box namespace's default template, when one is set, gives the new patcher.
+        object *made = templates_loaddefault(S("box"));
+        if (!made) made = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        auto *p = reinterpret_cast<jpatcher *>(made);
         const long err = p ? jpatcher_saveto(p, nullptr, name, folder, 0) : -1;
         if (p) object_free(p);
         if (err != 0) {

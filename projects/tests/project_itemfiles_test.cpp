@@ -18,6 +18,7 @@
 #include "ruv/eventcontext.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/templates.h"
 #include "ruv/typedcall.h"
 #include "test_json.h"
 
@@ -164,6 +165,26 @@ TEST_F(ProjectItemFiles, ANewFileIsMadeWhereTheSaveDialogSaysAndAtTheTopInItsCat
         EXPECT_EQ(spec->patcher != nullptr, c.patcher) << "a new patcher opens";
     }
     dialog_setprovider(nullptr);
+}
+
+TEST_F(ProjectItemFiles, ANewPatcherIsMadeFromTheDefaultTemplateWhenThereIsOne)
+{
+    auto *starter = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    ASSERT_NE(starter, nullptr);
+    object_attr_setlong(starter, gensym("gridsize"), 37);
+    templates_savepatcher(starter, gensym("Starter"), 1);
+    object_free(starter);
+    dialog_provider provider{nullptr, answer_save, nullptr};
+    dialog_setprovider(&provider);
+    ASSERT_NE(load(kQuiet), nullptr);
+    g_answer = SaveAnswer{};
+    g_answer.folder = song_;
+    g_answer.name = "Tune.ruvpat";
+    EXPECT_NE(project_do_add_newfile(p_, nullptr), nullptr);
+    dialog_setprovider(nullptr);
+    templates_setdefaultname(gensym(""), gensym("box"));
+    const std::string text = ruvtest::read_file(song_ / "patchers" / "Tune.ruvpat");
+    EXPECT_NE(text.find("37"), std::string::npos) << text;
 }
 
 TEST_F(ProjectItemFiles, APatchersDependenciesAreImplicitItemsThatFollowItsFile)
