@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "projects/project_internal.h"
 
@@ -44,17 +45,36 @@ dictionary *get_dict(dictionary *d, const char *key)
 
 // The folder in the file index's form, and seen from the project folder, for a
 // document that moves with its folder.
-void append_folder(project *x, dictionary *d, short folder)
+struct FolderTexts {
+    symbol *boot = nullptr;  // null: the folder has no such form
+    symbol *relative = nullptr;
+};
+
+FolderTexts folder_texts(project *x, short folder)
 {
+    FolderTexts t;
     char full[MAX_PATH_CHARS], db[MAX_PATH_CHARS];
-    if (path_topathname(folder, "", full) != 0) return;
+    if (path_topathname(folder, "", full) != 0) return t;
     path_nameconform(full, db, PATH_STYLE_KERNEL, PATH_TYPE_DATABASE);
-    if (!db[0]) return;
-    dictionary_appendsym(d, S("bootpath"), S(db));
+    if (!db[0]) return t;
+    t.boot = S(db);
     char rel[MAX_PATH_CHARS];
     if (project_has_path(x) && strncasecmp(db, "Q31:/", 5) != 0 &&
         path_torelativepath(x->path, full, rel) == 0)
-        dictionary_appendsym(d, S("projectrelativepath"), S(rel));
+        t.relative = S(rel);
+    return t;
+}
+
+void append_texts(dictionary *d, const FolderTexts &t)
+{
+    if (!t.boot) return;
+    dictionary_appendsym(d, S("bootpath"), t.boot);
+    if (t.relative) dictionary_appendsym(d, S("projectrelativepath"), t.relative);
+}
+
+void append_folder(project *x, dictionary *d, short folder)
+{
+    append_texts(d, folder_texts(x, folder));
 }
 
 // A folder named by a stored text, in the full (or index) form or relative to the
@@ -84,6 +104,8 @@ void open_later(project *x, symbol *, long argc, atom *argv)
 dictionary *project_serialize_contents(project *x, long exporting)
 {
     dictionary *contents = dictionary_new();
+    // Most items of a folder share it: its texts are made once.
+    std::unordered_map<short, FolderTexts> texts;
     for (project_catref &cat : s_project_catrefs) {
         dictionary *items = project_category_dictionary(x, &cat);
         long n = 0;
@@ -101,7 +123,10 @@ dictionary *project_serialize_contents(project *x, long exporting)
             if (item->toplevel) dictionary_appendlong(entry, S("toplevel"), 1);
             if (item->path) {
                 dictionary *single = dictionary_new();
-                append_folder(x, single, item->path);
+                auto known = texts.find(item->path);
+                if (known == texts.end())
+                    known = texts.emplace(item->path, folder_texts(x, item->path)).first;
+                append_texts(single, known->second);
                 dictionary_appenddictionary(entry, S("singleton"), reinterpret_cast<object *>(single));
             }
             dictionary_appenddictionary(written, item->name, reinterpret_cast<object *>(entry));

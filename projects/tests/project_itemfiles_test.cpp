@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,16 @@ TEST_F(ProjectItemFiles, AFolderIsAddedWithEveryFileBelowIt)
     fs::remove_all(root_ / "kit");
     EXPECT_EQ(project_addfolder(p_, id(root_)), 0);
     EXPECT_EQ(project_addfolder(p_, 0), -1) << "no folder";
+}
+
+TEST_F(ProjectItemFiles, TenThousandFilesAreAddedAtOnce)
+{
+    ASSERT_NE(load(kQuiet), nullptr);
+    fs::create_directories(root_ / "drop");
+    for (int i = 0; i < 10000; i++) std::ofstream(root_ / "drop" / ("n" + std::to_string(i) + ".txt")) << "x";
+    EXPECT_EQ(project_addfolder(p_, id(root_ / "drop")), 0);
+    EXPECT_EQ(names("data").size(), 10000u);
+    EXPECT_EQ(written("data").size(), 10000u);
 }
 
 TEST_F(ProjectItemFiles, NamesOfAnyLengthAreKeptAndFound)
