@@ -19,6 +19,7 @@
 #include "ruv/eventcontext.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/qelem.h"
 #include "ruv/templates.h"
 #include "ruv/typedcall.h"
 #include "test_json.h"
@@ -405,6 +406,21 @@ TEST_F(ProjectItemFiles, NamesOfAnyLengthAreKeptAndFound)
         EXPECT_EQ(item(upper.c_str()), spec) << length;
         EXPECT_EQ(written("data"), (Names{name})) << length;
     }
+}
+
+TEST_F(ProjectItemFiles, ATopLevelPatcherOpensOnceTheProjectHasLoaded)
+{
+    ruvtest::write_file(song_ / "patchers" / "main.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
+    ruvtest::write_file(song_ / "patchers" / "side.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
+    ASSERT_NE(load(R"({"name": "Song", "autoorganize": 0, "showdependencies": 0, "contents": {"patchers":)"
+                   R"( {"main.ruvpat": {"kind": "patcher", "local": 1, "toplevel": 1},)"
+                   R"( "side.ruvpat": {"kind": "patcher", "local": 1}}}})"),
+              nullptr);
+    EXPECT_EQ(item("main.ruvpat")->patcher, nullptr) << "not while the document is read";
+    sched_dequeue();
+    ASSERT_NE(item("main.ruvpat")->patcher, nullptr);
+    EXPECT_EQ(object_attr_getobj(item("main.ruvpat")->patcher, gensym("project")), (void *)p_);
+    EXPECT_EQ(item("side.ruvpat")->patcher, nullptr);
 }
 
 TEST_F(ProjectItemFiles, AFoundItemIsWatchedWhereItIsAndAMissingOneIsNot)
