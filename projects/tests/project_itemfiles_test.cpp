@@ -405,6 +405,14 @@ TEST_F(ProjectItemFiles, NamesOfAnyLengthAreKeptAndFound)
         upper.back() = 'T';
         EXPECT_EQ(item(upper.c_str()), spec) << length;
         EXPECT_EQ(written("data"), (Names{name})) << length;
+        // A file system keeps names of up to 255 bytes: longer ones are never there to add.
+        const std::string other = std::string(length - 4, 'o') + ".txt";
+        const bool there = length < 256;
+        if (there) ruvtest::write_file(root_ / other, "x");
+        EXPECT_EQ(project_add_file(p_, other.c_str(), id(root_), nullptr, nullptr), there ? 0 : -1) << length;
+        EXPECT_EQ(item(other.c_str()) != nullptr, there) << length;
+        EXPECT_EQ(project_setfilewantsglobal(p_, gensym(other.c_str()), 1), there ? 0 : -1) << length;
+        project_filechanged(p_, other.c_str());
     }
 }
 
