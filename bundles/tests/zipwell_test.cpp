@@ -393,6 +393,7 @@ TEST_F(Zipwell, HostileArchivesAreRefusedAndWriteNothingOutside)
         {"entry through a link in the destination",
          {ziptest::stored("escape/victim", "evil", S_IFREG | 0644)},
          0},
+        {"entry onto a link in the destination", {ziptest::stored("trap", "evil", S_IFREG | 0644)}, 0},
         {"attributes through a link in the destination",
          {ziptest::stored("__MACOSX/escape/._victim", "x", S_IFREG | 0644)},
          0},
@@ -405,13 +406,16 @@ TEST_F(Zipwell, HostileArchivesAreRefusedAndWriteNothingOutside)
         fs::remove_all(root_ / "out");
         fs::create_directories(root_ / "out");
         fs::create_directory_symlink(outside, root_ / "out" / "escape");
+        fs::create_symlink(outside / "victim", root_ / "out" / "trap");
         ConsoleCapture cap;
         EXPECT_EQ(unzip_crafted(c.entries, c.count), -1);
         EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "victim"))) << "written outside";
+        // One line tells the whole refusal.
         const auto texts = cap.texts();
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string &t) {
-            return t.find("zipwell: could not decompress") == 0;
-        }));
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].find("zipwell: could not decompress " + (root_ / "crafted.zip").string() + ": "),
+                  0u)
+            << texts[0];
         if (c.what != std::string("link through a later link")) continue;
         // Whichever link was made first, none that leads out is left.
         EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "out" / "x")));
@@ -420,6 +424,18 @@ TEST_F(Zipwell, HostileArchivesAreRefusedAndWriteNothingOutside)
     fs::remove_all(root_ / "out");
     EXPECT_EQ(unzip_crafted({ziptest::stored("d/f", "f", S_IFREG | 0644), link("d/l", "../d/f")}), 0);
     EXPECT_EQ(read_file(root_ / "out" / "d" / "l"), "f");
+}
+
+TEST_F(Zipwell, ADestinationThatIsNotThereIsNotTradedForTheArchivesFolder)
+{
+    write_file(root_ / "folder" / "f.txt", "f");
+    ASSERT_EQ(zip(root_ / "folder", (root_ / "packed").string()), 0);
+    fs::remove_all(root_ / "folder");
+    ConsoleCapture cap;
+    EXPECT_EQ(unzip(root_ / "packed.zip", root_ / "missing" / "deeper"), -1);
+    EXPECT_FALSE(fs::exists(root_ / "folder")) << "unpacked beside the archive";
+    ASSERT_EQ(cap.texts().size(), 1u);
+    EXPECT_EQ(cap.texts()[0].rfind("zipwell: could not decompress", 0), 0u);
 }
 
 TEST_F(Zipwell, UnreadableArchivesAnswerMinusOne)

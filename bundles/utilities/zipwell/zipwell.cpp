@@ -127,17 +127,20 @@ long zipwell_do_inflate(t_zipwell *, const char *archive, const char *destinatio
     if (destination && *destination) {
         char unused[MAX_FILENAME_CHARS];
         short split = 0;
-        if (path_frompotentialpathname(destination, &split, unused) == 0) dest_folder = split;
+        // A destination that does not resolve is no reason to unpack beside the archive.
+        dest_folder = path_frompotentialpathname(destination, &split, unused) == 0 ? split : 0;
     }
-    if (path_toabsolutesystempath(dest_folder, "", dest_path) != 0) {
+    if (!dest_folder || path_toabsolutesystempath(dest_folder, "", dest_path) != 0) {
         object_warn(nullptr, "zipwell: could not decompress %s", archive ? archive : file);
         return -1;
     }
     std::string dest = dest_path;
     if (dest.empty() || dest.back() != '/') dest += "/";
     char project[MAX_PATH_CHARS] = "";
-    if (!zipwell::do_decompress_path(archive_path, dest.c_str(), want_project ? project : nullptr)) {
-        object_warn(nullptr, "zipwell: could not decompress %s", archive ? archive : file);
+    std::string why;
+    if (!zipwell::do_decompress_path(archive_path, dest.c_str(), want_project ? project : nullptr, &why)) {
+        object_warn(nullptr, "zipwell: could not decompress %s%s%s", archive ? archive : file,
+                    why.empty() ? "" : ": ", why.c_str());
         return -1;
     }
     if (want_project && project[0] && file_out && path_out) {

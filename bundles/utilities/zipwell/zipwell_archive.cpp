@@ -384,10 +384,11 @@ struct Unpack {
     char buffer[kBufferSize];
     unsigned char extra[65536];      // the current entry's central extra field
     std::vector<std::string> links;  // made in pass 1, checked again at its end
+    std::string why;                 // the first refusal, told by the caller's one line
 
-    void refuse(const std::string &name, const char *why)
+    void refuse(const std::string &name, const char *reason)
     {
-        object_error(nullptr, "zipwell: refused entry %s: %s", name.c_str(), why);
+        if (why.empty()) why = "refused entry " + name + ": " + reason;
     }
 
     // The real folder of an existing path's parent lies inside the destination.
@@ -651,6 +652,11 @@ struct Unpack {
             refuse(rel, "its folder lies outside the destination");
             return 0;
         }
+        struct stat there {};
+        if (lstat(full.c_str(), &there) == 0 && S_ISLNK(there.st_mode)) {
+            refuse(rel, "a link stands where it would be written");
+            return 0;
+        }
         return write_file(full, !dos_host, mode) ? 1 : 0;
     }
 
@@ -782,7 +788,7 @@ int compress_path_preserving_time(const char *source, const char *archive, int l
     return 1;
 }
 
-int do_decompress_path(const char *archive, const char *dest, char *project)
+int do_decompress_path(const char *archive, const char *dest, char *project, std::string *why)
 {
     if (project) project[0] = 0;
     Unpack u;
@@ -800,8 +806,9 @@ int do_decompress_path(const char *archive, const char *dest, char *project)
         return 0;
     }
     if (global.number_entry > kMaxEntries) {
-        object_error(nullptr, "zipwell: %s holds %lu entries, more than %lu", archive, global.number_entry,
-                     kMaxEntries);
+        if (why)
+            *why = "it holds " + std::to_string(global.number_entry) + " entries, more than " +
+                   std::to_string(kMaxEntries);
         unzClose(u.uf);
         return 0;
     }
@@ -818,6 +825,7 @@ int do_decompress_path(const char *archive, const char *dest, char *project)
         if (!result) break;
     }
     unzClose(u.uf);
+    if (why) *why = u.why;
     if (result && project && !found.empty()) snprintf(project, 2048, "%s", found.c_str());
     return result;
 }

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <time.h>
 
+#include <string>
+
 namespace zipwell {
 
 // Entries and archives larger than these are refused when read.
@@ -21,8 +23,10 @@ int compress_path_preserving_time(const char *source, const char *archive, int l
 
 // Unpacks the archive into the folder dest (ending in "/"); 1 on success, 0 when an
 // entry is refused or fails. With project non-null (room for 2,048 bytes) it receives
-// the path of the last project document of the archive, or stays empty.
-int do_decompress_path(const char *archive, const char *dest, char *project);
+// the path of the last project document of the archive, or stays empty. With why
+// non-null it receives what made the unpacking refuse the archive (empty otherwise),
+// so that a refused archive is told in one line.
+int do_decompress_path(const char *archive, const char *dest, char *project, std::string *why = nullptr);
 
 // Joins the parts (a null-terminated list) with "/" into out (room for 1,024 bytes).
 // 1, or 0 when the text grows too long.
