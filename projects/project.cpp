@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "patcher/document/jpatcher_hooks.h"
+#include "projects/project_export_internal.h"
 #include "projects/project_internal.h"
 
 using project_detail::M;
@@ -160,6 +161,7 @@ void project_init(void)
     class_addmethod(c, M(project_writeback), "writeback", 0);
     project_searchpath_addmethods(c);
     project_items_addmethods(c);
+    project_export_addmethods(c);
     class_addattr(c, attr_offset_new("name", S("symbol"), 0, nullptr, nullptr, offsetof(project, name)));
     class_addattr(c,
                   attr_offset_new("pluginvol", S("long"), 0, nullptr, nullptr, offsetof(project, pluginvol)));
