@@ -15,6 +15,7 @@
 #include "app/app_firstuse.h"
 #include "editor/components/fontpanel.h"
 #include "editor/components/savebyname.h"
+#include "projects/projectsave.h"
 #include "editor/components/toolbarcontrol.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
@@ -285,6 +286,8 @@ StartupStep g_main_steps[] = {
     {"paramwindows_initclass", "parameters", paramwindows_initclass, nullptr},
     // The snippet owner of the patcher windows' save-by-name overlay.
     {"favoritesave_initclass", "editor components", favoritesave_initclass, nullptr},
+    // The project owner of the same overlay, which duplicates a project.
+    {"projectsave_initclass", "projects", projectsave_initclass, nullptr},
     // The controls patcher toolbars show, and the snapshot menu box.
     {"toolbarcontrols_initclass", "editor components", toolbarcontrols_initclass, nullptr},
     // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
