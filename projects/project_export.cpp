@@ -4,6 +4,9 @@
 // from an archive opened as a document.
 #include "ruv/project_export.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,12 +82,24 @@ bool read_whole(const std::string &file, std::string &out)
     return !in.bad();
 }
 
+// Written beside the file under a private name and renamed over it, so that a write
+// that fails leaves what was there.
 bool write_whole(const std::string &file, const std::string &bytes)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    std::string temporary = file + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+        ok = n > 0;
+        if (ok) at += static_cast<size_t>(n);
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = std::rename(temporary.c_str(), file.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
 }
 
 void put_le32(std::string &out, uint32_t v)
@@ -149,14 +164,6 @@ bool locate_item(project *x, project_item *item, short *folder, long *type, char
     if (!item || item->path == PROJECT_DEVICE_PATH) return false;
     std::snprintf(name, MAX_PATH_CHARS, "%s", item->name->name);
     return project_object_locatefile(x, name, folder, type, nullptr, 0, 0) == 0;
-}
-
-// The device document of a patcher: the header chunks, then its patcher chunk.
-long write_device_document(const std::string &header, const std::string &patcher, const char *name,
-                           short folder)
-{
-    const std::string file = full_name(folder, name);
-    return !file.empty() && write_whole(file, header + chunk("ptch", patcher)) ? 0 : -1;
 }
 
 // The patcher's document text.
@@ -389,8 +396,15 @@ long project_do_exportvrvd(project *x)
         if (searchpath) object_free(searchpath);
         object_obex_storelong(patcher, S("frozen"), 1);
         std::string text;
-        if (!patcher_text(patcher, text) || write_device_document(kind_chunk(x), text, chosen, dest) != 0)
+        ruv_handle document = patcher_text(patcher, text)
+                                  ? vrvd_build(static_cast<uint32_t>(x->vrvdtype), nullptr, text.data(),
+                                               static_cast<long>(text.size()))
+                                  : nullptr;
+        const std::string file = full_name(dest, chosen);
+        if (!document || file.empty() ||
+            !write_whole(file, std::string(*document, sysmem_handlesize(document))))
             object_error(&x->ob, "%s: could not write %s", x->name->name, chosen);
+        if (document) sysmem_freehandle(document);
     }
     object_free(patcher);
     return 0;
@@ -438,10 +452,10 @@ long project_freezedevice_and_ziptofile(project *x, const char *devicename, shor
     const short temp = path_tempfolder();
     symbol *file = jpatcher_get_filename(x->owner);
     const char *entry = file && *file->name ? file->name : x->name->name;
-    if (!temp || !frozen_patcher(x->owner, entry, collective) ||
-        write_device_document(header, collective, devicename, temp) != 0)
-        return -1;
     const std::string written = full_name(temp, devicename);
+    if (written.empty() || !frozen_patcher(x->owner, entry, collective) ||
+        !write_whole(written, header + chunk("ptch", collective)))
+        return -1;
     char target[MAX_PATH_CHARS] = "";
     path_topotentialname(folder, archivename, target, 0);
     object *zip = new_zipwell();
