@@ -144,26 +144,33 @@ std::string header_chunks(const std::string &file)
 }
 
 // The top-level items: how many, and the first.
-long count_toplevel(project *x, project_item **first)
-{
+struct TopLevel {
     long count = 0;
-    if (first) *first = nullptr;
-    for (int c = 0; c < kProjectCategories; c++)
-        for (project_item *item : x->items[c])
-            if (item->toplevel) {
-                if (!count && first) *first = item;
-                ++count;
-            }
-    return count;
+    dataspec *first = nullptr;
+};
+
+long count_one_toplevel(project *, dataspec *spec, project_catref *, void *data)
+{
+    auto *found = static_cast<TopLevel *>(data);
+    if (spec->toplevel && !found->count++) found->first = spec;
+    return 0;
+}
+
+TopLevel toplevel_items(project *x)
+{
+    TopLevel found;
+    project_iterate_specs(x, count_one_toplevel, &found);
+    return found;
 }
 
 // The folder and type of an item's own file; false for an embedded item or one that
 // cannot be found.
-bool locate_item(project *x, project_item *item, short *folder, long *type, char *name)
+bool locate_item(project *x, dataspec *item, short *folder, long *type, char *name)
 {
-    if (!item || item->path == PROJECT_DEVICE_PATH) return false;
-    std::snprintf(name, MAX_PATH_CHARS, "%s", item->name->name);
-    return project_object_locatefile(x, name, folder, type, nullptr, 0, 0) == 0;
+    if (!item || item->embedded || item->path == PROJECT_DEVICE_PATH) return false;
+    long local = 0;
+    if (project_locate_dataspec(x, item, name, folder, &local) != 0) return false;
+    return path_getruvfiletype(name, *folder, type) == 0;
 }
 
 // The patcher's document text.
@@ -338,8 +345,9 @@ void project_snapshot(project *x)
 
 long project_exportvrvd_enabled(project *x)
 {
-    project_item *item = nullptr;
-    if (!x || count_toplevel(x, &item) != 1) return 0;
+    const TopLevel top = x ? toplevel_items(x) : TopLevel{};
+    dataspec *item = top.first;
+    if (top.count != 1) return 0;
     char name[MAX_PATH_CHARS];
     short folder = 0;
     long type = 0;
@@ -349,8 +357,9 @@ long project_exportvrvd_enabled(project *x)
 long project_do_exportvrvd(project *x)
 {
     if (!x) return 0;
-    project_item *item = nullptr;
-    if (count_toplevel(x, &item) != 1) {
+    const TopLevel top = toplevel_items(x);
+    dataspec *item = top.first;
+    if (top.count != 1) {
         object_error(nullptr, "Project needs to have exactly one top-level patcher.");
         return 0;
     }
