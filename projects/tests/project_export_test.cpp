@@ -226,7 +226,7 @@ TEST_F(ProjectExport, SnapshotNamesCarryTheDateAndTheKindsSuffix)
     }
 }
 
-TEST_F(ProjectExport, ASnapshotPacksAConsolidatedCloneAndLeavesNoCloneBehind)
+TEST_F(ProjectExport, ASnapshotPacksACloneUnderTheChosenNameAndLeavesNoCloneBehind)
 {
     project *p = alpha();
     ASSERT_NE(p, nullptr);
@@ -357,7 +357,7 @@ TEST_F(ProjectExport, AnExportedDeviceDocumentHoldsItsKindAndItsPatcher)
     EXPECT_NE(std::string(parts.patcher, parts.patchersize).find("\"patcher\""), std::string::npos);
 }
 
-TEST_F(ProjectExport, AFrozenDeviceIsItsHeaderThenItsPatcherCollectiveZipped)
+TEST_F(ProjectExport, AFrozenDeviceIsItsHeaderThenItsPatcherCollectiveZippedAsItsSnapshot)
 {
     const fs::path device = root_ / "device";
     write_file(device / "plain.ruvpat", R"({"patcher": {"boxes": [], "lines": []}})");
@@ -391,6 +391,16 @@ TEST_F(ProjectExport, AFrozenDeviceIsItsHeaderThenItsPatcherCollectiveZipped)
     ASSERT_NE(c, nullptr);
     EXPECT_NE(xpcoll_findentry(c, "plain.ruvpat", nullptr, 0), nullptr);
     xpcoll_close(c);
+
+    // The snapshot command of a device project asks for a ".zip" and packs the same.
+    project_snapshot(p);
+    ASSERT_EQ(g_save.asked, 1);
+    EXPECT_EQ(g_save.types, std::vector<long>{RUV_FOURCC('z', 'i', 'p', ' ')});
+    const std::string proposed = g_save.proposed;
+    ASSERT_EQ(proposed.rfind("Bass_", 0), 0u) << proposed;
+    ASSERT_EQ(proposed.size(), std::string("Bass_20210302_090507.vrvd.zip").size()) << proposed;
+    const std::vector<std::string> names = archive_names(zip_, root_ / proposed);
+    EXPECT_EQ(names, std::vector<std::string>{proposed.substr(0, proposed.size() - 4)});
 
     object_obex_chuck(patcher, gensym("##vrvd##"));
     object_free(patcher);
