@@ -331,6 +331,7 @@ void project_snapshot(project *x)
     if (path_getpath(temp, base.c_str(), &stale) == 0) path_deletefolder(temp, base.c_str());
     project *clone = project_clone(x, base.c_str(), temp);
     if (!clone) return;
+    project_consolidate(clone, 1, 0);
     const short cloned = project_getprojectfolder(clone);
     object_free(clone);
     object *zip = new_zipwell();

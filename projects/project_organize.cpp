@@ -22,6 +22,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/project_export.h"
 #include "ruv/registry.h"
 #include "ruv/typedcall.h"
 
@@ -442,6 +443,7 @@ void discard_rest(project *x, const std::string &temp)
 
 long project_consolidate(project *x, long consolidate, long snapshot)
 {
+    if (x && consolidate && snapshot) return project_snapshot(x), 0;
     if (!x || !project_has_path(x) || snapshot) return -1;
     Consolidation c;
     project_iterate_specs(x, close_patchers, &c);

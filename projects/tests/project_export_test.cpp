@@ -226,12 +226,15 @@ TEST_F(ProjectExport, SnapshotNamesCarryTheDateAndTheKindsSuffix)
     }
 }
 
-TEST_F(ProjectExport, ASnapshotPacksACloneUnderTheChosenNameAndLeavesNoCloneBehind)
+TEST_F(ProjectExport, ASnapshotPacksAConsolidatedCloneUnderTheChosenNameAndLeavesNoCloneBehind)
 {
-    project *p = alpha();
+    // A file of the project that lives in one of its search folders.
+    write_file(root_ / "s1" / "loop.txt", "loop");
+    project *p = alpha(R"("patchers": {"main.ruvpat": {"kind": "patcher", "local": 1}},)"
+                       R"( "data": {"loop.txt": {"kind": "textfile", "local": 0}})");
     ASSERT_NE(p, nullptr);
     g_save.answer = "Shot";  // the suffix is added, and the base is what the clone is called
-    project_snapshot(p);
+    EXPECT_EQ(project_consolidate(p, 1, 1), 0);
     ASSERT_EQ(g_save.asked, 1);
     EXPECT_EQ(g_save.proposed.rfind("Alpha_", 0), 0u) << g_save.proposed;
     EXPECT_EQ(g_save.types, std::vector<long>{RUV_FOURCC('r', 'Z', 'i', 'p')});
@@ -240,6 +243,10 @@ TEST_F(ProjectExport, ASnapshotPacksACloneUnderTheChosenNameAndLeavesNoCloneBehi
     const std::vector<std::string> names = archive_names(zip_, archive);
     EXPECT_NE(std::find(names.begin(), names.end(), "Shot/Shot.ruvproj"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "Shot/patchers/main.ruvpat"), names.end());
+    // The clone was consolidated before it was packed: the file came into its folder.
+    EXPECT_NE(std::find(names.begin(), names.end(), "Shot/data/loop.txt"), names.end())
+        << testing::PrintToString(names);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "s1" / "loop.txt")) << "the source project keeps its file";
     EXPECT_FALSE(path_exists(path_tempfolder(), "Shot"));
 }
 
