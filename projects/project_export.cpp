@@ -18,6 +18,7 @@
 #include "projects/project_export_internal.h"
 #include "projects/project_internal.h"
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/collective.h"
@@ -33,6 +34,7 @@
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/recentfiles.h"
+#include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -210,6 +212,26 @@ bool frozen_patcher(object *patcher, const char *name, std::string &out)
     std::error_code ec;
     fs::remove(file, ec);
     return ok && !out.empty();
+}
+
+// The first of the archive's top-level names that the folder already holds; empty
+// when none does (or the archive lists nothing, which unpacking then reports).
+std::string existing_top_folder(object *zip, const char *archive, short folder)
+{
+    auto *list = static_cast<atomarray *>(object_method(zip, S("getfilelist"), archive));
+    if (!list) return std::string();
+    std::string found;
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(list, &ac, &av);
+    for (long i = 0; i < ac && found.empty(); i++) {
+        auto *entry = static_cast<string *>(atom_getobj(av + i));
+        const std::string name = entry ? string_getptr(entry) : "";
+        const std::string top = name.substr(0, name.find('/'));
+        if (!top.empty() && top != "." && top != ".." && path_exists(folder, top.c_str())) found = top;
+    }
+    object_free(list);
+    return found;
 }
 
 // ---- messages -----------------------------------------------------------------------
@@ -433,6 +455,14 @@ project *project_unpack(const char *name, short path)
     }
     std::string folder = dest;
     if (folder.empty() || folder.back() != '/') folder += "/";
+    // Unpacking writes over files of the same names: a project already there would be
+    // replaced, file by file, by the archive's older copy.
+    if (const std::string taken = existing_top_folder(zip, archive, projects); !taken.empty()) {
+        object_error(nullptr, "could not unpack %s: the projects folder already holds %s", name,
+                     taken.c_str());
+        object_free(zip);
+        return nullptr;
+    }
     char document[MAX_PATH_CHARS] = "";
     short unpacked = 0;
     const long result =

@@ -269,6 +269,16 @@ TEST_F(ProjectExport, APackedProjectOpensAsADocumentUnpackedIntoTheProjectsFolde
     EXPECT_EQ(project_unpack("Alpha.ruvzip", folder_id(root_)), nullptr);
     EXPECT_TRUE(fs::is_regular_file(projects_folder() / "Alpha" / "Alpha.ruvproj"));
     fs::remove_all(projects_folder() / "Alpha");
+    // A project of that name in the projects folder is never written over.
+    write_file(projects_folder() / "Alpha" / "Alpha.ruvproj", "mine");
+    {
+        ConsoleCapture cap;
+        EXPECT_EQ(project_unpack("Alpha.ruvzip", folder_id(root_)), nullptr);
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{
+                                   "could not unpack Alpha.ruvzip: the projects folder already holds Alpha"});
+        EXPECT_EQ(read_file(projects_folder() / "Alpha" / "Alpha.ruvproj"), "mine");
+    }
+    fs::remove_all(projects_folder() / "Alpha");
     // Opened through the document opener of its type.
     object_attr_setlong(app, gensym("openruvzip"), 1);
     auto *opened = static_cast<project *>(fileload("Alpha.ruvzip", folder_id(root_)));
@@ -313,6 +323,8 @@ TEST_F(ProjectExport, AHostileOrTruncatedArchiveIsOneLineAndWritesNothingOutside
             EXPECT_FALSE(fs::is_symlink(e.symlink_status()) &&
                          fs::read_symlink(e.path()).string().find("outside") != std::string::npos)
                 << e.path();
+        // What a refused archive left stays inside the projects folder, for the user to see.
+        fs::remove_all(projects_folder() / "Alpha");
     }
 }
 
