@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "patcher/view/patcher_frame.h"
 #include "ruv/attr.h"
@@ -48,6 +49,19 @@ short default_folder(ProjectSave *x)
         reinterpret_cast<intptr_t>(object_method(x->project, gensym("getdefaultpath"))));
 }
 
+// "<base> Copy<suffix>" in the shared buffer. A long name gives up its end, never
+// the suffix, and is cut before a character, not inside one: every candidate differs.
+void compose(const char *base, const char *suffix)
+{
+    const size_t room = sizeof s_text - 1 - std::strlen(" Copy") - std::strlen(suffix);
+    size_t length = std::strlen(base);
+    if (length > room) {
+        length = room;
+        while (length > 0 && (static_cast<unsigned char>(base[length]) & 0xc0) == 0x80) --length;
+    }
+    std::snprintf(s_text, sizeof s_text, "%.*s Copy%s", static_cast<int>(length), base, suffix);
+}
+
 void ps_gettext(ProjectSave *x, char **out)
 {
     if (!out) return;
@@ -56,7 +70,7 @@ void ps_gettext(ProjectSave *x, char **out)
     const char *base = name ? name->name : "";
     char suffix[32] = "";
     for (long n = 1;; n++) {
-        std::snprintf(s_text, sizeof s_text, "%s Copy%s", base, suffix);
+        compose(base, suffix);
         short found = 0;
         if (!folder || path_getpath(folder, s_text, &found) != 0) break;
         std::snprintf(suffix, sizeof suffix, " %ld", n);

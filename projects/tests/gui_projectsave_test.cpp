@@ -23,6 +23,7 @@
 #include "ruv/path.h"
 #include "ruv/project.h"
 #include "ruv/symbol.h"
+#include "ruv/typedcall.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +147,34 @@ TEST_F(GuiProjectSave, TheProposedNameIsTheFirstCopyNameNoFolderHas)
         for (const char *folder : c.present) fs::remove_all(projects_ / folder);
     }
     object_method(client, gensym("cleanup"));
+}
+
+TEST_F(GuiProjectSave, ALongNameGivesUpItsEndButNeverItsCopySuffix)
+{
+    std::string longname;
+    for (int i = 0; i < 150; i++) longname += "\xc3\xa9";  // 300 bytes of two-byte characters
+    object_attr_setsym(song_, gensym("name"), gensym(longname.c_str()));
+    object *client = projectsave_new(view_, nullptr, gensym("dupeproject"), song_);
+    ASSERT_NE(client, nullptr);
+    std::vector<std::string> proposed;
+    for (int round = 0; round < 3; round++) {
+        char *text = nullptr;
+        object_method(client, gensym("gettext"), &text);
+        ASSERT_NE(text, nullptr);
+        proposed.push_back(text);
+        const std::string t = text;
+        EXPECT_LE(t.size(), 255u);
+        const size_t copy = t.rfind(" Copy");
+        ASSERT_NE(copy, std::string::npos) << t;
+        EXPECT_EQ(t.compare(0, copy, longname, 0, copy), 0) << "the name's start, whole characters";
+        EXPECT_EQ(copy % 2, 0u) << "cut inside a character";
+        fs::create_directories(projects_ / t);
+    }
+    EXPECT_EQ(proposed[0].substr(proposed[0].rfind(" Copy")), " Copy");
+    EXPECT_EQ(proposed[1].substr(proposed[1].rfind(" Copy")), " Copy 1");
+    EXPECT_EQ(proposed[2].substr(proposed[2].rfind(" Copy")), " Copy 2");
+    object_method(client, gensym("cleanup"));
+    object_attr_setsym(song_, gensym("name"), gensym("Song"));
 }
 
 TEST_F(GuiProjectSave, ReturnDuplicatesTheProjectUnderTheTypedNameAndSaysSo)
