@@ -110,6 +110,7 @@ void register_rare_boxes()
                              {"playcircle", playcircle_initclass},
                              {"markup", markup_initclass},
                              {"refbar", refbar_initclass},
+                             {"projectview", projectview_initclass},
                              {"colorwell", colorwell_initclass},
                              {"rectbar", rectbar_initclass},
                              {"calendargrid", calendargrid_initclass},

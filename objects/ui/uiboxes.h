@@ -23,6 +23,7 @@ RUV_API void results_initclass(void);
 RUV_API void playcircle_initclass(void);
 RUV_API void markup_initclass(void);
 RUV_API void refbar_initclass(void);
+RUV_API void projectview_initclass(void);
 RUV_API void colorwell_initclass(void);
 // The bar of named segments of the format palette and the lesson browser.
 RUV_API void rectbar_initclass(void);

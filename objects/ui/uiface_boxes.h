@@ -1,8 +1,8 @@
 // The toolkit components of the dictionary view, the results list, the play indicator,
-// the web and markup views, the reference bar and the lesson list. The boxes sit below
-// the canvas and the editor, which fill in the makers as the library loads; until then
-// a box shows no component. A view deletes the components it takes, so a box keeps a
-// watch on each: a watch whose component is gone answers none.
+// the web and markup views, the reference bar, the lesson list and the project tree. The
+// boxes sit below the canvas and the editor, which fill in the makers as the library
+// loads; until then a box shows no component. A view deletes the components it takes, so
+// a box keeps a watch on each: a watch whose component is gone answers none.
 #pragma once
 
 #include "ruv/core.h"
@@ -76,6 +76,15 @@ struct UiBoxFaces {
     void (*lessonlist_refresh)(void *component);
     void (*lessonlist_repaintrow)(void *component, long row);
     void (*lessonlist_layout)(void *component);
+
+    // The project tree: rows asked of the box's model, rebuilt on request; the selection
+    // is a category reference and an item name.
+    void *(*projectview_new)(object *box);
+    void (*projectview_regenerate)(void *component);
+    void (*projectview_relayout)(void *component);  // the row height changed
+    void (*projectview_getselection)(void *component, void **category, symbol **name);
+    void (*projectview_restoreselection)(void *component, void *category, symbol *name);
+    void (*projectview_deselect)(void *component);
 };
 
 // The one table, filled in by the layers above.
