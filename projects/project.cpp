@@ -15,6 +15,7 @@
 #include "patcher/document/jpatcher_hooks.h"
 #include "projects/project_export_internal.h"
 #include "projects/project_internal.h"
+#include "projects/project_messages.h"
 
 using project_detail::M;
 using project_detail::S;
@@ -127,8 +128,6 @@ void *serialize_method(project *x)
     return project_serialize(x);
 }
 
-void vis_method(project *) {}
-
 void setvrvdtype_method(project *x, void *type)
 {
     x->vrvdtype = (long)(uint32_t)(uintptr_t)type;
@@ -155,13 +154,13 @@ void project_init(void)
                             nullptr, atomtype_sym, atomtype_long, atomtype_long, 0);
     class_addmethod(c, M(serialize_method), "serialize", atomtype_cant, 0);
     class_addmethod(c, M(project_deserialize), "deserialize", atomtype_cant, 0);
-    class_addmethod(c, M(vis_method), "vis", 0);
     class_addmethod(c, M(setvrvdtype_method), "setvrvdtype", atomtype_cant, 0);
     class_addmethod(c, M(project_getsearchpath), "getsearchpath", atomtype_cant, 0);
     class_addmethod(c, M(project_writeback), "writeback", 0);
     project_searchpath_addmethods(c);
     project_items_addmethods(c);
     project_export_addmethods(c);
+    project_messages_addmethods(c);
     class_addattr(c, attr_offset_new("name", S("symbol"), 0, nullptr, nullptr, offsetof(project, name)));
     class_addattr(c,
                   attr_offset_new("pluginvol", S("long"), 0, nullptr, nullptr, offsetof(project, pluginvol)));
@@ -279,6 +278,7 @@ project *project_load(const char *filename, short path)
     }
     project *x = project_new(S(base.c_str()), path, 0);
     if (x) linklist_append(g_open, x);
+    if (x && !x->hideprojectwindow) object_method(x, S("vis"));
     return x;
 }
 
@@ -299,6 +299,7 @@ void project_free(project *x)
     // The last chance to keep what changed since the document was written.
     project_writeback(x);
     x->freeing = 1;
+    project_window_free(x);
     project_unload(x);
     if (x->refresh) qelem_free(x->refresh);
     x->refresh = nullptr;
