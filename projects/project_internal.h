@@ -171,3 +171,7 @@ symbol *project_searchpath_folderfromproperties(project *x, dictionary *d, long 
 void project_items_addmethods(struct ruvclass *c);
 // Installs the class's slot messages.
 void project_searchpath_addmethods(struct ruvclass *c);
+
+// What the project hears of its items' patchers: one that is freed is forgotten and
+// lowers the count of open items (the project's "notify" passes every notice on here).
+void project_items_heard(project *x, symbol *msg, void *sender);

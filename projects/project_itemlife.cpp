@@ -175,7 +175,9 @@ void deconsolidate_method(project *x)
 }
 
 // A patcher the project opened went away: its item forgets it.
-void notify_method(project *x, symbol *, symbol *msg, void *sender, void *)
+}  // namespace
+
+void project_items_heard(project *x, symbol *msg, void *sender)
 {
     if (msg != S("free") || !sender || x->freeing) return;
     dataspec *spec = item_of_patcher(x, static_cast<object *>(sender));
@@ -184,6 +186,8 @@ void notify_method(project *x, symbol *, symbol *msg, void *sender, void *)
     if (x->openitems > 0) x->openitems--;
     if (x->autoorganize) project_organize(x, 0);
 }
+
+namespace {
 
 // File-usage answers, as an object reporting its files sends them.
 void *addfile_method(project *x, symbol *, long argc, atom *argv)
@@ -430,7 +434,6 @@ void project_items_addmethods(ruvclass *c)
     class_addmethod(c, M(releaseresources_method), "releaseresources", 0);
     class_addmethod(c, M(consolidate_method), "consolidate", 0);
     class_addmethod(c, M(deconsolidate_method), "deconsolidate", 0);
-    class_addmethod(c, M(notify_method), "notify", atomtype_cant, 0);
     class_addmethod(c, M(addfile_method), "addfile", atomtype_gimme, 0);
     class_addmethod(c, M(addfile_method), "addfiletype", atomtype_gimme, 0);
     class_addmethod(c, M(addfilename_method), "addfilename", atomtype_gimme, 0);

@@ -671,6 +671,8 @@ void *notify_method(project *x, symbol *, symbol *msg, void *sender, void *data)
     Window *w = window_of(x);
     auto *from = static_cast<object *>(sender);
     if (msg == S("free")) {
+        // An item's patcher that closes lowers the open items first.
+        project_items_heard(x, msg, sender);
         detach(x, from);
         if (w && from == w->patcher) {
             rect r{};

@@ -133,6 +133,7 @@ void fill_builtin(Registry &r)
         {".ruvhelp", T('J', 'S', 'O', 'N'), 0, "Ruv Help", "patcher"},
         {".json", T('J', 'S', 'O', 'N'), 0, "JSON", "patcher"},
         {".txt", T('T', 'E', 'X', 'T'), 0, "Text", "textfile"},
+        {".js", T('T', 'E', 'X', 'T'), 0, "JavaScript", "javascript"},
         {".rvq", T('i', 'L', 'a', 'X'), 0, "Ruv External", "external"},
         {".rvf", T('r', 'v', '@', 'c'), 0, "Ruv Collective", "collective"},
         {".vrvd", T('v', 'r', 'v', 'd'), 0, "Ruv Device", "device"},
