@@ -55,6 +55,7 @@
 #include "ruv/sndfile.h"
 #include "ruv/symbol.h"
 #include "ruv/sysservices.h"
+#include "ruv/tabmenu.h"
 #include "ruv/textfield.h"
 #include "ruv/tour.h"
 #include "ruv/unibrowser.h"
@@ -179,6 +180,8 @@ void jpatcher_api_init(void)
     jbogus_registerdeferred();
     jnewobj_initclass();
     patcherview_initclass();
+    // The view answers its tabs' action menu through the projects layer.
+    tabmenu_init();
     boxlayer_initclass();
     clipboard_initclass();
     objectcollection_initclass();

@@ -639,19 +639,6 @@ TEST(ApplicationLists, SnippetMenusListTheUsersSnippetsOfEachKind)
 
 namespace {
 
-// Presses keys in the menu once it is shown (its window is the modal component).
-void press_in_proxy(std::vector<int> keys)
-{
-    juce::Timer::callAfterDelay(50, [keys] {
-        juce::Component *menu = juce::Component::getCurrentlyModalComponent();
-        if (!menu) {
-            press_in_proxy(keys);
-            return;
-        }
-        for (int key : keys) menu->keyPressed(juce::KeyPress(key));
-    });
-}
-
 TEST(GuiProxyPopup, AnswersThePositionOfTheChosenNameAndLeavesNoTrace)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
@@ -685,7 +672,7 @@ TEST(GuiProxyPopup, AnswersThePositionOfTheChosenNameAndLeavesNoTrace)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        press_in_proxy(c.keys);
+        ruvtest::press_in_menu(c.keys);
         EXPECT_EQ(jmenu_proxy_popup(4, names, view, 0, 0), c.chosen);
         EXPECT_EQ(S("__jmenu_proxy__")->thing, nullptr) << "unbound afterwards";
         EXPECT_EQ(jcommand_lookup(S("invoke")), invoke);

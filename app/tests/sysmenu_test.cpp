@@ -169,19 +169,6 @@ TEST(SystemMenu, WithoutADisplayAPopupChoosesNothing)
     EXPECT_EQ(sysmenu_cmdid_popup(m.x, 10, 10, 1), 0);
 }
 
-// Presses keys in the menu once it is shown (its window is the modal component).
-void press_in_menu(std::vector<int> keys)
-{
-    juce::Timer::callAfterDelay(50, [keys] {
-        juce::Component *menu = juce::Component::getCurrentlyModalComponent();
-        if (!menu) {
-            press_in_menu(keys);
-            return;
-        }
-        for (int key : keys) menu->keyPressed(juce::KeyPress(key));
-    });
-}
-
 TEST(GuiSystemMenu, APopupAnswersTheChosenItemsNumberOrCommandAndNothingWhenDismissed)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
@@ -201,13 +188,13 @@ TEST(GuiSystemMenu, APopupAnswersTheChosenItemsNumberOrCommandAndNothingWhenDism
     input.move(0, 0);
     ruvtest::run_loop(50);
 
-    press_in_menu({down, down, enter});
+    ruvtest::press_in_menu({down, down, enter});
     EXPECT_EQ(sysmenu_popup(m.x, 0, 0, 0), 4) << "the item's number among all items, from 1";
-    press_in_menu({down, down, enter});
+    ruvtest::press_in_menu({down, down, enter});
     EXPECT_EQ(sysmenu_cmdid_popup(m.x, 0, 0, 0), 77);
-    press_in_menu({down, enter});
+    ruvtest::press_in_menu({down, enter});
     EXPECT_EQ(sysmenu_popup(m.x, 0, 0, 0), 2) << "the first item is told apart from no choice";
-    press_in_menu({juce::KeyPress::escapeKey});
+    ruvtest::press_in_menu({juce::KeyPress::escapeKey});
     EXPECT_EQ(sysmenu_popup(m.x, 0, 0, 0), 0);
 }
 

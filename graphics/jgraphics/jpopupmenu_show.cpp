@@ -5,7 +5,8 @@
 // its windows before the pointer has been over the menu: a menu opened with no window
 // of ours focused takes the focus, and a press anywhere outside the open menus closes
 // them, answering 0. A menu whose choice is waited for is painted as it opens: the wait
-// runs inside the event that asked for it, whose end would have painted it.
+// runs inside the event that asked for it, whose end would have painted it. A menu
+// without items answers 0 at once.
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -164,7 +165,9 @@ juce::Rectangle<int> jpopupmenu_measure(const juce::PopupMenu &menu, juce::LookA
 
 void jpopupmenu_show_async(const juce::PopupMenu &menu, const Options &options, std::function<void(int)> done)
 {
-    if (!can_show()) {
+    // The toolkit makes no window for a menu without items and then drops the
+    // callback unheard: whoever waits for the answer would wait for ever.
+    if (!can_show() || !juce::PopupMenu::MenuItemIterator(menu).next()) {
         if (done) done(0);
         return;
     }

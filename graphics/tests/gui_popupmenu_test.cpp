@@ -333,4 +333,20 @@ TEST_F(GuiPopupMenu, AsynchronousFormAnswersLater)
     EXPECT_EQ(answer, 1);
 }
 
+TEST_F(GuiPopupMenu, AMenuWithoutItemsAnswersZeroAtOnce)
+{
+    t_jpopupmenu *empty = jpopupmenu_create();
+    long answer = -1;
+    jpopupmenu_show_async(*jpopupmenu_getjucemenu(empty),
+                          juce::PopupMenu::Options().withTargetScreenArea({500, 200, 1, 1}),
+                          [&](int id) { answer = id; });
+    // Asserted: the waiting forms below would never return without it.
+    ASSERT_EQ(answer, 0) << "the answer is given, not dropped";
+    const rect r{500, 200, 20, 20};
+    EXPECT_EQ(jpopupmenu_popup_belowrect(empty, 0, &r), 0);
+    EXPECT_EQ(jpopupmenu_popup(empty, 0, 300, 300), 0);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    jpopupmenu_destroy(empty);
+}
+
 }  // namespace

@@ -23,6 +23,8 @@
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jcolor.h"
+#include "ruv/jcommand.h"
+#include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpopupmenu.h"
@@ -302,16 +304,69 @@ TEST_F(GuiPatcherTabs, TheKeyboardFocusComesBackToWhereItWasInATab)
     EXPECT_TRUE(field->hasKeyboardFocus(false));
 }
 
+// What the window's view heard of the tab action menu's commands.
+std::vector<std::string> g_tabcommands;
+
+void record_tabcommand(object *, symbol *s, long, atom *)
+{
+    g_tabcommands.push_back(s->name);
+}
+
 TEST_F(GuiPatcherTabs, AQuestionMarkTabOpensItsMenuInsteadOfBeingSelected)
 {
+    // The view's own answer: the interface menu "tab_actionmenu", its choice sent back
+    // to the view as the command's message.
+    static const bool heard = [] {
+        ruvclass *c = class_findbyname(S("nobox"), S("patcherview"));
+        if (!c) return false;
+        class_addmethod(c, reinterpret_cast<method>(record_tabcommand), "tabstest_first", atomtype_gimme, 0);
+        class_addmethod(c, reinterpret_cast<method>(record_tabcommand), "tabstest_second", atomtype_gimme, 0);
+        return true;
+    }();
+    ASSERT_TRUE(heard);
+    g_tabcommands.clear();
+    for (const char *name : {"tabstest_first", "tabstest_second"})
+        if (!jcommand_lookup(S(name)))
+            jcommand_new(S(name), S(name), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    atom items[2];
+    atom_setsym(items, S("tabstest_first"));
+    atom_setsym(items + 1, S("tabstest_second"));
+    t_jmenu *actions = jmenu_new(S("tab_actionmenu"), S(""), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, 0, 0, 2, items);
+    ASSERT_NE(actions, nullptr);
+
     object_attr_setsym(sub(patcher, "obj-2"), S("title"), S("?"));
     open();
+    // A pointer resting on an item would take over from the keys.
+    ASSERT_TRUE(input.ok());
+    input.move(0, 0);
+    ruvtest::run_loop(30);
     PatcherTabbedComponent *tabs = frame->getTabbedComponent();
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->getTabNames()[2], "?");
     juce::TabBarButton &question = *tabs->getTabbedButtonBar().getTabButton(2);
+    const int down = juce::KeyPress::downKey, enter = juce::KeyPress::returnKey;
+    const struct {
+        const char *what;
+        std::vector<int> keys;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"the second item", {down, down, enter}, {"tabstest_second"}},
+        {"dismissed", {juce::KeyPress::escapeKey}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_tabcommands.clear();
+        ruvtest::press_in_menu(c.keys);
+        click(question);
+        ruvtest::run_loop(30);
+        EXPECT_EQ(g_tabcommands, c.heard);
+        EXPECT_EQ(tabs->getCurrentTabIndex(), 0);
+    }
+    jmenu_free(actions);
+    // Without items the menu answers at once and the click returns.
     click(question);
-    ruvtest::run_loop(30);
     EXPECT_EQ(tabs->getCurrentTabIndex(), 0);
     click(*tabs->getTabbedButtonBar().getTabButton(3));
     EXPECT_EQ(tabs->getCurrentTabIndex(), 3) << "the other tabs select as ever";

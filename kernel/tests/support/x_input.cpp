@@ -24,6 +24,18 @@ constexpr int kZPixmap = 2;
 
 }  // namespace
 
+void press_in_menu(std::vector<int> keys)
+{
+    juce::Timer::callAfterDelay(50, [keys] {
+        juce::Component *menu = juce::Component::getCurrentlyModalComponent();
+        if (!menu) {
+            press_in_menu(keys);
+            return;
+        }
+        for (int key : keys) menu->keyPressed(juce::KeyPress(key));
+    });
+}
+
 MenuWindowWatch::MenuWindowWatch() : started_(juce::Time::getMillisecondCounter())
 {
     startTimer(5);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace ruvtest {
 
@@ -31,6 +32,10 @@ private:
     const juce::uint32 started_;
     bool timedOut_ = false;
 };
+
+// Presses the keys in the open menu once it shows (its window is the modal component),
+// so that a menu shown on the main thread is answered and never waits for a person.
+void press_in_menu(std::vector<int> keys);
 
 // X key symbols the tests hold.
 constexpr unsigned long kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9, kSuperL = 0xffeb;
