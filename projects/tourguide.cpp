@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "objects/ui/tourboxes.h"
@@ -18,9 +19,11 @@
 #include "ruv/defer.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/lesson.h"
 #include "ruv/json.h"
+#include "ruv/jtoolbar.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -65,6 +68,7 @@ struct TourGuide {
     long locked;
     object *window, *windowview;
     object *stoppatcher;
+    std::vector<object *> *covered;  // stop patchers a double-click loaded the tester over
     long originx, originy;
     TourFacts *facts;  // shared with the holder: overlay, masks, step, freeing, holder view
     jrgba bgcolor;
@@ -202,6 +206,10 @@ void tourguide_unloadstop(TourGuide *x)
     tourguide_freemasks(x);
     x->buttoncommands->clear();
     if (alive(p)) object_free(p);
+    // What the tester was loaded over goes with the stop: nothing else would free it.
+    const std::vector<object *> under = std::exchange(*x->covered, {});
+    for (object *o : under)
+        if (alive(o)) object_free(o);
     x->listeners->clear();
 }
 
@@ -224,6 +232,16 @@ bool tourguide_getcmdrect(TourGuide *x, symbol *command, rect *r)
     return true;
 }
 
+// The command that enables the toolbar control of that name or, without such a
+// control, the default command of the menu of that name; none without either.
+symbol *mask_owncommand(symbol *name)
+{
+    if (t_jcontrol *control = jcontrol_lookup(name))
+        return control->enabler && *control->enabler->name ? control->enabler : nullptr;
+    t_jmenu *menu = jmenu_lookup(name);
+    return menu && menu->defaultcommand && *menu->defaultcommand->name ? menu->defaultcommand : nullptr;
+}
+
 void tourguide_addmask(TourGuide *x, object *box)
 {
     object *o = jbox_get_object(box);
@@ -233,6 +251,9 @@ void tourguide_addmask(TourGuide *x, object *box)
     if (command && command != S("")) {
         if (!tourguide_getcmdrect(x, command, &r)) return;
         x->maskcommands->insert(command);
+        // A control or a menu in the hole asks for its state through a command of its
+        // own, which must stay enabled for the hole to work it.
+        if (symbol *own = mask_owncommand(command)) x->maskcommands->insert(own);
     } else {
         if (jbox_get_rect_for_view(box, x->facts->holderView, &r) != RUV_ERR_NONE) return;
         r.x += x->originx;
@@ -332,6 +353,9 @@ void tourguide_loadpatcher(TourGuide *x, symbol *file, long notopaque, long lock
     if (holder) object_method(holder, S("getpatcherrect"), &r);
     x->originx = static_cast<long>(r.x);
     x->originy = static_cast<long>(r.y);
+    // The masks and buttons are this patcher's alone, also over a stop still shown.
+    tourguide_freemasks(x);
+    x->buttoncommands->clear();
     each_box(p, [x](object *box) { tourguide_addmask(x, box); });
     each_box(p, [x](object *box) { tourguide_addbutton(x, box); });
     attach(x, view);
@@ -450,8 +474,8 @@ void tourguide_notify(TourGuide *x, symbol *, symbol *msg, void *sender, void *d
 // other one is answered here, as disabled.
 long tourguide_updatecommand(TourGuide *x, symbol *command, long *handled)
 {
-    if (x->buttoncommands->count(command) || x->maskcommands->count(command)) return 0;
-    if (handled) *handled = 1;
+    const bool named = x->buttoncommands->count(command) || x->maskcommands->count(command);
+    if (handled) *handled = named ? 0 : 1;
     return 0;
 }
 
@@ -469,7 +493,9 @@ void tourguide_dblclick(TourGuide *x)
 {
     if (!alive(x->window)) return;
     x->windowview = jpatcher_get_firstview(x->window);
+    object *under = x->stoppatcher;
     tourguide_loadpatcher(x, S("tourtester.ruvpat"), 1, 0);
+    if (x->stoppatcher != under && alive(under)) x->covered->push_back(under);
 }
 
 TourFacts *tourguide_gettourfacts(TourGuide *x)
@@ -503,6 +529,7 @@ void *tourguide_new(symbol *name)
     x->maskcommands = new std::unordered_set<symbol *>();
     x->buttoncommands = new std::unordered_set<symbol *>();
     x->listeners = new std::vector<object *>();
+    x->covered = new std::vector<object *>();
     x->facts = new TourFacts();
     x->current = x->previous = 0;
     x->width = 800;
@@ -526,6 +553,7 @@ void tourguide_free(TourGuide *x)
     delete x->maskcommands;
     delete x->buttoncommands;
     delete x->listeners;
+    delete x->covered;
     delete x->facts;
 }
 

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "editor/components/toolbarcontrol.h"
 #include "editor/drawer/drawercontroller.h"
 #include "gui_display.h"
 #include "kernel/tests/support/console_capture.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/view/patcher_frame.h"
+#include "patcher/view/patcher_toolbar_item.h"
 #include "patcher/view/tour_holder.h"
 #include "pictures.h"
 #include "ruv/atom.h"
@@ -24,6 +26,8 @@
 #include "ruv/internals.h"
 #include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jtoolbar.h"
+#include "ruv/linklist.h"
 #include "ruv/msgobjects.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -309,6 +313,119 @@ TEST_F(GuiTour, AMaskCutsAHoleOverItsToolbarCommandAndAPressThereRunsIt)
     const char locked = patcherview_get_locked(view);
     ruvtest::click_middle(input, *lock);
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return patcherview_get_locked(view) != locked; }));
+}
+
+// The toolbar item whose component is shown for the name in the window's frame.
+PatcherToolbarItemComponent *toolbar_item(PatcherFrameComponent *frame, const char *name)
+{
+    for (juce::Component *c = frame->getToolbarItemForCommand(S(name)); c; c = c->getParentComponent())
+        if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(c)) return item;
+    return nullptr;
+}
+
+TEST_F(GuiTour, AMaskOverAControlOrAMenuKeepsItsOwnCommandEnabledAndAPressThereWorksTheControl)
+{
+    // The zoom control of the bottom toolbar asks "lock" whether it is enabled; so
+    // does a menu added to the top toolbar, whose click runs "lock".
+    toolbarcontrols_initclass();
+    t_jcontrol *zoom = jcontrol_lookup(S("zoomcontrol"));
+    ASSERT_NE(zoom, nullptr);
+    symbol *const enabler = zoom->enabler;
+    t_jcommand *const enablercommand = zoom->enablercommand;
+    zoom->enabler = S("lock");
+    zoom->enablercommand = nullptr;
+    t_jmenu *menu = jmenu_new(S("tourtest_menu"), S("Views"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              S("lock"), 0, 0, 0, nullptr);
+    ASSERT_NE(menu, nullptr);
+    t_jtoolbar *top = jtoolbar_lookup(S("patchereditor_top"));
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(jtoolbar_appendcommand(top, S("tourtest_menu")), 0);
+
+    write("own.ruvtour", R"({"stops": [{"id": "zoom", "patcher": "zoom.ruvpat"},
+                                       {"id": "menu", "patcher": "menu.ruvpat"}]})");
+    write("zoom.ruvpat", stop_patcher(box("mask", "tourmask", R"(, "command": "zoomcontrol")", 20)));
+    write("menu.ruvpat", stop_patcher(box("mask", "tourmask", R"(, "command": "tourtest_menu")", 20)));
+    object *g = start("own.ruvtour");
+    ASSERT_NE(g, nullptr);
+    object *view = window_view(g);
+    ASSERT_NE(view, nullptr);
+    PatcherFrameComponent *frame = nullptr;
+    object_method(view, S("getframecomponent"), &frame);
+    ASSERT_NE(frame, nullptr);
+
+    for (const char *stop : {"menu", "zoom"}) {
+        SCOPED_TRACE(stop);
+        object_method(g, S("tour_doselector"), S(stop));
+        ruvtest::run_loop(100);
+        ASSERT_EQ(holders().at(0)->facts()->maskRects.size(), 1u) << "the item is in the window's toolbars";
+        long handled = 1;
+        object_method(g, S("updatecommand"), S("lock"), &handled);
+        EXPECT_EQ(handled, 0) << "the view decides, as for the mask's own command";
+        object_method(g, S("updatecommand"), S("cut"), &handled);
+        EXPECT_EQ(handled, 1) << "the rest stays disabled";
+        PatcherToolbarItemComponent *item =
+            toolbar_item(frame, std::string(stop) == "zoom" ? "zoomcontrol" : "tourtest_menu");
+        ASSERT_NE(item, nullptr);
+        long state = 0, enabled = 0;
+        jtoolbaritem_getstatus(item->getItem(), view, &state, &enabled);
+        EXPECT_EQ(enabled, 1) << "the item in the hole is not greyed out";
+    }
+
+    // A real press in the zoom control's hole reaches the control under the overlay:
+    // its menu opens, and the item chosen there zooms the window's view.
+    juce::Component *control = frame->getToolbarItemForCommand(S("zoomcontrol"));
+    ASSERT_NE(control, nullptr);
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    const double zoomed = object_attr_getfloat(view, S("zoomfactor"));
+    ruvtest::press_in_menu({juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    ruvtest::click_middle(input, *control);
+    EXPECT_TRUE(
+        ruvtest::run_loop_until([&] { return object_attr_getfloat(view, S("zoomfactor")) != zoomed; }));
+
+    // The window goes before the definitions it shows.
+    object_free(static_cast<object *>(object_method(g, S("gettourwindow"))));
+    ruvtest::run_loop(50);
+    auto *added = static_cast<object *>(linklist_getindex(top->items, linklist_getsize(top->items) - 1));
+    linklist_chuckindex(top->items, linklist_getsize(top->items) - 1);
+    object_free(added);
+    jmenu_free(menu);
+    zoom->enabler = enabler;
+    zoom->enablercommand = enablercommand;
+}
+
+TEST_F(GuiTour, ADoubleClickLoadsTheTesterOverTheStopAndTheNextStopTakesBothAway)
+{
+    write("tester.ruvtour",
+          R"({"stops": [{"id": "a", "patcher": "a.ruvpat"}, {"id": "b", "patcher": "b.ruvpat"}]})");
+    write("a.ruvpat", stop_patcher(box("own", "tourmask", "", 20) + "," +
+                                   box("lockmask", "tourmask", R"(, "command": "lock")", 80)));
+    write("b.ruvpat", stop_patcher(box("own", "tourmask", "", 200)));
+    write("tourtester.ruvpat", stop_patcher(box("next", "tourbutton", R"(, "identifier": "next")", 140) +
+                                            "," + box("own", "tourmask", "", 20)));
+    object *g = start("tester.ruvtour");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(holders().size(), 1u);
+    TourHolderComponent *stop = holders()[0];
+    ASSERT_EQ(stop->facts()->maskRects.size(), 2u);
+
+    object_method(g, S("dblclick"));
+    ruvtest::run_loop(100);
+    std::vector<TourHolderComponent *> hs = holders();
+    ASSERT_EQ(hs.size(), 2u) << "the tester shows over the stop, which stays";
+    TourHolderComponent *tester = hs[0] == stop ? hs[1] : hs[0];
+    TourFacts *f = tester->facts();
+    EXPECT_EQ(f->maskRects.size(), 1u) << "the tester's own mask only";
+    long handled = 0;
+    object_method(g, S("updatecommand"), S("lock"), &handled);
+    EXPECT_EQ(handled, 1) << "the stop's commands went with its masks";
+    ASSERT_NE(stop_box(tester, "next"), nullptr);
+
+    press(stop_box(tester, "next"));
+    hs = holders();
+    ASSERT_EQ(hs.size(), 1u) << "the stop under the tester is unloaded too";
+    ASSERT_EQ(hs[0]->facts()->maskRects.size(), 1u);
+    EXPECT_EQ(hs[0]->facts()->maskRects[0].x, hs[0]->getCanvasRect().getX() + 200) << "stop b";
 }
 
 TEST_F(GuiTour, StopBoxesCutTheirOwnHoleRunViewCommandsAndScriptTheWindow)
