@@ -215,6 +215,71 @@ TEST(JwebHistory, BackAndForwardStepAlongTheStackAndANewPageCutsWhatWasAhead)
     EXPECT_EQ(h.forward(), "(none)");
 }
 
+// Each step: "v URL" a visit the box records ("r URL" one loaded with the record flag
+// set, as a new page or a reload is), "b" back, "f" forward; then the stack and the
+// history as they are after the last step.
+TEST(JwebHistory, SequencesOfVisitsAndMovesLeaveTheirStackAndHistory)
+{
+    jweb_history_init();
+    struct Case {
+        const char *what;
+        std::vector<std::string> steps;
+        const char *stack, *entries;
+    };
+    const Case cases[] = {
+        {"a scheme and host gain the slash, three slashes stay",
+         {"r http://host", "r http://host/a", "r ruv:x"},
+         "ruv:x/ http://host/a http://host/ @0",
+         "ruv:x/x1 http://host/ax1 http://host/x1"},
+        {"an empty address is the root", {"r "}, "/ @0", "/x1"},
+        {"the same page twice counts and pushes once", {"r a:///1", "r a:///1"}, "a:///1 @0", "a:///1x1"},
+        {"a new page after going back drops the pages ahead",
+         {"r a:///1", "r a:///2", "r a:///3", "b", "v a:///2", "r a:///4"},
+         "a:///4 a:///2 a:///1 @0",
+         "a:///4x1 a:///2x2 a:///3x1 a:///1x1"},
+        {"reloading the page gone back to pushes nothing, the next page pushes",
+         {"r a:///1", "r a:///2", "r a:///3", "b", "v a:///2", "r a:///2", "r a:///5"},
+         "a:///5 a:///2 a:///1 @0",
+         "a:///5x1 a:///2x2 a:///3x1 a:///1x1"},
+        {"moves past either end leave the position",
+         {"r a:///1", "r a:///2", "f", "b", "v a:///1", "b"},
+         "a:///2 a:///1 @1",
+         "a:///1x2 a:///2x1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        History h;
+        for (const std::string &step : c.steps) {
+            if (step == "b") {
+                h.back();
+            } else if (step == "f") {
+                h.forward();
+            } else {
+                if (step[0] == 'r') h.web.record = 1;
+                h.visit(step.substr(2).c_str());
+            }
+        }
+        EXPECT_EQ(h.stack(), c.stack);
+        EXPECT_EQ(h.entries(), c.entries);
+    }
+}
+
+TEST(JwebHistory, RevisitingAnOlderPageBringsItsEntryToTheFrontWithANewTime)
+{
+    jweb_history_init();
+    History h;
+    h.visit("a:///1", "One");
+    h.visit("a:///2");
+    auto *older = static_cast<t_jweb_history *>(linklist_getindex(h.web.history, 1));
+    ASSERT_EQ(older->url, gensym("a:///1"));
+    older->last_access = 0;
+    h.visit("a:///1", "One again");
+    EXPECT_EQ(linklist_getindex(h.web.history, 0), older) << "the same entry, moved";
+    EXPECT_EQ(older->views, 2);
+    EXPECT_GT(older->last_access, 0);
+    EXPECT_EQ(older->title, gensym("One again"));
+}
+
 class JwebHistoryFile : public BuiltinsTest {
 protected:
     void SetUp() override
@@ -286,11 +351,34 @@ TEST_F(JwebHistoryFile, OnlyBareFileNamesAreWritten)
     EXPECT_FALSE(std::filesystem::exists(folder / "escaped.xml"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Ostrel" / "mine.xml"));
     EXPECT_EQ(capture.texts(1), Texts{"writehistory: ../escaped.xml is not a plain file name"});
+    capture.clear();
+    const std::string over(2048, 'n');
+    write(h, over.c_str());
+    EXPECT_EQ(capture.texts(1),
+              Texts{"writehistory: a file name of more than 2047 characters is not written"});
 }
 
 }  // namespace
 
 namespace {
+
+TEST_F(JwebBridge, GetHistoryDumpsTheEntriesNewestFirstThenDone)
+{
+    jweb_history_init();
+    History h;
+    h.web.outlet = out;
+    jweb_history_get(&h.web);
+    EXPECT_EQ(log(), Texts{"o0 history done"}) << "no history yet";
+    Log::get().clear();
+    h.visit("a:///1", "One");
+    h.visit("a:///2", "Two");
+    auto *first = static_cast<t_jweb_history *>(linklist_getindex(h.web.history, 0));
+    auto *second = static_cast<t_jweb_history *>(linklist_getindex(h.web.history, 1));
+    first->last_access = 20;
+    second->last_access = 10;
+    jweb_history_get(&h.web);
+    EXPECT_EQ(log(), (Texts{"o0 history a:///2 Two 1 20", "o0 history a:///1 One 1 10", "o0 history done"}));
+}
 
 // A page's search link: the page is read again with the search added to its address.
 TEST_F(JwebBridge, ASearchLinkReloadsTheLocalPageWithTheQuery)
@@ -300,7 +388,8 @@ TEST_F(JwebBridge, ASearchLinkReloadsTheLocalPageWithTheQuery)
     std::snprintf(box->name, sizeof box->name, "box");
     const std::string folder = std::filesystem::temp_directory_path().string();
     const std::string page = "file://" + folder + "/page.html";
-    jweb_dorefwindowsearch(box, (page + "?search_results=old.json&query=x").c_str(), "db.refwindowsearch/two words");
+    jweb_dorefwindowsearch(box, (page + "?search_results=old.json&query=x").c_str(),
+                           "db.refwindowsearch/two words");
     ASSERT_EQ(log().size(), 1u);
     const std::string read = log()[0];
     EXPECT_EQ(read.rfind("box read " + page + "?search_results=", 0), 0u) << read;

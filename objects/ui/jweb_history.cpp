@@ -229,8 +229,11 @@ void jweb_history_write(void *box, symbol *, long argc, atom *argv)
             std::snprintf(name, sizeof name, "jweb_documentation_history.xml");
         else if (std::strlen(first->name) < sizeof name)
             std::snprintf(name, sizeof name, "%s", first->name);
-        else
+        else {
+            object_error(&x->b.ob, "writehistory: a file name of more than %d characters is not written",
+                         int(sizeof name) - 1);
             return;
+        }
         // A bare file name only: the history stays inside its folder.
         if (std::strchr(name, '/') || std::strcmp(name, "..") == 0 || std::strcmp(name, ".") == 0) {
             object_error(&x->b.ob, "writehistory: %s is not a plain file name", name);

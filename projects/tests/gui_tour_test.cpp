@@ -166,6 +166,13 @@ object *window_view(object *guide)
     return w ? jpatcher_get_firstview(w) : nullptr;
 }
 
+PatcherFrameComponent *frame_of(object *view)
+{
+    PatcherFrameComponent *frame = nullptr;
+    object_method(view, S("getframecomponent"), &frame);
+    return frame;
+}
+
 TEST_F(GuiTour, StopsShowInTheirHolderAndTheirButtonsWalkTheTour)
 {
     write("walk.ruvtour", R"({"title": "Walk", "stops": [
@@ -266,8 +273,7 @@ TEST_F(GuiTour, AMaskCutsAHoleOverItsToolbarCommandAndAPressThereRunsIt)
     ASSERT_NE(g, nullptr);
     object *view = window_view(g);
     ASSERT_NE(view, nullptr);
-    PatcherFrameComponent *frame = nullptr;
-    object_method(view, S("getframecomponent"), &frame);
+    PatcherFrameComponent *frame = frame_of(view);
     ASSERT_NE(frame, nullptr);
     juce::Component *lock = frame->getToolbarItemForCommand(S("lock"));
     juce::Component *undo = frame->getToolbarItemForCommand(S("undo"));
@@ -349,8 +355,7 @@ TEST_F(GuiTour, AMaskOverAControlOrAMenuKeepsItsOwnCommandEnabledAndAPressThereW
     ASSERT_NE(g, nullptr);
     object *view = window_view(g);
     ASSERT_NE(view, nullptr);
-    PatcherFrameComponent *frame = nullptr;
-    object_method(view, S("getframecomponent"), &frame);
+    PatcherFrameComponent *frame = frame_of(view);
     ASSERT_NE(frame, nullptr);
 
     for (const char *stop : {"menu", "zoom"}) {
