@@ -356,9 +356,10 @@ void calendar_init(void)
         return;
     }
     g_class = c;
-    // The toolbar's button shows today's activity; its window is not built yet, so a
-    // press toggles nothing.
-    const t_toolbarcalendar_hooks hooks{nullptr, nullptr, calendar_todayisspecial};
+    calendarwindow_initclass();
+    // The toolbar's button shows today's activity and toggles the view's window.
+    const t_toolbarcalendar_hooks hooks{calendarwindow_show, calendarwindow_isshowing,
+                                        calendar_todayisspecial};
     toolbarcalendar_sethooks(&hooks);
 }
 

@@ -60,11 +60,7 @@ protected:
     void SetUp() override
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-        ASSERT_TRUE(ruvtest::copy_shipped_icons());
-        ASSERT_TRUE(ruvtest::read_shipped_interface());
-        jpatcher_api_init();
-        editorboxes_initclass();
-        jmenu_startup();
+        ASSERT_TRUE(ruvtest::start_shipped_editor());
     }
 
     void click(juce::Component &c)
@@ -130,7 +126,8 @@ TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRun
     for (int i = 0; i < top->getNumItems(); ++i)
         if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(top->getItemComponent(i)))
             names.push_back(item->getItem()->name->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"lock", "undo", "redo", "cut", "copy", "paste"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"lock", "undo", "redo", "cut", "copy", "paste", "calendarcontrol"}));
     EXPECT_NE(bottom->getToolbarItemComponent(S("lock")), nullptr);
     EXPECT_FALSE(toolbar(PatcherFrameToolbar::left)->isVisible()) << "the group names no side toolbars";
     EXPECT_TRUE(top->isVisible() && bottom->isVisible());

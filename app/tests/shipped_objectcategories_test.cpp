@@ -22,10 +22,10 @@ namespace {
 
 // Classes that only the program itself makes: placeholders, the object box's own
 // forms, and the boxes of its windows, previews and test surfaces.
-const std::set<std::string> kInternal = {"bbbang",    "clickscreen", "deviceviewer", "dvwindow",
-                                         "filldemo",  "jbogus",      "juibogus",     "jgraphics_tester",
-                                         "newex",     "newobj",      "rcviewer",     "helpoverui",
-                                         "tourguide", "lessonlist",  "scrubber",     "lessondescui"};
+const std::set<std::string> kInternal = {
+    "bbbang",    "clickscreen",      "deviceviewer", "dvwindow",     "filldemo",      "jbogus",
+    "juibogus",  "jgraphics_tester", "newex",        "newobj",       "rcviewer",      "helpoverui",
+    "tourguide", "lessonlist",       "scrubber",     "lessondescui", "calendarwindow"};
 
 TEST(ShippedObjectCategories, EveryUserClassHasACategoryAndADigest)
 {

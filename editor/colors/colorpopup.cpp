@@ -14,6 +14,7 @@
 
 #include "graphics/colour/colorpopup_internal.h"
 #include "patcher/boxes/clickscreen.h"
+#include "patcher/view/popup_holder.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -569,17 +570,12 @@ void colorpopup_show(t_colorpopup *x, object *, object *ownerview, rect *r)
     set_palette(x, colorpopup_currentpaletteindex());
     update_toolbar(x);
     update_palette_area(x);
-    dictionary *hd = dictionary_sprintf(
-        "@autodismiss 0 @followownerview 1 @borderthickness 0. @bordercolor 0.85 0.85 0.85 0.0 "
-        "@animationtime 0 "
-        "@animationgrowpos 1 @bordercornersize 0. @candragbackground 0 ");
-    if (hd && live(ownerview)) dictionary_appendobject_flags(hd, S("ownerview"), ownerview, 1);
-    atom va[3];
-    atom_setobj(va, x->patcher);
-    atom_setsym(va + 1, S("jpopupholder"));
-    atom_setobj(va + 2, hd);
-    x->view = hd ? static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 3, va)) : nullptr;
-    if (hd) object_free(hd);
+    x->view =
+        jpopupholder_newview(x->patcher,
+                             "@autodismiss 0 @followownerview 1 @borderthickness 0. @bordercolor 0.85 0.85 "
+                             "0.85 0.0 @animationtime 0 @animationgrowpos 1 @bordercornersize 0. "
+                             "@candragbackground 0 ",
+                             ownerview);
     if (x->view) object_attr_setobj(x->view, S("owner"), &x->ob);
     if (x->view) {
         object_attach_byptr_register(x, x->view, S("nobox"));

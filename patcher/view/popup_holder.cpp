@@ -821,3 +821,18 @@ JPopupHolderComponent *jpopupholder_getcomponent(object *holder)
     if (!holder || !s_class || object_class(holder) != s_class) return nullptr;
     return reinterpret_cast<jpopupholder *>(holder)->component;
 }
+
+object *jpopupholder_newview(object *patcher, const char *settings, object *ownerview)
+{
+    dictionary *d = dictionary_sprintf("%s", settings ? settings : "");
+    if (!d) return nullptr;
+    if (ownerview && !object_isnogood(ownerview))
+        dictionary_appendobject_flags(d, gensym("ownerview"), ownerview, 1);
+    atom av[3];
+    atom_setobj(av, patcher);
+    atom_setsym(av + 1, gensym("jpopupholder"));
+    atom_setobj(av + 2, d);
+    auto *view = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 3, av));
+    object_free(d);
+    return view;
+}

@@ -123,3 +123,7 @@ RUV_API void jpopupholder_initclass(void);
 RUV_END_C
 // The holder component of a "jpopupholder" object, or null.
 RUV_API JPopupHolderComponent *jpopupholder_getcomponent(object *holder);
+// A new patcher view of the patcher in a pop-up holder with the settings (attribute
+// text such as "@autodismiss 1") and the owner view it pops up from (none when not
+// alive); null when it cannot be made.
+RUV_API object *jpopupholder_newview(object *patcher, const char *settings, object *ownerview);

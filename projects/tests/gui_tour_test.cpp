@@ -95,14 +95,10 @@ protected:
     void SetUp() override
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-        ASSERT_TRUE(ruvtest::copy_shipped_icons());
-        ASSERT_TRUE(ruvtest::read_shipped_interface());
-        jpatcher_api_init();
-        editorboxes_initclass();
+        ASSERT_TRUE(ruvtest::start_shipped_editor());
         print_initclass();
         trigger_initclass();
         thispatcher_initclass();
-        jmenu_startup();
         folder_ = ruvtest::scratch_folder("tours");
         previous_ = path_getdefault();
         path_setdefault(ruvtest::folder_id(folder_), 0);

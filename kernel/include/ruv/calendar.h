@@ -56,4 +56,11 @@ RUV_API ruv_err calendar_getnthiteminrange(t_calendar *x, symbol *range, long n,
 RUV_API long calendar_daystate(const t_datetime *date);
 RUV_API long calendar_todayisspecial(void);
 
+// The calendar window of a patcher view: toggled (1 when it opened, 0 when it closed
+// or could not be made), and whether the view has one open.
+RUV_API long calendarwindow_show(object *ownerview);
+RUV_API long calendarwindow_isshowing(object *ownerview);
+// Registers "calendarwindow" once.
+RUV_API void calendarwindow_initclass(void);
+
 RUV_END_C

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "objects/ui/uiboxes.h"
+#include "ruv/jmenu.h"
+#include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/startup.h"
 
@@ -46,6 +49,15 @@ bool copy_shipped_icons()
     fs::create_directories(icons);
     for (const auto &icon : fs::directory_iterator(fs::path(RUV_SOURCE_DIR) / "app/resources/icons"))
         fs::copy_file(icon.path(), icons / icon.path().filename(), fs::copy_options::overwrite_existing);
+    return true;
+}
+
+bool start_shipped_editor()
+{
+    if (!copy_shipped_icons() || !read_shipped_interface()) return false;
+    jpatcher_api_init();
+    editorboxes_initclass();
+    jmenu_startup();
     return true;
 }
 

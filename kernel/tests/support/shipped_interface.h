@@ -9,5 +9,8 @@ namespace ruvtest {
 bool read_shipped_interface();
 // The shipped icons copied into the resources folder's "icons"; false without one.
 bool copy_shipped_icons();
+// Both of the above, then the patcher classes, the editor's boxes and the menus, as
+// windows with the editor's toolbars need them; false without a resources folder.
+bool start_shipped_editor();
 
 }  // namespace ruvtest
