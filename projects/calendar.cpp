@@ -41,6 +41,10 @@ struct _calendar {
     object ob;
     std::vector<CalendarDay> *days;  // in the order the days were first used
     char dirty;
+    // The file's dictionary as last built, and the days changed since: a save after one
+    // change rebuilds that day alone, not every event of the calendar.
+    dictionary *file;
+    std::vector<symbol *> *touched;
 };
 
 namespace {
@@ -152,20 +156,39 @@ dictionary *event_todictionary(const datedevent *e)
     return d;
 }
 
+object *day_todictionary(const CalendarDay &day)
+{
+    atomarray *events = atomarray_new(0, nullptr);
+    atomarray_flags(events, ATOMARRAY_FLAG_FREECHILDREN);
+    for (const datedevent *e : day.events) {
+        atom a{};
+        atom_setobj(&a, event_todictionary(e));
+        atomarray_appendatom(events, &a);
+    }
+    return reinterpret_cast<object *>(events);
+}
+
+// The calendar file's dictionary, owned by the calendar. A day's key keeps its place
+// when its events are replaced, and a new day comes last, as in the day table.
 dictionary *calendar_todictionary(t_calendar *x)
 {
-    dictionary *d = dictionary_new();
-    for (const CalendarDay &day : *x->days) {
-        atomarray *events = atomarray_new(0, nullptr);
-        atomarray_flags(events, ATOMARRAY_FLAG_FREECHILDREN);
-        for (const datedevent *e : day.events) {
-            atom a{};
-            atom_setobj(&a, event_todictionary(e));
-            atomarray_appendatom(events, &a);
-        }
-        dictionary_appendatomarray(d, day.key, reinterpret_cast<object *>(events));
+    if (!x->file) {
+        x->file = dictionary_new();
+        for (const CalendarDay &day : *x->days)
+            dictionary_appendatomarray(x->file, day.key, day_todictionary(day));
+    } else {
+        for (symbol *key : *x->touched)
+            if (const CalendarDay *day = find_day(x, key))
+                dictionary_appendatomarray(x->file, key, day_todictionary(*day));
     }
-    return d;
+    x->touched->clear();
+    return x->file;
+}
+
+void touch_day(t_calendar *x, symbol *key)
+{
+    if (std::find(x->touched->begin(), x->touched->end(), key) == x->touched->end())
+        x->touched->push_back(key);
 }
 
 // The text of an entry that may have been read as a symbol or a string.
@@ -274,6 +297,8 @@ void *calendar_new_method()
     if (!x) return nullptr;
     x->days = new std::vector<CalendarDay>();
     x->dirty = 0;
+    x->file = nullptr;
+    x->touched = new std::vector<symbol *>();
     return x;
 }
 
@@ -283,6 +308,10 @@ void calendar_free_method(t_calendar *x)
         for (datedevent *e : day.events) event_free(e);
     delete x->days;
     x->days = nullptr;
+    if (x->file) object_free(x->file);
+    x->file = nullptr;
+    delete x->touched;
+    x->touched = nullptr;
 }
 
 const std::vector<t_datetime> range_dates(symbol *range)
@@ -396,7 +425,9 @@ ruv_err calendar_addevent(const char *pathname, const char *name, symbol *type, 
     const uint64_t now = calendar_detail::now();
     datedevent *e = event_new(static_cast<int64_t>(now), pathname, name, type, kind, filekind);
     if (!e) return -1;
-    add_to_day(day_for(x, day_key(date_of(now))), e);
+    symbol *key = day_key(date_of(now));
+    add_to_day(day_for(x, key), e);
+    touch_day(x, key);
     changed(x);
     return 0;
 }
@@ -405,9 +436,7 @@ void calendar_autosave(void)
 {
     t_calendar *x = g_calendar;
     if (!x || !x->dirty) return;
-    dictionary *d = calendar_todictionary(x);
-    const long err = preferences_writedictionary(d, CALENDAR_FILENAME);
-    object_free(d);
+    const long err = preferences_writedictionary(calendar_todictionary(x), CALENDAR_FILENAME);
     // A failed save stays dirty, so the next change tries again; the writer said why.
     if (err != 0) return;
     x->dirty = 0;

@@ -134,6 +134,9 @@ TEST_F(Calendar, ASameDayEventReplacesTheEarlierOneOfItsFileAndType)
     record(day + 180, "intro.ruvlesson", "lesson", "lesson");
     EXPECT_EQ(kinds_on(2024, 5, 2), (std::vector<std::string>{"document", "completed_lesson"}));
     EXPECT_EQ(calendar_todayisspecial(), 2);
+    // The file saved after each change holds the day as the calendar does.
+    calendar_shutdown();
+    EXPECT_EQ(kinds_on(2024, 5, 2), (std::vector<std::string>{"document", "completed_lesson"}));
 }
 
 TEST_F(Calendar, NothingIsRecordedForAFileThatIsNotThereOrBeforeStartUp)
