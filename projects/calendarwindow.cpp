@@ -405,7 +405,7 @@ void calendarwindow_initclass(void)
     class_addmethod(c, M(calendarwindow_menuresult), "menuresult", atomtype_cant, 0);
     class_addmethod(c, M(calendarwindow_clickscreen_mousedown), "clickscreen_mousedown", atomtype_cant, 0);
     if (class_register(S("box"), c) != 0) {
-        object_free(c);
+        class_free(c);
         return;
     }
     g_class = c;
