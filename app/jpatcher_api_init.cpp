@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "browser/categories/objectsearch.h"
+#include "browser/sidebar/sidebarsearch.h"
 #include "browser/views/resultviews.h"
 #include "graphics/jgraphics/mgraphics_internal.h"
 #include "kernel/objects/class_internal.h"
@@ -193,6 +194,8 @@ void jpatcher_api_init(void)
     objectsearch_initclass();
     // The browser windows, their styles and preferences.
     unibrowser_initclass();
+    // The side bar's search tab and command; its classes register on first use.
+    sidebarsearch_install();
     objdata_init();
     caption_initclass();
     jmidifile_initclass();

@@ -35,11 +35,13 @@ struct DrawerController {
     object *snapshots;
     object *mappings;   // the side bar's view of the patcher's mappings window
     object *reference;  // the reference window following the owner view
+    object *search;     // the search page's view; its owner is the page
 };
 
 ruvclass *g_class = nullptr;
 // The width every drawer opens with unless its view has one of its own.
 long g_width = 400;
+drawercontroller_viewmaker g_searchmaker = nullptr;
 
 symbol *S(const char *s)
 {
@@ -149,6 +151,11 @@ void controller_free(DrawerController *x)
     x->snapshots = nullptr;
     if (live(x->reference)) object_free(x->reference);
     x->reference = nullptr;
+    // The page owns its view and goes with the side bar that shows it.
+    object *page =
+        live(x->search) ? static_cast<object *>(object_attr_getobj(x->search, S("owner"))) : nullptr;
+    if (live(page)) object_free(page);
+    x->search = nullptr;
 }
 
 void *controller_alloc(symbol *, long, atom *)
@@ -264,6 +271,21 @@ static void drawercontroller_reference(object *controller)
     if (live(view)) open_in_drawer(controller, view);
 }
 
+void drawercontroller_setsearchmaker(drawercontroller_viewmaker maker)
+{
+    g_searchmaker = maker;
+}
+
+// The search page's view, made the first time the tab is clicked and kept.
+static void drawercontroller_search(object *controller)
+{
+    DrawerController *x = cast(controller);
+    if (!x) return;
+    x->activeviewname = gensym_tr("Search");
+    if (!live(x->search) && g_searchmaker) x->search = g_searchmaker();
+    if (live(x->search)) open_in_drawer(controller, x->search);
+}
+
 void drawercontroller_clicked(object *controller, symbol *title)
 {
     DrawerController *x = cast(controller);
@@ -303,6 +325,8 @@ void drawercontroller_clicked(object *controller, symbol *title)
         drawercontroller_mappings(controller);
     } else if (title == gensym_tr("Reference")) {
         drawercontroller_reference(controller);
+    } else if (title == gensym_tr("Search")) {
+        drawercontroller_search(controller);
     }
 }
 

@@ -17,5 +17,9 @@ RUV_API void drawercontroller_clicked(object *controller, symbol *title);
 // The console's drawer view, made once, shown in the drawer.
 RUV_API void drawercontroller_ruvwindow(object *controller);
 RUV_API void drawercontroller_openview(object *controller, object *view);
+// The "Search" tab's view comes from the file browser above the editor, which hands in
+// the function that makes it; the drawer keeps the view it answers.
+typedef object *(*drawercontroller_viewmaker)(void);
+RUV_API void drawercontroller_setsearchmaker(drawercontroller_viewmaker maker);
 
 RUV_END_C
