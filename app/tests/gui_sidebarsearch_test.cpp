@@ -6,15 +6,19 @@
 // pictures/sidebarsearch_page.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "browser/search/ruvdb_worker.h"
 #include "browser/sidebar/sidebarsearch.h"
+#include "console_capture.h"
 #include "editor/drawer/drawercontroller.h"
 #include "gui_display.h"
 #include "objects/ui/jweb_internal.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/db.h"
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
@@ -22,6 +26,7 @@
 #include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/qelem.h"
+#include "ruv/ruvdb.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -183,6 +188,9 @@ TEST_F(GuiSidebarSearch, ThePageClosesTheDrawerThatShowsIt)
 // The loaded page on the screen: its search bar across the top of the drawer.
 TEST_F(GuiSidebarSearch, TheLoadedPageShowsItsSearchBar)
 {
+    // One window only: the other would lie over this one's drawer.
+    object_free(patchers_[1]);
+    patchers_[1] = nullptr;
     ruvtest::XInput input;
     ASSERT_TRUE(input.ok());
     show_search(views_[0]);
@@ -201,6 +209,66 @@ TEST_F(GuiSidebarSearch, TheLoadedPageShowsItsSearchBar)
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return input.pixel(bar.x, bar.y) == 0x404040; }, 20000))
         << std::hex << input.pixel(bar.x, bar.y);
     ruvtest::write_picture(input.screen(area), "sidebarsearch_page.png");
+}
+
+// Typed into the page, a search goes to the server and comes back as the index's rows;
+// a click on an object's row asks for its reference page.
+TEST_F(GuiSidebarSearch, ATypedSearchListsTheIndexRowsAndAClickOpensOne)
+{
+    ruvdb_new();
+    ruvdb_waitforindex();
+    ASSERT_NE(ruvdb_getdb(), nullptr);
+    ASSERT_EQ(
+        db_query_direct(ruvdb_getdb(), nullptr,
+                        "INSERT INTO _things (_kind, _filename, _name, _path, _status) VALUES ('object', "
+                        "'oscbox', 'oscbox', '/fixture/sidebar', '')"),
+        0);
+    // One window only: the other would lie over this one's drawer.
+    object_free(patchers_[1]);
+    patchers_[1] = nullptr;
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    show_search(views_[0]);
+    object *page_view = drawer_view(views_[0]);
+    ASSERT_NE(page_view, nullptr);
+    object *web = web_box(page_view);
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(settle([&] { return loaded(web, page_view); }));
+    juce::Component *component = nullptr;
+    object_method(page_view, S("getcomponent"), &component);
+    ASSERT_NE(component, nullptr);
+    const juce::Rectangle<int> area = component->getScreenBounds();
+    ASSERT_TRUE(ruvtest::run_loop_until(
+        [&] { return input.pixel(area.getX() + 3, area.getY() + 3) == 0x404040; }, 20000));
+    ConsoleCapture capture;
+    input.clicks(area.getX() + 60, area.getY() + 19, 1);
+    ruvtest::run_loop(200);
+    for (unsigned long key : {'o', 's', 'c'}) {
+        input.key(key, true);
+        input.key(key, false);
+        ruvtest::run_loop(50);
+    }
+    // The first row's text, light on the page's dark grey, below the state line.
+    const juce::Rectangle<int> row(area.getX() + 8, area.getY() + 66, 150, 18);
+    const auto row_shown = [&] {
+        const juce::Image shot = input.screen(row);
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                if (shot.getPixelAt(x, y).getBrightness() > 0.6f) return true;
+        return false;
+    };
+    ASSERT_TRUE(ruvtest::run_loop_until(row_shown, 20000));
+    ruvtest::write_picture(input.screen(area), "sidebarsearch_results.png");
+    input.clicks(row.getCentreX(), row.getCentreY(), 1);
+    EXPECT_TRUE(ruvtest::run_loop_until(
+        [&] {
+            const auto lines = capture.texts(1);
+            return std::find(lines.begin(), lines.end(), "no reference page found for oscbox") != lines.end();
+        },
+        20000))
+        << ::testing::PrintToString(capture.texts(1));
+    db_query_direct(ruvdb_getdb(), nullptr, "DELETE FROM _things WHERE _path = '/fixture/sidebar'");
+    ruvdb_waitforindex();
 }
 
 }  // namespace
