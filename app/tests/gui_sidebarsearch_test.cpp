@@ -116,6 +116,29 @@ protected:
             },
             20000);
     }
+    // The first window's page, loaded and painted: where the screen shows it.
+    void show_painted_page(ruvtest::XInput &input, juce::Rectangle<int> &area)
+    {
+        // One window only: the other would lie over this one's drawer.
+        object_free(patchers_[1]);
+        patchers_[1] = nullptr;
+        ASSERT_TRUE(input.ok());
+        show_search(views_[0]);
+        object *page_view = drawer_view(views_[0]);
+        ASSERT_NE(page_view, nullptr);
+        object *web = web_box(page_view);
+        ASSERT_NE(web, nullptr);
+        ASSERT_TRUE(settle([&] { return loaded(web, page_view); }));
+        juce::Component *component = nullptr;
+        object_method(page_view, S("getcomponent"), &component);
+        ASSERT_NE(component, nullptr);
+        area = component->getScreenBounds();
+        ASSERT_FALSE(area.isEmpty());
+        // The bar's grey, a little in from its top left corner, once the page has painted.
+        const juce::Point<int> bar = area.getTopLeft() + juce::Point<int>(3, 3);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] { return input.pixel(bar.x, bar.y) == 0x404040; }, 20000))
+            << std::hex << input.pixel(bar.x, bar.y);
+    }
     long web_port(object *box)
     {
         auto *web = reinterpret_cast<t_jweb *>(jbox_get_object(box));
@@ -188,26 +211,9 @@ TEST_F(GuiSidebarSearch, ThePageClosesTheDrawerThatShowsIt)
 // The loaded page on the screen: its search bar across the top of the drawer.
 TEST_F(GuiSidebarSearch, TheLoadedPageShowsItsSearchBar)
 {
-    // One window only: the other would lie over this one's drawer.
-    object_free(patchers_[1]);
-    patchers_[1] = nullptr;
     ruvtest::XInput input;
-    ASSERT_TRUE(input.ok());
-    show_search(views_[0]);
-    object *page_view = drawer_view(views_[0]);
-    ASSERT_NE(page_view, nullptr);
-    object *web = web_box(page_view);
-    ASSERT_NE(web, nullptr);
-    ASSERT_TRUE(settle([&] { return loaded(web, page_view); }));
-    juce::Component *component = nullptr;
-    object_method(page_view, S("getcomponent"), &component);
-    ASSERT_NE(component, nullptr);
-    const juce::Rectangle<int> area = component->getScreenBounds();
-    ASSERT_FALSE(area.isEmpty());
-    // The bar's grey, a little in from its top left corner, once the page has painted.
-    const juce::Point<int> bar = area.getTopLeft() + juce::Point<int>(3, 3);
-    EXPECT_TRUE(ruvtest::run_loop_until([&] { return input.pixel(bar.x, bar.y) == 0x404040; }, 20000))
-        << std::hex << input.pixel(bar.x, bar.y);
+    juce::Rectangle<int> area;
+    ASSERT_NO_FATAL_FAILURE(show_painted_page(input, area));
     ruvtest::write_picture(input.screen(area), "sidebarsearch_page.png");
 }
 
@@ -223,23 +229,9 @@ TEST_F(GuiSidebarSearch, ATypedSearchListsTheIndexRowsAndAClickOpensOne)
                         "INSERT INTO _things (_kind, _filename, _name, _path, _status) VALUES ('object', "
                         "'oscbox', 'oscbox', '/fixture/sidebar', '')"),
         0);
-    // One window only: the other would lie over this one's drawer.
-    object_free(patchers_[1]);
-    patchers_[1] = nullptr;
     ruvtest::XInput input;
-    ASSERT_TRUE(input.ok());
-    show_search(views_[0]);
-    object *page_view = drawer_view(views_[0]);
-    ASSERT_NE(page_view, nullptr);
-    object *web = web_box(page_view);
-    ASSERT_NE(web, nullptr);
-    ASSERT_TRUE(settle([&] { return loaded(web, page_view); }));
-    juce::Component *component = nullptr;
-    object_method(page_view, S("getcomponent"), &component);
-    ASSERT_NE(component, nullptr);
-    const juce::Rectangle<int> area = component->getScreenBounds();
-    ASSERT_TRUE(ruvtest::run_loop_until(
-        [&] { return input.pixel(area.getX() + 3, area.getY() + 3) == 0x404040; }, 20000));
+    juce::Rectangle<int> area;
+    ASSERT_NO_FATAL_FAILURE(show_painted_page(input, area));
     ConsoleCapture capture;
     input.clicks(area.getX() + 60, area.getY() + 19, 1);
     ruvtest::run_loop(200);
