@@ -512,6 +512,52 @@ void contextualmenuresult(project *x, void *cat, symbol *name, long index)
     }
 }
 
+void categoryitemdoubleclicked(project *x, void *cat, symbol *name)
+{
+    if (dataspec *s = item_of(x, cat, name)) project_open_dataspec_vis(x, s, 1);
+}
+
+// The dropped paths of a tree drop: symbols holding full path names.
+std::vector<std::string> dropped_paths(long count, atom *paths)
+{
+    std::vector<std::string> out;
+    for (long i = 0; paths && i < count; ++i)
+        if (symbol *p = atom_getsym(paths + i); p && *p->name) out.push_back(p->name);
+    return out;
+}
+
+long candropfiles(project *x, void *cat, symbol *name, long count, atom *paths)
+{
+    (void)x;
+    if (!cat) return name && *name->name ? 1 : 0;
+    const std::vector<std::string> files = dropped_paths(count, paths);
+    if (files.empty()) return 0;
+    for (const std::string &f : files) {
+        symbol *kind = nullptr;
+        filekind_getname_fromfilename(f.c_str(), 0, &kind);
+        if (project_category_forkind(kind) != cat) return 0;
+    }
+    return 1;
+}
+
+// Each dropped file goes in before the named item (with a category), a folder whole.
+long dropfiles(project *x, void *cat, symbol *name, long count, atom *paths)
+{
+    long added = 0;
+    for (const std::string &f : dropped_paths(count, paths)) {
+        short folder = 0;
+        char file[MAX_PATH_CHARS] = "";
+        if (path_frompathname(f.c_str(), &folder, file) != 0) continue;
+        if (!*file) {
+            if (project_addfolder(x, folder) == 0) ++added;
+        } else if (project_add_file(x, file, folder, cat ? name : nullptr, nullptr) == 0) {
+            ++added;
+        }
+    }
+    if (added) project_touch(x);
+    return added ? 1 : 0;
+}
+
 void headercontextualmenuresult(project *x, void *cat, long index)
 {
     if (index == 0) object_method(x, S("addexistingfile"));
@@ -821,6 +867,9 @@ void project_messages_addmethods(ruvclass *c)
         {"getcategoryheadericon", M(getcategoryheadericon)},
         {"categoryitemclicked", M(nothing_method)},
         {"headeritemclicked", M(nothing_method)},
+        {"categoryitemdoubleclicked", M(categoryitemdoubleclicked)},
+        {"candropfiles", M(candropfiles)},
+        {"dropfiles", M(dropfiles)},
         {"getitempathname", M(getitempathname)},
         {"getdragdescription", M(getdragdescription)},
         {"getcontextualmenu", M(getcontextualmenu)},

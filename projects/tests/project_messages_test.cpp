@@ -164,6 +164,30 @@ TEST_F(ProjectMessages, PathsAndDragsOfItems)
     EXPECT_EQ(ask("getdragdescription", cat("code"), S("nosuch.js"), &name, &role), 0);
 }
 
+TEST_F(ProjectMessages, FilesDroppedOnTheTreeJoinTheirCategory)
+{
+    ASSERT_NE(load(), nullptr);
+    const fs::path outside = root_ / "outside";
+    ruvtest::write_file(outside / "beat.txt", "1 2 3");
+    ruvtest::write_file(outside / "tune.ruvpat", "{\"patcher\": {}}");
+    auto drop = [&](const char *message, const char *category, const char *name, const fs::path &file) {
+        atom a;
+        atom_setsym(&a, S(file.c_str()));
+        return ask(message, category ? cat(category) : nullptr, name ? S(name) : nullptr,
+                   reinterpret_cast<void *>(1), &a);
+    };
+    struct Case {
+        const char *category;
+        const char *file;
+        long accepted;
+    } cases[] = {{"data", "beat.txt", 1}, {"patchers", "beat.txt", 0}, {"patchers", "tune.ruvpat", 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(drop("candropfiles", c.category, nullptr, outside / c.file), c.accepted) << c.file;
+    EXPECT_EQ(drop("dropfiles", "patchers", "main.ruvpat", outside / "tune.ruvpat"), 1);
+    // In before the item it was dropped on.
+    EXPECT_EQ(names("getitemsforcategory", "patchers"), (Texts{"tune.ruvpat", "main.ruvpat", "gone.ruvpat"}));
+}
+
 TEST_F(ProjectMessages, MenusOfItemsAndHeaders)
 {
     ASSERT_NE(load(), nullptr);
