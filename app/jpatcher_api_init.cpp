@@ -6,6 +6,7 @@
 
 #include "browser/categories/objectsearch.h"
 #include "browser/sidebar/sidebarsearch.h"
+#include "browser/views/chooser.h"
 #include "browser/views/resultviews.h"
 #include "graphics/jgraphics/mgraphics_internal.h"
 #include "kernel/objects/class_internal.h"
@@ -119,6 +120,7 @@ void register_rare_boxes()
                              {"helpoverui", helpoverui_initclass},
                              {"lessonlist", lessonlist_initclass},
                              {"photogrid", photogrid2_initclass},
+                             {"chooser", chooser_initclass},
                          });
 }
 

@@ -941,9 +941,12 @@ long linklist_swap(linklist *x, long a, long b)
     return 0;
 }
 
-void linklist_sort(linklist *x, linklist_cmpfn cmp)
+namespace {
+
+// The merge sort of both sort calls; `cmp(a, b)` is true when a may stand before b.
+template <typename Cmp>
+void merge_sort(linklist *x, Cmp cmp)
 {
-    if (!x || !cmp) return;
     Guard guard(x, true);
     if (!x->head) return;
     // Bottom-up merge of neighbouring runs, relinking the elements themselves.
@@ -994,6 +997,20 @@ void linklist_sort(linklist *x, linklist_cmpfn cmp)
             return;
         }
     }
+}
+
+}  // namespace
+
+void linklist_sort(linklist *x, linklist_cmpfn cmp)
+{
+    if (!x || !cmp) return;
+    merge_sort(x, cmp);
+}
+
+void ruv_linklist_internal::sort(linklist *x, ruv_linklist_internal::cmpdatafn cmp, void *data)
+{
+    if (!x || !cmp) return;
+    merge_sort(x, [cmp, data](void *a, void *b) { return cmp(a, b, data); });
 }
 
 // ===========================================================================

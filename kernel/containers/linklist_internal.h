@@ -1,5 +1,6 @@
 // What the kernel's own structures keep of a linked list to edit it without a
-// search: the element an append made, for a later linklist_chuckptr.
+// search: the element an append made, for a later linklist_chuckptr; and the sort
+// that hands the caller's argument to every comparison.
 #pragma once
 
 #include "ruv/linklist.h"
@@ -9,5 +10,10 @@ namespace ruv_linklist_internal {
 // Appends obj and returns its element (null when nothing was appended); *count,
 // when given, gets the list's size after the append.
 llelem *append(linklist *x, void *obj, long *count = nullptr);
+
+// As linklist_sort, with `data` passed to every comparison, so that one comparison
+// function serves several orders at once.
+using cmpdatafn = long (*)(void *a, void *b, void *data);
+void sort(linklist *x, cmpdatafn cmp, void *data);
 
 }  // namespace ruv_linklist_internal
