@@ -14,9 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "browser/search/ruvdb_worker.h"
+#include "browser/tests/support/db_rows.h"
+#include "browser/tests/support/user_collection.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/collection.h"
 #include "ruv/db.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -546,6 +550,92 @@ TEST_F(Chooser, WithoutAutopopulateSourcesChangeNoItems)
     object_attr_setlong(x, S("autopopulate"), 1);
     EXPECT_EQ(items(x), "a.txt");
     EXPECT_EQ(g_log, Lines{"o5 [populate] 1"});
+}
+
+// ---- the fill from the file index ------------------------------------------------------------
+
+constexpr const char *kRowMarker = "choosertest";
+
+class ChooserIndex : public Chooser {
+protected:
+    void SetUp() override
+    {
+        Chooser::SetUp();
+        collection_initclass();
+        ruvdb_new();
+        ASSERT_NE(ruvdb_getdb(), nullptr);
+        ruvdb_waitforindex();
+        const struct {
+            const char *filename, *type, *path;
+        } rows[] = {
+            {"a.wav", "WAVE", "/sounds"},
+            {".dot.wav", "WAVE", "/sounds"},
+            {"b.aif", "AIFF", "/sounds"},
+            {"nopath.wav", "WAVE", nullptr},
+        };
+        for (const auto &r : rows) {
+            const std::string sql =
+                "INSERT INTO _things (_kind, _type, _filename, _path, _name, _desc, _status) "
+                "VALUES ('choosersound', " +
+                ruvtest::quoted(r.type) + ", " + ruvtest::quoted(r.filename) + ", " +
+                (r.path ? ruvtest::quoted(r.path) : std::string("NULL")) + ", " +
+                ruvtest::quoted(r.filename) + ", '" + kRowMarker + "', '')";
+            ASSERT_EQ(db_query_direct(ruvdb_getdb(), nullptr, sql.c_str()), 0) << sql;
+        }
+    }
+    void TearDown() override
+    {
+        db_query_direct(ruvdb_getdb(), nullptr,
+                        (std::string("DELETE FROM _things WHERE _desc = '") + kRowMarker + "'").c_str());
+        Chooser::TearDown();
+    }
+};
+
+TEST_F(ChooserIndex, AFileKindFillsFromTheIndexThroughBothFilters)
+{
+    const struct {
+        const char *label, *types, *filter;
+        long dots;
+        const char *items;
+        long count;
+    } cases[] = {
+        {"every row with a path", "", "", 0, "a.wav , b.aif", 2},
+        {"dot files on request", "", "", 1, ".dot.wav , a.wav , b.aif", 3},
+        {"types", "WAVE", "", 0, "a.wav", 1},
+        {"a filter of two characters", "", "b.", 0, "b.aif", 1},
+        {"types and filter must both pass", "WAVE", "b.", 0, "<empty>", 0},
+    };
+    for (const auto &c : cases) {
+        object *x = make();
+        set_attr(x, "types", c.types);
+        set_attr(x, "filtertext", c.filter);
+        object_attr_setlong(x, S("showdotfiles"), c.dots);
+        object_attr_setlong(x, S("autopopulate"), 1);
+        g_log.clear();
+        set_attr(x, "filekind", "choosersound");
+        EXPECT_EQ(items(x), c.items) << c.label;
+        EXPECT_EQ(g_log, Lines{"o5 [populate] " + std::to_string(c.count)}) << c.label;
+    }
+}
+
+TEST_F(ChooserIndex, SourcesReplaceEachOther)
+{
+    const fs::path dir = folder("chooser-sources");
+    ruvtest::write_file(dir / "here.txt", "h");
+    object *x = make("@autopopulate 1");
+    set_attr(x, "filekind", "choosersound");
+    EXPECT_EQ(items(x), "a.wav , b.aif");
+    set_attr(x, "prefix", dir.string());
+    EXPECT_EQ(attr_text(x, "filekind"), "");
+    EXPECT_EQ(items(x), "here.txt");
+    set_attr(x, "filekind", "choosersound");
+    EXPECT_EQ(attr_text(x, "prefix"), "");
+    EXPECT_EQ(items(x), "a.wav , b.aif");
+    // A kind that nothing has: the list empties and reports none.
+    g_log.clear();
+    set_attr(x, "filekind", "nosuchkind");
+    EXPECT_EQ(items(x), "<empty>");
+    EXPECT_EQ(g_log, Lines{"o5 [populate] 0"});
 }
 
 // ---- the preview ------------------------------------------------------------------------------
