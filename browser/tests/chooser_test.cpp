@@ -16,6 +16,7 @@
 
 #include "browser/search/ruvdb_worker.h"
 #include "browser/tests/support/db_rows.h"
+#include "browser/tests/support/recording_player.h"
 #include "browser/tests/support/user_collection.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -113,57 +114,6 @@ ruvclass *recorder_class()
     return c;
 }
 
-// ---- a recording player -------------------------------------------------------------------
-
-struct Player {
-    object ob;
-    void *obex;
-    long state;
-    double position;
-};
-
-Lines g_player;
-
-void *player_new(symbol *name, long, atom *)
-{
-    auto *p = static_cast<Player *>(object_alloc(class_findbyname(gensym("box"), name)));
-    p->state = 0;
-    p->position = 0;
-    return p;
-}
-
-void player_controller(Player *p, symbol *, long, atom *)
-{
-    g_player.emplace_back("__controller__");
-    if (auto *chooser = static_cast<object *>(S("__controller__")->thing))
-        object_method(chooser, S("link"), p);
-}
-
-void player_message(Player *, symbol *s, long argc, atom *argv)
-{
-    g_player.push_back(std::string(s->name) + (argc ? " " + atoms_text(argc, argv) : ""));
-}
-
-void player_getplaystate(Player *p, long *state, double *position, long *third)
-{
-    *state = p->state;
-    *position = p->position;
-    *third = 0;
-}
-
-// Made by name in patchers as the players of the outside engines are.
-void register_player(const char *name)
-{
-    if (class_findbyname(S("box"), S(name))) return;
-    ruvclass *c = class_new(name, M(player_new), nullptr, sizeof(Player), nullptr, atomtype_gimme, 0);
-    class_obexoffset_set(c, offsetof(Player, obex));
-    class_addmethod(c, M(player_controller), "__controller__", atomtype_gimme, 0);
-    for (const char *m : {"open", "read", "loop", "toggleplay", "bang"})
-        class_addmethod(c, M(player_message), m, atomtype_gimme, 0);
-    class_addmethod(c, M(player_getplaystate), "getplaystate", atomtype_cant, 0);
-    class_register(S("box"), c);
-}
-
 // ---- the fixture --------------------------------------------------------------------------
 
 class Chooser : public testing::Test {
@@ -175,7 +125,7 @@ protected:
         patcher_ = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
         ASSERT_NE(patcher_, nullptr);
         g_log.clear();
-        g_player.clear();
+        ruvtest::player_log().clear();
     }
     void TearDown() override
     {
@@ -645,8 +595,8 @@ protected:
     void SetUp() override
     {
         Chooser::SetUp();
-        register_player("sfplay~");
-        register_player("imovie");
+        ruvtest::register_player("sfplay~");
+        ruvtest::register_player("imovie");
     }
     object *player_box(const char *name)
     {
@@ -664,31 +614,29 @@ TEST_F(ChooserPreview, APlayerLinkedByACordPlaysTheRows)
     // Not a preview cord: nothing is linked.
     object *other = jpatcher_doconnectobj(patcher_, chooserbox, 0, playerbox, 0);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(g_player, Lines{});
+    EXPECT_EQ(ruvtest::player_log(), Lines{});
     object *cord = jpatcher_doconnectobj(patcher_, chooserbox, 4, playerbox, 0);
     ASSERT_NE(cord, nullptr);
-    EXPECT_EQ(g_player, Lines{"__controller__"});
-    g_player.clear();
+    EXPECT_EQ(ruvtest::player_log(), Lines{"__controller__"});
+    ruvtest::player_log().clear();
 
     send(x, "play 0");
-    EXPECT_EQ(g_player, (Lines{"open a.wav", "loop 0", "toggleplay"}));
-    g_player.clear();
+    EXPECT_EQ(ruvtest::player_log(), (Lines{"open a.wav", "loop 0", "toggleplay"}));
+    ruvtest::player_log().clear();
     // The player reports that it plays, half way through.
-    auto *p = reinterpret_cast<Player *>(jbox_get_object(playerbox));
-    p->state = 1;
-    p->position = 0.5;
-    object_notify(p, S("update"), nullptr);
+    auto *p = reinterpret_cast<ruvtest::Player *>(jbox_get_object(playerbox));
+    ruvtest::player_report(p, 1, 0.5);
 
     send(x, "stop");
-    EXPECT_EQ(g_player, Lines{"toggleplay"});
-    g_player.clear();
+    EXPECT_EQ(ruvtest::player_log(), Lines{"toggleplay"});
+    ruvtest::player_log().clear();
     send(x, "play 7");
-    EXPECT_EQ(g_player, Lines{});
+    EXPECT_EQ(ruvtest::player_log(), Lines{});
 
     object_free(cord);
-    g_player.clear();
+    ruvtest::player_log().clear();
     send(x, "play 1");
-    EXPECT_EQ(g_player, Lines{});
+    EXPECT_EQ(ruvtest::player_log(), Lines{});
 }
 
 TEST_F(ChooserPreview, TheLoadMessageFollowsThePlayerKind)
@@ -704,9 +652,10 @@ TEST_F(ChooserPreview, TheLoadMessageFollowsThePlayerKind)
             if (jbox_get_object(b) == x) boxes = b;
         object *playerbox = player_box(c.player);
         ASSERT_NE(jpatcher_doconnectobj(patcher_, boxes, 4, playerbox, 0), nullptr);
-        g_player.clear();
+        ruvtest::player_log().clear();
         send(x, "play 0");
-        EXPECT_EQ(g_player, (Lines{std::string(c.load) + " clip", "loop 0", "toggleplay"})) << c.player;
+        EXPECT_EQ(ruvtest::player_log(), (Lines{std::string(c.load) + " clip", "loop 0", "toggleplay"}))
+            << c.player;
     }
 }
 

@@ -1,0 +1,179 @@
+// A chooser in a patcher window under the launcher's private X server: its rows in
+// alternating colours, the play buttons of a chooser linked to a recording "sfplay~"
+// by a cord from its preview outlet, and the clicks on them that start, pause and
+// switch rows. The picture goes to the build tree.
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "browser/tests/support/recording_player.h"
+#include "browser/views/chooser_internal.h"
+#include "gui_display.h"
+#include "patcher/view/patcher_component.h"
+#include "pictures.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/internals.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/symbol.h"
+#include "test_json.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+class GuiChooser : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+        jpatcher_api_init();
+        internals_initclass();
+        ruvtest::register_player("sfplay~");
+        ruvtest::player_log().clear();
+    }
+    void TearDown() override
+    {
+        if (patcher_) object_free(patcher_);
+        ruvtest::run_loop(50);
+    }
+    void open()
+    {
+        const char *json = R"({"patcher": {"rect": [60, 60, 320, 260], "boxes": [
+            {"box": {"id": "ch", "ruvclass": "chooser", "patching_rect": [20, 20, 200, 120],
+                     "fontname": "Arial", "fontsize": 12, "preview": 1,
+                     "items": ["alpha.wav", ",", "beta.wav", ",", "gamma.wav"],
+                     "bgcolor": [1, 1, 1, 1], "stripecolor": [0.8, 0.9, 1, 1],
+                     "textcolor": [0.1, 0.1, 0.1, 1]}},
+            {"box": {"id": "pl", "ruvclass": "newobj", "text": "sfplay~", "patching_rect": [20, 180, 60, 22]}}],
+            "lines": [{"patchline": {"source": ["ch", 4], "destination": ["pl", 0]}}]}})";
+        dictionary *d = ruvtest::dictionary_from_json(json);
+        ASSERT_NE(d, nullptr);
+        atom a;
+        atom_setobj(&a, d);
+        patcher_ = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+        object_free(d);
+        ASSERT_NE(patcher_, nullptr);
+        object *view = jpatcher_vis(patcher_);
+        ASSERT_NE(view, nullptr);
+        object_attr_setlong(view, S("locked"), 1);
+        object_method(view, S("patchercomponent"), &canvas_);
+        ASSERT_NE(canvas_, nullptr);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] { return canvas_->isShowing() && canvas_->getPeer(); }));
+        chooser_ = reinterpret_cast<t_chooser *>(jbox_get_object(jpatcher_getboxfromid(patcher_, S("ch"))));
+        player_ =
+            reinterpret_cast<ruvtest::Player *>(jbox_get_object(jpatcher_getboxfromid(patcher_, S("pl"))));
+        ASSERT_TRUE(chooser_ && player_);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] {
+            canvas_->repaint();
+            return chooser_->rowheight > 0 && jdataview_getnumrows(chooser_->dv) == 3;
+        }));
+        ruvtest::run_loop(100);
+    }
+    juce::Image snapshot()
+    {
+        canvas_->repaint();
+        ruvtest::run_loop(100);
+        return canvas_->createComponentSnapshot(canvas_->getLocalBounds());
+    }
+    // A click at the centre of a row's button, as the table view reports it.
+    void click(long row)
+    {
+        const double h = chooser_->rowheight;
+        const double m = static_cast<double>(chooser_->textmargin);
+        jdataview_cellclick(chooser_->dv, S("list"), reinterpret_cast<void *>(static_cast<intptr_t>(row + 1)),
+                            std::lround(m + 0.5 * h), std::lround(0.5 * h));
+    }
+    // The canvas point of a row's point (x, y), through the box's first row.
+    static juce::Colour at(const juce::Image &image, double row, double h, double x, double y)
+    {
+        return image.getPixelAt(static_cast<int>(std::lround(20 + x)),
+                                static_cast<int>(std::lround(20 + row * h + y)));
+    }
+    // How much darker than the row the square of a row's sign is, summed over its pixels.
+    static double sign_ink(const juce::Image &image, double row, double h, double m)
+    {
+        const double d = 0.35 * h, side = h - 2 * d;
+        const juce::Colour paper = at(image, row, h, 190, h / 2);
+        double ink = 0;
+        for (int y = static_cast<int>(std::floor(d)); y <= static_cast<int>(std::ceil(d + side)); ++y)
+            for (int x = static_cast<int>(std::floor(m + d)); x <= static_cast<int>(std::ceil(m + d + side));
+                 ++x)
+                ink += paper.getBrightness() - at(image, row, h, x, y).getBrightness();
+        return ink;
+    }
+    static bool near(juce::Colour c, double r, double g, double b)
+    {
+        const auto close = [](uint8_t have, double want) { return std::abs(have - want * 255) <= 12; };
+        return close(c.getRed(), r) && close(c.getGreen(), g) && close(c.getBlue(), b);
+    }
+
+    jpatcher *patcher_ = nullptr;
+    PatcherComponent *canvas_ = nullptr;
+    t_chooser *chooser_ = nullptr;
+    ruvtest::Player *player_ = nullptr;
+};
+
+TEST_F(GuiChooser, RowsStripeAndPlayButtonsStartPauseAndSwitch)
+{
+    open();
+    ASSERT_EQ(chooser_->player, &player_->ob);
+    EXPECT_EQ(ruvtest::player_log(), Lines{"__controller__"});
+    const double h = chooser_->rowheight;
+    const double m = static_cast<double>(chooser_->textmargin);
+    {
+        juce::Image image = snapshot();
+        // Rows one and three in the stripe colour, row two in the background colour.
+        EXPECT_TRUE(near(at(image, 0, h, 190, h / 2), 0.8, 0.9, 1)) << at(image, 0, h, 190, h / 2).toString();
+        EXPECT_TRUE(near(at(image, 1, h, 190, h / 2), 1, 1, 1)) << at(image, 1, h, 190, h / 2).toString();
+        EXPECT_TRUE(near(at(image, 2, h, 190, h / 2), 0.8, 0.9, 1)) << at(image, 2, h, 190, h / 2).toString();
+        // No row plays yet: every button shows the same play triangle.
+        EXPECT_NEAR(sign_ink(image, 0, h, m), sign_ink(image, 1, h, m), 0.5);
+    }
+
+    ruvtest::player_log().clear();
+    click(1);
+    EXPECT_EQ(ruvtest::player_log(), (Lines{"open beta.wav", "loop 0", "toggleplay"}));
+    ruvtest::player_report(player_, 1, 0.25);
+    {
+        juce::Image image = snapshot();
+        ruvtest::write_picture(image, "chooser_play_buttons.png");
+        // The playing row shows a pause sign, whose two bars cover more of the sign's
+        // square than the other rows' triangles.
+        EXPECT_GT(sign_ink(image, 1, h, m), 1.4 * sign_ink(image, 2, h, m));
+        // The ring's arc from angle 0 (its right-hand point) is drawn at full strength;
+        // the rest of the ring, on the left, at half.
+        const juce::Colour right = at(image, 1, h, m + 0.9 * h, 0.5 * h);
+        const juce::Colour left = at(image, 1, h, m + 0.1 * h, 0.5 * h);
+        EXPECT_LT(right.getBrightness(), left.getBrightness()) << right.toString() << " " << left.toString();
+    }
+
+    // Playing and under way: the same button pauses.
+    ruvtest::player_log().clear();
+    click(1);
+    EXPECT_EQ(ruvtest::player_log(), Lines{"toggleplay"});
+    // Another row's button stops the playing row and starts its own.
+    ruvtest::player_log().clear();
+    click(2);
+    EXPECT_EQ(ruvtest::player_log(), (Lines{"toggleplay", "open gamma.wav", "loop 0", "toggleplay"}));
+    // A click beside the button plays nothing.
+    ruvtest::player_log().clear();
+    jdataview_cellclick(chooser_->dv, S("list"), reinterpret_cast<void *>(static_cast<intptr_t>(1)),
+                        std::lround(m + 3 * h), std::lround(0.5 * h));
+    EXPECT_EQ(ruvtest::player_log(), Lines{});
+}
+
+}  // namespace
