@@ -18,6 +18,7 @@
 #include "browser/tests/support/db_rows.h"
 #include "browser/tests/support/recording_player.h"
 #include "browser/tests/support/user_collection.h"
+#include "console_capture.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -406,6 +407,52 @@ TEST_F(Chooser, PrefixModesNameTheChoice)
         send(x, "int 0");
         EXPECT_EQ(g_log, (Lines{c.out, "o0 0"})) << c.mode;
     }
+}
+
+TEST_F(Chooser, DraggedRowsNameTheirFiles)
+{
+    const fs::path dir = folder("chooser-drag");
+    object *x = make();
+    set_attr(x, "items", "song.aiff , notes.zzzq");
+    const struct {
+        long row;
+        const char *role, *name;
+    } plain[] = {{1, "audiofile", "song.aiff"}, {2, "file", "notes.zzzq"}};
+    for (const auto &c : plain) {
+        auto *drag =
+            static_cast<object *>(object_method(x, S("getrowobject"), reinterpret_cast<void *>(c.row)));
+        ASSERT_NE(drag, nullptr) << c.row;
+        EXPECT_EQ(object_attr_getsym(drag, S("dragrole")), S(c.role)) << c.row;
+        EXPECT_EQ(static_cast<symbol *>(object_method(drag, S("getname"))), S(c.name)) << c.row;
+        // Inside a prefix folder a drag names the full path, whatever the output mode.
+        set_attr(x, "prefix", dir.string());
+        object_attr_setlong(x, S("prefix_mode"), 2);
+        EXPECT_EQ(static_cast<symbol *>(object_method(drag, S("getname"))),
+                  S((dir.string() + "/" + c.name).c_str()));
+        set_attr(x, "prefix", "");
+        object_free(drag);
+    }
+    EXPECT_EQ(object_method(x, S("getrowobject"), reinterpret_cast<void *>(3)), nullptr);
+    // A row emptied after the drag began names nothing.
+    auto *late = static_cast<object *>(object_method(x, S("getrowobject"), reinterpret_cast<void *>(2)));
+    send(x, "clear");
+    EXPECT_EQ(static_cast<symbol *>(object_method(late, S("getname"))), S(""));
+    object_free(late);
+}
+
+TEST_F(Chooser, PrefixModeOneAndMultipleSelectionExcludeEachOther)
+{
+    object *x = make();
+    ConsoleCapture console;
+    object_attr_setlong(x, S("prefix_mode"), 1);
+    object_attr_setlong(x, S("multiselect"), 1);
+    EXPECT_EQ(object_attr_getlong(x, S("prefix_mode")), 0);
+    object_attr_setlong(x, S("prefix_mode"), 1);
+    EXPECT_EQ(object_attr_getlong(x, S("prefix_mode")), 0);
+    object_attr_setlong(x, S("prefix_mode"), 7);
+    EXPECT_EQ(object_attr_getlong(x, S("prefix_mode")), 2);
+    EXPECT_EQ(console.texts(), (Lines{"multiple selection disables prefix mode 1",
+                                      "cannot use prefix mode 1 with multiple selection"}));
 }
 
 // ---- the folder scan ---------------------------------------------------------------------------

@@ -22,8 +22,11 @@
 #include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "test_json.h"
 
 namespace {
@@ -33,6 +36,33 @@ using Lines = std::vector<std::string>;
 symbol *S(const char *s)
 {
     return gensym(s);
+}
+
+// Logs the messages a chooser's outlet sends.
+struct Listener {
+    object ob;
+    std::vector<std::string> *log;
+};
+
+void listener_anything(Listener *l, symbol *s, long argc, atom *argv)
+{
+    std::string line = s->name;
+    for (long i = 0; i < argc; ++i)
+        line += " " + (atom_gettype(argv + i) == atomtype_long ? std::to_string(atom_getlong(argv + i))
+                                                               : std::string(atom_getsym(argv + i)->name));
+    l->log->push_back(line);
+}
+
+ruvclass *listener_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *r = class_new("guichooser_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+        class_addmethod(r, reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(listener_anything)),
+                        "anything", atomtype_gimme, 0);
+        class_register(gensym("nobox"), r);
+        return r;
+    }();
+    return c;
 }
 
 class GuiChooser : public testing::Test {
@@ -174,6 +204,43 @@ TEST_F(GuiChooser, RowsStripeAndPlayButtonsStartPauseAndSwitch)
     jdataview_cellclick(chooser_->dv, S("list"), reinterpret_cast<void *>(static_cast<intptr_t>(1)),
                         std::lround(m + 3 * h), std::lround(0.5 * h));
     EXPECT_EQ(ruvtest::player_log(), Lines{});
+}
+
+TEST_F(GuiChooser, AMultipleSelectionSendsAtMost1024Rows)
+{
+    open();
+    std::string all;
+    for (int i = 0; i < 1500; ++i) all += std::string(i ? " , " : "") + "r" + std::to_string(i);
+    long argc = 0;
+    atom *argv = nullptr;
+    atom_setparse(&argc, &argv, all.c_str());
+    object_attr_setvalueof(chooser_, S("items"), argc, argv);
+    sysmem_freeptr(argv);
+    object_attr_setlong(chooser_, S("multiselect"), 1);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return jdataview_getnumrows(chooser_->dv) == 1500; }));
+    std::vector<std::string> log;
+    auto *items = static_cast<Listener *>(object_alloc(listener_class()));
+    auto *indices = static_cast<Listener *>(object_alloc(listener_class()));
+    items->log = indices->log = &log;
+    outlet_add(outlet_nth(&chooser_->b.ob, 1), items);
+    outlet_add(outlet_nth(&chooser_->b.ob, 0), indices);
+    // Nothing selected: a choice sends nothing.
+    typedmess(&chooser_->b.ob, S("bang"), 0, nullptr);
+    EXPECT_EQ(log, Lines{});
+    // Each row selected is reported as the user's choice; the last choice holds all 1,500.
+    for (long r = 1; r <= 1500; ++r) jdataview_selectrow(chooser_->dv, reinterpret_cast<void *>(r), 0);
+    log.clear();
+    typedmess(&chooser_->b.ob, S("bang"), 0, nullptr);
+    std::string want_items = "selecteditems", want_indices = "selectedindices";
+    for (int i = 0; i < 1024; ++i) {
+        want_items += " r" + std::to_string(i);
+        want_indices += " " + std::to_string(i);
+    }
+    EXPECT_EQ(log, (Lines{want_items, want_indices}));
+    outlet_rm(outlet_nth(&chooser_->b.ob, 1), items);
+    outlet_rm(outlet_nth(&chooser_->b.ob, 0), indices);
+    object_free(items);
+    object_free(indices);
 }
 
 }  // namespace
