@@ -4,6 +4,7 @@
 // (depth, types, filters, links out of the folder), the fill from fixture rows of the
 // file index, and the preview through a recording "sfplay~" player.
 #include "browser/views/chooser.h"
+#include "browser/views/chooser_internal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "test_files.h"
+#include "test_json.h"
 
 namespace fs = std::filesystem;
 
@@ -315,6 +317,47 @@ TEST_F(Chooser, ValueOfIsTheCurrentIndex)
     ASSERT_EQ(argc, 1);
     EXPECT_EQ(atom_getlong(argv), 2);
     sysmem_freeptr(argv);
+}
+
+// A patcher from its document text.
+jpatcher *patcher_from(const std::string &json)
+{
+    dictionary *d = ruvtest::dictionary_from_json(json.c_str());
+    if (!d) return nullptr;
+    atom a;
+    atom_setobj(&a, d);
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(d);
+    return p;
+}
+
+std::string saved(jpatcher *p)
+{
+    char **h = nullptr;
+    if (jpatcher_savetohandle(p, &h) != 0 || !h) return {};
+    std::string text(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
+    sysmem_freehandle(h);
+    return text;
+}
+
+TEST_F(Chooser, ItemsAndSourcesComeBackFromTheSavedDocument)
+{
+    jpatcher *first = patcher_from(R"({"patcher": {"boxes": [{"box": {"id": "c", "ruvclass": "chooser",
+        "patching_rect": [0, 0, 100, 100], "items": ["a", "b", ",", "c"], "prefix_mode": 2,
+        "types": ["TEXT", "txt "], "filtertext": "zz", "headerlabel": "Files"}}]}})");
+    ASSERT_NE(first, nullptr);
+    const std::string text = saved(first);
+    object_free(first);
+    jpatcher *second = patcher_from(text);
+    ASSERT_NE(second, nullptr) << text;
+    object *x = jbox_get_object(jpatcher_getboxfromid(second, S("c")));
+    ASSERT_NE(x, nullptr) << text;
+    EXPECT_EQ(items(x), "a b , c") << text;
+    EXPECT_EQ(attr_text(x, "types"), "TEXT txt ") << text;
+    EXPECT_EQ(attr_text(x, "filtertext"), "zz") << text;
+    EXPECT_EQ(attr_text(x, "headerlabel"), "Files") << text;
+    EXPECT_EQ(object_attr_getlong(x, S("prefix_mode")), 2) << text;
+    object_free(second);
 }
 
 TEST_F(Chooser, OutletTextsFollowMultipleSelection)
@@ -684,6 +727,38 @@ TEST_F(ChooserPreview, APlayerLinkedByACordPlaysTheRows)
     ruvtest::player_log().clear();
     send(x, "play 1");
     EXPECT_EQ(ruvtest::player_log(), Lines{});
+}
+
+TEST_F(ChooserPreview, AFreedPlayerIsForgotten)
+{
+    for (const bool bycord : {true, false}) {
+        object *x = make();
+        set_attr(x, "items", "a.wav");
+        object *chooserbox = nullptr;
+        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(patcher_)); b;
+             b = jbox_get_nextobject(b))
+            if (jbox_get_object(b) == x) chooserbox = b;
+        if (bycord) {
+            // The box goes, and its cord with it.
+            object *playerbox = player_box("sfplay~");
+            ASSERT_NE(jpatcher_doconnectobj(patcher_, chooserbox, 4, playerbox, 0), nullptr);
+            object_free(playerbox);
+        } else {
+            // A player that linked itself without a cord tells its clients that it goes.
+            auto *player = static_cast<object *>(object_new_typed(S("box"), S("sfplay~"), 0, nullptr));
+            ASSERT_NE(player, nullptr);
+            object_method(x, S("link"), player);
+            ruvtest::player_log().clear();
+            send(x, "play 0");
+            EXPECT_EQ(ruvtest::player_log(), (Lines{"open a.wav", "loop 0", "toggleplay"}));
+            object_free(player);
+        }
+        EXPECT_EQ(reinterpret_cast<t_chooser *>(x)->player, nullptr) << bycord;
+        ruvtest::player_log().clear();
+        send(x, "play 0");
+        send(x, "stop");
+        EXPECT_EQ(ruvtest::player_log(), Lines{}) << bycord;
+    }
 }
 
 TEST_F(ChooserPreview, TheLoadMessageFollowsThePlayerKind)
