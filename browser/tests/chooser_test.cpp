@@ -4,12 +4,12 @@
 // (depth, types, filters, links out of the folder), the fill from fixture rows of the
 // file index, and the preview through a recording "sfplay~" player.
 #include "browser/views/chooser.h"
-#include "browser/views/chooser_internal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -19,6 +19,7 @@
 #include "browser/tests/support/db_rows.h"
 #include "browser/tests/support/recording_player.h"
 #include "browser/tests/support/user_collection.h"
+#include "browser/views/chooser_internal.h"
 #include "console_capture.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -300,6 +301,45 @@ TEST_F(Chooser, ItemsAttributeSplitsAtCommas)
         send(x, "count");
         EXPECT_EQ(g_log, Lines{"o5 [count] " + std::to_string(c.count)}) << c.set;
         EXPECT_EQ(items(x), c.get) << c.set;
+    }
+}
+
+TEST_F(Chooser, ALongItemIsCutOnlyWhereABufferEnds)
+{
+    object *x = make();
+    const std::string word(5000, 'w');
+    send(x, "append " + word + " end");
+    char cell[64];
+    std::memset(cell, 'z', sizeof cell);
+    object_method(x, S("getcelltext"), S("list"), reinterpret_cast<void *>(1), cell,
+                  reinterpret_cast<void *>(16));
+    EXPECT_EQ(std::string(cell), std::string(15, 'w'));
+    EXPECT_EQ(cell[16], 'z');
+    // No such row: the empty text.
+    object_method(x, S("getcelltext"), S("list"), reinterpret_cast<void *>(2), cell,
+                  reinterpret_cast<void *>(16));
+    EXPECT_STREQ(cell, "");
+    g_log.clear();
+    send(x, word + " end");
+    EXPECT_EQ(g_log, (Lines{"o1 [" + word + " end]", "o0 0"}));
+}
+
+TEST_F(Chooser, SettersKeepTheirRanges)
+{
+    const struct {
+        const char *name, *set, *get;
+    } cases[] = {
+        {"headerheight", "20", "20"}, {"headerheight", "150", "0"},
+        {"headerheight", "-1", "0"},  {"depth", "3", "3"},
+        {"depth", "-2", "0"},         {"prefix_mode", "-5", "0"},
+        {"prefix_mode", "9", "2"},    {"enabledrag", "5", "1"},
+        {"enabledrag", "0", "0"},     {"headerlabel", "Names", "Names"},
+        {"autopopulate", "3", "1"},   {"showdotfiles", "2", "1"},
+    };
+    for (const auto &c : cases) {
+        object *x = make();
+        set_attr(x, c.name, c.set);
+        EXPECT_EQ(attr_text(x, c.name), c.get) << c.name << " " << c.set;
     }
 }
 
@@ -656,6 +696,20 @@ TEST_F(ChooserIndex, AFileKindFillsFromTheIndexThroughBothFilters)
         EXPECT_EQ(items(x), c.items) << c.label;
         EXPECT_EQ(g_log, Lines{"o5 [populate] " + std::to_string(c.count)}) << c.label;
     }
+}
+
+TEST_F(ChooserIndex, ACollectionNameWithASpaceIsSearchedWhole)
+{
+    ruvtest::write_user_collection("chooser picks", {"b.aif"});
+    object *x = make("@autopopulate 1");
+    set_attr(x, "filekind", "choosersound");
+    set_attr(x, "collection", "chooser picks");
+    EXPECT_EQ(attr_text(x, "collection"), "chooser picks");
+    EXPECT_EQ(attr_text(x, "filekind"), "");
+    EXPECT_EQ(items(x), "b.aif");
+    char file[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topathname(collection_userfolder(0), "chooser picks.ruvcoll", file), 0);
+    fs::remove(file);
 }
 
 TEST_F(ChooserIndex, SourcesReplaceEachOther)

@@ -53,12 +53,19 @@ void listener_anything(Listener *l, symbol *s, long argc, atom *argv)
     l->log->push_back(line);
 }
 
+void listener_int(Listener *l, atom_long n)
+{
+    l->log->push_back(std::to_string(n));
+}
+
 ruvclass *listener_class()
 {
     static ruvclass *c = [] {
         ruvclass *r = class_new("guichooser_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
         class_addmethod(r, reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(listener_anything)),
                         "anything", atomtype_gimme, 0);
+        class_addmethod(r, reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(listener_int)), "int",
+                        atomtype_long, 0);
         class_register(gensym("nobox"), r);
         return r;
     }();
@@ -204,6 +211,43 @@ TEST_F(GuiChooser, RowsStripeAndPlayButtonsStartPauseAndSwitch)
     jdataview_cellclick(chooser_->dv, S("list"), reinterpret_cast<void *>(static_cast<intptr_t>(1)),
                         std::lround(m + 3 * h), std::lround(0.5 * h));
     EXPECT_EQ(ruvtest::player_log(), Lines{});
+}
+
+// The table view reports every selection as the user's choice; those the box makes
+// itself send nothing more.
+TEST_F(GuiChooser, SelectionsTheBoxMakesAreSentOnce)
+{
+    open();
+    std::vector<std::string> log;
+    auto *items = static_cast<Listener *>(object_alloc(listener_class()));
+    auto *indices = static_cast<Listener *>(object_alloc(listener_class()));
+    items->log = indices->log = &log;
+    outlet_add(outlet_nth(&chooser_->b.ob, 1), items);
+    outlet_add(outlet_nth(&chooser_->b.ob, 0), indices);
+    const struct {
+        const char *message;
+        long arg;
+        Lines out;
+    } cases[] = {
+        {"set", 2, {}},      {"int", 1, {"beta.wav", "1"}},    {"next", -1, {"gamma.wav", "2"}},
+        {"setprev", -1, {}}, {"prev", -1, {"alpha.wav", "0"}},
+    };
+    for (const auto &c : cases) {
+        log.clear();
+        atom a;
+        atom_setlong(&a, c.arg);
+        typedmess(&chooser_->b.ob, S(c.message), c.arg >= 0 ? 1 : 0, &a);
+        ruvtest::run_loop(20);
+        EXPECT_EQ(log, c.out) << c.message;
+    }
+    // A row the user picks is sent as a single click.
+    log.clear();
+    jdataview_selectrow(chooser_->dv, reinterpret_cast<void *>(3), 1);
+    EXPECT_EQ(log, (Lines{"gamma.wav", "2"}));
+    outlet_rm(outlet_nth(&chooser_->b.ob, 1), items);
+    outlet_rm(outlet_nth(&chooser_->b.ob, 0), indices);
+    object_free(items);
+    object_free(indices);
 }
 
 TEST_F(GuiChooser, AMultipleSelectionSendsAtMost1024Rows)
