@@ -84,6 +84,10 @@ protected:
     }
     void TearDown() override
     {
+        for (size_t i = 0; i < listeners_.size(); ++i) {
+            outlet_rm(outlet_nth(&chooser_->b.ob, static_cast<long>(i)), listeners_[i]);
+            object_free(listeners_[i]);
+        }
         if (patcher_) object_free(patcher_);
         ruvtest::run_loop(50);
     }
@@ -158,6 +162,20 @@ protected:
         return close(c.getRed(), r) && close(c.getGreen(), g) && close(c.getBlue(), b);
     }
 
+    // The log of what the index and item outlets send, in order.
+    Lines &listen()
+    {
+        for (long outlet : {0L, 1L}) {
+            auto *l = static_cast<Listener *>(object_alloc(listener_class()));
+            l->log = &log_;
+            outlet_add(outlet_nth(&chooser_->b.ob, outlet), l);
+            listeners_.push_back(l);
+        }
+        return log_;
+    }
+
+    Lines log_;
+    std::vector<Listener *> listeners_;
     jpatcher *patcher_ = nullptr;
     PatcherComponent *canvas_ = nullptr;
     t_chooser *chooser_ = nullptr;
@@ -218,12 +236,7 @@ TEST_F(GuiChooser, RowsStripeAndPlayButtonsStartPauseAndSwitch)
 TEST_F(GuiChooser, SelectionsTheBoxMakesAreSentOnce)
 {
     open();
-    std::vector<std::string> log;
-    auto *items = static_cast<Listener *>(object_alloc(listener_class()));
-    auto *indices = static_cast<Listener *>(object_alloc(listener_class()));
-    items->log = indices->log = &log;
-    outlet_add(outlet_nth(&chooser_->b.ob, 1), items);
-    outlet_add(outlet_nth(&chooser_->b.ob, 0), indices);
+    Lines &log = listen();
     const struct {
         const char *message;
         long arg;
@@ -244,10 +257,6 @@ TEST_F(GuiChooser, SelectionsTheBoxMakesAreSentOnce)
     log.clear();
     jdataview_selectrow(chooser_->dv, reinterpret_cast<void *>(3), 1);
     EXPECT_EQ(log, (Lines{"gamma.wav", "2"}));
-    outlet_rm(outlet_nth(&chooser_->b.ob, 1), items);
-    outlet_rm(outlet_nth(&chooser_->b.ob, 0), indices);
-    object_free(items);
-    object_free(indices);
 }
 
 TEST_F(GuiChooser, AMultipleSelectionSendsAtMost1024Rows)
@@ -262,12 +271,7 @@ TEST_F(GuiChooser, AMultipleSelectionSendsAtMost1024Rows)
     sysmem_freeptr(argv);
     object_attr_setlong(chooser_, S("multiselect"), 1);
     ASSERT_TRUE(ruvtest::run_loop_until([&] { return jdataview_getnumrows(chooser_->dv) == 1500; }));
-    std::vector<std::string> log;
-    auto *items = static_cast<Listener *>(object_alloc(listener_class()));
-    auto *indices = static_cast<Listener *>(object_alloc(listener_class()));
-    items->log = indices->log = &log;
-    outlet_add(outlet_nth(&chooser_->b.ob, 1), items);
-    outlet_add(outlet_nth(&chooser_->b.ob, 0), indices);
+    Lines &log = listen();
     // Nothing selected: a choice sends nothing.
     typedmess(&chooser_->b.ob, S("bang"), 0, nullptr);
     EXPECT_EQ(log, Lines{});
@@ -281,10 +285,6 @@ TEST_F(GuiChooser, AMultipleSelectionSendsAtMost1024Rows)
         want_indices += " " + std::to_string(i);
     }
     EXPECT_EQ(log, (Lines{want_items, want_indices}));
-    outlet_rm(outlet_nth(&chooser_->b.ob, 1), items);
-    outlet_rm(outlet_nth(&chooser_->b.ob, 0), indices);
-    object_free(items);
-    object_free(indices);
 }
 
 }  // namespace
