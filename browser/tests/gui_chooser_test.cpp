@@ -24,6 +24,7 @@
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/patcher.h"
+#include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -80,6 +81,7 @@ protected:
         jpatcher_api_init();
         internals_initclass();
         ruvtest::register_player("sfplay~");
+        ruvtest::register_player("tzl.movie~");
         ruvtest::player_log().clear();
     }
     void TearDown() override
@@ -285,6 +287,62 @@ TEST_F(GuiChooser, AMultipleSelectionSendsAtMost1024Rows)
         want_indices += " " + std::to_string(i);
     }
     EXPECT_EQ(log, (Lines{want_items, want_indices}));
+}
+
+// A video player is asked for its state and banged for its frames while it plays;
+// any other player reports its state itself and is never polled. Logical time moves
+// only as the test runs the scheduler.
+TEST_F(GuiChooser, OnlyVideoPlayersArePolledWhilePlaying)
+{
+    open();
+    object *videobox = newobject_sprintf(reinterpret_cast<object *>(patcher_),
+                                         "@ruvclass newobj @text tzl.movie~ @patching_rect 120 180 60 22");
+    object *second = newobject_sprintf(reinterpret_cast<object *>(patcher_),
+                                       "@ruvclass chooser @patching_rect 240 20 60 60");
+    ASSERT_TRUE(videobox && second);
+    auto *video = reinterpret_cast<ruvtest::Player *>(jbox_get_object(videobox));
+    auto *other = reinterpret_cast<t_chooser *>(jbox_get_object(second));
+    atom zero, clip;
+    atom_setlong(&zero, 0);
+    atom_setsym(&clip, S("clip.mov"));
+    typedmess(&other->b.ob, S("append"), 1, &clip);
+    ASSERT_NE(jpatcher_doconnectobj(patcher_, second, 4, videobox, 0), nullptr);
+    ASSERT_EQ(other->player, &video->ob);
+    // A new video player's state is read once.
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return video->asked == 1; }));
+    scheduler *s = scheduler_getglobal();
+    ASSERT_NE(s, nullptr);
+    double t = 0;
+    scheduler_gettime_nocache(s, &t);
+    // One poll: the scheduler runs the poll's clock, the main thread its question.
+    const auto poll = [&](double ms) {
+        const long asked = video->asked;
+        t += ms;
+        scheduler_run(s, t);
+        return ruvtest::run_loop_until([&] { return video->asked > asked; }, 1000);
+    };
+
+    typedmess(&chooser_->b.ob, S("play"), 1, &zero);
+    ruvtest::player_report(player_, 1, 0.1);
+    const long audioasked = player_->asked;
+    typedmess(&other->b.ob, S("play"), 1, &zero);
+    EXPECT_EQ(ruvtest::player_log().back(), "toggleplay");
+    video->state = 1;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(poll(34)) << i;
+    EXPECT_EQ(video->bangs, 3);
+    EXPECT_EQ(player_->bangs, 0);
+    EXPECT_EQ(player_->asked, audioasked);
+
+    // Stopped by the chooser, then found stopped by a poll: the polls end.
+    typedmess(&other->b.ob, S("stop"), 0, nullptr);
+    video->state = 0;
+    EXPECT_TRUE(poll(34));
+    const long asked = video->asked;
+    t += 2000;
+    scheduler_run(s, t);
+    ruvtest::run_loop(50);
+    EXPECT_EQ(video->asked, asked);
+    EXPECT_EQ(video->bangs, 3);
 }
 
 }  // namespace

@@ -70,13 +70,14 @@ void updatepreviewposition(t_chooser *x, long state, double position)
     if (changed) chooser_redrawcolumn(x);
 }
 
-// The player's state and position, asked by the untyped call it answers.
-void ask_playstate(t_chooser *x, object *player)
+// The player's state and position, asked by the untyped call it answers; the state.
+long ask_playstate(t_chooser *x, object *player)
 {
     long state = 0, third = 0;
     double position = 0;
     object_method(player, chooser_sym("getplaystate"), &state, &position, &third);
     updatepreviewposition(x, state, position);
+    return state;
 }
 
 void preview_bang(t_chooser *x)
@@ -91,11 +92,16 @@ void previewqmetro_tick(t_chooser *x)
     clock_fdelay(x->pollclock, x->playing ? kPollInterval : kIdlePollInterval);
 }
 
+// A poll that finds the player stopped ends the polls, also when the chooser had
+// already stopped it (and so saw no change).
 void previewqmetro_qelem(t_chooser *x)
 {
     if (!x->player) return;
-    ask_playstate(x, x->player);
-    if (x->playing) preview_bang(x);
+    if (ask_playstate(x, x->player) == 0) {
+        clock_unset(x->pollclock);
+        return;
+    }
+    preview_bang(x);
 }
 
 void doplay(t_chooser *x, long index, bool start)
@@ -118,6 +124,9 @@ void doplay(t_chooser *x, long index, bool start)
         object_method_typed(x->player, chooser_sym("loop"), 1, &a, nullptr);
     }
     object_method_typed(x->player, chooser_sym("toggleplay"), 0, nullptr, nullptr);
+    // A video player reports nothing by itself: its polls start with the play, since
+    // the state it would then report is already the one the chooser holds.
+    if (start && x->playerkind == PLAYER_VIDEO) clock_fdelay(x->pollclock, kPollInterval);
     deferred_redraw(x);
 }
 

@@ -22,6 +22,8 @@ struct Player {
     void *obex;
     long state;
     double position;
+    long asked;  // how often its state was asked for
+    long bangs;
 };
 
 inline std::vector<std::string> &player_log()
@@ -42,6 +44,8 @@ inline void *player_new(symbol *name, long, atom *)
     auto *p = static_cast<Player *>(object_alloc(class_findbyname(gensym("box"), name)));
     p->state = 0;
     p->position = 0;
+    p->asked = 0;
+    p->bangs = 0;
     return p;
 }
 
@@ -59,8 +63,15 @@ inline void player_message(Player *, symbol *s, long argc, atom *argv)
     player_log().push_back(line);
 }
 
+inline void player_bang(Player *p)
+{
+    ++p->bangs;
+    player_log().emplace_back("bang");
+}
+
 inline void player_getplaystate(Player *p, long *state, double *position, long *third)
 {
+    ++p->asked;
     *state = p->state;
     *position = p->position;
     *third = 0;
@@ -82,8 +93,9 @@ inline void register_player(const char *name)
     ruvclass *c = class_new(name, m(player_new), nullptr, sizeof(Player), nullptr, atomtype_gimme, 0);
     class_obexoffset_set(c, offsetof(Player, obex));
     class_addmethod(c, m(player_controller), "__controller__", atomtype_gimme, 0);
-    for (const char *message : {"open", "read", "loop", "toggleplay", "bang"})
+    for (const char *message : {"open", "read", "loop", "toggleplay"})
         class_addmethod(c, m(player_message), message, atomtype_gimme, 0);
+    class_addmethod(c, m(player_bang), "bang", 0);
     class_addmethod(c, m(player_getplaystate), "getplaystate", atomtype_cant, 0);
     class_register(gensym("box"), c);
 }
