@@ -7,6 +7,7 @@
 #include "browser/categories/objectsearch.h"
 #include "browser/sidebar/sidebarsearch.h"
 #include "browser/views/chooser.h"
+#include "browser/views/resultlists.h"
 #include "browser/views/resultviews.h"
 #include "graphics/jgraphics/mgraphics_internal.h"
 #include "kernel/objects/class_internal.h"
@@ -198,6 +199,10 @@ void jpatcher_api_init(void)
     unibrowser_initclass();
     // The side bar's search tab and command; its classes register on first use.
     sidebarsearch_install();
+    // The list boxes that show results in a patcher.
+    obc_initclass();
+    querylist_initclass();
+    calendarstream_initclass();
     objdata_init();
     caption_initclass();
     jmidifile_initclass();

@@ -23,10 +23,10 @@ namespace {
 // Classes that only the program itself makes: placeholders, the object box's own
 // forms, and the boxes of its windows, previews and test surfaces.
 const std::set<std::string> kInternal = {
-    "bbbang",       "clickscreen",    "deviceviewer",     "dvwindow",      "filldemo",
-    "jbogus",       "juibogus",       "jgraphics_tester", "newex",         "newobj",
-    "rcviewer",     "helpoverui",     "tourguide",        "lessonlist",    "scrubber",
-    "lessondescui", "calendarwindow", "node.script",      "searchhandler", "searchserverhandler"};
+    "bbbang",        "clickscreen",         "deviceviewer",  "dvwindow",     "filldemo",       "jbogus",
+    "juibogus",      "jgraphics_tester",    "newex",         "newobj",       "rcviewer",       "helpoverui",
+    "tourguide",     "lessonlist",          "scrubber",      "lessondescui", "calendarwindow", "node.script",
+    "searchhandler", "searchserverhandler", "calendarstream"};
 
 TEST(ShippedObjectCategories, EveryUserClassHasACategoryAndADigest)
 {
