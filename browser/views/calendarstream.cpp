@@ -332,8 +332,7 @@ private:
 
 class CalendarStreamComponent : public juce::Component {
 public:
-    CalendarStreamComponent(t_calendarstream *box, object *view, object *model)
-        : box_(box), view_(view), model_(model)
+    CalendarStreamComponent(t_calendarstream *box, object *model) : box_(box), model_(model)
     {
         showTreeView();
         regenerateTree();
@@ -384,7 +383,6 @@ private:
     }
 
     t_calendarstream *box_;
-    object *view_;
     object *model_;
     std::unique_ptr<HeadingItem> root_;
     std::unique_ptr<juce::TreeView> tree_;
@@ -431,7 +429,7 @@ void calendarstream_invis(t_calendarstream *x, object *view)
 
 void calendarstream_newpatcherview(t_calendarstream *x, object *view)
 {
-    auto *c = new CalendarStreamComponent(x, view, &x->model->ob);
+    auto *c = new CalendarStreamComponent(x, &x->model->ob);
     c->setVisible(true);
     x->component = c;
     x->root = c->root();
