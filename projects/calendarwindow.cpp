@@ -135,13 +135,14 @@ void make_boxes(CalendarWindow *x)
     x->grid = newobject_sprintf(x->patcher, "@ruvclass calendargrid @fontname %s",
                                 mayquote(font && *font->name ? font->name : "Arial"));
     if (object *o = inner(x->grid)) object_attr_setobj(o, S("model"), &x->ob);
-    // The stream lists the same calendar by date range, where that box is built.
+    // The stream lists the same calendar by date range; its model takes the calendar
+    // from the binding as the box is made, so the binding comes first.
     t_calendar *calendar = calendar_get();
+    S("##calhack##")->thing = calendar;
     if (class_findbyname(S("box"), S("calendarstream")))
         x->stream = newobject_sprintf(x->patcher, "@ruvclass calendarstream");
     if (object *o = inner(x->stream))
         object_attr_setobj(o, S("calendar"), reinterpret_cast<object *>(calendar));
-    S("##calhack##")->thing = calendar;
 }
 
 void layout(CalendarWindow *x)

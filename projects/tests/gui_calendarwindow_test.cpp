@@ -1,8 +1,9 @@
 // The calendar window under the launcher's private X server: the patcher toolbar's
 // calendar button toggles it over its window, its month grid marks the days with
 // activity (pictures/calendar_window.png), a day's menu lists that day's events by kind
-// and reopens the chosen file, the tabs switch between the grid and the stream, and the
-// window closes when its view is locked or goes away.
+// and reopens the chosen file, the tabs switch between the grid and the stream (which
+// lists the calendar's files from the first opening), and the window closes when its
+// view is locked or goes away.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/views/resultlists.h"
 #include "editor/components/toolbarcalendar.h"
 #include "graphics/jgraphics/jpopupmenu_internal.h"
 #include "gui_display.h"
@@ -255,6 +257,7 @@ TEST_F(GuiCalendarWindow, ADaysMenuListsItsEventsByKindAndReopensTheChosenFile)
 
 TEST_F(GuiCalendarWindow, TheTabsSwitchGridAndStreamAndLockingTheViewClosesTheWindow)
 {
+    record("work.ruvpat", "work", "JSON", "patcher");
     ASSERT_EQ(calendarwindow_show(view), 1);
     object *window = calendar_detail::window_of(view);
     ASSERT_NE(window, nullptr);
@@ -285,6 +288,16 @@ TEST_F(GuiCalendarWindow, TheTabsSwitchGridAndStreamAndLockingTheViewClosesTheWi
         press(window, jbox_get_object(tabs[p.tab]), nullptr, pt{10, 10}, 0);
         EXPECT_EQ(object_attr_getchar(grid, S("hidden")), p.gridhidden) << p.tab;
     }
+
+    // The stream shows the files recorded before the window first opened.
+    object *stream = box_of(popup, "calendarstream");
+    ASSERT_NE(stream, nullptr);
+    auto entries = [stream] {
+        juce::TreeView *tree = calendarstream_treeview(jbox_get_object(stream));
+        juce::TreeViewItem *root = tree ? tree->getRootItem() : nullptr;
+        return root && root->getNumSubItems() > 0 ? root->getSubItem(0)->getNumSubItems() : 0;
+    };
+    EXPECT_EQ(entries(), 1);
 
     object_attr_setlong(view, S("locked"), 1);
     object_attr_setlong(view, S("locked"), 0);
