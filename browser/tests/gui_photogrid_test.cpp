@@ -16,12 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "browser/tests/support/windowless_view.h"
 #include "browser/views/photogrid.h"
 #include "console_capture.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "gui_display.h"
-#include "patcher/view/components/box_component.h"
-#include "patcher/view/patcher_component.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -228,13 +227,9 @@ protected:
         g_rec = Recorded{};
         controller = new_recorder();
         S("photogridtest_controller")->thing = controller;
-        patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        patcher = ruvtest::locked_patcher();
         ASSERT_NE(patcher, nullptr);
-        object_attr_setlong(patcher, S("locked"), 1);
-        atom av[2];
-        atom_setobj(av, patcher);
-        atom_setsym(av + 1, S(""));
-        view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+        view = ruvtest::windowless_view(patcher);
         ASSERT_NE(view, nullptr);
     }
     void TearDown() override
@@ -264,10 +259,7 @@ protected:
     }
     PhotoGrid2Component *shown_grid()
     {
-        PatcherComponent *canvas = nullptr;
-        object_method(view, S("patchercomponent"), &canvas);
-        BoxComponent *c = canvas && box ? canvas->boxComponentFromBox(box) : nullptr;
-        return c ? dynamic_cast<PhotoGrid2Component *>(c->getContainedComponent()) : nullptr;
+        return dynamic_cast<PhotoGrid2Component *>(ruvtest::contained_component(view, box));
     }
     PhotoGrid2ContentComponent &content() { return grid->content(); }
     t_photogrid *record() { return reinterpret_cast<t_photogrid *>(box); }
