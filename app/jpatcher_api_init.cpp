@@ -30,6 +30,7 @@
 #include "ruv/colorpanel.h"
 #include "ruv/colorpopup.h"
 #include "ruv/dispatch.h"
+#include "ruv/draglist.h"
 #include "ruv/helpover.h"
 #include "ruv/ipc.h"
 #include "ruv/jbpatcher.h"
@@ -146,6 +147,12 @@ void register_overlays()
     defer_classes("nobox", {{"helpover", helpover_initclass}});
 }
 
+// A box that shows its items as a drag list makes the list by name.
+void register_list_views()
+{
+    defer_classes("nobox", {{"draglist", draglist_initclass}});
+}
+
 }  // namespace
 
 // The classes of subsystems 5 to 16 register here, each at its place in the order;
@@ -176,6 +183,7 @@ void jpatcher_api_init(void)
     colorpanel_initclass();
     register_view_holders();
     register_overlays();
+    register_list_views();
     jglbox_initclass();
     register_rare_boxes();
     colorpopup_initclass();
