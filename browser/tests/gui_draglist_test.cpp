@@ -27,6 +27,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/draglist.h"
 #include "ruv/jbox.h"
+#include "ruv/jdrag.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
@@ -56,6 +57,7 @@ struct Owner {
     object *list;
     double bgcolor[4];
     double elementcolor[4];
+    symbol *dragrole;
 };
 
 struct Recorded {
@@ -63,6 +65,7 @@ struct Recorded {
     long count = 0;
     bool withgrid = false;
     bool wantsclick = false;
+    bool wantsdrag = false;
     bool painted = false;  // answers "photomanagecontent" 1
     std::vector<std::string> sources;
     long dropanswer = 0;
@@ -132,6 +135,51 @@ long owner_wantsmouseclick(Owner *, long index, pt *p, double *w, long *mods)
 {
     gesture("wantsmouseclick", index, p, w, mods);
     return g_rec.wantsclick ? 1 : 0;
+}
+
+long owner_wantsmousedrag(Owner *, long index, pt *p, double *w, long *mods)
+{
+    gesture("wantsmousedrag", index, p, w, mods);
+    return g_rec.wantsdrag ? 1 : 0;
+}
+
+long owner_itemdragged(Owner *, long index, pt *p, double *w, long *mods)
+{
+    return gesture("itemdragged", index, p, w, mods);
+}
+
+// Odd items drag, as "item<i>" in the role "sound".
+long owner_getdragdescription(Owner *, long index, symbol **name, symbol **role)
+{
+    note("getdragdescription " + std::to_string(index));
+    if (index % 2 == 0) return 0;
+    *name = S(("item" + std::to_string(index)).c_str());
+    *role = S("sound");
+    return 1;
+}
+
+void owner_setname(Owner *, symbol *name)
+{
+    note(std::string("setname ") + name->name);
+}
+
+void owner_getitemhint(Owner *, long index, const char **text)
+{
+    static std::string hint;
+    hint = "hint " + std::to_string(index);
+    if (index != 2) *text = hint.c_str();
+}
+
+long owner_acceptsdrag(Owner *, long, long, jdrag *drag)
+{
+    note("item_acceptsdrag");
+    return drag != nullptr;
+}
+
+long owner_dragdrop(Owner *, long onitem, long position, jdrag *)
+{
+    note("item_dragdrop " + std::to_string(onitem) + " " + std::to_string(position));
+    return g_rec.dropanswer;
 }
 
 void owner_itemselected(Owner *, long index)
@@ -227,6 +275,13 @@ void register_owner()
         {"itemmouseexit", M(owner_itemmouseexit)},
         {"wantsmouseclick", M(owner_wantsmouseclick)},
         {"itemselected", M(owner_itemselected)},
+        {"wantsmousedrag", M(owner_wantsmousedrag)},
+        {"itemdragged", M(owner_itemdragged)},
+        {"getdragdescription", M(owner_getdragdescription)},
+        {"setname", M(owner_setname)},
+        {"getitemhint", M(owner_getitemhint)},
+        {"item_acceptsdrag", M(owner_acceptsdrag)},
+        {"item_dragdrop", M(owner_dragdrop)},
         {"getcontextualmenu", M(owner_getcontextualmenu)},
         {"candropfiles", M(owner_candropfiles)},
         {"dropfiles", M(owner_dropfiles)},
@@ -245,6 +300,8 @@ void register_owner()
                                                            : static_cast<long>(offsetof(Owner, elementcolor));
         class_addattr(c, attr_offset_array_new(name, S("float64"), 4, 0, nullptr, nullptr, 0, offset));
     }
+    class_addattr(c, attr_offset_new("dragrole", S("symbol"), 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(Owner, dragrole))));
     class_register(S("box"), c);
     g_owner = c;
 }
@@ -472,6 +529,15 @@ TEST_F(GuiDragList, RowsTakeTheMouseThemselvesAndTellTheOwnerPointsInTheRow)
                   (std::vector<std::string>{"itemmouseenter " + i + " 1 29", "itemmousemove " + i + " 5 12",
                                             "itemmouseexit " + i + " 9 29"}));
     }
+    {
+        juce::Component *row = row_component(tree, 4);
+        ASSERT_NE(row, nullptr);
+        g_rec.wantsdrag = true;
+        g_rec.log.clear();
+        row->mouseDrag(event_at(row, 20, 8));
+        EXPECT_EQ(g_rec.log, (std::vector<std::string>{"wantsmousedrag 4 20 8", "itemdragged 4 20 8"}));
+        g_rec.wantsdrag = false;
+    }
     g_rec.log.clear();
     juce::Component *row = row_component(tree, 3);
     ASSERT_NE(row, nullptr);
@@ -482,40 +548,95 @@ TEST_F(GuiDragList, RowsTakeTheMouseThemselvesAndTellTheOwnerPointsInTheRow)
         << "a contextual click with no menu from the owner sends nothing more";
 }
 
-TEST_F(GuiDragList, FilesDroppedOnTheListReachTheOwnerWithWhereTheyLanded)
+TEST_F(GuiDragList, DropsReachTheOwnerWithWhereTheyLanded)
 {
     juce::Component *shown = make_box(false);
     PlaylistComponent *tree = tree_of(shown);
     ASSERT_NE(tree, nullptr);
     g_rec.count = 4;
     object_method(list(), S("refresh"));
+    auto *root = tree->getRoot();
     const juce::StringArray files{"/tmp/a.wav", "/tmp/b.wav"};
+    const juce::var description = root->getSubItem(1)->getDragSourceDescription();
+    const juce::DragAndDropTarget::SourceDetails drag(description, tree, {0, 0});
+    const juce::DragAndDropTarget::SourceDetails unknown(juce::var("not a drag"), tree, {0, 0});
     struct Case {
         const char *what;
-        juce::TreeViewItem *on;
+        bool files;  // else one of the system's drags
+        int on;      // the row, -1 for between rows
         int insert;
         long answer;
-        std::string expected;
+        std::vector<std::string> expected;
         long rowsafter;
     };
-    auto *root = tree->getRoot();
     const Case cases[] = {
-        {"between rows", root, 2, 0, "dropfiles 2 0 2 /tmp/a.wav", 4},
-        {"on a row", root->getSubItem(1), 0, 0, "dropfiles 1 1 2 /tmp/a.wav", 4},
-        {"a drop the owner takes rebuilds", root->getSubItem(3), 0, 1, "dropfiles 3 1 2 /tmp/a.wav", 6},
+        {"files between rows", true, -1, 2, 0, {"candropfiles -1 2", "dropfiles 2 0 2 /tmp/a.wav"}, 4},
+        {"files on a row", true, 1, 0, 0, {"candropfiles 1 2", "dropfiles 1 1 2 /tmp/a.wav"}, 4},
+        {"files the owner takes rebuild",
+         true,
+         3,
+         0,
+         1,
+         {"candropfiles 3 2", "dropfiles 3 1 2 /tmp/a.wav"},
+         6},
+        {"a drag between rows", false, -1, 1, 0, {"item_acceptsdrag", "item_dragdrop 0 1"}, 4},
+        {"a drag on a row, taken", false, 2, 0, 1, {"item_acceptsdrag", "item_dragdrop 1 2"}, 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        // Looked up afresh: a drop the owner takes rebuilds the rows.
+        auto *item = dynamic_cast<PlaylistItem *>(c.on < 0 ? root : root->getSubItem(c.on));
+        ASSERT_NE(item, nullptr);
         g_rec.log.clear();
         g_rec.dropanswer = c.answer;
-        auto *item = dynamic_cast<PlaylistItem *>(c.on);
-        ASSERT_NE(item, nullptr);
-        EXPECT_TRUE(item->isInterestedInFileDrag(files));
+        const long before = root->getNumSubItems();
         g_rec.count = c.rowsafter;
-        item->filesDropped(files, c.insert);
-        ASSERT_EQ(g_rec.log.size(), 2u);
-        EXPECT_EQ(g_rec.log[1], c.expected);
-        EXPECT_EQ(root->getNumSubItems(), c.answer ? c.rowsafter : 4);
+        if (c.files) {
+            EXPECT_TRUE(item->isInterestedInFileDrag(files));
+            item->filesDropped(files, c.insert);
+        } else {
+            EXPECT_FALSE(item->isInterestedInDragSource(unknown)) << "a description that names no drag";
+            EXPECT_TRUE(item->isInterestedInDragSource(drag));
+            item->itemDropped(drag, c.insert);
+        }
+        EXPECT_EQ(g_rec.log, c.expected);
+        EXPECT_EQ(root->getNumSubItems(), c.answer ? c.rowsafter : before);
+    }
+}
+
+TEST_F(GuiDragList, RowsDragAsTheOwnerDescribesThemAndShowItsHints)
+{
+    juce::Component *shown = make_box(false);
+    PlaylistComponent *tree = tree_of(shown);
+    ASSERT_NE(tree, nullptr);
+    g_rec.count = 4;
+    object_method(list(), S("refresh"));
+    juce::TreeViewItem *root = tree->getRoot();
+    struct Case {
+        int row;
+        bool drags;
+        const char *hint;
+    };
+    const Case cases[] = {{1, true, "hint 1"}, {2, false, ""}, {3, true, "hint 3"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        g_rec.log.clear();
+        Owner *owner = reinterpret_cast<Owner *>(box);
+        owner->dragrole = S("none");
+        const juce::var description = root->getSubItem(c.row)->getDragSourceDescription();
+        EXPECT_EQ(root->getSubItem(c.row)->getTooltip(), c.hint);
+        if (!c.drags) {
+            EXPECT_TRUE(description.toString().isEmpty()) << "no drag for a row the owner does not describe";
+            EXPECT_EQ(g_rec.log, std::vector<std::string>{"getdragdescription 2"});
+            EXPECT_EQ(owner->dragrole, S("none"));
+            continue;
+        }
+        jdrag *drag = jdrag_fromstring(description.toString().toRawUTF8());
+        ASSERT_NE(drag, nullptr) << "the description names the system's drag";
+        EXPECT_EQ(jdrag_getobject(drag, 0), box) << "the owner is the drag's source";
+        EXPECT_EQ(owner->dragrole, S("sound"));
+        EXPECT_EQ(g_rec.log, (std::vector<std::string>{"getdragdescription " + std::to_string(c.row),
+                                                       "setname item" + std::to_string(c.row)}));
     }
 }
 
