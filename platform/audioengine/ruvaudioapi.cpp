@@ -10,8 +10,10 @@
 #include <mutex>
 #include <string>
 
+#include "platform/audioengine/plughost.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 
@@ -116,6 +118,13 @@ void set_zero64(double *samples, long n)
     if (samples && n > 0) std::memset(samples, 0, size_t(n) * sizeof(double));
 }
 
+void dsp_add64(object *chain, object *x, dsp_perform64 fn, long flags, void *userparam)
+{
+    if (!chain || !fn || object_isnogood(chain)) return;
+    using Add = void (*)(object *, object *, dsp_perform64, long, void *);
+    if (auto add = reinterpret_cast<Add>(zgetfn(chain, gensym("add64")))) add(chain, x, fn, flags, userparam);
+}
+
 void ruvaudio_init(void)
 {
     if (g_control) return;
@@ -132,6 +141,7 @@ void ruvaudio_init(void)
     g_control = static_cast<object *>(object_new(gensym("nobox"), gensym("ruvaudio_control")));
     gensym("dsp")->thing = g_control;
     buffer_initclass();
+    plughost_initclass();
     // The signal bubble's visualisers: their list and functions at once, for a client
     // to find; the visualisers themselves when a bubble first asks for them, since at
     // start-up they would take as long as everything else together.

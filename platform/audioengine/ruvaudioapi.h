@@ -50,6 +50,22 @@ typedef struct _dspbox {
     int16_t options;  // the box's signal option flags
 } t_dspbox;
 
+// The header of a signal object in an ordinary object box: the object, then the same
+// signal fields as a signal box's. The class's own fields follow it.
+typedef struct _dspobj {
+    object ob;
+    int64_t signalinlets;
+    void **proxies;
+    int64_t disabled;
+    int16_t count;
+    int16_t options;
+} t_dspobj;
+
+// A perform routine: once per vector with the object, the chain, the input and output
+// vectors with their counts, the frame count, the flags and the user data.
+typedef void (*dsp_perform64)(object *x, object *chain, double **ins, long numins, double **outs,
+                              long numouts, long frames, long flags, void *userparam);
+
 // What `defoption` fills: the engine provides the choice array.
 typedef struct _optiondefblk {
     symbol *label;
@@ -82,6 +98,10 @@ RUVAUDIO_API char *t_getbytes(long size);
 // Released with the size it was allocated with.
 RUVAUDIO_API void t_freebytes(void *p, long size);
 RUVAUDIO_API void set_zero64(double *samples, long n);
+// Adds a perform routine to a chain. The stand-in runs no chain of its own: it hands the
+// routine to the chain object's "add64" method (object, routine, flags, user data) when
+// the chain has one.
+RUVAUDIO_API void dsp_add64(object *chain, object *x, dsp_perform64 fn, long flags, void *userparam);
 
 // Makes the visualiser list and binds it to "__visualizers_list__", and the functions
 // below to "visualizers_activate", "visualizers_paintchannels" and

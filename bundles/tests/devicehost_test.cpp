@@ -1,0 +1,353 @@
+// The device-host box ruv~ over the engine stand-in's plug host: device documents with
+// plugin~ and plugout~ boxes written into a scratch folder, the box's ports following
+// them (also when the file changes), its signal path running or passing through, its
+// MIDI parser, its console errors, and the audio thread's log line left to the main
+// thread.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_capture.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/loader.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/qelem.h"
+#include "ruv/sched.h"
+#include "ruv/symbol.h"
+#include "ruv/systhread.h"
+#include "ruv/typedcall.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+template <typename F>
+method as_method(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+using perform_fn = void (*)(object *, object *, double **, long, double **, long, long, long, void *);
+
+void load_bundles()
+{
+    static bool done = [] {
+        jpatcher_api_init();
+        EXPECT_EQ(audioengine_load(), 0);
+        char file[MAX_FILENAME_CHARS];
+        short bundles = 0;
+        if (path_frompathname(RUV_BUNDLES_DIR, &bundles, file) == 0)
+            external_load("ruv~.rvq", bundles, nullptr);
+        return true;
+    }();
+    (void)done;
+}
+
+perform_fn perform()
+{
+    const std::string file = std::string(RUV_BUNDLES_DIR) + "/ruv~.rvq/ruv~.so";
+    void *h = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto fn = h ? reinterpret_cast<perform_fn>(dlsym(h, "ruvtilde_perform64")) : nullptr;
+    if (h) dlclose(h);
+    return fn;
+}
+
+// Keeps each int it gets, as text.
+struct Recorder {
+    object ob;
+    std::vector<long> *heard;
+};
+
+ruvclass *recorder_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("devicehost_recorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
+        class_addmethod(k, as_method(+[](Recorder *x, long n) { x->heard->push_back(n); }), "int",
+                        atomtype_long, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// A device document of object boxes with the given texts.
+std::string device_document(const std::vector<std::string> &texts)
+{
+    std::string boxes;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        char one[512];
+        std::snprintf(one, sizeof one,
+                      "%s{\"box\": {\"id\": \"obj-%zu\", \"ruvclass\": \"newobj\", \"patching_rect\": [20.0, "
+                      "%zu.0, 100.0, 22.0], \"text\": \"%s\"}}",
+                      i ? ", " : "", i + 1, 20 + 30 * i, texts[i].c_str());
+        boxes += one;
+    }
+    return "{\"patcher\": {\"fileversion\": 1, \"rect\": [0.0, 0.0, 300.0, 200.0], \"boxes\": [" + boxes +
+           "], \"lines\": []}}";
+}
+
+class DeviceHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        load_bundles();
+        folder_ = ruvtest::scratch_folder("devicehost");
+        saved_default_ = path_getdefault();
+        path_setdefault(ruvtest::folder_id(folder_), 0);
+        dictionary *d = dictionary_sprintf("@defrect 0. 0. 400. 300. @title host");
+        atom a;
+        atom_setobj(&a, d);
+        patcher_ = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+        object_free(d);
+        recorder_ = static_cast<Recorder *>(object_alloc(recorder_class()));
+        recorder_->heard = &heard_;
+    }
+    void TearDown() override
+    {
+        if (patcher_) object_free(patcher_);
+        object_free(recorder_);
+        path_setdefault(saved_default_, 0);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    void write_device(const char *name, const std::vector<std::string> &texts)
+    {
+        ruvtest::write_file(folder_ / name, device_document(texts));
+    }
+    // The box "ruv~ ARGS"; its MIDI outlet goes to the recorder.
+    object *host(const std::string &args)
+    {
+        box_ = newobject_sprintf(
+            patcher_, "@ruvclass newobj @text \"ruv~ %s\" @patching_rect 10. 10. 120. 22.", args.c_str());
+        object *x = box_ ? jbox_get_object(box_) : nullptr;
+        if (x && object_classname(x) == S("ruv~")) outlet_add(outlet_nth(x, outputs() - 2), recorder_);
+        return x && object_classname(x) == S("ruv~") ? x : nullptr;
+    }
+    long inputs() const { return box_ ? jbox_numinlets(reinterpret_cast<jbox *>(box_)) : -1; }
+    long outputs() const { return box_ ? jbox_numoutlets(reinterpret_cast<jbox *>(box_)) : -1; }
+    object *device(object *x)
+    {
+        // The device patcher is the box's only subpatcher.
+        return static_cast<object *>(
+            object_method(x, S("subpatcher"), reinterpret_cast<void *>(0L), nullptr));
+    }
+
+    fs::path folder_;
+    short saved_default_ = 0;
+    object *patcher_ = nullptr;
+    object *box_ = nullptr;
+    Recorder *recorder_ = nullptr;
+    std::vector<long> heard_;
+};
+
+// Vectors of n samples per channel, and the table perform takes.
+struct Vectors {
+    std::vector<std::vector<double>> data;
+    std::vector<double *> table;
+    Vectors(long channels, long n, double first)
+    {
+        for (long c = 0; c < channels; ++c) {
+            data.emplace_back(size_t(n));
+            for (long i = 0; i < n; ++i) data.back()[size_t(i)] = first + 100.0 * double(c) + double(i);
+        }
+        for (auto &v : data) table.push_back(v.data());
+    }
+};
+
+}  // namespace
+
+TEST_F(DeviceHost, TheBoxsPortsFollowTheHighestChannelsOfTheDevicesChannelBoxes)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> boxes;
+        long inputs, outputs;
+    } cases[] = {
+        {"no channel boxes: two and two", {"t b"}, 2, 2},
+        {"typed channels", {"plugin~ 1 2 3 4", "plugout~ 6"}, 4, 6},
+        {"default channels 1 2, and the highest of several boxes",
+         {"plugin~", "plugout~ 1", "plugout~ 3"},
+         2,
+         3},
+        {"inputs only", {"plugin~ 5"}, 5, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_device("dev.ruvpat", c.boxes);
+        object *x = host("dev.ruvpat");
+        ASSERT_NE(x, nullptr);
+        // The signal inlets, then the MIDI inlet; the signal outlets, the MIDI and the info outlet.
+        EXPECT_EQ(inputs(), c.inputs + 1);
+        EXPECT_EQ(outputs(), c.outputs + 2);
+        EXPECT_EQ(object_attr_getsym(x, S("patchername")), S("dev.ruvpat"));
+        EXPECT_NE(device(x), nullptr);
+        object_free(box_);
+        box_ = nullptr;
+    }
+}
+
+TEST_F(DeviceHost, TheDeviceReloadsWhenItsFileChangesAndThePortsFollow)
+{
+    write_device("dev.ruvpat", {"plugin~ 1 2", "plugout~ 1 2"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(inputs(), 3);
+    write_device("dev.ruvpat", {"plugin~ 1 2 3 4", "plugout~ 1 2 3 4 5 6"});
+    // Another file of the folder changing leaves the device alone.
+    object_method(x, S("filechanged"), const_cast<char *>("other.ruvpat"), reinterpret_cast<void *>(long(0)));
+    EXPECT_EQ(inputs(), 3);
+    object_method(x, S("filechanged"), const_cast<char *>("dev.ruvpat"),
+                  reinterpret_cast<void *>(long(ruvtest::folder_id(folder_))));
+    EXPECT_EQ(inputs(), 5);
+    EXPECT_EQ(outputs(), 8);
+    EXPECT_NE(device(x), nullptr);
+}
+
+TEST_F(DeviceHost, NamesThatCannotBeLoadedSayWhyAndLeaveTheBoxPassingAudioThrough)
+{
+    write_device("dev.ruvpat", {"plugout~ 3"});
+    const std::string longname = std::string(3000, 'd') + ".ruvpat";
+    const struct {
+        const char *what;
+        std::string args;
+        std::vector<std::string> errors;
+        bool made;
+    } cases[] = {
+        {"no argument", "", {"ruv~ requires patcher name argument"}, false},
+        {"a missing file", "missing.ruvpat", {"no patcher missing.ruvpat"}, true},
+        // A console row keeps at most POST_BUFSIZE - 1 characters.
+        {"a name over 2,048 bytes is refused",
+         longname,
+         {("no patcher " + longname).substr(0, POST_BUFSIZE - 1)},
+         true},
+        {"the fallback is tried when the name is not found",
+         "missing.ruvpat @patchername_fallback " + (folder_ / "dev.ruvpat").string(),
+         {},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ConsoleCapture console;
+        object *x = host(c.args);
+        EXPECT_EQ(console.texts(1), c.errors);
+        EXPECT_EQ(x != nullptr, c.made);
+        if (x && !c.errors.empty()) {
+            EXPECT_EQ(device(x), nullptr);
+            Vectors in(2, 8, 1.0), out(2, 8, -1.0);
+            perform()(x, nullptr, in.table.data(), 2, out.table.data(), 2, 8, 0, nullptr);
+            EXPECT_EQ(out.data, in.data);
+        }
+        if (box_) object_free(box_);
+        box_ = nullptr;
+    }
+}
+
+TEST_F(DeviceHost, EachInputComesOutOnItsOwnChannelAndOutputsBeyondTheInputsAreSilent)
+{
+    write_device("dev.ruvpat", {"plugin~ 1 2", "plugout~ 1 2 3"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    const std::vector<double> silence(16, 0.0);
+    for (long active : {1, 0}) {
+        SCOPED_TRACE(active ? "through the device" : "inactive: passed through");
+        object_attr_setlong(x, S("active"), active);
+        Vectors in(2, 16, 1.0), out(3, 16, -7.0);
+        perform()(x, nullptr, in.table.data(), 2, out.table.data(), 3, 16, 0, nullptr);
+        EXPECT_EQ(out.data[0], in.data[0]);
+        EXPECT_EQ(out.data[1], in.data[1]);
+        EXPECT_EQ(out.data[2], silence);
+    }
+}
+
+TEST_F(DeviceHost, MidiBytesBecomeMessagesThatComeBackOutOfTheMidiOutlet)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    const struct {
+        const char *what;
+        std::vector<long> bytes;
+        std::vector<long> out;
+    } cases[] = {
+        {"a note", {0x90, 0x3C, 0x64}, {0x90, 0x3C, 0x64}},
+        {"a program change has a last byte of 0", {0xC0, 0x05}, {0xC0, 0x05, 0}},
+        {"a data byte alone is dropped", {0x3C}, {}},
+        {"a clock byte goes at once", {0xF8}, {0xF8, 0, 0}},
+        {"a new status byte starts over", {0x90, 0x3C, 0xB0, 0x07, 0x7F}, {0xB0, 0x07, 0x7F}},
+        {"a short system-exclusive message", {0xF0, 0x01, 0xF7}, {0xF0, 0x01, 0xF7}},
+        {"undefined 0xF4 never completes", {0xF4, 0x01, 0x02}, {}},
+    };
+    for (const char *device : {"dev.ruvpat", "missing.ruvpat"}) {
+        SCOPED_TRACE(device);
+        ConsoleCapture quiet;
+        object *x = host(device);
+        ASSERT_NE(x, nullptr);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            heard_.clear();
+            // The inlet right of the signal inlets takes MIDI bytes.
+            for (long b : c.bytes) {
+                atom a;
+                atom_setlong(&a, b);
+                object_method_typed(x, S("midiin"), 1, &a, nullptr);
+            }
+            EXPECT_EQ(heard_, c.out);
+        }
+        object_free(box_);
+        box_ = nullptr;
+    }
+}
+
+TEST_F(DeviceHost, TheAudioThreadLeavesItsClockLineToTheMainThread)
+{
+    write_device("dev.ruvpat", {"plugin~ 1", "plugout~ 1"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    const char *line =
+        "ruvtilde_perform64: setting audiobuffer client time to 100.500000 (delta was 100.500000)\n";
+    // A fresh device's buffer client stands at time 0.
+    const struct {
+        const char *what;
+        double now;
+        std::string logged;
+    } cases[] = {{"100 ms ahead is left alone", 100.0, ""}, {"100.5 ms ahead is reset, once", 100.5, line}};
+    double saved = 0;
+    scheduler_getaudioschedulertime(scheduler_get(), &saved);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sched_dequeue();
+        testing::internal::CaptureStderr();
+        std::thread audio([&] {
+            systhread_markasaudiothread_begin();
+            scheduler_setaudioschedulertime(scheduler_get(), c.now);
+            for (int vector = 0; vector < 2; ++vector) {
+                Vectors in(1, 8, 1.0), out(1, 8, 0.0);
+                perform()(x, nullptr, in.table.data(), 1, out.table.data(), 1, 8, 0, nullptr);
+            }
+            systhread_markasaudiothread_end();
+        });
+        audio.join();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing is written on the audio thread";
+        testing::internal::CaptureStderr();
+        sched_dequeue();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged);
+    }
+    scheduler_setaudioschedulertime(scheduler_get(), saved);
+}

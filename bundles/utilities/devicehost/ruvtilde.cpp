@@ -1,0 +1,737 @@
+// The device-host box ruv~ (alias vrvd~): it runs a device patcher inside an ordinary
+// patcher through the engine's plug host. Its signal inlets and outlets follow the
+// device's channel counts, MIDI bytes in are parsed into messages for the device and
+// the device's MIDI comes out of the MIDI outlet, and the device reloads when its file
+// changes. While no device runs (before the first load, during a load and after a failed
+// one) audio and MIDI pass straight through.
+#include "ruvtilde.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/defer.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/eventcontext.h"
+#include "ruv/filewatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/inlet.h"
+#include "ruv/lockfreequeue.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/proxy.h"
+#include "ruv/qelem.h"
+#include "ruv/registry.h"
+#include "ruv/sched.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+ruvclass *s_class = nullptr;
+
+// Longest name a load tries; longer ones are cut and so are not found.
+constexpr size_t kNameMax = 2048;
+// One line the audio thread leaves for the system log, and how many may wait.
+constexpr long kLogLine = 256;  // a power of two, as the queue rounds its elements up to one
+constexpr long kLogLines = 8;
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+bool suspended(const t_ruvtilde *x)
+{
+    return __atomic_load_n(&x->suspension, __ATOMIC_ACQUIRE) != 0;
+}
+
+// Stops perform from touching the plug host: raise the count, then wait out the perform
+// calls in progress.
+void pause(t_ruvtilde *x)
+{
+    __atomic_fetch_add(&x->suspension, 1, __ATOMIC_ACQ_REL);
+    while (__atomic_load_n(&x->performcount, __ATOMIC_ACQUIRE) != 0) usleep(1000);
+}
+
+void resume(t_ruvtilde *x)
+{
+    if (__atomic_load_n(&x->suspension, __ATOMIC_ACQUIRE) > 0)
+        __atomic_fetch_sub(&x->suspension, 1, __ATOMIC_ACQ_REL);
+}
+
+object *box_object(t_ruvtilde *x)
+{
+    return &x->head.ob;
+}
+
+void notify_box(t_ruvtilde *x, const char *what)
+{
+    object_notify(box_object(x), S(what), nullptr);
+}
+
+// ---- the audio thread's log lines ----
+
+// The system log may block, so the audio thread only queues its line; the main thread
+// writes it.
+void log_drain(t_ruvtilde *x)
+{
+    char line[kLogLine];
+    while (lockfreequeue_pop(x->log, line) == 0) cpost("%s", line);
+}
+
+void log_from_audio(t_ruvtilde *x, const char *line)
+{
+    char copy[kLogLine];
+    std::snprintf(copy, sizeof copy, "%s", line);
+    if (x->log && lockfreequeue_push(x->log, copy) == 0) qelem_set(x->logqelem);
+}
+
+// ---- MIDI ----
+
+void send_bytes(t_ruvtilde *x, long status, long data1, long data2)
+{
+    outlet_int(x->midiout, status);
+    outlet_int(x->midiout, data1);
+    outlet_int(x->midiout, data2);
+}
+
+// What the plug host calls for each event the device sends out.
+void sendmidieventnow(void *owner, const t_plugmidievent *event)
+{
+    auto *x = static_cast<t_ruvtilde *>(owner);
+    if (x && event) send_bytes(x, event->status, event->data1, event->data2);
+}
+
+void midievent(t_ruvtilde *x, symbol *, long argc, atom *argv)
+{
+    if (argc < 2) return;
+    const long status = long(atom_getlong(argv)), data1 = long(atom_getlong(argv + 1));
+    const long data2 = argc > 2 ? long(atom_getlong(argv + 2)) : 0;
+    object *iface = x->plughost ? plughost_getpluginterface(x->plughost) : nullptr;
+    if (suspended(x) || !x->active || !iface) {
+        send_bytes(x, status, data1, data2);
+        return;
+    }
+    t_plugmidievent event{};
+    event.status = uint8_t(status);
+    event.data1 = uint8_t(data1);
+    event.data2 = uint8_t(data2);
+    if (x->remote) {
+        scheduler_gettime(scheduler_get(), &event.time);
+        if (t_midibuffer *in = pluginterface_getmidiinbuffer(iface)) midibuffer_write(in, &event);
+        return;
+    }
+    plugrunner_sendmidieventnow(pluginterface_getplugrunner(iface), &event);
+}
+
+// Whether the bytes gathered so far make a whole message; a first byte that cannot
+// start one empties the parser.
+bool analyze(t_ruvtilde *x)
+{
+    const uint8_t first = x->midibytes[0];
+    const long n = x->midicount;
+    if (first < 0x80 || first == 0xF7) {
+        x->midicount = 0;
+        return false;
+    }
+    if (first < 0xC0 || (first >= 0xE0 && first < 0xF0)) return n == 3;
+    if (first < 0xE0) return n == 2;
+    switch (first) {
+        case 0xF0:
+            return x->midibytes[n - 1] == 0xF7;
+        case 0xF2:
+            return n == 3;
+        case 0xF3:
+            return n == 2;
+        case 0xF4:
+            return false;
+        default:
+            return true;  // F1, F5, F6 and the real-time bytes
+    }
+}
+
+void midiin(t_ruvtilde *x, long byte)
+{
+    const uint8_t b = uint8_t(byte);
+    if (x->midicount >= 3) {
+        x->midicount = 0;
+        return;
+    }
+    if (b >= 0x80 && b != 0xF7) {
+        x->midibytes[0] = b;
+        x->midicount = 1;
+    } else {
+        x->midibytes[x->midicount++] = b;
+    }
+    if (!analyze(x)) return;
+    const long status = x->midibytes[0];
+    const bool channel = status < 0xF0;
+    long data[2] = {0, 0};
+    for (long i = 1; i < x->midicount; ++i)
+        data[i - 1] = channel ? (x->midibytes[i] & 0x7F) : x->midibytes[i];
+    x->midicount = 0;
+    atom a[3];
+    atom_setlong(a, status);
+    atom_setlong(a + 1, data[0]);
+    atom_setlong(a + 2, data[1]);
+    midievent(x, S("midievent"), 3, a);
+}
+
+void ruvtilde_int(t_ruvtilde *x, long n)
+{
+    const long inlet = proxy_getinlet(box_object(x));
+    if (inlet == kRuvtildeMidiInlet || (inlet == 0 && x->signalinlets == 0)) midiin(x, n);
+}
+
+// ---- inlets and outlets ----
+
+void add_signal_inlets(t_ruvtilde *x, long count)
+{
+    if (count > x->proxyroom) {
+        auto **room = static_cast<void **>(sysmem_resizeptrclear(x->proxies, count * long(sizeof(void *))));
+        if (!room) return;
+        x->proxies = room;
+        x->proxyroom = count;
+    }
+    for (long i = std::max(x->signalinlets, 1L); i < count; ++i) {
+        void *after = i > 1 ? x->proxies[i - 1] : nullptr;
+        x->proxies[i] = after ? proxy_insert(x, i, &x->inletnum, after) : proxy_new(x, i, &x->inletnum);
+    }
+    for (long i = count; i < x->signalinlets; ++i)
+        if (i >= 1 && x->proxies[i]) {
+            proxy_delete(x->proxies[i]);
+            x->proxies[i] = nullptr;
+        }
+    x->signalinlets = count;
+}
+
+void set_signal_outlets(t_ruvtilde *x, long count)
+{
+    // Outlets are made to the left of the earlier ones, so the signal outlets, made
+    // last, stay left of the MIDI and info outlets.
+    while (x->outletsmade < count) {
+        outlet *last = x->outletsmade > 0 ? outlet_nth(box_object(x), x->outletsmade - 1) : nullptr;
+        if (last)
+            outlet_insert_after(box_object(x), nullptr, S("signal"), last);
+        else
+            outlet_new(x, "signal");
+        ++x->outletsmade;
+    }
+    while (x->outletsmade > count && x->outletsmade > 0) {
+        if (outlet *last = outlet_nth(box_object(x), x->outletsmade - 1)) outlet_delete(last);
+        --x->outletsmade;
+    }
+}
+
+void updateio(t_ruvtilde *x, long inputs, long outputs)
+{
+    if (inputs == x->inputs && outputs == x->outputs) return;
+    object *b = x->box;
+    if (b) object_method(b, S("dynlet_begin"));
+    if (!x->multichannel) {
+        add_signal_inlets(x, inputs);
+        set_signal_outlets(x, outputs);
+    }
+    x->inputs = inputs;
+    x->outputs = outputs;
+    if (b) object_method(b, S("dynlet_end"));
+}
+
+// ---- loading ----
+
+void typelist(long *types, short *count)
+{
+    typelist_make(types, TYPELIST_PATCHERS | TYPELIST_DEVICES, count);
+}
+
+void replace_plughost(t_ruvtilde *x)
+{
+    if (x->plughost) object_free(x->plughost);
+    x->plughost = static_cast<object *>(object_new(S("nobox"), S("plughost")));
+    if (object *iface = x->plughost ? plughost_getpluginterface(x->plughost) : nullptr) {
+        object_attr_setlong(iface, S("plugcontext"), 3);
+        if (!x->remote) pluginterface_setmidioutput(iface, sendmidieventnow, x);
+    }
+}
+
+void latency_and_start(t_ruvtilde *x, long dspstate)
+{
+    double sr = 44100.0;
+    long vs = 64, vectors = 0;
+    auto *dsp = static_cast<object *>(S("dsp")->thing);
+    if (dsp && !object_isnogood(dsp) && zgetfn(dsp, S("getsr")) && zgetfn(dsp, S("getsigvs"))) {
+        sr = double(reinterpret_cast<long>(object_method(dsp, S("getsr"))));
+        vs = reinterpret_cast<long>(object_method(dsp, S("getsigvs")));
+        if (vs > 0) vectors = long(std::trunc(0.001 * sr * double(x->latency) / double(vs) + 0.5));
+    }
+    plughost_clientstart(x->plughost, vs, vectors, dspstate, sr);
+}
+
+void watch(t_ruvtilde *x, const char *name, short path, long type)
+{
+    if (x->watcher) object_free(x->watcher);
+    x->watcher = nullptr;
+    if (!name || !*name) return;
+    x->filetype = type;
+    x->watcher = filewatcher_new(x, path, name);
+    if (x->watcher) filewatcher_start(x->watcher);
+}
+
+long loadpatcher(t_ruvtilde *x, const char *name, short path, long type)
+{
+    if (!suspended(x)) pause(x);
+    replace_plughost(x);
+    x->devicewidth = 0;
+    if (!x->plughost) return -1;
+    if (x->remote) return plughost_loadpatcher_remote(x->plughost, name, path, type);
+
+    hashtab *table = hashtab_new(0);
+    hashtab_storeflags(table, S("##plugdevice##"), x->helper, ELEMENT_PLAIN);
+    hashtab_storeflags(table, S("##attributedefiner##"), box_object(x), ELEMENT_PLAIN);
+    object *patcher = x->containing ? x->containing : static_cast<object *>(S("#P")->thing);
+    const bool canhide = patcher && !object_isnogood(patcher) &&
+                         zgetfn(patcher, S("getdontshowsubpatcher")) &&
+                         zgetfn(patcher, S("setdontshowsubpatcher"));
+    long hidden = 0;
+    if (canhide) {
+        hidden = reinterpret_cast<long>(object_method(patcher, S("getdontshowsubpatcher")));
+        object_method(patcher, S("setdontshowsubpatcher"), reinterpret_cast<void *>(1L));
+    }
+    const long result = plughost_loadpatcher(x->plughost, name, path, type, table);
+    if (canhide) object_method(patcher, S("setdontshowsubpatcher"), reinterpret_cast<void *>(hidden));
+    object_free(table);
+    if (result != 0) return result;
+
+    if (object *device = plughost_getpatcher(x->plughost)) {
+        object_attr_setlong(device, S("noedit"), 1);
+        object_attr_setsym(device, S("toolbarid"), S(""));
+    }
+    object *iface = plughost_getpluginterface(x->plughost);
+    const long inputs = iface ? pluginterface_getnuminputs(iface) : x->inputs;
+    const long outputs = iface ? pluginterface_getnumoutputs(iface) : x->outputs;
+    if (!x->constructed) {
+        x->inputs = inputs;
+        x->outputs = outputs;
+    } else {
+        updateio(x, inputs, outputs);
+    }
+    latency_and_start(x, 0);
+    x->path = path;
+    watch(x, name, path, type);
+    resume(x);
+    return 0;
+}
+
+// Loads inside the device host's own loading context, so that the device's boxes do not
+// take it for the load of the document around the box.
+long reload(t_ruvtilde *x, const char *name, short path, long type)
+{
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_DEVICEHOST, nullptr, box_object(x));
+    const long result = loadpatcher(x, name, path, type);
+    eventcontext_end();
+    return result;
+}
+
+long locate(t_ruvtilde *x, const char *wanted, char *name, short *path, long *type)
+{
+    long types[TYPELIST_SIZE];
+    short count = 0;
+    typelist(types, &count);
+    std::snprintf(name, kNameMax + 1, "%s", wanted);
+    if (std::strlen(wanted) <= kNameMax && std::strlen(name) < MAX_PATH_CHARS &&
+        locatefile_extended(name, path, type, types, count) == 0)
+        return 0;
+    std::snprintf(name, kNameMax + 1, "%s", wanted);
+    (void)x;
+    return -1;
+}
+
+long dosetpatchername(t_ruvtilde *x, symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || argv[0].type != atomtype_sym) {
+        object_error(box_object(x), "wrong argument for message patchername");
+        return -1;
+    }
+    symbol *wanted = atom_getsym(argv);
+    if (wanted == S("<none>") || !*wanted->name) return 0;
+    char name[kNameMax + 1];
+    short path = 0;
+    long type = 0;
+    long found = locate(x, wanted->name, name, &path, &type);
+    if (found != 0 && x->fallbackname && *x->fallbackname->name)
+        found = locate(x, x->fallbackname->name, name, &path, &type);
+    if (found != 0) {
+        object_error(box_object(x), "no patcher %s", name);
+        return -1;
+    }
+    notify_box(x, "freecontainedview");
+    long result;
+    if (eventcontext_findtype(EVENTCONTEXT_CLASS_LOADING) || !x->constructed)
+        result = loadpatcher(x, name, path, type);
+    else
+        result = reload(x, name, path, type);
+    if (result != 0) return result;
+    x->patchername = wanted;
+    char full[MAX_PATH_CHARS];
+    x->fallbackname = path_toabsolutesystempath(path, name, full) == 0 ? S(full) : S("");
+    notify_box(x, "rebuildcontainedview");
+    return 0;
+}
+
+ruv_err patchername_set(t_ruvtilde *x, object *, long argc, atom *argv)
+{
+    defer(x, M(dosetpatchername), S("patchername"), argc, argv);
+    return RUV_ERR_NONE;
+}
+
+ruv_err patchername_get(t_ruvtilde *x, object *, long *argc, atom **argv)
+{
+    if (!*argv || *argc < 1) {
+        *argv = static_cast<atom *>(sysmem_newptr(long(sizeof(atom))));
+        if (!*argv) return RUV_ERR_OUT_OF_MEMORY;
+    }
+    *argc = 1;
+    atom_setsym(*argv, x->patchername ? x->patchername : S(""));
+    return RUV_ERR_NONE;
+}
+
+ruv_err fallback_set(t_ruvtilde *x, object *, long argc, atom *argv)
+{
+    if (argc >= 1 && argv[0].type == atomtype_sym) x->fallbackname = atom_getsym(argv);
+    return RUV_ERR_NONE;
+}
+
+ruv_err fallback_get(t_ruvtilde *x, object *, long *argc, atom **argv)
+{
+    if (!*argv || *argc < 1) {
+        *argv = static_cast<atom *>(sysmem_newptr(long(sizeof(atom))));
+        if (!*argv) return RUV_ERR_OUT_OF_MEMORY;
+    }
+    *argc = 1;
+    atom_setsym(*argv, x->fallbackname ? x->fallbackname : S(""));
+    return RUV_ERR_NONE;
+}
+
+ruv_err active_set(t_ruvtilde *x, object *, long argc, atom *argv)
+{
+    if (argc == 1 && (argv[0].type == atomtype_long || argv[0].type == atomtype_float))
+        x->active = atom_getlong(argv) != 0 ? 1 : 0;
+    return RUV_ERR_NONE;
+}
+
+ruv_err remote_set(t_ruvtilde *x, object *, long argc, atom *argv)
+{
+    if (argc != 1 || argv[0].type != atomtype_long) return RUV_ERR_NONE;
+    x->remote = long(atom_getlong(argv));
+    if (object *iface = x->plughost ? plughost_getpluginterface(x->plughost) : nullptr)
+        pluginterface_setmidioutput(iface, x->remote ? nullptr : sendmidieventnow, x);
+    return RUV_ERR_NONE;
+}
+
+void filechanged(t_ruvtilde *x, const char *name, long path)
+{
+    if (!name || !x->patchername || std::strcmp(name, x->patchername->name) != 0) return;
+    notify_box(x, "freecontainedview");
+    if (reload(x, name, short(path), x->filetype) == 0) notify_box(x, "rebuildcontainedview");
+}
+
+// ---- signal ----
+
+void dsp64(t_ruvtilde *x, object *chain, short *, double samplerate, long maxvectorsize, long)
+{
+    if (!suspended(x) && x->plughost) {
+        const long vectors =
+            maxvectorsize > 0
+                ? long(std::trunc(0.001 * samplerate * double(x->latency) / double(maxvectorsize) + 0.5))
+                : 0;
+        plughost_clientstart(x->plughost, maxvectorsize, vectors, 1, samplerate);
+    }
+    dsp_add64(chain, box_object(x), reinterpret_cast<dsp_perform64>(ruvtilde_perform64), 0, nullptr);
+}
+
+void dspstate(t_ruvtilde *x, long on)
+{
+    if (!on && x->plughost) plughost_clientstopdsp(x->plughost);
+}
+
+void pass_through(double **ins, long numins, double **outs, long numouts, long n)
+{
+    for (long i = 0; i < numouts; ++i) {
+        if (!outs[i]) continue;
+        if (i < numins && ins[i]) {
+            if (outs[i] != ins[i]) std::memcpy(outs[i], ins[i], size_t(n) * sizeof(double));
+        } else {
+            std::memset(outs[i], 0, size_t(n) * sizeof(double));
+        }
+    }
+}
+
+// ---- messages ----
+
+void *multichanneloutputs(t_ruvtilde *x, long index)
+{
+    return reinterpret_cast<void *>(index != 0 || !x->multichannel ? 1L : x->outputs);
+}
+
+void *isvrvdtilde(t_ruvtilde *x)
+{
+    return reinterpret_cast<void *>(long(x->createdasvrvd));
+}
+
+void *subpatcher(t_ruvtilde *x, long index, void *arg)
+{
+    if (index != 0 || !x->plughost) return nullptr;
+    auto *o = static_cast<object *>(arg);
+    if (o && reinterpret_cast<uintptr_t>(o) > 4096 && !object_isnogood(o) &&
+        object_classname(o) == S("dspchain"))
+        return nullptr;
+    return plughost_getpatcher(x->plughost);
+}
+
+void assist(t_ruvtilde *x, void *, long io, long index, char *text)
+{
+    const bool in = io == 1;
+    if (in && index == x->signalinlets)
+        std::snprintf(text, 512, "MIDI In");
+    else if (!in && index == x->outletsmade + 1)
+        std::snprintf(text, 512, "Info Out");
+    else if (!in && index == x->outletsmade)
+        std::snprintf(text, 512, "MIDI Out");
+    else if (x->multichannel)
+        std::snprintf(text, 512, in ? "(multi-channel signal) Input" : "(multi-channel signal) Output");
+    else
+        std::snprintf(text, 512, in ? "(signal) Channel %ld in" : "(signal) Channel %ld out", index + 1);
+}
+
+long stdargs(dictionary *d, symbol *, long argc, atom *argv)
+{
+    if (argc >= 1 && argv[0].type == atomtype_sym) {
+        dictionary_appendsym(d, S("patchername"), atom_getsym(argv));
+        return 0;
+    }
+    error("ruv~ requires patcher name argument");
+    return -1;
+}
+
+void ruvtilde_notify(t_ruvtilde *x, symbol *, symbol *message, void *sender, void *)
+{
+    if (message != S("loadbang_end")) return;
+    // The document around the box has finished loading: the device is ready, and later
+    // loads of that patcher are none of the box's business.
+    if (x->containing && sender == x->containing) {
+        object_detach_byptr(x, x->containing);
+        x->containing = nullptr;
+    }
+    if (x->helper) object_attr_setlong(x->helper, S("ready"), 1);
+}
+
+// ---- life ----
+
+void *ruvtilde_new(symbol *s, long argc, atom *argv)
+{
+    dictionary *d = object_dictionaryarg(argc, argv);
+    auto *patcher = static_cast<object *>(S("#P")->thing);
+    if (!d || !patcher) return nullptr;
+    if (zgetfn(patcher, S("isinvell")) && object_method(patcher, S("isinvell"))) {
+        warn("ruv~ and vrvd~ objects are not supported in Vell");
+        return nullptr;
+    }
+    symbol *name = nullptr;
+    if (dictionary_getsym(d, S("patchername"), &name) != RUV_ERR_NONE || !name) {
+        error("ruv~ requires patcher name argument");
+        return nullptr;
+    }
+    auto *x = static_cast<t_ruvtilde *>(object_alloc(s_class));
+    if (!x) return nullptr;
+    x->multichannel = s != S("ruv~") && s != S("vrvd~");
+    x->infoout = outlet_new(x, nullptr);
+    x->midiout = outlet_new(x, nullptr);
+    x->suspension = 1;
+    x->autosize = 1;
+    x->showheader = 1;
+    x->active = 1;
+    x->inputs = 2;
+    x->outputs = 2;
+    x->log = lockfreequeue_new(kLogLines, kLogLine);
+    x->logqelem = qelem_new(x, M(log_drain));
+    x->helper = static_cast<object *>(object_new(S("nobox"), S("ruvtilde_plugdevice")));
+    if (x->helper) reinterpret_cast<t_plugdevice *>(x->helper)->owner = x;
+    x->patchername = S("");
+    x->fallbackname = S("");
+
+    object *box = nullptr;
+    if (object_obex_lookup(x, S("#B"), &box) != RUV_ERR_NONE || !box) {
+        box = static_cast<object *>(S("#B")->thing);
+        object_obex_storeflags(x, S("#B"), box, ELEMENT_KEEP);
+        object_obex_storeflags(x, S("#P"), patcher, ELEMENT_KEEP);
+    }
+    x->box = box;
+    x->createdasvrvd = box && std::strstr(s->name, "vrvd~") ? 1 : 0;
+    object_obex_storeflags(x, S("##noimbedinoutlets##"), nullptr, ELEMENT_KEEP);
+    x->creationname = s;
+    x->indrop = zgetfn(patcher, S("isindrop")) && object_method(patcher, S("isindrop")) ? 1 : 0;
+
+    dictionary_deleteentry(d, S("patchername"));
+    attr_dictionary_process(x, d);
+    symbol *fallback = nullptr;
+    if (dictionary_getsym(d, S("patchername_fallback"), &fallback) == RUV_ERR_NONE && fallback &&
+        fallback != S("<none>"))
+        x->fallbackname = fallback;
+    atom a;
+    atom_setsym(&a, name);
+    dosetpatchername(x, S("patchername"), 1, &a);
+
+    eventcontext *loading = eventcontext_findtype(EVENTCONTEXT_CLASS_LOADING);
+    if (loading && loading->variant != EVENTCONTEXT_VARIANT_DEVICEHOST) {
+        object_attach_byptr_register(x, patcher, S("nobox"));
+        x->containing = patcher;
+    } else if (x->helper) {
+        object_attr_setlong(x->helper, S("ready"), 1);
+    }
+
+    if (x->multichannel || x->inputs > 0) {
+        x->signalinlets = x->multichannel ? 1 : 0;
+        if (!x->multichannel) add_signal_inlets(x, x->inputs);
+        x->head.options = x->multichannel ? 33 : 1;
+    }
+    x->head.signalinlets = x->signalinlets;
+    x->midiproxy = proxy_append(x, kRuvtildeMidiInlet, &x->inletnum);
+    if (x->multichannel) {
+        outlet_new(x, "multichannelsignal");
+        x->outletsmade = 1;
+    } else {
+        set_signal_outlets(x, x->outputs);
+    }
+    x->constructed = 1;
+    return x;
+}
+
+void ruvtilde_free(t_ruvtilde *x)
+{
+    pause(x);
+    if (x->containing) object_detach_byptr(x, x->containing);
+    if (x->watcher) object_free(x->watcher);
+    if (x->plughost) object_free(x->plughost);
+    if (x->helper) object_free(x->helper);
+    if (x->logqelem) qelem_free(x->logqelem);
+    if (x->log) lockfreequeue_free(x->log);
+    for (long i = 1; i < x->proxyroom; ++i)
+        if (x->proxies[i]) proxy_delete(x->proxies[i]);
+    if (x->midiproxy) proxy_delete(x->midiproxy);
+    sysmem_freeptr(x->proxies);
+}
+
+void add_attr(ruvclass *c, const char *name, const char *type, method get, method set, long offset,
+              const char *label, const char *style)
+{
+    object *attr = attr_offset_new(name, S(type), 0, get, set, offset);
+    if (!attr || class_addattr(c, attr) != RUV_ERR_NONE) {
+        if (attr) object_free(attr);
+        return;
+    }
+    class_attr_addattr_parse(c, name, "save", S("long"), 0, "1");
+    if (label) class_attr_addattr_format(c, name, "label", S("symbol"), 0, "s", S(label));
+    if (style) class_attr_addattr_parse(c, name, "style", S("symbol"), 0, style);
+}
+
+}  // namespace
+
+void ruvtilde_perform64(t_ruvtilde *x, object *, double **ins, long numins, double **outs, long numouts,
+                        long n, long, void *)
+{
+    __atomic_fetch_add(&x->performcount, 1, __ATOMIC_ACQ_REL);
+    object *iface = nullptr;
+    t_audiobuffer *buffer = nullptr;
+    if (!suspended(x) && x->active && x->plughost) iface = plughost_getpluginterface(x->plughost);
+    if (iface) buffer = pluginterface_getaudiobuffer(iface);
+    if (!iface) {
+        pass_through(ins, numins, outs, numouts, n);
+    } else if (buffer) {
+        double now = 0;
+        scheduler_gettime(scheduler_get(), &now);
+        const double delta = now - audiobuffer_clientgetschedtime(buffer);
+        if (delta > 100 || !(delta >= -100)) {
+            char line[kLogLine];
+            std::snprintf(line, sizeof line,
+                          "ruvtilde_perform64: setting audiobuffer client time to %f (delta was %f)\n", now,
+                          delta);
+            log_from_audio(x, line);
+            audiobuffer_clientsetschedtime(buffer, now);
+        }
+        for (long i = 0; i < numins; ++i)
+            if (double *w = audiobuffer_clientgetwriteptr(buffer, i); w && ins[i])
+                std::memcpy(w, ins[i], size_t(n) * sizeof(double));
+        audiobuffer_clientadvancewrite(buffer);
+        plugrunner_run(pluginterface_getplugrunner(iface), n);
+        for (long i = 0; i < numouts; ++i)
+            if (double *r = audiobuffer_clientgetreadptr(buffer, i); r && outs[i]) {
+                std::memcpy(outs[i], r, size_t(n) * sizeof(double));
+                std::memset(r, 0, size_t(n) * sizeof(double));
+            }
+        audiobuffer_clientadvanceread(buffer);
+    }
+    __atomic_fetch_sub(&x->performcount, 1, __ATOMIC_ACQ_REL);
+}
+
+RUVTILDE_API void ext_main(void *)
+{
+    if (s_class) return;
+    ruvclass *c = class_new("ruv~", M(ruvtilde_new), M(ruvtilde_free), long(sizeof(t_ruvtilde)), nullptr,
+                            atomtype_gimme, 0);
+    if (!c) return;
+    c->flags |= CLASS_FLAG_NEWDICTIONARY;
+    class_addmethod(c, M(stdargs), "stdargs", atomtype_cant, 0);
+    class_addmethod(c, M(assist), "assist", atomtype_cant, 0);
+    class_addmethod(c, M(isvrvdtilde), "isvrvdtilde", atomtype_cant, 0);
+    class_addmethod(c, M(ruvtilde_int), "int", atomtype_long, 0);
+    class_addmethod(c, M(midiin), "midiin", atomtype_long, 0);
+    class_addmethod(c, M(midievent), "midievent", atomtype_gimme, 0);
+    class_addmethod(c, M(dsp64), "dsp64", atomtype_cant, 0);
+    class_addmethod(c, M(dspstate), "dspstate", atomtype_long, 0);
+    class_addmethod(c, M(multichanneloutputs), "multichanneloutputs", atomtype_cant, 0);
+    class_addmethod(c, M(filechanged), "filechanged", atomtype_cant, 0);
+    class_addmethod(c, M(subpatcher), "subpatcher", atomtype_cant, 0);
+    class_addmethod(c, M(ruvtilde_notify), "notify", atomtype_cant, 0);
+    add_attr(c, "patchername_fallback", "symbol", M(fallback_get), M(fallback_set),
+             long(offsetof(t_ruvtilde, fallbackname)), nullptr, nullptr);
+    class_attr_addattr_parse(c, "patchername_fallback", "invisible", S("long"), 0, "1");
+    add_attr(c, "patchername", "symbol", M(patchername_get), M(patchername_set),
+             long(offsetof(t_ruvtilde, patchername)), "Patcher/Device File", "file");
+    add_attr(c, "autosize", "long", nullptr, nullptr, long(offsetof(t_ruvtilde, autosize)),
+             "Automatically Calculate Size", "onoff");
+    add_attr(c, "remote", "long", nullptr, M(remote_set), long(offsetof(t_ruvtilde, remote)),
+             "Run Patcher in Remote Process", "onoff");
+    class_attr_addattr_parse(c, "remote", "invisible", S("long"), 0, "1");
+    add_attr(c, "latency", "long", nullptr, nullptr, long(offsetof(t_ruvtilde, latency)), "Latency (ms)",
+             "text");
+    class_attr_addattr_parse(c, "latency", "invisible", S("long"), 0, "1");
+    add_attr(c, "showheader", "char", nullptr, nullptr, long(offsetof(t_ruvtilde, showheader)), "Show Header",
+             "onoff");
+    add_attr(c, "active", "char", nullptr, M(active_set), long(offsetof(t_ruvtilde, active)),
+             "Audio & MIDI processing active", "onoff");
+    class_alias(c, S("vrvd~"));
+    if (class_register(S("box"), c) != RUV_ERR_NONE) {
+        class_free(c);
+        return;
+    }
+    s_class = c;
+    ruvtilde_plugdevice_initclass();
+    ruvtilde_vrvdholder_initclass();
+}
