@@ -401,15 +401,21 @@ ruv_err patchername_set(t_ruvtilde *x, object *, long argc, atom *argv)
     return RUV_ERR_NONE;
 }
 
-ruv_err patchername_get(t_ruvtilde *x, object *, long *argc, atom **argv)
+// A symbol attribute's value, in the room given or in new room.
+ruv_err answer_symbol(symbol *value, long *argc, atom **argv)
 {
     if (!*argv || *argc < 1) {
         *argv = static_cast<atom *>(sysmem_newptr(long(sizeof(atom))));
         if (!*argv) return RUV_ERR_OUT_OF_MEMORY;
     }
     *argc = 1;
-    atom_setsym(*argv, x->patchername ? x->patchername : S(""));
+    atom_setsym(*argv, value ? value : S(""));
     return RUV_ERR_NONE;
+}
+
+ruv_err patchername_get(t_ruvtilde *x, object *, long *argc, atom **argv)
+{
+    return answer_symbol(x->patchername, argc, argv);
 }
 
 ruv_err fallback_set(t_ruvtilde *x, object *, long argc, atom *argv)
@@ -420,13 +426,7 @@ ruv_err fallback_set(t_ruvtilde *x, object *, long argc, atom *argv)
 
 ruv_err fallback_get(t_ruvtilde *x, object *, long *argc, atom **argv)
 {
-    if (!*argv || *argc < 1) {
-        *argv = static_cast<atom *>(sysmem_newptr(long(sizeof(atom))));
-        if (!*argv) return RUV_ERR_OUT_OF_MEMORY;
-    }
-    *argc = 1;
-    atom_setsym(*argv, x->fallbackname ? x->fallbackname : S(""));
-    return RUV_ERR_NONE;
+    return answer_symbol(x->fallbackname, argc, argv);
 }
 
 ruv_err active_set(t_ruvtilde *x, object *, long argc, atom *argv)
