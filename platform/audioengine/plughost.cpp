@@ -145,13 +145,14 @@ void host_free(t_plughost *x)
 
 t_plughost *as_host(object *host)
 {
-    if (!host || object_classname(host) != gensym("plughost")) return nullptr;
+    // Class pointers, not names: these run on the audio thread, where gensym may block.
+    if (!host || !s_host || object_class(host) != s_host) return nullptr;
     return reinterpret_cast<t_plughost *>(host);
 }
 
 t_pluginterface *as_iface(object *iface)
 {
-    if (!iface || object_classname(iface) != gensym("pluginterface")) return nullptr;
+    if (!iface || !s_iface || object_class(iface) != s_iface) return nullptr;
     return reinterpret_cast<t_pluginterface *>(iface);
 }
 
