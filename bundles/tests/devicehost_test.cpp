@@ -17,6 +17,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/eventcontext.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
@@ -83,6 +84,27 @@ ruvclass *recorder_class()
         ruvclass *k = class_new("devicehost_recorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
         class_addmethod(k, as_method(+[](Recorder *x, long n) { x->heard->push_back(n); }), "int",
                         atomtype_long, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// Stands in for a device's parameter hub: keeps the names of the messages it gets.
+struct Hub {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+ruvclass *hub_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("devicehost_hub", nullptr, nullptr, sizeof(Hub), nullptr, 0);
+        class_addmethod(k, as_method(+[](Hub *x) { x->heard->push_back("beginrestore"); }), "beginrestore",
+                        0);
+        class_addmethod(k, as_method(+[](Hub *x) { x->heard->push_back("endrestore"); }), "endrestore", 0);
+        class_addmethod(k, as_method(+[](Hub *x) { x->heard->push_back("gather"); }), "gather", 0);
+        class_addmethod(k, as_method(+[](Hub *x) { x->heard->push_back("swap"); }), "swap", 0);
         class_register(S("nobox"), k);
         return k;
     }();
@@ -350,4 +372,36 @@ TEST_F(DeviceHost, TheAudioThreadLeavesItsClockLineToTheMainThread)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged);
     }
     scheduler_setaudioschedulertime(scheduler_get(), saved);
+}
+
+TEST_F(DeviceHost, ABoxMadeWhileItsPatcherLoadsResetsTheDeviceAtThatLoadsEndOnly)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_NONE, nullptr, nullptr);
+    object *x = host("dev.ruvpat");
+    eventcontext_end();
+    ASSERT_NE(x, nullptr);
+    object *device_patcher = device(x);
+    ASSERT_NE(device_patcher, nullptr);
+    // What the device's objects find in their patcher: the helper, and the box as definer.
+    object *helper = nullptr, *definer = nullptr;
+    ASSERT_EQ(object_obex_lookup(device_patcher, S("##plugdevice##"), &helper), RUV_ERR_NONE);
+    ASSERT_EQ(object_obex_lookup(device_patcher, S("##attributedefiner##"), &definer), RUV_ERR_NONE);
+    EXPECT_EQ(object_classname(helper), S("ruvtilde_plugdevice"));
+    EXPECT_EQ(definer, x);
+    EXPECT_EQ(object_attr_getlong(helper, S("ready")), 0) << "not before the load is over";
+
+    std::vector<std::string> heard;
+    auto *hub = static_cast<Hub *>(object_alloc(hub_class()));
+    hub->heard = &heard;
+    object_obex_storeflags(device_patcher, S("_parameter_hub"), &hub->ob, ELEMENT_KEEP);
+    const std::vector<std::string> reset = {"beginrestore", "endrestore", "gather", "swap"};
+    object_notify(patcher_, S("loadbang_end"), nullptr);
+    EXPECT_EQ(object_attr_getlong(helper, S("ready")), 1);
+    EXPECT_EQ(heard, reset);
+    // A later load of the same patcher leaves the values the user gave the device.
+    object_notify(patcher_, S("loadbang_end"), nullptr);
+    EXPECT_EQ(heard, reset);
+    object_obex_chuck(device_patcher, S("_parameter_hub"));
+    object_free(hub);
 }

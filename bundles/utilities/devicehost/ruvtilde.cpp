@@ -339,6 +339,31 @@ long loadpatcher(t_ruvtilde *x, const char *name, short path, long type)
     return 0;
 }
 
+// The device patcher's parameter hub, asked for each time, so that a hub the device
+// freed is never used.
+object *parameter_hub(t_ruvtilde *x)
+{
+    object *device = x->plughost ? plughost_getpatcher(x->plughost) : nullptr;
+    object *hub = nullptr;
+    if (!device || object_obex_lookup(device, S("_parameter_hub"), &hub) != RUV_ERR_NONE || !hub ||
+        object_isnogood(hub))
+        return nullptr;
+    return hub;
+}
+
+void settodefault(t_ruvtilde *x)
+{
+    if (object *hub = parameter_hub(x))
+        for (const char *step : {"beginrestore", "endrestore", "gather", "swap"}) object_method(hub, S(step));
+}
+
+// The device's parameters start from their defaults, and its helper says it is ready.
+void device_ready(t_ruvtilde *x)
+{
+    settodefault(x);
+    if (x->helper) object_attr_setlong(x->helper, S("ready"), 1);
+}
+
 // Loads inside the device host's own loading context, so that the device's boxes do not
 // take it for the load of the document around the box.
 long reload(t_ruvtilde *x, const char *name, short path, long type)
@@ -385,8 +410,10 @@ long dosetpatchername(t_ruvtilde *x, symbol *, long argc, atom *argv)
     long result;
     if (eventcontext_findtype(EVENTCONTEXT_CLASS_LOADING) || !x->constructed)
         result = loadpatcher(x, name, path, type);
-    else
+    else {
         result = reload(x, name, path, type);
+        if (result == 0) settodefault(x);
+    }
     if (result != 0) return result;
     x->patchername = wanted;
     char full[MAX_PATH_CHARS];
@@ -533,13 +560,14 @@ long stdargs(dictionary *d, symbol *, long argc, atom *argv)
 void ruvtilde_notify(t_ruvtilde *x, symbol *, symbol *message, void *sender, void *)
 {
     if (message != S("loadbang_end")) return;
-    // The document around the box has finished loading: the device is ready, and later
-    // loads of that patcher are none of the box's business.
+    // The document around the box has finished loading. Later loads of that patcher
+    // are none of the box's business: hearing them would reset the device each time,
+    // losing the values the user gave it since.
     if (x->containing && sender == x->containing) {
         object_detach_byptr(x, x->containing);
         x->containing = nullptr;
     }
-    if (x->helper) object_attr_setlong(x->helper, S("ready"), 1);
+    device_ready(x);
 }
 
 // ---- life ----
@@ -602,8 +630,8 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
     if (loading && loading->variant != EVENTCONTEXT_VARIANT_DEVICEHOST) {
         object_attach_byptr_register(x, patcher, S("nobox"));
         x->containing = patcher;
-    } else if (x->helper) {
-        object_attr_setlong(x->helper, S("ready"), 1);
+    } else {
+        device_ready(x);
     }
 
     if (x->multichannel || x->inputs > 0) {
