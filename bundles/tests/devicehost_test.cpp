@@ -28,6 +28,7 @@
 #include "ruv/qelem.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 #include "ruv/typedcall.h"
 #include "test_files.h"
@@ -90,11 +91,20 @@ ruvclass *recorder_class()
     return c;
 }
 
-// Stands in for a device's parameter hub: keeps the names of the messages it gets.
+// Stands in for a device's parameter hub: keeps the names of the messages it gets, and
+// holds three parameters a, b and c.
 struct Hub {
     object ob;
     std::vector<std::string> *heard;
+    double values[3];
 };
+
+long hub_index(symbol *name)
+{
+    for (long i = 0; i < 3; ++i)
+        if (name == S(std::string(1, char('a' + i)).c_str())) return i;
+    return -1;
+}
 
 ruvclass *hub_class()
 {
@@ -105,6 +115,52 @@ ruvclass *hub_class()
         class_addmethod(k, as_method(+[](Hub *x) { x->heard->push_back("endrestore"); }), "endrestore", 0);
         class_addmethod(k, as_method(+[](Hub *x) { x->heard->push_back("gather"); }), "gather", 0);
         class_addmethod(k, as_method(+[](Hub *x) { x->heard->push_back("swap"); }), "swap", 0);
+        class_addmethod(k, as_method(+[](Hub *, long *count) { return *count = 3, 0L; }), "getparamcount",
+                        atomtype_cant, 0);
+        class_addmethod(k, as_method(+[](Hub *, long index, const char **name) {
+                            static const char *names[] = {"a", "b", "c"};
+                            return index >= 0 && index < 3 ? (*name = names[index], 0L) : -1L;
+                        }),
+                        "getparamname", atomtype_cant, 0);
+        class_addmethod(k, as_method(+[](Hub *x, symbol *name, double *value) {
+                            const long i = hub_index(name);
+                            return i < 0 ? -1L : (*value = x->values[i], 0L);
+                        }),
+                        "getparamvaluebyname", atomtype_cant, 0);
+        class_addmethod(k, as_method(+[](Hub *x, symbol *name, double value) {
+                            const long i = hub_index(name);
+                            return i < 0 ? -1L : (x->values[i] = value, 0L);
+                        }),
+                        "setparamvaluebyname", atomtype_cant, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// Keeps each message it gets as text: the selector, then the atoms.
+struct Listener {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+ruvclass *listener_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("devicehost_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+        class_addmethod(k, as_method(+[](Listener *x, symbol *s, long argc, atom *argv) {
+                            std::string text = s->name;
+                            for (long i = 0; i < argc; ++i) {
+                                char one[64];
+                                if (argv[i].type == atomtype_sym)
+                                    std::snprintf(one, sizeof one, " %s", atom_getsym(argv + i)->name);
+                                else
+                                    std::snprintf(one, sizeof one, " %g", atom_getfloat(argv + i));
+                                text += one;
+                            }
+                            x->heard->push_back(text);
+                        }),
+                        "anything", atomtype_gimme, 0);
         class_register(S("nobox"), k);
         return k;
     }();
@@ -404,4 +460,99 @@ TEST_F(DeviceHost, ABoxMadeWhileItsPatcherLoadsResetsTheDeviceAtThatLoadsEndOnly
     EXPECT_EQ(heard, reset);
     object_obex_chuck(device_patcher, S("_parameter_hub"));
     object_free(hub);
+}
+
+TEST_F(DeviceHost, TheInfoOutletAnswersForTheDevicesParametersAndOtherMessagesSetThem)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> answers, unused;
+    auto *listener = static_cast<Listener *>(object_alloc(listener_class()));
+    listener->heard = &answers;
+    outlet_add(outlet_nth(x, outputs() - 1), listener);
+    auto send = [&](const char *text) {
+        long argc = 0;
+        atom *argv = nullptr;
+        atom_setparse(&argc, &argv, text);
+        typedmess(x, atom_getsym(argv), argc - 1, argv + 1);
+        sysmem_freeptr(argv);
+    };
+    // Without a hub the device has no parameters to speak of.
+    send("getparams");
+    EXPECT_EQ(answers, std::vector<std::string>{});
+
+    auto *hub = static_cast<Hub *>(object_alloc(hub_class()));
+    hub->heard = &unused;
+    object_obex_storeflags(device(x), S("_parameter_hub"), &hub->ob, ELEMENT_KEEP);
+    const struct {
+        const char *message;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"getparams", {"info param a", "info param b", "info param c", "info done"}},
+        {"b 0.5", {}},
+        {"getvalue b", {"value b 0.5"}},
+        {"getvalue nothing", {}},
+        {"c", {}},
+        {"getvalue c", {"value c 0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        answers.clear();
+        send(c.message);
+        EXPECT_EQ(answers, c.answers);
+    }
+    EXPECT_EQ(hub->values[1], 0.5);
+    object_obex_chuck(device(x), S("_parameter_hub"));
+    object_free(hub);
+    object_free(listener);
+}
+
+TEST_F(DeviceHost, TheHelperTakesTheDevicesWidthAsOneIntegerOnly)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    object *helper = nullptr;
+    ASSERT_EQ(object_obex_lookup(device(x), S("##plugdevice##"), &helper), RUV_ERR_NONE);
+    const struct {
+        const char *what;
+        std::vector<atom> args;
+        long result;
+    } cases[] = {
+        {"one integer",
+         {[] {
+             atom a;
+             atom_setlong(&a, 300);
+             return a;
+         }()},
+         0},
+        {"a symbol",
+         {[] {
+             atom a;
+             atom_setsym(&a, gensym("wide"));
+             return a;
+         }()},
+         -1},
+        {"two integers",
+         {[] {
+              atom a;
+              atom_setlong(&a, 1);
+              return a;
+          }(),
+          [] {
+              atom a;
+              atom_setlong(&a, 2);
+              return a;
+          }()},
+         -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        atom result;
+        atom_setlong(&result, 99);
+        object_method_typed(helper, S("setdevicewidth"), long(c.args.size()),
+                            const_cast<atom *>(c.args.data()), &result);
+        EXPECT_EQ(atom_getlong(&result), c.result);
+    }
 }

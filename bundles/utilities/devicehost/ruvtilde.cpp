@@ -570,6 +570,78 @@ void ruvtilde_notify(t_ruvtilde *x, symbol *, symbol *message, void *sender, voi
     device_ready(x);
 }
 
+// ---- the device's parameters ----
+
+void info(t_ruvtilde *x, long argc, atom *argv)
+{
+    outlet_anything(x->infoout, S("info"), argc, argv);
+}
+
+void getparams(t_ruvtilde *x)
+{
+    object *hub = parameter_hub(x);
+    if (!hub) return;
+    long count = 0;
+    object_method(hub, S("getparamcount"), &count);
+    using NameFn = long (*)(object *, long, const char **);
+    auto name_of = reinterpret_cast<NameFn>(zgetfn(hub, S("getparamname")));
+    for (long i = 0; name_of && i < count; ++i) {
+        const char *name = nullptr;
+        if (name_of(hub, i, &name) != 0 || !name) continue;
+        atom a[2];
+        atom_setsym(a, S("param"));
+        atom_setsym(a + 1, S(name));
+        info(x, 2, a);
+    }
+    atom done;
+    atom_setsym(&done, S("done"));
+    info(x, 1, &done);
+}
+
+void getvalue(t_ruvtilde *x, symbol *name)
+{
+    object *hub = parameter_hub(x);
+    using ValueFn = long (*)(object *, symbol *, double *);
+    auto value_of = hub ? reinterpret_cast<ValueFn>(zgetfn(hub, S("getparamvaluebyname"))) : nullptr;
+    double value = 0;
+    if (!value_of || value_of(hub, name, &value) != 0) return;
+    atom a[2];
+    atom_setsym(a, name);
+    atom_setfloat(a + 1, value);
+    outlet_anything(x->infoout, S("value"), 2, a);
+}
+
+void getinfo(t_ruvtilde *x, symbol *name)
+{
+    object *hub = parameter_hub(x);
+    using InfoFn = long (*)(object *, symbol *, long *, atom **);
+    auto info_of = hub ? reinterpret_cast<InfoFn>(zgetfn(hub, S("getparaminfobyname"))) : nullptr;
+    long count = 0;
+    atom *atoms = nullptr;
+    if (!info_of) return;
+    info_of(hub, name, &count, &atoms);
+    if (count > 0 && atoms) {
+        atom a[2];
+        atom_setsym(a, S("name"));
+        atom_setsym(a + 1, name);
+        info(x, 2, a);
+        for (long i = 0; i + 1 < count; i += 2) info(x, 2, atoms + i);
+        atom done;
+        atom_setsym(&done, S("done"));
+        info(x, 1, &done);
+    }
+    if (atoms) sysmem_freeptr(atoms);
+}
+
+// Any other message sets the device parameter of that name.
+void setparameter(t_ruvtilde *x, symbol *s, long argc, atom *argv)
+{
+    object *hub = parameter_hub(x);
+    using SetFn = long (*)(object *, symbol *, double);
+    auto set = hub ? reinterpret_cast<SetFn>(zgetfn(hub, S("setparamvaluebyname"))) : nullptr;
+    if (set) set(hub, s, argc > 0 ? atom_getfloat(argv) : 0.0);
+}
+
 // ---- life ----
 
 void *ruvtilde_new(symbol *s, long argc, atom *argv)
@@ -737,6 +809,10 @@ RUVTILDE_API void ext_main(void *)
     class_addmethod(c, M(filechanged), "filechanged", atomtype_cant, 0);
     class_addmethod(c, M(subpatcher), "subpatcher", atomtype_cant, 0);
     class_addmethod(c, M(ruvtilde_notify), "notify", atomtype_cant, 0);
+    class_addmethod(c, M(getparams), "getparams", 0);
+    class_addmethod(c, M(getvalue), "getvalue", atomtype_sym, 0);
+    class_addmethod(c, M(getinfo), "getinfo", atomtype_sym, 0);
+    class_addmethod(c, M(setparameter), "anything", atomtype_gimme, 0);
     add_attr(c, "patchername_fallback", "symbol", M(fallback_get), M(fallback_set),
              long(offsetof(t_ruvtilde, fallbackname)), nullptr, nullptr);
     class_attr_addattr_parse(c, "patchername_fallback", "invisible", S("long"), 0, "1");
