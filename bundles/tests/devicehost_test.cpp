@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -555,4 +556,113 @@ TEST_F(DeviceHost, TheHelperTakesTheDevicesWidthAsOneIntegerOnly)
                             const_cast<atom *>(c.args.data()), &result);
         EXPECT_EQ(atom_getlong(&result), c.result);
     }
+}
+
+namespace {
+
+// A chain that keeps the perform routine each object adds to it.
+struct Chain {
+    object ob;
+    void *routine;
+    object *owner;
+};
+
+ruvclass *chain_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("devicehost_chain", nullptr, nullptr, sizeof(Chain), nullptr, 0);
+        class_addmethod(k, as_method(+[](Chain *x, object *owner, void *routine, long, void *) {
+                            x->owner = owner;
+                            x->routine = routine;
+                        }),
+                        "add64", atomtype_cant, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+std::string engine_log()
+{
+    auto take = reinterpret_cast<char *(*)()>(dlsym(RTLD_DEFAULT, "ruvaudio_takelog"));
+    char *text = take ? take() : nullptr;
+    std::string out = text ? text : "?";
+    std::free(text);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(DeviceHost, SignalSetUpStartsTheDeviceWithItsLatencyInWholeVectorsAndAddsThePerformRoutine)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    using Dsp64 = void (*)(object *, object *, short *, double, long, long);
+    auto dsp64 = reinterpret_cast<Dsp64>(zgetfn(x, S("dsp64")));
+    ASSERT_NE(dsp64, nullptr);
+    const struct {
+        long latency;
+        double samplerate;
+        long vectorsize;
+        const char *started;
+    } cases[] = {
+        {10, 48000, 64, "plughost_clientstart 64 8 1 48000.000000\n"},  // 7.5 vectors, rounded up
+        {0, 48000, 64, "plughost_clientstart 64 0 1 48000.000000\n"},
+        {1, 44100, 64, "plughost_clientstart 64 1 1 44100.000000\n"},  // 0.69 vectors
+        {100, 96000, 512, "plughost_clientstart 512 19 1 96000.000000\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.started);
+        object_attr_setlong(x, S("latency"), c.latency);
+        auto *chain = static_cast<Chain *>(object_alloc(chain_class()));
+        engine_log();
+        short counts[4] = {1, 1, 1, 1};
+        dsp64(x, &chain->ob, counts, c.samplerate, c.vectorsize, 0);
+        EXPECT_EQ(engine_log(), c.started);
+        EXPECT_EQ(chain->owner, x);
+        EXPECT_EQ(chain->routine, reinterpret_cast<void *>(perform()));
+        object_free(chain);
+    }
+}
+
+TEST_F(DeviceHost, TheBoxDescribesItsPortsAndLendsItsDeviceALatencyThatReadsZero)
+{
+    write_device("dev.ruvpat", {"plugin~ 1 2", "plugout~ 3"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    const struct {
+        long io;  // 1 inlet, 2 outlet
+        long index;
+        const char *text;
+    } cases[] = {
+        {1, 0, "(signal) Channel 1 in"},
+        {1, 1, "(signal) Channel 2 in"},
+        {1, 2, "MIDI In"},
+        {2, 2, "(signal) Channel 3 out"},
+        {2, 3, "MIDI Out"},
+        {2, 4, "Info Out"},
+    };
+    for (const auto &c : cases) {
+        char text[512] = "";
+        object_method(x, S("assist"), nullptr, reinterpret_cast<void *>(c.io),
+                      reinterpret_cast<void *>(c.index), text);
+        EXPECT_STREQ(text, c.text);
+    }
+    EXPECT_NE(object_method(x, S("cansnapshot")), nullptr);
+    EXPECT_EQ(object_method(x, S("snapshotname")), S("dev.ruvpat"));
+
+    std::vector<std::string> unused;
+    auto *target = static_cast<Listener *>(object_alloc(listener_class()));
+    target->heard = &unused;
+    object_method(x, S("defineattributes"), target);
+    object_attr_setlong(target, S("latency"), 25);
+    EXPECT_EQ(object_attr_getlong(target, S("latency")), 0);
+    dictionary *d = dictionary_new();
+    object_method(x, S("saveattributes"), target, d);
+    atom_long saved = -1;
+    EXPECT_EQ(dictionary_getlong(d, S("latency"), &saved), RUV_ERR_NONE);
+    EXPECT_EQ(saved, 0);
+    object_free(d);
+    object_free(target);
 }

@@ -271,6 +271,14 @@ void replace_plughost(t_ruvtilde *x)
     }
 }
 
+// The latency in whole vectors, rounded to the nearest.
+long latency_vectors(const t_ruvtilde *x, double samplerate, long vectorsize)
+{
+    return vectorsize > 0
+               ? long(std::trunc(0.001 * samplerate * double(x->latency) / double(vectorsize) + 0.5))
+               : 0;
+}
+
 void latency_and_start(t_ruvtilde *x, long dspstate)
 {
     double sr = 44100.0;
@@ -279,7 +287,7 @@ void latency_and_start(t_ruvtilde *x, long dspstate)
     if (dsp && !object_isnogood(dsp) && zgetfn(dsp, S("getsr")) && zgetfn(dsp, S("getsigvs"))) {
         sr = double(reinterpret_cast<long>(object_method(dsp, S("getsr"))));
         vs = reinterpret_cast<long>(object_method(dsp, S("getsigvs")));
-        if (vs > 0) vectors = long(std::trunc(0.001 * sr * double(x->latency) / double(vs) + 0.5));
+        vectors = latency_vectors(x, sr, vs);
     }
     plughost_clientstart(x->plughost, vs, vectors, dspstate, sr);
 }
@@ -428,15 +436,20 @@ ruv_err patchername_set(t_ruvtilde *x, object *, long argc, atom *argv)
     return RUV_ERR_NONE;
 }
 
-// A symbol attribute's value, in the room given or in new room.
+// Room for an attribute's one atom: what the caller gave, or new room; null when there
+// is no memory for it.
+atom *answer_room(long *argc, atom **argv)
+{
+    if (!*argv || *argc < 1) *argv = static_cast<atom *>(sysmem_newptr(long(sizeof(atom))));
+    if (*argv) *argc = 1;
+    return *argv;
+}
+
 ruv_err answer_symbol(symbol *value, long *argc, atom **argv)
 {
-    if (!*argv || *argc < 1) {
-        *argv = static_cast<atom *>(sysmem_newptr(long(sizeof(atom))));
-        if (!*argv) return RUV_ERR_OUT_OF_MEMORY;
-    }
-    *argc = 1;
-    atom_setsym(*argv, value ? value : S(""));
+    atom *room = answer_room(argc, argv);
+    if (!room) return RUV_ERR_OUT_OF_MEMORY;
+    atom_setsym(room, value ? value : S(""));
     return RUV_ERR_NONE;
 }
 
@@ -483,13 +496,9 @@ void filechanged(t_ruvtilde *x, const char *name, long path)
 
 void dsp64(t_ruvtilde *x, object *chain, short *, double samplerate, long maxvectorsize, long)
 {
-    if (!suspended(x) && x->plughost) {
-        const long vectors =
-            maxvectorsize > 0
-                ? long(std::trunc(0.001 * samplerate * double(x->latency) / double(maxvectorsize) + 0.5))
-                : 0;
-        plughost_clientstart(x->plughost, maxvectorsize, vectors, 1, samplerate);
-    }
+    if (!suspended(x) && x->plughost)
+        plughost_clientstart(x->plughost, maxvectorsize, latency_vectors(x, samplerate, maxvectorsize), 1,
+                             samplerate);
     dsp_add64(chain, box_object(x), reinterpret_cast<dsp_perform64>(ruvtilde_perform64), 0, nullptr);
 }
 
@@ -640,6 +649,62 @@ void setparameter(t_ruvtilde *x, symbol *s, long argc, atom *argv)
     using SetFn = long (*)(object *, symbol *, double);
     auto set = hub ? reinterpret_cast<SetFn>(zgetfn(hub, S("setparamvaluebyname"))) : nullptr;
     if (set) set(hub, s, argc > 0 ? atom_getfloat(argv) : 0.0);
+}
+
+void *cansnapshot(t_ruvtilde *x)
+{
+    return reinterpret_cast<void *>(long(x->plughost && plughost_getpatcher(x->plughost)));
+}
+
+void *snapshotname(t_ruvtilde *x)
+{
+    return x->patchername;
+}
+
+void getsearchdata(t_ruvtilde *x, symbol **name, symbol **type)
+{
+    if (!cansnapshot(x)) return;
+    if (name) *name = x->patchername;
+    if (type) *type = S("vrvd");
+}
+
+void helpname(t_ruvtilde *x, char *text)
+{
+    if (text) std::snprintf(text, MAX_FILENAME_CHARS, "%s", x->creationname ? x->creationname->name : "ruv~");
+}
+
+ruv_err defined_latency_get(object *, object *, long *argc, atom **argv)
+{
+    atom *room = answer_room(argc, argv);
+    if (!room) return RUV_ERR_OUT_OF_MEMORY;
+    atom_setlong(room, 0);
+    return RUV_ERR_NONE;
+}
+
+ruv_err defined_latency_set(object *, object *, long, atom *)
+{
+    return RUV_ERR_NONE;
+}
+
+// The device's objects ask the box as their attribute definer: they get a latency that
+// always reads 0.
+void defineattributes(t_ruvtilde *, object *target)
+{
+    if (!target) return;
+    object *attr = attribute_new("latency", S("long"), 0, M(defined_latency_get), M(defined_latency_set));
+    if (!attr || object_addattr(target, attr) != RUV_ERR_NONE) {
+        if (attr) object_free(attr);
+        return;
+    }
+    atom label;
+    atom_setsym(&label, S("\"Defined Latency\""));
+    object_attr_addattr_atoms(target, "latency", "label", S("symbol"), 0, 1, &label);
+    object_attr_addattr_parse(target, "latency", "invisible", S("long"), 0, "1");
+}
+
+void saveattributes(t_ruvtilde *, object *, dictionary *d)
+{
+    if (d) dictionary_appendlong(d, S("latency"), 0);
 }
 
 // ---- life ----
@@ -810,6 +875,12 @@ RUVTILDE_API void ext_main(void *)
     class_addmethod(c, M(subpatcher), "subpatcher", atomtype_cant, 0);
     class_addmethod(c, M(ruvtilde_notify), "notify", atomtype_cant, 0);
     class_addmethod(c, M(getparams), "getparams", 0);
+    class_addmethod(c, M(cansnapshot), "cansnapshot", atomtype_cant, 0);
+    class_addmethod(c, M(snapshotname), "snapshotname", atomtype_cant, 0);
+    class_addmethod(c, M(getsearchdata), "getsearchdata", atomtype_cant, 0);
+    class_addmethod(c, M(helpname), "helpname", atomtype_cant, 0);
+    class_addmethod(c, M(defineattributes), "defineattributes", atomtype_cant, 0);
+    class_addmethod(c, M(saveattributes), "saveattributes", atomtype_cant, 0);
     class_addmethod(c, M(getvalue), "getvalue", atomtype_sym, 0);
     class_addmethod(c, M(getinfo), "getinfo", atomtype_sym, 0);
     class_addmethod(c, M(setparameter), "anything", atomtype_gimme, 0);
