@@ -19,6 +19,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
+#include "ruv/inlet.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
@@ -163,6 +164,30 @@ ruvclass *listener_class()
                         }),
                         "anything", atomtype_gimme, 0);
         class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// A box that sends each int it gets out of its one outlet.
+struct Source {
+    object ob;
+    outlet *out;
+};
+
+ruvclass *source_class()
+{
+    static ruvclass *c = [] {
+        static ruvclass *k = nullptr;
+        k = class_new("devicehost_source", as_method(+[]() -> void * {
+                          auto *x = static_cast<Source *>(object_alloc(k));
+                          if (x) x->out = intout(x);
+                          return x;
+                      }),
+                      nullptr, sizeof(Source), nullptr, 0);
+        class_addmethod(k, as_method(+[](Source *x, long n) { outlet_int(x->out, n); }), "int", atomtype_long,
+                        0);
+        class_register(S("box"), k);
         return k;
     }();
     return c;
@@ -372,6 +397,8 @@ TEST_F(DeviceHost, MidiBytesBecomeMessagesThatComeBackOutOfTheMidiOutlet)
         {"a new status byte starts over", {0x90, 0x3C, 0xB0, 0x07, 0x7F}, {0xB0, 0x07, 0x7F}},
         {"a short system-exclusive message", {0xF0, 0x01, 0xF7}, {0xF0, 0x01, 0xF7}},
         {"undefined 0xF4 never completes", {0xF4, 0x01, 0x02}, {}},
+        {"after three bytes that make nothing the next byte is dropped", {0x90, 0x3C, 0x64}, {}},
+        {"and the parser starts afresh", {0x90, 0x3C, 0x64}, {0x90, 0x3C, 0x64}},
     };
     for (const char *device : {"dev.ruvpat", "missing.ruvpat"}) {
         SCOPED_TRACE(device);
@@ -388,6 +415,28 @@ TEST_F(DeviceHost, MidiBytesBecomeMessagesThatComeBackOutOfTheMidiOutlet)
                 object_method_typed(x, S("midiin"), 1, &a, nullptr);
             }
             EXPECT_EQ(heard_, c.out);
+        }
+        // The same bytes through a cord into the inlet right of the signal inlets, and
+        // not through a signal inlet.
+        for (long inlet : {inputs() - 1, 0L}) {
+            SCOPED_TRACE(inlet);
+            heard_.clear();
+            object *source =
+                newobject_sprintf(patcher_, "@ruvclass newobj @text \"%s\" @patching_rect 10. 100. 40. 22.",
+                                  source_class()->name->name);
+            ASSERT_NE(source, nullptr);
+            ASSERT_EQ(
+                jpatcher_connectobj(reinterpret_cast<jpatcher *>(patcher_), source, 0, box_, inlet, 0, 0, 0),
+                0);
+            for (long b : {0x90, 0x3C, 0x64}) {
+                atom a;
+                atom_setlong(&a, b);
+                object_method_typed(jbox_get_object(source), S("int"), 1, &a, nullptr);  // sent on
+            }
+            object_free(source);
+            const std::vector<long> expected =
+                inlet ? std::vector<long>{0x90, 0x3C, 0x64} : std::vector<long>();
+            EXPECT_EQ(heard_, expected);
         }
         object_free(box_);
         box_ = nullptr;
