@@ -134,6 +134,22 @@ ruvclass *hub_class()
                             return i < 0 ? -1L : (x->values[i] = value, 0L);
                         }),
                         "setparamvaluebyname", atomtype_cant, 0);
+        // The values as one dictionary entry per parameter.
+        class_addmethod(k, as_method(+[](Hub *x, dictionary *d) {
+                            for (long i = 0; i < 3; ++i)
+                                dictionary_appendfloat(d, S(std::string(1, char('a' + i)).c_str()),
+                                                       x->values[i]);
+                            return 0L;
+                        }),
+                        "getvaluedictionary", atomtype_cant, 0);
+        class_addmethod(k, as_method(+[](Hub *x, dictionary *d) {
+                            for (long i = 0; i < 3; ++i)
+                                dictionary_getfloat(d, S(std::string(1, char('a' + i)).c_str()),
+                                                    x->values + i);
+                            x->heard->push_back("setvaluedictionary");
+                            return 0L;
+                        }),
+                        "setvaluedictionary", atomtype_cant, 0);
         class_register(S("nobox"), k);
         return k;
     }();
@@ -714,4 +730,44 @@ TEST_F(DeviceHost, TheBoxDescribesItsPortsAndLendsItsDeviceALatencyThatReadsZero
     EXPECT_EQ(saved, 0);
     object_free(d);
     object_free(target);
+}
+
+TEST_F(DeviceHost, ASnapshotHoldsTheDeviceFileAndItsValuesAndRecallingItBringsTheDeviceBack)
+{
+    write_device("a.ruvpat", {"plugin~ 1 2 3"});
+    write_device("b.ruvpat", {"plugin~ 1"});
+    object *x = host("a.ruvpat");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> heard;
+    auto *hub = static_cast<Hub *>(object_alloc(hub_class()));
+    hub->heard = &heard;
+    hub->values[0] = 0.25;
+    object_obex_storeflags(device(x), S("_parameter_hub"), &hub->ob, ELEMENT_KEEP);
+
+    symbol *type = nullptr, *subtype = nullptr, *name = nullptr;
+    dictionary *payload = nullptr;
+    object_method(x, S("createsnapshotpayload"), &type, &subtype, &name, &payload);
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(type, S("vrvd"));
+    EXPECT_EQ(subtype, S("Undefined"));
+    EXPECT_EQ(name, S("a.ruvpat"));
+    const char *origname = nullptr;
+    ASSERT_EQ(dictionary_getstring(payload, S("origname"), &origname), RUV_ERR_NONE);
+    EXPECT_EQ(fs::path(origname), folder_ / "a.ruvpat");
+
+    // On the same device only the values come back.
+    hub->values[0] = 0.75;
+    object_method(x, S("applysnapshotpayload"), payload);
+    EXPECT_EQ(heard, std::vector<std::string>{"setvaluedictionary"});
+    EXPECT_EQ(hub->values[0], 0.25);
+    object_obex_chuck(device(x), S("_parameter_hub"));
+
+    // After another device, the snapshot's device loads again.
+    object_attr_setsym(x, S("patchername"), S("b.ruvpat"));
+    EXPECT_EQ(inputs(), 2);
+    object_method(x, S("applysnapshotpayload"), payload);
+    EXPECT_EQ(inputs(), 4);
+    EXPECT_EQ(object_attr_getsym(x, S("patchername")), S("a.ruvpat"));
+    object_free(payload);
+    object_free(hub);
 }

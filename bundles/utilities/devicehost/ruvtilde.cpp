@@ -656,6 +656,50 @@ void *cansnapshot(t_ruvtilde *x)
     return reinterpret_cast<void *>(long(x->plughost && plughost_getpatcher(x->plughost)));
 }
 
+// The whole device as a snapshot: which file it is, and its parameters' values.
+void createsnapshotpayload(t_ruvtilde *x, symbol **type, symbol **subtype, symbol **name,
+                           dictionary **payload)
+{
+    if (type) *type = S("vrvd");
+    if (subtype) *subtype = S("Undefined");
+    if (name) *name = x->patchername;
+    if (!payload) return;
+    *payload = nullptr;
+    if (!cansnapshot(x)) return;
+    dictionary *d = dictionary_new();
+    if (!d) return;
+    dictionary_appendsym(d, S("name"), x->patchername);
+    dictionary_appendstring(d, S("origname"), x->fallbackname ? x->fallbackname->name : "");
+    if (object *hub = parameter_hub(x)) {
+        dictionary *values = dictionary_new();
+        if (values) {
+            object_method(hub, S("getvaluedictionary"), values);
+            dictionary_appenddictionary(d, S("valuedictionary"), reinterpret_cast<object *>(values));
+        }
+    }
+    *payload = d;
+}
+
+void applysnapshotpayload(t_ruvtilde *x, dictionary *payload)
+{
+    if (!x->constructed || !payload) return;
+    symbol *name = nullptr;
+    const char *origname = nullptr;
+    if (dictionary_getsym(payload, S("name"), &name) == RUV_ERR_NONE && name &&
+        dictionary_getstring(payload, S("origname"), &origname) == RUV_ERR_NONE && origname &&
+        name != x->patchername) {
+        atom a;
+        atom_setsym(&a, S(origname));
+        fallback_set(x, nullptr, 1, &a);
+        atom_setsym(&a, name);
+        dosetpatchername(x, S("patchername"), 1, &a);
+    }
+    object *values = nullptr;
+    object *hub = parameter_hub(x);
+    if (hub && dictionary_getdictionary(payload, S("valuedictionary"), &values) == RUV_ERR_NONE && values)
+        object_method(hub, S("setvaluedictionary"), values);
+}
+
 void *snapshotname(t_ruvtilde *x)
 {
     return x->patchername;
@@ -877,6 +921,8 @@ RUVTILDE_API void ext_main(void *)
     class_addmethod(c, M(getparams), "getparams", 0);
     class_addmethod(c, M(cansnapshot), "cansnapshot", atomtype_cant, 0);
     class_addmethod(c, M(snapshotname), "snapshotname", atomtype_cant, 0);
+    class_addmethod(c, M(createsnapshotpayload), "createsnapshotpayload", atomtype_cant, 0);
+    class_addmethod(c, M(applysnapshotpayload), "applysnapshotpayload", atomtype_cant, 0);
     class_addmethod(c, M(getsearchdata), "getsearchdata", atomtype_cant, 0);
     class_addmethod(c, M(helpname), "helpname", atomtype_cant, 0);
     class_addmethod(c, M(defineattributes), "defineattributes", atomtype_cant, 0);
