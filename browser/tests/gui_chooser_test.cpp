@@ -313,10 +313,12 @@ TEST_F(GuiChooser, OnlyVideoPlayersArePolledWhilePlaying)
     scheduler *s = scheduler_getglobal();
     ASSERT_NE(s, nullptr);
     double t = 0;
-    scheduler_gettime_nocache(s, &t);
-    // One poll: the scheduler runs the poll's clock, the main thread its question.
+    // One poll: the scheduler runs the poll's clock, the main thread its question. The
+    // scheduler's own thread moves its time on meanwhile, so each step starts from the
+    // time it has now: a clock set at a later "now" than a time read earlier is still due.
     const auto poll = [&](double ms) {
         const long asked = video->asked;
+        scheduler_gettime_nocache(s, &t);
         t += ms;
         scheduler_run(s, t);
         return ruvtest::run_loop_until([&] { return video->asked > asked; }, 1000);
@@ -338,6 +340,7 @@ TEST_F(GuiChooser, OnlyVideoPlayersArePolledWhilePlaying)
     video->state = 0;
     EXPECT_TRUE(poll(34));
     const long asked = video->asked;
+    scheduler_gettime_nocache(s, &t);
     t += 2000;
     scheduler_run(s, t);
     ruvtest::run_loop(50);
