@@ -120,8 +120,9 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     ASSERT_TRUE(program.shown) << program.tree << read_text_file(program.out);
     const fs::path &root = program.root;
     std::string &tree = program.tree;
-    EXPECT_EQ(program.window[2].str() + "x" + program.window[3].str(), "300x292");
-    EXPECT_EQ(program.window[4].str() + "," + program.window[5].str(), "100,42");
+    // The document's canvas with the left toolbar beside it.
+    EXPECT_EQ(program.window[2].str() + "x" + program.window[3].str(), "334x292");
+    EXPECT_EQ(program.window[4].str() + "," + program.window[5].str(), "66,42");
     // The match points into the tree, which later looks overwrite.
     const std::string documentWindow = program.window[1].str();
     auto keys = [&](const char *combination) { program.keys(combination); };

@@ -159,13 +159,13 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
     ruvtest::run_loop(300);
 
     // The bar: the leading application menu and the shipped menus, above the canvas
-    // that keeps the document's size between the editor's toolbars, 34 high.
+    // that keeps the document's size between the editor's toolbars, 34 high and wide.
     auto *bar = dynamic_cast<juce::MenuBarComponent *>(w->getMenuBarComponent());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->getModel()->getMenuBarNames(),
               juce::StringArray({"Ruv", "File", "Edit", "Arrange", "Window", "Help"}));
     EXPECT_EQ(bar->getBounds(), juce::Rectangle<int>(0, 0, w->getWidth(), RuvTopLevelWindow::kMenuBarHeight));
-    EXPECT_EQ(w->getContentScreenBounds(), juce::Rectangle<int>(100, 66, 300, 268));
+    EXPECT_EQ(w->getContentScreenBounds(), juce::Rectangle<int>(100 - 34, 66, 34 + 300, 268));
     const juce::Image picture = w->createComponentSnapshot(w->getLocalBounds());
     ruvtest::write_picture(picture, "menubar_window.png");
     int dark = 0;

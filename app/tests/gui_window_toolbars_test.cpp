@@ -129,17 +129,28 @@ TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRun
     EXPECT_EQ(names,
               (std::vector<std::string>{"lock", "undo", "redo", "cut", "copy", "paste", "calendarcontrol"}));
     EXPECT_NE(bottom->getToolbarItemComponent(S("lock")), nullptr);
-    EXPECT_FALSE(toolbar(PatcherFrameToolbar::left)->isVisible()) << "the group names no side toolbars";
-    EXPECT_TRUE(top->isVisible() && bottom->isVisible());
-    EXPECT_TRUE(top->isPinned() && bottom->isPinned());
+    PatcherToolbarComponent *left = toolbar(PatcherFrameToolbar::left);
+    ASSERT_NE(left, nullptr);
+    names.clear();
+    for (int i = 0; i < left->getNumItems(); ++i)
+        if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(left->getItemComponent(i)))
+            names.push_back(item->getItem()->name->name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"browser_objects", "browser_audio", "browser_images", "browser_video",
+                                        "browser_snippet", "browsecollections", "browser_plugin"}))
+        << "the left toolbar opens the browsers of the categories";
+    EXPECT_FALSE(toolbar(PatcherFrameToolbar::right)->isVisible()) << "the group names no right toolbar";
+    EXPECT_TRUE(top->isVisible() && bottom->isVisible() && left->isVisible());
+    EXPECT_TRUE(top->isPinned() && bottom->isPinned() && left->isPinned());
 
     PatcherComponent *canvas = nullptr;
     object_method(view, S("patchercomponent"), &canvas);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->getScreenBounds(), juce::Rectangle<int>(100, 100, 360, 200))
         << "the window grows around the canvas by its toolbars";
-    EXPECT_EQ(top->getScreenBounds(), juce::Rectangle<int>(100, 100 - 34, 360, 34));
-    EXPECT_EQ(bottom->getScreenBounds(), juce::Rectangle<int>(100, 300, 360, 34));
+    EXPECT_EQ(left->getScreenBounds(), juce::Rectangle<int>(100 - 34, 100 - 34, 34, 34 + 200 + 34));
+    EXPECT_EQ(top->getScreenBounds(), juce::Rectangle<int>(100 - 34, 100 - 34, 34 + 360, 34));
+    EXPECT_EQ(bottom->getScreenBounds(), juce::Rectangle<int>(100 - 34, 300, 34 + 360, 34));
     for (PatcherToolbarItemComponent *item :
          {top->getToolbarItemComponent(S("lock")), top->getToolbarItemComponent(S("undo"))})
         EXPECT_TRUE(item && item->hasIcon()) << "the shipped icons are found";
