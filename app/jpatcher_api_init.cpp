@@ -7,6 +7,7 @@
 #include "browser/categories/objectsearch.h"
 #include "browser/sidebar/sidebarsearch.h"
 #include "browser/views/chooser.h"
+#include "browser/views/patcherbrowser.h"
 #include "browser/views/resultlists.h"
 #include "browser/views/resultviews.h"
 #include "graphics/jgraphics/mgraphics_internal.h"
@@ -211,6 +212,8 @@ void jpatcher_api_init(void)
     obc_initclass();
     querylist_initclass();
     calendarstream_initclass();
+    // The in-patcher browser and the patcher windows' category commands.
+    patcherbrowser_initclass();
     objdata_init();
     caption_initclass();
     jmidifile_initclass();

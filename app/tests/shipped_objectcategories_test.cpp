@@ -23,10 +23,11 @@ namespace {
 // Classes that only the program itself makes: placeholders, the object box's own
 // forms, and the boxes of its windows, previews and test surfaces.
 const std::set<std::string> kInternal = {
-    "bbbang",        "clickscreen",         "deviceviewer",  "dvwindow",     "filldemo",       "jbogus",
-    "juibogus",      "jgraphics_tester",    "newex",         "newobj",       "rcviewer",       "helpoverui",
-    "tourguide",     "lessonlist",          "scrubber",      "lessondescui", "calendarwindow", "node.script",
-    "searchhandler", "searchserverhandler", "calendarstream"};
+    "bbbang",         "clickscreen",    "deviceviewer",     "dvwindow",      "filldemo",
+    "jbogus",         "juibogus",       "jgraphics_tester", "newex",         "newobj",
+    "rcviewer",       "helpoverui",     "tourguide",        "lessonlist",    "scrubber",
+    "lessondescui",   "calendarwindow", "node.script",      "searchhandler", "searchserverhandler",
+    "calendarstream", "patcherbrowser"};
 
 TEST(ShippedObjectCategories, EveryUserClassHasACategoryAndADigest)
 {
