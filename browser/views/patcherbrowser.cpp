@@ -118,22 +118,32 @@ void free_draggers(t_patcherbrowser *x)
 
 // ---- entries --------------------------------------------------------------------------------
 
-long result_count(t_patcherbrowser *x)
+// The number of entries of the array under the key, and the dictionary of one.
+long array_count(dictionary *d, const char *key)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (!x->results || dictionary_getatoms(x->results, S("results"), &ac, &av) != 0) return 0;
+    if (!d || dictionary_getatoms(d, S(key), &ac, &av) != 0) return 0;
     return ac;
+}
+
+dictionary *array_entry(dictionary *d, const char *key, long row)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (row < 0 || !d || dictionary_getatoms(d, S(key), &ac, &av) != 0 || row >= ac) return nullptr;
+    return atom_gettype(av + row) == atomtype_obj ? static_cast<dictionary *>(atom_getobj(av + row))
+                                                  : nullptr;
+}
+
+long result_count(t_patcherbrowser *x)
+{
+    return array_count(x->results, "results");
 }
 
 dictionary *entry_at(t_patcherbrowser *x, long row)
 {
-    long ac = 0;
-    atom *av = nullptr;
-    if (row < 0 || !x->results || dictionary_getatoms(x->results, S("results"), &ac, &av) != 0 || row >= ac)
-        return nullptr;
-    return atom_gettype(av + row) == atomtype_obj ? static_cast<dictionary *>(atom_getobj(av + row))
-                                                  : nullptr;
+    return array_entry(x->results, "results", row);
 }
 
 symbol *entry_sym(dictionary *entry, const char *key)
@@ -152,21 +162,12 @@ symbol *entry_kind(dictionary *entry)
 
 dictionary *tab_at(t_patcherbrowser *x, long row)
 {
-    long ac = 0;
-    atom *av = nullptr;
-    if (row < 0 || !x->filtertabs || dictionary_getatoms(x->filtertabs, S("tabs"), &ac, &av) != 0 ||
-        row >= ac)
-        return nullptr;
-    return atom_gettype(av + row) == atomtype_obj ? static_cast<dictionary *>(atom_getobj(av + row))
-                                                  : nullptr;
+    return array_entry(x->filtertabs, "tabs", row);
 }
 
 long tab_count(t_patcherbrowser *x)
 {
-    long ac = 0;
-    atom *av = nullptr;
-    if (!x->filtertabs || dictionary_getatoms(x->filtertabs, S("tabs"), &ac, &av) != 0) return 0;
-    return ac;
+    return array_count(x->filtertabs, "tabs");
 }
 
 std::vector<symbol *> subcategories(dictionary *tab)
@@ -188,9 +189,7 @@ jrgba named_colour(const char *name)
 
 object *inner(object *box)
 {
-    if (!box) return nullptr;
-    object *o = jbox_get_object(box);
-    return o ? o : box;
+    return patcherbrowser_inner(box);
 }
 
 void send_sym(object *box, const char *selector, symbol *s)
@@ -405,12 +404,6 @@ symbol *results_class(t_patcherbrowser *x)
 {
     symbol *c = attr_sym(x->owner, "results_classname");
     return *c->name ? c : S("results");
-}
-
-symbol *system_font()
-{
-    symbol *font = preferences_getsystemfontname();
-    return font && *font->name ? font : S("Arial");
 }
 
 void delete_box(t_patcherbrowser *x, object **box)
@@ -794,6 +787,19 @@ void free_savedtabs(void *)
 
 // ---- shared with the opening -------------------------------------------------------------------------
 
+object *patcherbrowser_inner(object *box)
+{
+    if (!box) return nullptr;
+    object *o = jbox_get_object(box);
+    return o ? o : box;
+}
+
+symbol *patcherbrowser_font()
+{
+    symbol *font = preferences_getsystemfontname();
+    return font && *font->name ? font : S("Arial");
+}
+
 void patcherbrowser_initfiltertabs(t_patcherbrowser *x)
 {
     free_filtertabs(x);
@@ -819,7 +825,7 @@ void patcherbrowser_constructresults(t_patcherbrowser *x)
     symbol *viewclass = results_class(x);
     g_binding->thing = &x->ob;
     const jrgba bg = named_colour("browser_background");
-    symbol *font = system_font();
+    symbol *font = patcherbrowser_font();
     x->resultsbox = newobject_sprintf(
         x->patcher,
         "@ruvclass %s @controllername %s @kind %s @fontsize 11 @fontname %s @patching_rect 10 10 10 10 "

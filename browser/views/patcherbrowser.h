@@ -70,6 +70,10 @@ void patcherbrowser_constructresults(t_patcherbrowser *x);
 void patcherbrowser_layout(t_patcherbrowser *x);
 void patcherbrowser_initquery(t_patcherbrowser *x);
 void patcherbrowser_enter(t_patcherbrowser *x);
+// The object of a box (the box itself for boxes that are their own object), and the
+// system font's name ("Arial" without one): what both halves of the browser use.
+object *patcherbrowser_inner(object *box);
+symbol *patcherbrowser_font();
 // The browser's view size (width, height), as laid out.
 void patcherbrowser_viewsize(t_patcherbrowser *x, double *w, double *h);
 // The slide-out's part: places the browser's view over the target's canvas, moving

@@ -24,7 +24,6 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/post.h"
-#include "ruv/prefs.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/translation.h"
@@ -92,8 +91,7 @@ object *box(object *patcher, const char *text)
 
 object *inner(object *b)
 {
-    object *o = b ? jbox_get_object(b) : nullptr;
-    return o ? o : b;
+    return patcherbrowser_inner(b);
 }
 
 std::string quoted(const char *text)
@@ -106,17 +104,11 @@ std::string quoted(const char *text)
     return out + "\"";
 }
 
-symbol *font_name()
-{
-    symbol *font = preferences_getsystemfontname();
-    return font && *font->name ? font : S("Arial");
-}
-
 object *label(object *patcher, const char *text)
 {
     const std::string spec =
         std::string("@ruvclass comment @patching_rect 0 0 10 10 @fontsize 11 @fontname ") +
-        quoted(font_name()->name) + " @text " + quoted(text);
+        quoted(patcherbrowser_font()->name) + " @text " + quoted(text);
     object *b = box(patcher, spec.c_str());
     if (b) jcolor_linkcolor(inner(b), S("patcherbrowser_results_textcolor"), S("textcolor"));
     return b;
@@ -156,7 +148,7 @@ void make_boxes(t_patcherbrowser *x, double height)
     x->separator = box(x->patcher, "@ruvclass panel @border 0 @rounded 0 @patching_rect 0 0 1 1");
     if (x->separator) jcolor_linkcolor(inner(x->separator), S("toolbar_divider_active"), S("bgcolor"));
     const std::string details = std::string("@ruvclass markup @fontsize 11 @border 4 @fontname ") +
-                                quoted(font_name()->name) + " @patching_rect 0 0 1 1";
+                                quoted(patcherbrowser_font()->name) + " @patching_rect 0 0 1 1";
     x->detailsbox = box(x->patcher, details.c_str());
     if (object *m = inner(x->detailsbox)) {
         // Owners' details are document text: their links come only to the browser.
