@@ -1,0 +1,365 @@
+// The scanwright bundle on a temporary home and root: the start-up scan of the plug-in
+// folders into info files, the import of the scanner's lists, and what "vstscan" boxes
+// list and pass on from the scan status.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/json.h"
+#include "ruv/loader.h"
+#include "ruv/mainthread.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/path.h"
+#include "ruv/symbol.h"
+#include "test_files.h"
+
+#ifndef RUV_BUNDLES_DIR
+#error "RUV_BUNDLES_DIR must name the folder of the built bundles"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ruvtest::read_file;
+using ruvtest::write_file;
+
+template <typename F>
+method as_method(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+// Everything a box's outlets sent, as text: "plug_vst3 Name", "list 0.5 running VST3 X".
+struct Heard {
+    object ob;
+    std::vector<std::string> *lines;
+};
+
+std::string atom_text(const atom &a)
+{
+    if (a.type == atomtype_sym) return a.value.v_sym->name;
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", atom_getfloat(&a));
+    return b;
+}
+
+void heard_anything(Heard *x, symbol *s, long ac, atom *av)
+{
+    std::string line = s->name;
+    for (long i = 0; i < ac; i++) line += " " + atom_text(av[i]);
+    x->lines->push_back(line);
+}
+
+ruvclass *heard_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("scanwright_test_heard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+        class_addmethod(k, as_method(heard_anything), "anything", atomtype_gimme, 0);
+        class_addmethod(k, as_method(heard_anything), "list", atomtype_gimme, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+class ScanWright : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[MAX_FILENAME_CHARS];
+        short bundles = 0;
+        ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles, name), 0);
+        static const bool loaded = external_load("scanwright.rvq", bundles, nullptr) == 0;
+        ASSERT_TRUE(loaded);
+        ASSERT_NE(class_findbyname(gensym("box"), gensym("vstscan")), nullptr);
+        char root[MAX_PATH_CHARS] = "";
+        path_getruvroot(root);
+        root_ = root;
+        ASSERT_FALSE(root_.empty()) << "the test run roots the folders";
+        home_ = ruvtest::standard_folder(PATH_FOLDER_HOME);
+        prefs_ = ruvtest::settings_folder();
+        fs::create_directories(prefs_);
+    }
+    void TearDown() override
+    {
+        for (object *o : made_) object_free(o);
+    }
+
+    long startup()
+    {
+        using Fn = long (*)();
+        auto fn = reinterpret_cast<Fn>(gensym("##scanwright##")->thing);
+        EXPECT_NE(fn, nullptr);
+        return fn ? fn() : -1;
+    }
+    void finish()
+    {
+        static void *handle = dlopen(RUV_BUNDLES_DIR "/scanwright.rvq/scanwright.so", RTLD_NOW | RTLD_NOLOAD);
+        auto fn = reinterpret_cast<void (*)()>(handle ? dlsym(handle, "scanwright_finishstep") : nullptr);
+        ASSERT_NE(fn, nullptr);
+        fn();
+    }
+    // A plug-in bundle: a folder with the library inside, as installed.
+    fs::path plugin(const fs::path &at)
+    {
+        ruvtest::touch(at / "Contents" / "x86_64-linux" / (at.stem().string() + ".so"));
+        return at;
+    }
+    std::map<std::string, std::string> info(const fs::path &file)
+    {
+        std::map<std::string, std::string> out;
+        dictionary *d = nullptr;
+        short path = ruvtest::folder_id(file.parent_path());
+        if (dictionary_read(file.filename().c_str(), path, &d) != 0 || !d) return out;
+        long n = 0;
+        symbol **keys = nullptr;
+        dictionary_getkeys_ordered(d, &n, &keys);
+        for (long i = 0; i < n; i++) {
+            atom a;
+            dictionary_getatom(d, keys[i], &a);
+            const char *text = nullptr;
+            if (a.type == atomtype_long)
+                out[keys[i]->name] = std::to_string(atom_getlong(&a));
+            else if (dictionary_getstring(d, keys[i], &text) == 0 && text)
+                out[keys[i]->name] = text;
+        }
+        if (keys) dictionary_freekeys(d, n, keys);
+        object_free(d);
+        return out;
+    }
+    std::vector<std::string> files(const fs::path &dir)
+    {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    object *box()
+    {
+        auto *b = static_cast<object *>(object_new_typed(gensym("box"), gensym("vstscan"), 0, nullptr));
+        EXPECT_NE(b, nullptr);
+        made_.push_back(b);
+        for (long i = 0; i < 2; i++) {
+            auto *h = static_cast<Heard *>(object_alloc(heard_class()));
+            h->lines = i == 0 ? &names_ : &status_;
+            made_.insert(made_.begin(), &h->ob);
+            outlet_add(outlet_nth(b, i), h);
+        }
+        return b;
+    }
+    std::vector<std::string> list(object *b, const char *selector, const std::vector<std::string> &words)
+    {
+        names_.clear();
+        std::vector<atom> av(words.size());
+        for (size_t i = 0; i < words.size(); i++) atom_setsym(&av[i], gensym(words[i].c_str()));
+        typedmess(b, gensym(selector), static_cast<long>(av.size()), av.data());
+        return names_;
+    }
+
+    fs::path root_, home_, prefs_;
+    std::vector<object *> made_;
+    std::vector<std::string> names_, status_;
+};
+
+TEST_F(ScanWright, StartupScanWritesAnInfoFilePerPluginBundleAndDropsStaleOnes)
+{
+    const fs::path maker = plugin(root_ / "usr/lib/vst3/Maker/Flanger.vst3");
+    plugin(maker / "Contents" / "Inner.vst3");  // inside a plug-in: never entered
+    const fs::path direct = plugin(home_ / ".vst3/Direct.vst3");
+    const fs::path old_vst = plugin(root_ / "usr/local/lib/vst/Acme/Delay.vst");
+    write_file(prefs_ / "VST3s/Gone.vst3info", R"({"plug_name": "Gone", "manu_name": "", "juce_id": "/x"})");
+    const std::string kept = R"({"plug_name": "Direct", "manu_name": "Kept", "juce_id": "/kept"})";
+    write_file(prefs_ / "VST3s/Direct.vst3info", kept);
+
+    ASSERT_EQ(startup(), 0);
+
+    EXPECT_EQ(files(prefs_ / "VST3s"), (std::vector<std::string>{"Direct.vst3info", "Flanger.vst3info"}));
+    EXPECT_EQ(files(prefs_ / "VSTs"), (std::vector<std::string>{"Delay.vstinfo"}));
+    struct Case {
+        fs::path file;
+        std::map<std::string, std::string> keys;
+    } cases[] = {
+        {prefs_ / "VST3s/Flanger.vst3info",
+         {{"juce_id", maker.string()}, {"plug_name", "Flanger"}, {"manu_name", "Maker"}}},
+        {prefs_ / "VSTs/Delay.vstinfo",
+         {{"juce_id", old_vst.string()}, {"plug_name", "Delay"}, {"manu_name", "Acme"}}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(info(c.file), c.keys) << c.file;
+    EXPECT_EQ(read_file(prefs_ / "VST3s/Direct.vst3info"), kept) << "a whole info file is left as it is";
+    EXPECT_TRUE(fs::is_directory(prefs_ / "AudioUnits"));
+    EXPECT_TRUE(files(prefs_ / "AudioUnits").empty()) << "no AudioUnit registry here";
+
+    // Once a run: a plug-in installed later waits for the next start.
+    plugin(home_ / ".vst3/Later.vst3");
+    ASSERT_EQ(startup(), 0);
+    EXPECT_FALSE(fs::exists(prefs_ / "VST3s/Later.vst3info"));
+}
+
+TEST_F(ScanWright, PluginDirectlyInAUserFolderHasNoManufacturer)
+{
+    const fs::path direct = plugin(home_ / ".vst3/Direct.vst3");
+    ASSERT_EQ(startup(), 0);
+    EXPECT_EQ(info(prefs_ / "VST3s/Direct.vst3info"),
+              (std::map<std::string, std::string>{
+                  {"juce_id", direct.string()}, {"plug_name", "Direct"}, {"manu_name", ""}}));
+}
+
+const char *kList = R"(<?xml version="1.0" encoding="UTF-8"?>
+<KNOWNPLUGINS>
+  <PLUGIN name="Twin" format="VST3" category="Fx|Delay" manufacturer="M" file="/p/Twin1.vst3" uid="ffffffff"/>
+  <PLUGIN name="Twin" format="VST3" category="Instrument|Synth" manufacturer="M" file="/p/Twin2.vst3" uid="1a"/>
+  <PLUGIN name="Solo" format="VST3" category="Fx" manufacturer="N" file="/p/Solo.vst3" uid="zz"/>
+  <PLUGIN name="Unit" format="AudioUnit" category="Synth" manufacturer="A" file="AudioUnit:Synths/aumu,abcd,Acme" uid="1"/>
+  <PLUGIN name="Odd" format="LADSPA" category="Fx" manufacturer="O" file="/p/O.so" uid="1"/>
+  <PLUGIN name="" format="VST3" category="Fx" manufacturer="O" file="/p/Nameless.vst3" uid="1"/>
+  <BLACKLISTED id="/usr/lib/vst3/Crashy.vst3"/>
+  <BLACKLISTED id="not a path"/>
+  <BLACKLISTED id=""/>
+</KNOWNPLUGINS>
+)";
+
+TEST_F(ScanWright, ImportTurnsTheScannedListIntoInfoFilesAndABlockList)
+{
+    write_file(prefs_ / "VST3_Scanned_64.xml", kList);
+    write_file(prefs_ / "VST3s/Stale.vst3info",
+               R"({"plug_name": "Stale", "manu_name": "", "juce_id": "/s"})");
+    finish();
+
+    EXPECT_EQ(files(prefs_ / "VST3s"),
+              (std::vector<std::string>{"Solo.vst3info", "Twin_Fx|Delay.vst3info",
+                                        "Twin_Instrument|Synth.vst3info", "_Blacklisted.json"}));
+    struct Case {
+        const char *file;
+        std::map<std::string, std::string> keys;
+    } cases[] = {
+        {"Twin_Fx|Delay.vst3info",
+         {{"plug_name", "Twin"},
+          {"manu_name", "M"},
+          {"juce_id", "/p/Twin1.vst3"},
+          {"category", "Fx|Delay"},
+          {"plug_id", "-1"}}},
+        {"Twin_Instrument|Synth.vst3info",
+         {{"plug_name", "Twin"},
+          {"manu_name", "M"},
+          {"juce_id", "/p/Twin2.vst3"},
+          {"category", "Instrument|Synth"},
+          {"plug_id", "26"}}},
+        {"Solo.vst3info",
+         {{"plug_name", "Solo"},
+          {"manu_name", "N"},
+          {"juce_id", "/p/Solo.vst3"},
+          {"category", "Fx"},
+          {"plug_id", "0"}}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(info(prefs_ / "VST3s" / c.file), c.keys) << c.file;
+    EXPECT_TRUE(files(prefs_ / "AudioUnits").empty());
+
+    object *b = box();
+    EXPECT_EQ(
+        list(b, "listvst3", {"blacklist"}),
+        (std::vector<std::string>{"plug_vst3_blacklisted Crashy.vst3", "plug_vst3_blacklisted not a path"}));
+}
+
+TEST_F(ScanWright, ImportSkipsAFormatWhoseScanDidNotComplete)
+{
+    write_file(prefs_ / "VST3_Scanned_64.xml", kList);
+    write_file(prefs_ / "VST3_Dead_64.txt", "/p/Solo.vst3\n");
+    write_file(prefs_ / "VST3s/Before.vst3info",
+               R"({"plug_name": "Before", "manu_name": "", "juce_id": "/b"})");
+    finish();
+    EXPECT_TRUE(files(prefs_ / "VST3s").empty());
+}
+
+TEST_F(ScanWright, ImportRefusesUnreadableAndOversizedLists)
+{
+    const std::string huge = std::string(kList) + std::string((64 << 20) + 1, ' ');
+    for (const std::string &text : {std::string("<KNOWNPLUGINS><PLUGIN name="), std::string("{}"), huge}) {
+        write_file(prefs_ / "VST3_Scanned_64.xml", text);
+        finish();
+        EXPECT_TRUE(files(prefs_ / "VST3s").empty()) << text.substr(0, 40);
+    }
+}
+
+TEST_F(ScanWright, ImportWithoutBlockedPluginsLeavesNoBlockList)
+{
+    write_file(prefs_ / "VST3s/_Blacklisted.json", R"({"blacklist": ["old"]})");
+    write_file(
+        prefs_ / "VST3_Scanned_64.xml",
+        R"(<KNOWNPLUGINS><PLUGIN name="Solo" format="VST3" category="Fx" manufacturer="N" file="/p/S.vst3" uid="1"/></KNOWNPLUGINS>)");
+    finish();
+    EXPECT_EQ(files(prefs_ / "VST3s"), (std::vector<std::string>{"Solo.vst3info"}));
+}
+
+TEST_F(ScanWright, ListingFiltersByKindAndBlockList)
+{
+    // The listing runs the start-up scan first, which would drop these files as stale.
+    ASSERT_EQ(startup(), 0);
+    const fs::path vst3 = prefs_ / "VST3s";
+    write_file(vst3 / "Synth.vst3info",
+               R"({"plug_name": "S", "manu_name": "", "juce_id": "/s", "category": "Instrument|Synth"})");
+    write_file(vst3 / "Gen.vst3info",
+               R"({"plug_name": "G", "manu_name": "", "juce_id": "/g", "category": "Generator"})");
+    write_file(vst3 / "Verb.vst3info",
+               R"({"plug_name": "V", "manu_name": "", "juce_id": "/v", "category": "Fx|Reverb"})");
+    write_file(vst3 / "Bare.vst3info", R"({"plug_name": "B", "manu_name": "", "juce_id": "/b"})");
+    write_file(vst3 / "Broken.vst3info", R"({"plug_name": )");
+    write_file(vst3 / "_Blacklisted.json", R"({"blacklist": ["Crashy.vst3", "Hangs"]})");
+    write_file(vst3 / "notes.txt", "not an info file");
+    object *b = box();
+
+    const std::vector<std::string> all = {"plug_vst3 Bare", "plug_vst3 Broken", "plug_vst3 Gen",
+                                          "plug_vst3 Synth", "plug_vst3 Verb"};
+    const std::vector<std::string> blocked = {"plug_vst3_blacklisted Crashy.vst3",
+                                              "plug_vst3_blacklisted Hangs"};
+    std::vector<std::string> everything = all;
+    everything.insert(everything.end(), blocked.begin(), blocked.end());
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{}, everything},
+        {{"instrument"}, {"plug_vst3 Gen", "plug_vst3 Synth"}},
+        {{"effects"}, {"plug_vst3 Verb"}},
+        {{"instruments", "effect"}, all},
+        {{"blacklisted"}, blocked},
+        {{"instrument", "blacklist"},
+         {"plug_vst3 Gen", "plug_vst3 Synth", "plug_vst3_blacklisted Crashy.vst3",
+          "plug_vst3_blacklisted Hangs"}},
+        {{"whatever"}, all},
+    };
+    for (const Case &c : cases) {
+        std::string words;
+        for (const auto &w : c.words) words += w + " ";
+        EXPECT_EQ(list(b, "listvst3", c.words), c.expected) << words;
+    }
+    EXPECT_TRUE(list(b, "listau", {}).empty());
+}
+
+TEST_F(ScanWright, ScanStatusReachesTheRightOutletOnTheMainThread)
+{
+    object *b = box();
+    dictionary *d = dictionary_new();
+    dictionary_appendfloat(d, gensym("progress"), 0.5);
+    dictionary_appendsym(d, gensym("format"), gensym("VST3"));
+    dictionary_appendsym(d, gensym("current"), gensym("Flanger"));
+    object_method(b, gensym("notify"), gensym("scanwright"), gensym("scanstatus"), nullptr, d);
+    object_free(d);
+    object_method(b, gensym("notify"), gensym("scanwright"), gensym("scanstatus"), nullptr, nullptr);
+    object_method(b, gensym("notify"), gensym("scanwright"), gensym("scanstatus_complete"), nullptr, nullptr);
+    for (int i = 0; i < 20 && status_.size() < 2; i++) ruvapplication_runfor(5);
+    EXPECT_EQ(status_,
+              (std::vector<std::string>{"list 0.5 <none> VST3 Flanger", "list -1 <none> <none> <none>"}));
+}
+
+}  // namespace
