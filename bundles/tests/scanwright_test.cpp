@@ -3,6 +3,8 @@
 // list and pass on from the scan status.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -360,6 +362,148 @@ TEST_F(ScanWright, ScanStatusReachesTheRightOutletOnTheMainThread)
     for (int i = 0; i < 20 && status_.size() < 2; i++) ruvapplication_runfor(5);
     EXPECT_EQ(status_,
               (std::vector<std::string>{"list 0.5 <none> VST3 Flanger", "list -1 <none> <none> <none>"}));
+}
+
+// A scripted scanner: counts its runs, notes its arguments and its pipe, then does what
+// the test's body says. SCANNER_STATE names the folder where it keeps all this.
+class ScanWrightLink : public ScanWright {
+protected:
+    void SetUp() override
+    {
+        ScanWright::SetUp();
+        state_ = ruvtest::scratch_folder("scanwright-state");
+        runtime_ = ruvtest::scratch_folder("scanwright-runtime");
+        setenv("SCANNER_STATE", state_.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("RUV_PLUGIN_SCANNER");
+        ScanWright::TearDown();
+        std::error_code ec;
+        fs::remove_all(state_, ec);
+        fs::remove_all(runtime_, ec);
+    }
+    void scanner(const std::string &body)
+    {
+        const fs::path script = state_ / "scanner.sh";
+        write_file(script,
+                   "#!/bin/sh\n"
+                   "n=$(cat \"$SCANNER_STATE/runs\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > "
+                   "\"$SCANNER_STATE/runs\"\n"
+                   "echo \"$n $*\" >> \"$SCANNER_STATE/args\"\n"
+                   "stat -c '%a %F' \"$RUV_SCANNER_PIPE\" > \"$SCANNER_STATE/pipe\"\n" +
+                       body);
+        fs::permissions(script, fs::perms::owner_all);
+        setenv("RUV_PLUGIN_SCANNER", script.c_str(), 1);
+    }
+    // Serves the main thread until the box heard the scan stop.
+    std::vector<std::string> until_shutdown()
+    {
+        auto stopped = [this] {
+            for (const auto &line : status_)
+                if (line.find(" shutdown ") != std::string::npos) return true;
+            return false;
+        };
+        for (int i = 0; i < 2000 && !stopped(); i++) ruvapplication_runfor(5);
+        ruvapplication_runfor(5);
+        // A status the scanner left standing for a while is told again: one line for each.
+        std::vector<std::string> out;
+        for (const auto &line : status_)
+            if (out.empty() || out.back() != line) out.push_back(line);
+        return out;
+    }
+    std::string args() { return read_file(state_ / "args"); }
+    void scan(object *b, const char *mode)
+    {
+        atom a;
+        atom_setsym(&a, gensym(mode));
+        typedmess(b, gensym("scan"), 1, &a);
+    }
+
+    fs::path state_, runtime_;
+};
+
+const char *kOneListed =
+    R"(<KNOWNPLUGINS><PLUGIN name="Solo" format="VST3" category="Fx" manufacturer="N" file="/p/S.vst3" uid="1"/></KNOWNPLUGINS>)";
+
+const std::string kWriteList = "printf '%s' '" + std::string(kOneListed) + "' > \"$1/VST3_Scanned_64.xml\"\n";
+
+TEST_F(ScanWrightLink, ACrashedScannerIsStartedAgainWithoutTheModeAndItsListIsImported)
+{
+    ASSERT_EQ(startup(), 0);
+    scanner(
+        "if [ $n = 1 ]; then kill -SEGV $$; fi\n"
+        "printf '{\"format\": \"VST3\", \"current\": \"X\", \"progress\": 0.5}\\n' > "
+        "\"$RUV_SCANNER_PIPE\"\n" +
+        kWriteList + "exit 0\n");
+    object *b = box();
+    scan(b, "full");
+    EXPECT_EQ(until_shutdown(),
+              (std::vector<std::string>{"list 0 startup <none> <none>", "list 0 crashed <none> <none>",
+                                        "list 0 startup <none> <none>", "list 0.5 <none> VST3 X",
+                                        "list 1 finished <none> <none>", "list 1 shutdown <none> <none>"}));
+    EXPECT_EQ(args(), "1 " + prefs_.string() + " --full\n2 " + prefs_.string() + "\n");
+    EXPECT_EQ(read_file(state_ / "pipe"), "600 fifo\n");
+    EXPECT_EQ(files(prefs_ / "VST3s"), (std::vector<std::string>{"Solo.vst3info"}));
+
+    using Percent = long (*)(long);
+    using Message = symbol *(*)(long);
+    auto percent = reinterpret_cast<Percent>(gensym("##scanwright_vstscan_percent##")->thing);
+    auto message = reinterpret_cast<Message>(gensym("##scanwright_vstscan_progressmsg##")->thing);
+    ASSERT_TRUE(percent && message);
+    EXPECT_EQ(percent(0), -1);
+    EXPECT_STREQ(message(0)->name, "Scanning X (VST3). 0% complete.");
+}
+
+TEST_F(ScanWrightLink, AFailedScannerIsStartedAgainAndASecondScanMeanwhileDoesNothing)
+{
+    ASSERT_EQ(startup(), 0);
+    scanner("if [ $n = 1 ]; then exit 3; fi\n" + kWriteList + "exit 0\n");
+    object *b = box();
+    scan(b, "partial");
+    scan(b, "reset");
+    EXPECT_EQ(until_shutdown(),
+              (std::vector<std::string>{"list 0 startup <none> <none>", "list 0 failed <none> <none>",
+                                        "list 0 startup <none> <none>", "list 1 finished <none> <none>",
+                                        "list 1 shutdown <none> <none>"}));
+    EXPECT_EQ(args(), "1 " + prefs_.string() + " --partial\n2 " + prefs_.string() + "\n");
+    EXPECT_EQ(files(prefs_ / "VST3s"), (std::vector<std::string>{"Solo.vst3info"}));
+}
+
+TEST_F(ScanWrightLink, StatusLinesThatAreTooLongOrNoObjectsAreDropped)
+{
+    ASSERT_EQ(startup(), 0);
+    scanner(
+        // A whole status object, but longer than a status line may be.
+        "{ printf '{\"format\": \"VST3\", \"current\": \"Long\", \"progress\": 0.1, \"pad\": \"'; "
+        "head -c 70000 /dev/zero | tr '\\0' a; printf '\"}\\nnot json\\n[1]\\n{\"format\": \"VST3\", "
+        "\"current\": \"Y\", "
+        "\"progress\": 0.25}\\n'; } > \"$RUV_SCANNER_PIPE\"\n" +
+        kWriteList + "exit 0\n");
+    object *b = box();
+    scan(b, "full");
+    EXPECT_EQ(until_shutdown(),
+              (std::vector<std::string>{"list 0 startup <none> <none>", "list 0.25 <none> VST3 Y",
+                                        "list 1 finished <none> <none>", "list 1 shutdown <none> <none>"}));
+}
+
+TEST_F(ScanWrightLink, AScannerLostToTheProcessTableIsAFailureAndNothingIsImported)
+{
+    ASSERT_EQ(startup(), 0);
+    scanner(kWriteList + "exit 0\n");
+    // Children are reaped by the system: the link can no longer learn how its scanner ended.
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &before);
+    object *b = box();
+    scan(b, "full");
+    const auto heard = until_shutdown();
+    sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"list 0 startup <none> <none>", "list 0 failed <none> <none>",
+                                               "list 0 shutdown <none> <none>"}));
+    EXPECT_TRUE(files(prefs_ / "VST3s").empty());
 }
 
 }  // namespace

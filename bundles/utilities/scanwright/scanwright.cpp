@@ -20,6 +20,7 @@
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "ruv/sysservices.h"
 #include "ruv/typedcall.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +152,11 @@ long startup_scan()
     return 0;
 }
 
+void reset_startup()
+{
+    s_scanned = false;
+}
+
 const FormatInfo &format_info(int format)
 {
     return kFormatInfo[format];
@@ -206,6 +212,11 @@ dictionary *read_info(const std::string &file)
     if (ec || size > kMaxInfoBytes) return nullptr;
     std::ifstream in(file, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parse_object(text);
+}
+
+dictionary *parse_object(const std::string &text)
+{
     jsonreader *reader = jsonreader_new();
     if (!reader) return nullptr;
     atom result;
@@ -236,5 +247,7 @@ extern "C" __attribute__((visibility("default"))) void ext_main(void *)
 {
     common_symbols_init();
     gensym("##scanwright##")->thing = reinterpret_cast<object *>(&scanwright::startup_scan);
+    scanwright::register_link();
     scanwright::register_box();
+    quittask_install([](void *) { scanwright::quit_scan(); }, nullptr);
 }

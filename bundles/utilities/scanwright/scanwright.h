@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ruv/dictionary.h"
+#include "ruv/object.h"
 
 namespace scanwright {
 
@@ -45,11 +46,24 @@ void mark_handled(ScanContext::Folder &folder, const std::string &name);
 // The info file as a dictionary (the caller frees it), or null when it is missing, too
 // large or not a JSON object.
 dictionary *read_info(const std::string &file);
+// JSON text that is one object, as a dictionary (the caller frees it); else null.
+dictionary *parse_object(const std::string &text);
+
 // Whether the dictionary holds the text key equal to value (any value when null).
 bool has_text(dictionary *d, const char *key, const char *value = nullptr);
 
 // The start-up scan (once a run): the plug-in folders into info files.
 long startup_scan();
+
+// Lets the next start-up scan run again (after a reset scan).
+void reset_startup();
+
+// The scanner link: binds the scan and progress functions and makes the status object.
+void register_link();
+// The scan-status object every "vstscan" box attaches to; null before the bundle loads.
+object *status_object();
+// Has a running scan kill its scanner and stop.
+void quit_scan();
 
 // The "vstscan" box class, registered by the bundle.
 void register_box();

@@ -16,6 +16,7 @@
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/path.h"
+#include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "scanwright.h"
 
@@ -193,15 +194,22 @@ void *vstscan_new(symbol *, long, atom *)
     // Made right to left: the last outlet made is the left one.
     x->status = outlet_new(x, nullptr);
     x->names = outlet_new(x, nullptr);
+    if (object *status = status_object()) object_attach_byptr_register(x, status, gensym("nobox"));
     return x;
+}
+
+void vstscan_free(t_vstscan *x)
+{
+    if (object *status = status_object()) object_detach_byptr(x, status);
 }
 
 }  // namespace
 
 void register_box()
 {
-    ruvclass *c = class_new("vstscan", reinterpret_cast<method>(vstscan_new), nullptr, sizeof(t_vstscan),
-                            nullptr, atomtype_gimme, 0);
+    ruvclass *c =
+        class_new("vstscan", reinterpret_cast<method>(vstscan_new), reinterpret_cast<method>(vstscan_free),
+                  sizeof(t_vstscan), nullptr, atomtype_gimme, 0);
     if (!c) return;
     class_addmethod(c, reinterpret_cast<method>(vstscan_scan), "scan", atomtype_gimme, 0);
     for (const char *name : {"listvst", "listvst3", "listau"})
