@@ -15,7 +15,6 @@
 #include "app/app_firstuse.h"
 #include "editor/components/fontpanel.h"
 #include "editor/components/savebyname.h"
-#include "projects/projectsave.h"
 #include "editor/components/toolbarcontrol.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
@@ -29,6 +28,7 @@
 #include "patcher/view/components/clue.h"
 #include "platform/mixer/mixer_standins.h"
 #include "platform/zirerare/zirerare_standins.h"
+#include "projects/projectsave.h"
 #include "ruv/bitwrap.h"
 #include "ruv/boxcolor.h"
 #include "ruv/calendar.h"
@@ -62,14 +62,14 @@
 #include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/project.h"
+#include "ruv/prototype.h"
 #include "ruv/proxy.h"
 #include "ruv/recentfiles.h"
 #include "ruv/ruvdb.h"
 #include "ruv/ruvpcre.h"
+#include "ruv/saveastemplatewindow.h"
 #include "ruv/sched.h"
 #include "ruv/sketch_image.h"
-#include "ruv/prototype.h"
-#include "ruv/saveastemplatewindow.h"
 #include "ruv/snippet.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -337,6 +337,13 @@ StartupStep g_main_steps[] = {
     {"tracepane_load", "message debugger",
      [] {
          if (!class_findbyname(gensym("nobox"), gensym("tracepane"))) error("tracepane: bundle not found");
+     },
+     nullptr},
+    // The plug-in info store and scan link: binds the scan and progress functions the
+    // application object calls, and the "vstscan" box class.
+    {"scanwright_load", "plug-in scan",
+     [] {
+         if (class_load(gensym("scanwright")) != 0) error("scanwright: bundle not found");
      },
      nullptr},
     // What the output meter talks to, once the bundles had their chance to bring an

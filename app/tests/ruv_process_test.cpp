@@ -360,6 +360,16 @@ TEST(RuvProcess, WhatALoadBangPrintsArrivesWhileTheProgramRuns)
     EXPECT_LT(index_of(lines, "Ruv " RUV_VERSION_STRING), index_of(lines, "loaded: bang")) << run.out;
 }
 
+// The plug-in scan bundle is loaded at start-up: a document's "vstscan" box starts a
+// scan, which without an installed scanner program stops at once and says so.
+TEST(RuvProcess, ADocumentsPluginScanBoxFollowsAScan)
+{
+    ProcessRun run = run_ruv({std::string(RUV_FIXTURES_DIR) + "/plugin_scan.ruvpat"}, "shutdown", SIGTERM);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    EXPECT_NE(index_of(lines, "scan: -1. shutdown <none> <none>"), -1) << run.out;
+}
+
 // The outside libraries that only some features use are opened on their first use,
 // not at start-up (the file index's database engine too: nothing asks the index
 // anything), and without a display the toolkit's window system is not started:
