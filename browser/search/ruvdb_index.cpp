@@ -305,11 +305,14 @@ void refresh_object_rows()
         const std::string now = now_text();
         db_transaction_start(g.db);
         db_query_direct(g.db, nullptr, "DELETE FROM _things WHERE _kind = 'object' AND _package = 'Ruv'");
+        // A class has no tags here, and says so with empty text: a NULL would make every
+        // condition on the tags unknown, and the Objects browser's operator filter would
+        // then drop each of these rows.
         for (long i = 0; i < count; i++)
             db_query_direct(
                 g.db, nullptr,
-                ("INSERT INTO _things (_kind, _name, _package, _status, _added) VALUES ('object', " +
-                 sql_literal(names[i]->name) + ", 'Ruv', '', " + sql_literal(now) + ")")
+                ("INSERT INTO _things (_kind, _name, _package, _tags, _status, _added) VALUES ('object', " +
+                 sql_literal(names[i]->name) + ", 'Ruv', '', '', " + sql_literal(now) + ")")
                     .c_str());
         db_transaction_end(g.db);
         g.objectclasses = count;

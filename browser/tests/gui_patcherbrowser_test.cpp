@@ -1,12 +1,14 @@
-// The in-patcher browser in a patcher window over fixture rows of the file index:
-// its category commands (ticked while open, one browser at a time), the slide-out over
-// the canvas's left edge behind a click screen, the layout of its boxes, its queries
-// through the shared model (again on the index's "update"), its tabs remembered per
-// category, the switch between grid and list, inserting a result by double-click, and
-// its ways of closing. A picture of an open browser goes to pictures/ of the build tree.
+// The in-patcher browser in a patcher window over fixture rows of the file index and
+// its own rows of the box classes: its category commands (ticked while open, one
+// browser at a time), the slide-out over the canvas's left edge behind a click screen,
+// the layout of its boxes, its queries through the shared model (again on the index's
+// "update"), its tabs remembered per category, the switch between grid and list,
+// inserting a result by double-click, and its ways of closing. A picture of an open
+// browser goes to pictures/ of the build tree.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,25 @@ TEST_F(GuiPatcherBrowser, SearchesGoThroughTheModelAndAgainOnTheIndexUpdate)
     object_notify(listener, S("update"), nullptr);
     pump();
     EXPECT_EQ(names(b), (std::vector<std::string>{"message", "number", "slider", "toggle"}));
+}
+
+// The index's own rows of the registered box classes, as a fresh program has them:
+// no fixture row is in the "Ruv" package, and none of these classes is an operator.
+TEST_F(GuiPatcherBrowser, TheRegisteredBoxClassesAreListedWithTheOperatorsHidden)
+{
+    t_patcherbrowser *b = open("browser_objects");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(object_attr_getchar(b->owner, S("operators")), 0);
+    for (const char *tab : {"Ruv", "All"}) {
+        SCOPED_TRACE(tab);
+        const long row = tab_named(b, tab);
+        ASSERT_GE(row, 0);
+        choose_tab(b, row);
+        const std::vector<std::string> rows = names(b);
+        for (const char *name : {"comment", "panel"})
+            EXPECT_NE(std::find(rows.begin(), rows.end(), name), rows.end())
+                << name << " in " << ::testing::PrintToString(rows);
+    }
 }
 
 TEST_F(GuiPatcherBrowser, ASubTabShowsInItsTabAndComesBackWhenTheCategoryReopens)
