@@ -306,8 +306,9 @@ TEST_F(GuiPatcherBrowser, ItsBoxesAreLaidOutToThePixel)
         const double L = H - D - (D != 0 ? 10 : 0) - T;
         EXPECT_EQ(values(box_rect(b->labelbox)), (std::vector<double>{5, 3, 70, 20}));
         // The search field's class comes from a bundle, which this program may not find.
-        if (b->searchfield)
+        if (b->searchfield) {
             EXPECT_EQ(values(box_rect(b->searchfield)), (std::vector<double>{94, 3, W - 97, 22}));
+        }
         if (grid) {
             EXPECT_EQ(b->filtertabbox, nullptr);
             EXPECT_EQ(values(box_rect(b->resultsbox)), (std::vector<double>{0, T, W, L}));
