@@ -594,6 +594,14 @@ long command_handler(LessonBrowser *x, symbol *name, long, atom *, atom *result)
     if (result) atom_setlong(result, 1);
     if (name == S("closesidebar") && alive(x->ownerpatcherview))
         object_method(x->ownerpatcherview, S("closesidebar"));
+    // More lessons are found in the package manager's store.
+    if (name == S("searchlessons") && class_findbyname(S("nobox"), S("unibrowser"))) {
+        atom args[3];
+        atom_setsym(args, S("#store/search/categories%3Alessons"));
+        atom_setsym(args + 1, S("pman"));
+        atom_setlong(args + 2, 0);
+        object_new_typed(S("nobox"), S("unibrowser"), 3, args);
+    }
     return 0;
 }
 
@@ -662,7 +670,7 @@ void lessonbrowser_initclass(void)
     };
     for (const auto &[name, fn] : cant) class_addmethod(c, fn, name, atomtype_cant, 0);
     class_addmethod(c, M(browser_refresh), "refresh", 0);
-    for (const char *command : {"closesidebar", "sidebarsearchbarenabler", "titleenabler"})
+    for (const char *command : {"closesidebar", "sidebarsearchbarenabler", "titleenabler", "searchlessons"})
         class_addcommand(c, M(command_handler), M(command_enabler), nullptr, command);
     class_addattr(c, attr_offset_new("view", S("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, nullptr,
                                      nullptr, offsetof(LessonBrowser, view)));

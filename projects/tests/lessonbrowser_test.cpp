@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/browser_standin.h"
 #include "kernel/tests/support/console_capture.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
@@ -209,6 +210,24 @@ TEST_F(Catalogue, TheBrowsersSquaresAnswerTheStateOfTheirLessons)
                                                  reinterpret_cast<void *>(c.index))),
             c.answer)
             << c.level << " " << c.index;
+    object_free(browser);
+}
+
+TEST_F(Catalogue, SearchingForMoreLessonsOpensThePackageManagersStore)
+{
+    std::vector<std::string> heard;
+    apptest::browser_standin([&](long argc, atom *argv) {
+        for (long i = 0; i < argc; ++i)
+            heard.push_back(atom_gettype(argv + i) == atomtype_sym ? atom_getsym(argv + i)->name
+                                                                 : std::to_string(atom_getlong(argv + i)));
+    });
+    auto *browser = static_cast<object *>(object_new_typed(S("nobox"), S("lessonbrowser"), 0, nullptr));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_NE(object_commandenabled(browser, S("searchlessons")), 0);
+    atom result;
+    object_handlecommand(browser, S("searchlessons"), 0, nullptr, &result);
+    EXPECT_EQ(heard, (std::vector<std::string>{"#store/search/categories%3Alessons", "pman", "0"}));
+    apptest::browser_standin(nullptr);
     object_free(browser);
 }
 
