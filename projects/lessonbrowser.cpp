@@ -15,6 +15,7 @@
 
 #include "lesson_internal.h"
 #include "project_internal.h"
+#include "projects/lessonbubble.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -510,6 +511,7 @@ void *browser_new()
 
 void browser_free(LessonBrowser *x)
 {
+    lessonbubble_hide(x);
     object_detach_byptr(x, lesson_getheadmaster());
     forget_owner(x);
     detach(x, x->view);
@@ -553,6 +555,21 @@ void *browser_notify(LessonBrowser *x, symbol *, symbol *msg, void *sender, void
         x->topicfilter = !name || name == gensym_tr("All") ? S("") : name;
         filter(x);
         refresh_list(x);
+    } else if (msg == S("rectbar_track") && from) {
+        // The bubble of the lesson under the pointer, below its square.
+        const long index = object_attr_getlong(from, S("mouseover"));
+        const long level = level_of(x, from);
+        lesson *l = lesson_at(x, level, index);
+        auto *view = static_cast<object *>(data);
+        rect r{};
+        if (!l || !alive(view) || jbox_get_rect_for_view(x->rectbar[level], view, &r) != RUV_ERR_NONE) {
+            lessonbubble_hide(x);
+        } else {
+            long sx = 0, sy = 0;
+            patcherview_canvas_to_screen(view, r.x + 8 + static_cast<double>(index) * 21, r.y + r.height, &sx,
+                                         &sy);
+            lessonbubble_show(x, l, static_cast<int>(sx), static_cast<int>(sy));
+        }
     } else if (msg == S("rectbar_click") && from) {
         const long index = object_attr_getlong(from, S("mouseover"));
         if (index != -1)
