@@ -179,7 +179,7 @@ TEST_F(SidebarSearchServer, AnswersThePagesSearchesOverTheIndexOnTheReportedPort
         const std::string answer =
             ask(port_, std::string("GET /search?q=") + c.query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         ASSERT_EQ(status_line(answer), "HTTP/1.1 200 OK") << c.query;
-        EXPECT_NE(answer.find("Access-Control-Allow-Origin: *\r\n"), std::string::npos);
+        EXPECT_NE(answer.find("Access-Control-Allow-Origin: null\r\n"), std::string::npos);
         std::vector<std::string> rows = filenames(body_of(answer));
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, c.rows) << c.query;
@@ -195,6 +195,9 @@ TEST_F(SidebarSearchServer, RefusesEverythingButSearches)
     } cases[] = {
         {"POST /search?q=osc HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
         {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
+        // A page of any web address the user visits may not read the user's files.
+        {"GET /search?q=osc HTTP/1.1\r\nOrigin: http://elsewhere.example\r\n\r\n", "HTTP/1.1 403 Forbidden"},
+        {"GET /search?q=osc HTTP/1.1\r\norigin: https://127.0.0.1:9\r\n\r\n", "HTTP/1.1 403 Forbidden"},
         {"GET /etc/passwd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
         {"GET /search/../x?q=osc HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found"},
         {"GET /search HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -84,6 +85,31 @@ bool query_value(const std::string &query, const char *name, std::string &value)
     return false;
 }
 
+// The value of a header of the request head (its name in lower case), and whether the
+// head has it.
+bool header_value(const std::string &head, const char *name, std::string &value)
+{
+    size_t at = head.find("\r\n");
+    while (at != std::string::npos && at + 2 < head.size()) {
+        const size_t start = at + 2, end = head.find("\r\n", start);
+        const std::string line =
+            head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::string key = line.substr(0, colon);
+            for (char &c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (key == name) {
+                size_t v = colon + 1;
+                while (v < line.size() && (line[v] == ' ' || line[v] == '\t')) ++v;
+                value = line.substr(v);
+                return true;
+            }
+        }
+        at = end;
+    }
+    return false;
+}
+
 void send_all(int fd, const std::string &text)
 {
     size_t sent = 0;
@@ -99,10 +125,11 @@ void send_all(int fd, const std::string &text)
 
 void answer(int fd, const char *status, const std::string &body, const char *extra = "")
 {
-    // The page is a local file, whose origin is no web address: it may read the answer.
+    // The page is a local file, whose origin is "null": it alone of web pages may read
+    // the answer.
     send_all(fd, std::string("HTTP/1.1 ") + status +
                      "\r\nContent-Type: application/json; charset=utf-8\r\n"
-                     "Access-Control-Allow-Origin: *\r\nCache-Control: no-store\r\nConnection: close\r\n" +
+                     "Access-Control-Allow-Origin: null\r\nCache-Control: no-store\r\nConnection: close\r\n" +
                      extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
@@ -171,6 +198,12 @@ void serve(int fd)
     }
     if (verb != "GET") {
         answer(fd, "405 Method Not Allowed", "{}", "Allow: GET\r\n");
+        return;
+    }
+    // A web page the user's browser shows elsewhere names its origin: it gets nothing of
+    // the user's files. The side bar's own page is a local file ("null").
+    if (std::string origin; header_value(head, "origin", origin) && origin != "null") {
+        answer(fd, "403 Forbidden", "{}");
         return;
     }
     std::string text;
