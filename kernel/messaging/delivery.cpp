@@ -34,8 +34,13 @@ namespace {
 // ---- per-thread state ---------------------------------------------------------------
 
 struct ThreadDelivery {
-    int64_t depth;           // sending entries running on this thread
-    uintptr_t stacklimit;    // sends stop once the stack reaches it
+    int64_t depth;         // counted sending entries running on this thread
+    uintptr_t stacklimit;  // sends stop once the stack reaches it
+    // What a straight call compares the stack with: the limit while a counted send
+    // runs, the highest address while none does. A straight call nested in a counted
+    // send needs no count of its own (the outermost frees what was removed and ends an
+    // overflow's unwinding); the outermost one fails the comparison and is counted.
+    uintptr_t fastlimit;
     object *overflow_owner;  // whose send tripped the guard
     int64_t overflow;        // set while the thread unwinds from an overflow
     dll *pending;            // connections removed during sends, freed at depth 0
@@ -44,7 +49,7 @@ struct ThreadDelivery {
 
 // Until the state is made the limit is the highest address, so that the first send
 // of a thread takes the path that makes it.
-constexpr ThreadDelivery kFreshState = {0, UINTPTR_MAX, nullptr, 0, nullptr, false};
+constexpr ThreadDelivery kFreshState = {0, UINTPTR_MAX, UINTPTR_MAX, nullptr, 0, nullptr, false};
 
 // The library is linked by the program and its bundles, never loaded late, so the
 // cheapest thread-local model serves.
@@ -139,6 +144,7 @@ std::mutex g_hooks_mutex;  // only for installing hooks
 __attribute__((noinline)) void make_state(ThreadDelivery &td)
 {
     td.depth = 0;
+    td.fastlimit = UINTPTR_MAX;
     td.overflow_owner = nullptr;
     td.overflow = 0;
     td.pending = nullptr;
@@ -296,6 +302,19 @@ __attribute__((noinline)) void depth_zero(ThreadDelivery &td)
     if (td.pending) free_pending(td);
 }
 
+// A counted entry begins and ends: the first arms the straight calls' stack check.
+inline void step_in(ThreadDelivery &td)
+{
+    if (td.depth++ == 0) td.fastlimit = td.stacklimit;
+}
+
+inline void step_out(ThreadDelivery &td)
+{
+    if (--td.depth != 0) return;
+    td.fastlimit = UINTPTR_MAX;
+    if (__builtin_expect(td.overflow != 0 || td.pending != nullptr, 0)) depth_zero(td);
+}
+
 // ---- the frame of a send -----------------------------------------------------------------
 
 struct Frame {
@@ -316,8 +335,7 @@ inline bool uses_proxies(object *owner)
 inline void leave(Frame &f)
 {
     if (__builtin_expect(f.proxy, 0)) proxy_exitoutlet_formaster(f.owner, f.kept);
-    ThreadDelivery &td = *f.td;
-    if (--td.depth == 0 && __builtin_expect(td.overflow != 0 || td.pending != nullptr, 0)) depth_zero(td);
+    step_out(*f.td);
 }
 
 // Steps before delivery that do not need the message; false: send nothing.
@@ -336,7 +354,7 @@ inline bool begin(Frame &f, outlet *x)
         f.proxy = true;
         f.kept = proxy_enteroutlet_formaster(owner);
     }
-    ++td.depth;
+    step_in(td);
     return true;
 }
 
@@ -638,10 +656,27 @@ inline bool fast(const outlet *x, unsigned kind)
            stack_pointer() > t_delivery.stacklimit;
 }
 
+// The check of a straight call: fails outside every counted send (see fastlimit).
+inline bool fast_nested(const outlet *x, unsigned kind)
+{
+    return flags_word(x) == g_hot.expect[kind].load(std::memory_order_relaxed) &&
+           stack_pointer() > t_delivery.fastlimit;
+}
+
+// No counted send runs on this thread: a straight call now would be the outermost.
+inline bool none_counted()
+{
+    return t_delivery.depth == 0;
+}
+
+inline void fast_begin()
+{
+    step_in(t_delivery);
+}
+
 inline void fast_end()
 {
-    ThreadDelivery &td = t_delivery;
-    if (--td.depth == 0 && __builtin_expect(td.overflow != 0 || td.pending != nullptr, 0)) depth_zero(td);
+    step_out(t_delivery);
 }
 
 // An overflow began during the last delivery: stop when this thread unwinds or the
@@ -701,7 +736,7 @@ namespace {
 template <class Passes, class Call>
 __attribute__((always_inline)) inline void *walk(outlet *x, Passes passes, Call call)
 {
-    ++t_delivery.depth;
+    fast_begin();
     for (dll *c = x->connections; c;) {
         dll *next = c->next;
         if (__builtin_expect(fast_quiet(c), 1) || passes(c)) {
@@ -941,24 +976,38 @@ __attribute__((noinline)) outlet *pass_and_keep(outlet *x, inlet *r)
 // an outlet that passes its numbers on, a record, the walk and the general path. Out
 // of line, so that the straight call keeps no register of its own across the call.
 
+// The outermost straight call, counted around the same entry, in which it is nested.
+template <class Entry>
+__attribute__((always_inline)) inline void *outermost(Entry entry)
+{
+    fast_begin();
+    entry();
+    fast_end();
+    return sent();
+}
+
 __attribute__((noinline)) void *bang_other(outlet *x)
 {
     if (x == nullptr || !fast(x, KIND_BANG)) return bang_general(x);
+    if (none_counted() && single(x)) return outermost([x] { outlet_bang(x); });
     return bang_walk(x);
 }
 
 __attribute__((noinline)) void *int_other(outlet *x, atom_long n)
 {
-    if (x != nullptr && fast(x, KIND_INT)) return int_walk(x, n);
+    if (x != nullptr && fast(x, KIND_INT)) {
+        if (none_counted() && single(x)) return outermost([x, n] { outlet_int(x, n); });
+        return int_walk(x, n);
+    }
     if (outlet *o = x ? kept_pass(x) : nullptr) {
-        ++t_delivery.depth;
+        fast_begin();
         outlet_int(o, n);
         fast_end();
         return sent();
     }
     inlet *r = x ? through(x) : nullptr;
     if (!r) return int_general(x, n);
-    ++t_delivery.depth;
+    fast_begin();
     // A subpatcher's inlet passes on through its outlet.
     if (outlet *o = pass_and_keep(x, r))
         outlet_int(o, n);
@@ -970,16 +1019,19 @@ __attribute__((noinline)) void *int_other(outlet *x, atom_long n)
 
 __attribute__((noinline)) void *float_other(outlet *x, double v)
 {
-    if (x != nullptr && fast(x, KIND_FLOAT)) return float_walk(x, v);
+    if (x != nullptr && fast(x, KIND_FLOAT)) {
+        if (none_counted() && single(x)) return outermost([x, v] { outlet_float(x, v); });
+        return float_walk(x, v);
+    }
     if (outlet *o = x ? kept_pass(x) : nullptr) {
-        ++t_delivery.depth;
+        fast_begin();
         outlet_float(o, v);
         fast_end();
         return sent();
     }
     inlet *r = x ? through(x) : nullptr;
     if (!r) return float_general(x, v);
-    ++t_delivery.depth;
+    fast_begin();
     if (outlet *o = pass_and_keep(x, r))
         outlet_float(o, v);
     else
@@ -991,35 +1043,30 @@ __attribute__((noinline)) void *float_other(outlet *x, double v)
 }  // namespace
 
 // Each entry: the outlet's only connection called straight from the outlet record when
-// the fast checks pass (every hop of a chain of simple boxes), else the rest above.
+// the fast checks pass (every hop of a chain of simple boxes), uncounted inside the
+// counted outermost send; else the rest above.
 
 void *outlet_bang(outlet *x)
 {
     method fn = x ? single(x) : nullptr;
-    if (__builtin_expect(!fn || !fast(x, KIND_BANG), 0)) return bang_other(x);
-    ++t_delivery.depth;
+    if (__builtin_expect(!fn || !fast_nested(x, KIND_BANG), 0)) return bang_other(x);
     reinterpret_cast<bang_fn>(fn)(x->fast_receiver);
-    fast_end();
     return sent();
 }
 
 void *outlet_int(outlet *x, atom_long n)
 {
     method fn = x ? single(x) : nullptr;
-    if (__builtin_expect(!fn || !fast(x, KIND_INT), 0)) return int_other(x, n);
-    ++t_delivery.depth;
+    if (__builtin_expect(!fn || !fast_nested(x, KIND_INT), 0)) return int_other(x, n);
     reinterpret_cast<long_fn>(fn)(x->fast_receiver, n);
-    fast_end();
     return sent();
 }
 
 void *outlet_float(outlet *x, double v)
 {
     method fn = x ? single(x) : nullptr;
-    if (__builtin_expect(!fn || !fast(x, KIND_FLOAT), 0)) return float_other(x, v);
-    ++t_delivery.depth;
+    if (__builtin_expect(!fn || !fast_nested(x, KIND_FLOAT), 0)) return float_other(x, v);
     reinterpret_cast<float_fn>(fn)(x->fast_receiver, v);
-    fast_end();
     return sent();
 }
 
@@ -1031,7 +1078,7 @@ void *outlet_list(outlet *x, symbol *selector, long count, atom *atoms)
         return list_general(x, selector, count, atoms);
     method fn = single(x);
     if (__builtin_expect(!fn, 0)) return list_walk(x, count, atoms);
-    ++t_delivery.depth;
+    fast_begin();
     reinterpret_cast<gimme_fn>(fn)(x->fast_receiver, g_sym.list, count, atoms);
     fast_end();
     return sent();
