@@ -268,6 +268,104 @@ TEST(DeliveryChanges, ReceiverMayRemoveItsOwnOrAnotherConnection)
     g_cuts.clear();
 }
 
+// Every send after a thread's first may take the straight call of a single connection
+// as its outermost send: the first one makes the thread's state on the general path.
+void make_thread_state()
+{
+    Objects objs;
+    Rec *s = objs.sender("warm", "int");
+    outlet_int(s->out, 0);
+}
+
+// A test box class whose only method takes an int.
+template <class T>
+ruvclass *scalar_box_class(const char *name, void (*fn)(T *, atom_long))
+{
+    ruvclass *k = class_new(name, as_method(rec_make), nullptr, sizeof(T), nullptr, 0);
+    class_addmethod(k, as_method(fn), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+}
+
+// Hands each message to the receivers of its outlet itself, as a box that rewires its
+// receivers does: it reads the next connection before delivering to this one, so it
+// relies on a connection removed meanwhile staying readable until the send that
+// reached it returns.
+struct Walker {
+    object ob;
+    outlet *out;
+};
+
+void walker_int(Walker *x, atom_long n)
+{
+    for (dll *c = x->out->connections; c;) {
+        dll *next = c->next;
+        if (!(c->flags & DLL_FLAG_DEAD)) {
+            atom a = along(n);
+            typedmess(c->receiver, gensym("int"), 1, &a);
+        }
+        c = next;
+    }
+}
+
+ruvclass *walker_class()
+{
+    static ruvclass *c = scalar_box_class<Walker>("delivery_test_walker", walker_int);
+    return c;
+}
+
+struct CutCase {
+    const char *name;
+    const char *cutter;  // the receiver that cuts, on its message
+    const char *cut;     // whose connection from the walker it cuts; "walker": the cord into it
+    Texts heard;
+    Texts heard_again;
+};
+
+class DeliveryStraightCut : public ::testing::TestWithParam<CutCase> {};
+
+// The outermost send is a straight call (sender to walker): the connections removed
+// under it wait for it, so the walk neither calls nor reads a freed one.
+TEST_P(DeliveryStraightCut, RemovedConnectionIsNeitherCalledNorFreedBeforeTheSendReturns)
+{
+    const CutCase &k = GetParam();
+    make_thread_state();
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    auto *w = static_cast<Walker *>(object_alloc(walker_class()));
+    objs.adopt(&w->ob);
+    w->out = outlet_new(w, nullptr);
+    ASSERT_EQ(outlet_add(s->out, w), 0);
+    std::map<std::string, Rec *> by_name;
+    for (const char *name : {"c", "b", "a"}) {  // delivered a b c
+        Rec *r = objs.make("delivery_test_int", M_INT, name);
+        r->hook = cut_on_message;
+        by_name[name] = r;
+        ASSERT_EQ(outlet_add(w->out, r), 0);
+    }
+    if (std::string(k.cut) == "walker")
+        g_cuts[by_name[k.cutter]] = {s->out, w};
+    else
+        g_cuts[by_name[k.cutter]] = {w->out, by_name[k.cut]};
+
+    EXPECT_NE(outlet_int(s->out, 1), nullptr);
+    EXPECT_EQ(calls(), k.heard);
+    EXPECT_EQ(outlet_thread_depth(), 0);
+    calls().clear();
+    outlet_int(s->out, 2);
+    EXPECT_EQ(calls(), k.heard_again);
+    g_cuts.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, DeliveryStraightCut,
+    ::testing::Values(CutCase{"the_next", "a", "b", {"a int 1", "c int 1"}, {"a int 2", "c int 2"}},
+                      CutCase{"its_own", "b", "b", {"a int 1", "b int 1", "c int 1"}, {"a int 2", "c int 2"}},
+                      CutCase{"the_last", "a", "c", {"a int 1", "b int 1"}, {"a int 2", "b int 2"}},
+                      CutCase{
+                          "the_cord_into_the_walker", "a", "walker", {"a int 1", "b int 1", "c int 1"}, {}}),
+    [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
+
 // ---- grab -------------------------------------------------------------------------------------
 
 // Emits "int 42" from its outlet whenever it gets bang.
@@ -513,6 +611,91 @@ TEST_F(DeliveryGuard, EachThreadHasItsOwnGuard)
     EXPECT_EQ(outlet_overflow_count(), 0);
     // The main thread's state is untouched.
     EXPECT_EQ(outlet_thread_depth(), 0);
+}
+
+// A ring of simple boxes, every cord a single connection called straight: a trigger
+// that sends its number out of its right outlet, into an adder that sends it back, then
+// out of its left outlet, to a sink.
+struct Trigger {
+    object ob;
+    outlet *left;
+    outlet *right;
+};
+
+void trigger_int(Trigger *x, atom_long n)
+{
+    outlet_int(x->right, n);
+    outlet_int(x->left, n);
+}
+
+struct Adder {
+    object ob;
+    outlet *out;
+    long calls;
+};
+
+void adder_int(Adder *x, atom_long n)
+{
+    ++x->calls;
+    outlet_int(x->out, n + 1);
+}
+
+struct Ring {
+    Rec *start;
+    Trigger *t;
+    Adder *add;
+    Rec *sink;
+};
+
+Ring ring_new(Objects &objs)
+{
+    static ruvclass *tc = scalar_box_class<Trigger>("delivery_test_trigger", trigger_int);
+    static ruvclass *ac = scalar_box_class<Adder>("delivery_test_adder", adder_int);
+    Ring r{};
+    r.start = objs.sender("start", "int");
+    r.t = static_cast<Trigger *>(object_alloc(tc));
+    objs.adopt(&r.t->ob);
+    r.t->left = outlet_new(r.t, "int");
+    r.t->right = outlet_new(r.t, "int");
+    r.add = static_cast<Adder *>(object_alloc(ac));
+    objs.adopt(&r.add->ob);
+    r.add->out = outlet_new(r.add, "int");
+    r.sink = objs.make("delivery_test_int", M_INT, "sink");
+    EXPECT_EQ(outlet_add(r.start->out, r.t), 0);
+    EXPECT_EQ(outlet_add(r.t->right, r.add), 0);
+    EXPECT_EQ(outlet_add(r.add->out, r.t), 0);
+    EXPECT_EQ(outlet_add(r.t->left, r.sink), 0);
+    return r;
+}
+
+// Every send of the unwinding, the left outlets' included, stops until the outermost
+// send (a straight call) returns; only then is the error posted, once.
+TEST_F(DeliveryGuard, RingOfStraightCallsUnwindsToTheOutermostSend)
+{
+    make_thread_state();
+    Objects objs;
+    Ring r = ring_new(objs);
+    ConsoleCapture cap;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        r.add->calls = 0;
+        EXPECT_NE(outlet_int(r.start->out, 1), nullptr);
+        EXPECT_GT(r.add->calls, 100);
+        EXPECT_TRUE(calls().empty());  // the sink heard nothing
+        EXPECT_EQ(outlet_overflow_count(), 0);
+        EXPECT_EQ(outlet_thread_depth(), 0);
+        EXPECT_EQ(cap.texts(), Texts(round, "stack overflow"));
+    }
+    const object *who = cap.rows()[0].obj;
+    EXPECT_TRUE(who == &r.t->ob || who == &r.add->ob);
+
+    // With the ring broken the same send goes through.
+    outlet_rm(r.add->out, r.t);
+    r.add->calls = 0;
+    EXPECT_NE(outlet_int(r.start->out, 5), nullptr);
+    EXPECT_EQ(r.add->calls, 1);
+    EXPECT_EQ(calls(), (Texts{"sink int 5"}));
+    EXPECT_EQ(cap.texts().size(), 2u);
 }
 
 // ---- the message debugger's seam ------------------------------------------------------------
