@@ -147,6 +147,16 @@ struct _project {
 
 // Frees every item.
 void project_freeitems(project *x);
+// As project_add_dataspec, into that category whatever the item's kind.
+long project_add_dataspec_to(project *x, project_catref *cat, dataspec *spec);
+// Appends the item to that category quietly (no watcher, nothing told): the category's
+// dictionary, or none when there is no such category.
+dictionary *project_attach_dataspec(project *x, project_catref *cat, dataspec *spec);
+// Takes the item out of its category (dictionary and name index) without freeing it:
+// the dictionary it left, or none when it was in no category.
+dictionary *project_detach_dataspec(project *x, dataspec *spec);
+// Renames an item that is in no category.
+void project_dataspec_setname(dataspec *spec, const char *name);
 // The path record handed with the item notifications.
 struct project_pathrecord {
     char name[MAX_PATH_CHARS];
@@ -173,5 +183,8 @@ void project_items_addmethods(struct ruvclass *c);
 void project_searchpath_addmethods(struct ruvclass *c);
 
 // What the project hears of its items' patchers: one that is freed is forgotten and
-// lowers the count of open items (the project's "notify" passes every notice on here).
-void project_items_heard(project *x, symbol *msg, void *sender);
+// lowers the count of open items (the project's "notify" passes every notice on here);
+// true when the sender was an item's patcher.
+bool project_items_heard(project *x, symbol *msg, void *sender);
+// Closes the item's open patcher: false when it refused to close (it stays open).
+bool project_close_itempatcher(project *x, dataspec *spec);

@@ -177,14 +177,31 @@ void deconsolidate_method(project *x)
 // A patcher the project opened went away: its item forgets it.
 }  // namespace
 
-void project_items_heard(project *x, symbol *msg, void *sender)
+bool project_items_heard(project *x, symbol *msg, void *sender)
 {
-    if (msg != S("free") || !sender || x->freeing) return;
+    if (msg != S("free") || !sender || x->freeing) return false;
     dataspec *spec = item_of_patcher(x, static_cast<object *>(sender));
-    if (!spec) return;
+    if (!spec) return false;
     spec->patcher = nullptr;
     if (x->openitems > 0) x->openitems--;
     if (x->autoorganize) project_organize(x, 0);
+    return true;
+}
+
+bool project_close_itempatcher(project *x, dataspec *spec)
+{
+    object *patcher = spec->patcher;
+    if (!live(patcher)) return true;
+    // Not heard going: a patcher the project closes itself is no sign it is unused.
+    object_detach_byptr(x, patcher);
+    object_method(patcher, S("wclose"));
+    if (live(patcher)) {
+        object_attach_byptr(x, patcher);
+        return false;
+    }
+    spec->patcher = nullptr;
+    if (x->openitems > 0) x->openitems--;
+    return true;
 }
 
 namespace {

@@ -430,11 +430,12 @@ void project_dataspec_topath(project *x, dataspec *spec, project_pathrecord *out
 
 long project_add_dataspec(project *x, dataspec *spec)
 {
-    if (!x || !spec) return -1;
-    project_catref *cat = project_category_forkind(spec->kind);
-    dictionary *d = project_category_dictionary(x, cat);
-    if (!d) return -1;
-    attach_item(x, cat, d, spec);
+    return spec ? project_add_dataspec_to(x, project_category_forkind(spec->kind), spec) : -1;
+}
+
+long project_add_dataspec_to(project *x, project_catref *cat, dataspec *spec)
+{
+    if (!project_attach_dataspec(x, cat, spec)) return -1;
     project_pathrecord record;
     project_dataspec_topath(x, spec, &record);
     if (record.path) project_watch_dataspec_forfile(x, spec, record.path);
@@ -488,6 +489,27 @@ void project_delete_dataspec(project *x, dataspec *spec, long force)
     project_free_dataspec(x, spec);
     project_iterate_specs(x, project_itfn_delete_dataspec, name);
     project_touch(x);
+}
+
+dictionary *project_attach_dataspec(project *x, project_catref *cat, dataspec *spec)
+{
+    dictionary *d = x && spec ? project_category_dictionary(x, cat) : nullptr;
+    if (d) attach_item(x, cat, d, spec);
+    return d;
+}
+
+dictionary *project_detach_dataspec(project *x, dataspec *spec)
+{
+    dictionary *home = x && spec ? home_of(x, spec) : nullptr;
+    if (home) detach_item(x, home, spec);
+    return home;
+}
+
+void project_dataspec_setname(dataspec *spec, const char *name)
+{
+    if (!spec || !name) return;
+    spec->name = gensym(name);
+    set_lowername(spec, name);
 }
 
 long project_reorderitem(project *x, dictionary *cat, symbol *name, long index)

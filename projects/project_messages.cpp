@@ -16,6 +16,7 @@
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcherview_internal.h"
 #include "projects/project_internal.h"
+#include "projects/project_itemactions.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -445,7 +446,9 @@ void getcontextualmenu(project *x, void *cat, symbol *name, long *count, symbol 
         std::snprintf(lookup, sizeof lookup, "%s", s->name->name);
         short path = 0;
         long type = 0, local = 1;
-        const bool own = project_locatefile_flags(x, lookup, &path, &type, nullptr, 0, &local, 0) == 0;
+        // The item's own (global) folder answers too: only a project copy counts here.
+        const bool own =
+            project_locatefile_flags(x, lookup, &path, &type, nullptr, 0, &local, 0) == 0 && local == 1;
         char owned[MAX_PATH_CHARS] = "";
         const bool owninside = own && path_topathname(path, lookup, owned) == 0 && in_project_tree(x, owned);
         if (own && !owninside) {
@@ -507,6 +510,15 @@ void contextualmenuresult(project *x, void *cat, symbol *name, long index)
             project_touch(x);
             refresh_view(x);
             break;
+        case 5:
+            project_item_togglelocal(x, static_cast<project_catref *>(cat), s);
+            break;
+        case 6:
+            project_item_copytoproject(x, static_cast<project_catref *>(cat), s);
+            break;
+        case 7:
+            project_item_updatedocument(x, static_cast<project_catref *>(cat), s);
+            break;
         default:
             break;
     }
@@ -556,6 +568,16 @@ long dropfiles(project *x, void *cat, symbol *name, long count, atom *paths)
     }
     if (added) project_touch(x);
     return added ? 1 : 0;
+}
+
+long item_acceptsdrag(project *x, void *cat, void *, jdrag *drag)
+{
+    return project_item_acceptsdrag(x, static_cast<project_catref *>(cat), drag);
+}
+
+long item_dragdrop(project *x, void *cat, symbol *before, jdrag *drag)
+{
+    return project_item_dragdrop(x, static_cast<project_catref *>(cat), before, drag);
 }
 
 void headercontextualmenuresult(project *x, void *cat, long index)
@@ -811,6 +833,11 @@ ruv_err set_sortmode(project *x, void *, long ac, atom *av)
 
 }  // namespace
 
+void project_refreshview(project *x)
+{
+    refresh_view(x);
+}
+
 object *project_getwindow(project *x)
 {
     Window *w = window_of(x);
@@ -870,6 +897,8 @@ void project_messages_addmethods(ruvclass *c)
         {"categoryitemdoubleclicked", M(categoryitemdoubleclicked)},
         {"candropfiles", M(candropfiles)},
         {"dropfiles", M(dropfiles)},
+        {"item_acceptsdrag", M(item_acceptsdrag)},
+        {"item_dragdrop", M(item_dragdrop)},
         {"getitempathname", M(getitempathname)},
         {"getdragdescription", M(getdragdescription)},
         {"getcontextualmenu", M(getcontextualmenu)},

@@ -10,6 +10,8 @@ struct ruvclass;
 void project_messages_addmethods(ruvclass *c);
 // Shuts the project's window (if any) before the project goes.
 void project_window_free(project *x);
+// The window's tree shows the items afresh (nothing while the window is shut).
+void project_refreshview(project *x);
 // Lays the window out from its view's rectangle.
 RUV_API void project_resized(project *x);
 // The window patcher, or none while it is shut.

@@ -285,16 +285,11 @@ long close_patchers(project *x, dataspec *spec, project_catref *, void *data)
             if (object *view = jpatcher_get_firstview(patcher)) object_method(view, S("rawsave"));
         return 0;
     }
-    object_detach_byptr(x, patcher);
-    object_method(patcher, S("wclose"));
-    if (!object_isnogood(patcher)) {
-        object_attach_byptr(x, patcher);
+    if (!project_close_itempatcher(x, spec)) {
         c->refused = true;
         return 2;
     }
-    spec->patcher = nullptr;
     spec->reopen = 1;
-    if (x->openitems > 0) x->openitems--;
     return 0;
 }
 

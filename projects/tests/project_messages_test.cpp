@@ -20,6 +20,7 @@
 #include "ruv/attr.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jdrag.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -212,6 +213,215 @@ TEST_F(ProjectMessages, MenusOfItemsAndHeaders)
     EXPECT_EQ(ask("getitemincategory", cat("patchers"), S("main.ruvpat"), &text, &kind, &flags) & 1, 0);
     ask("contextualmenuresult", cat("patchers"), S("gone.ruvpat"), reinterpret_cast<void *>(3));
     EXPECT_EQ(names("getitemsforcategory", "patchers"), (Texts{"main.ruvpat"}));
+}
+
+// The item menu's global and project copies: "Copy To Project Folder" on a global item
+// copies the file into its category folder, "Use Global Version" goes back to the
+// global copy, and "Copy to Project Folder, Overwriting Existing" refreshes the copy.
+TEST_F(ProjectMessages, MenuChoicesMoveAnItemBetweenItsGlobalAndProjectCopies)
+{
+    const fs::path global = root_ / "global";
+    ruvtest::write_file(global / "tone.txt", "global tone");
+    ASSERT_EQ(path_addnamed(PATH_LIST_SEARCH, global.c_str(), 0, 0), 0);
+    ruvtest::write_file(song_ / "Song.ruvproj",
+                        R"({"name": "Song", "hideprojectwindow": 1, "contents": {"data": {"tone.txt":)"
+                        R"( {"kind": "textfile", "local": 0}}}})");
+    p_ = project_load("Song.ruvproj", ruvtest::folder_id(song_));
+    ASSERT_NE(p_, nullptr);
+    auto where = [&] {
+        dataspec *s =
+            project_spec_from_cat_item_impl(p_, project_catref_fromname(S("data")), S("tone.txt"), 0);
+        char full[MAX_PATH_CHARS];
+        short folder = 0;
+        long local = s->local;
+        if (project_locate_dataspec(p_, s, full, &folder, &local) != 0) return std::string("missing");
+        return std::string(local ? "project " : "global ") + (folder == ruvtest::folder_id(global) ? "global"
+                                                              : folder == ruvtest::folder_id(song_ / "data")
+                                                                  ? "data"
+                                                                  : "elsewhere");
+    };
+    auto choose = [&](long index) {
+        ask("contextualmenuresult", cat("data"), S("tone.txt"), reinterpret_cast<void *>(index));
+    };
+    EXPECT_EQ(where(), "global global");
+    EXPECT_EQ(menu("getcontextualmenu", "data", "tone.txt")[5], "Copy To Project Folder");
+    choose(5);
+    EXPECT_EQ(ruvtest::read_file(song_ / "data" / "tone.txt"), "global tone");
+    EXPECT_EQ(where(), "project data");
+    EXPECT_EQ(menu("getcontextualmenu", "data", "tone.txt")[5], "Use Global Version");
+    choose(5);
+    EXPECT_EQ(where(), "global global");
+    EXPECT_TRUE(fs::exists(song_ / "data" / "tone.txt")) << "the project's copy stays";
+
+    ruvtest::write_file(global / "tone.txt", "newer tone");
+    choose(6);
+    EXPECT_EQ(ruvtest::read_file(song_ / "data" / "tone.txt"), "newer tone");
+    EXPECT_EQ(where(), "project data");
+    path_remove(PATH_LIST_SEARCH, ruvtest::folder_id(global), 1);
+}
+
+// "Update Dependencies" saves a patcher item's document again in the current form: a
+// backup keeps the old file (".bak" before its suffix), and the item takes the new name.
+TEST_F(ProjectMessages, UpdatingAPatcherItemSavesItAgainBesideABackup)
+{
+    jpatcher_api_init();
+    const std::string patcher = R"({"patcher": {"boxes": []}})";
+    // Files of the older suffixes have no registered kind: organising keeps them in "other".
+    const struct Case {
+        const char *file, *folder, *backup, *saved;
+    } cases[] = {
+        {"old.pat", "other", "old.bak.pat", "old.ruvpat"},
+        {"tut.help", "other", "tut.bak.help", "tut.ruvhelp"},
+        {"main.ruvpat", "patchers", "main.bak.ruvpat", "main.ruvpat"},
+    };
+    std::string items;
+    for (const Case &c : cases) {
+        ruvtest::write_file(song_ / "patchers" / c.file, patcher);
+        items +=
+            std::string(items.empty() ? "" : ", ") + "\"" + c.file + R"(": {"kind": "patcher", "local": 1})";
+    }
+    ruvtest::write_file(song_ / "Song.ruvproj", R"({"name": "Song", "hideprojectwindow": 1, "contents":)"
+                                                R"( {"patchers": {)" +
+                                                    items + "}}}");
+    p_ = project_load("Song.ruvproj", ruvtest::folder_id(song_));
+    ASSERT_NE(p_, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ask("contextualmenuresult", cat("patchers"), S(c.file), reinterpret_cast<void *>(7));
+        EXPECT_EQ(ruvtest::read_file(song_ / c.folder / c.backup), patcher);
+        EXPECT_TRUE(fs::exists(song_ / c.folder / c.saved));
+        EXPECT_NE(ruvtest::read_file(song_ / c.folder / c.saved), patcher) << "written again";
+        const Texts now = names("getitemsforcategory", "patchers");
+        EXPECT_NE(std::find(now.begin(), now.end(), c.saved), now.end());
+        if (std::string(c.file) != c.saved) {
+            EXPECT_EQ(std::find(now.begin(), now.end(), c.file), now.end());
+        }
+    }
+}
+
+// Drags of items onto the tree's categories: from this project's own tree (reordering,
+// refused while the tree is sorted) or from elsewhere (the old item replaced).
+class ProjectDrags : public ProjectMessages {
+protected:
+    void SetUp() override
+    {
+        ProjectMessages::SetUp();
+        jpatcher_api_init();
+        projectview_initclass();
+        patcher_ = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher_, nullptr);
+        for (object **tree : {&own_, &other_}) {
+            *tree = newobject_sprintf(patcher_, "@ruvclass projectview @patching_rect 0 0 200 200");
+            ASSERT_NE(*tree, nullptr);
+        }
+        for (const char *name : {"b.ruvpat", "c.ruvpat", "d.ruvpat"})
+            ruvtest::write_file(song_ / "patchers" / name, "{\"patcher\": {}}");
+        ruvtest::write_file(
+            song_ / "Song.ruvproj",
+            R"({"name": "Song", "hideprojectwindow": 1, "contents": {"patchers": {)"
+            R"("main.ruvpat": {"kind": "patcher", "local": 1}, "b.ruvpat": {"kind": "patcher",)"
+            R"( "local": 1}, "c.ruvpat": {"kind": "patcher", "local": 1}, "d.ruvpat": {"kind":)"
+            R"( "patcher", "local": 1}}, "code": {"x.js": {"kind": "javascript", "local": 1}}}})");
+        p_ = project_load("Song.ruvproj", ruvtest::folder_id(song_));
+        ASSERT_NE(p_, nullptr);
+        object_attr_setobj(own_, S("model"), &p_->ob);
+    }
+    void TearDown() override
+    {
+        if (patcher_) object_free(patcher_);
+        ProjectMessages::TearDown();
+    }
+    // A drag of one item out of a tree.
+    jdrag *drag(object *tree, const char *name, const char *role)
+    {
+        projectview_setdrag(tree, S(name), S(role));
+        jdrag *d = jdrag_new();
+        jdrag_addsource(d, tree, nullptr);
+        return d;
+    }
+    long accepts(const char *category, jdrag *d)
+    {
+        return ask("item_acceptsdrag", category ? cat(category) : nullptr, nullptr, d);
+    }
+    long drop(const char *category, const char *before, jdrag *d)
+    {
+        return ask("item_dragdrop", category ? cat(category) : nullptr, before ? S(before) : nullptr, d);
+    }
+
+    object *patcher_ = nullptr, *own_ = nullptr, *other_ = nullptr;
+};
+
+TEST_F(ProjectDrags, ACategoryTakesTheKindsItHolds)
+{
+    const struct Case {
+        const char *category, *role;
+        long accepted;
+    } cases[] = {
+        {"patchers", "patcher", 1}, {"media", "patcher", 0},    {"other", "patcher", 0}, {"other", "file", 1},
+        {"code", "javascript", 1},  {nullptr, "javascript", 1}, {"patchers", "file", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.category ? c.category : "none") + " " + c.role);
+        EXPECT_EQ(accepts(c.category, drag(own_, "x", c.role)), c.accepted);
+    }
+    // A sorted tree has no order to drag in; a drag from elsewhere still lands.
+    object_attr_setlong(p_, S("sortmode"), 1);
+    EXPECT_EQ(accepts("patchers", drag(own_, "b.ruvpat", "patcher")), 0);
+    EXPECT_EQ(accepts("patchers", drag(other_, "b.ruvpat", "patcher")), 1);
+}
+
+TEST_F(ProjectDrags, DraggingWithinTheTreeMovesTheItem)
+{
+    const struct Case {
+        const char *item, *before;
+        Texts after;
+    } cases[] = {
+        {"main.ruvpat", "d.ruvpat", {"b.ruvpat", "c.ruvpat", "main.ruvpat", "d.ruvpat"}},
+        {"d.ruvpat", "b.ruvpat", {"main.ruvpat", "d.ruvpat", "b.ruvpat", "c.ruvpat"}},
+        {"b.ruvpat", "b.ruvpat", {"main.ruvpat", "b.ruvpat", "c.ruvpat", "d.ruvpat"}},
+        {"b.ruvpat", nullptr, {"main.ruvpat", "c.ruvpat", "d.ruvpat", "b.ruvpat"}},
+        {"C.RUVPAT", "main.ruvpat", {"c.ruvpat", "main.ruvpat", "b.ruvpat", "d.ruvpat"}},
+    };
+    const Texts start = names("getitemsforcategory", "patchers");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " before " + (c.before ? c.before : "the end"));
+        // Back to the first order: each case starts from it.
+        for (const std::string &name : start) drop("patchers", nullptr, drag(own_, name.c_str(), "patcher"));
+        ASSERT_EQ(names("getitemsforcategory", "patchers"), start);
+        dataspec *moving =
+            project_spec_from_cat_item_impl(p_, project_catref_fromname(S("patchers")), S(c.item), 1);
+        EXPECT_EQ(drop("patchers", c.before, drag(own_, c.item, "patcher")), 1);
+        EXPECT_EQ(names("getitemsforcategory", "patchers"), c.after);
+        EXPECT_EQ(
+            project_spec_from_cat_item_impl(p_, project_catref_fromname(S("patchers")), moving->name, 0),
+            moving)
+            << "the item itself moved";
+    }
+}
+
+TEST_F(ProjectDrags, AnItemDroppedFromElsewhereReplacesTheOneOfItsName)
+{
+    dataspec *old =
+        project_spec_from_cat_item_impl(p_, project_catref_fromname(S("patchers")), S("c.ruvpat"), 0);
+    ASSERT_NE(old, nullptr);
+    old->toplevel = 1;
+    EXPECT_EQ(drop("patchers", "b.ruvpat", drag(other_, "c.ruvpat", "patcher")), 1);
+    EXPECT_EQ(names("getitemsforcategory", "patchers"),
+              (Texts{"main.ruvpat", "c.ruvpat", "b.ruvpat", "d.ruvpat"}));
+    long flags = 0;
+    char *text = nullptr, *kind = nullptr;
+    ask("getitemincategory", cat("patchers"), S("c.ruvpat"), &text, &kind, &flags);
+    EXPECT_EQ(flags & (1 | 2), 2) << "a new explicit item, not the old top-level one";
+    EXPECT_STREQ(kind, "patcher");
+    // The item taken out stood before the insertion point.
+    EXPECT_EQ(drop("patchers", "d.ruvpat", drag(other_, "main.ruvpat", "patcher")), 1);
+    EXPECT_EQ(names("getitemsforcategory", "patchers"),
+              (Texts{"c.ruvpat", "b.ruvpat", "main.ruvpat", "d.ruvpat"}));
+    // Without a category the first that takes the drag is used, at its end.
+    EXPECT_EQ(drop(nullptr, "x.js", drag(other_, "y.js", "javascript")), 1);
+    EXPECT_EQ(names("getitemsforcategory", "code"), (Texts{"x.js", "y.js"}));
+    EXPECT_EQ(drop(nullptr, nullptr, drag(other_, "z.vrvd", "device")), 1) << "taken by \"other\"";
+    EXPECT_EQ(names("getitemsforcategory", "other"), (Texts{"z.vrvd"}));
 }
 
 TEST_F(ProjectMessages, InspectorAnswersAndCommands)
