@@ -20,6 +20,7 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/defer.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
@@ -734,15 +735,30 @@ long buildtohandle(project *)
 
 // ---- notifications --------------------------------------------------------------------
 
+// Nothing of the project is shown: no window, no patcher of an item open.
+bool unused(project *x)
+{
+    Window *w = window_of(x);
+    return !x->freeing && !(w && alive(w->patcher)) && x->openitems == 0;
+}
+
+// From the low-priority queue, which drops the call once the project is gone: an item
+// may have been opened again meanwhile.
+void free_unused(project *x)
+{
+    if (unused(x)) object_free(x);
+}
+
 void *notify_method(project *x, symbol *, symbol *msg, void *sender, void *data)
 {
     Window *w = window_of(x);
     auto *from = static_cast<object *>(sender);
     if (msg == S("free")) {
         // An item's patcher that closes lowers the open items first.
-        project_items_heard(x, msg, sender);
+        const bool item = project_items_heard(x, msg, sender);
         detach(x, from);
-        if (w && from == w->patcher) {
+        const bool window = w && from == w->patcher;
+        if (window) {
             rect r{};
             if (alive(w->view) && object_attr_get_rect(w->view, S("rect"), &r) == RUV_ERR_NONE) {
                 x->viewrect[0] = r.x;
@@ -754,6 +770,7 @@ void *notify_method(project *x, symbol *, symbol *msg, void *sender, void *data)
         } else if (w && from == w->view) {
             w->view = nullptr;
         }
+        if ((window || item) && unused(x)) defer_low(x, M(free_unused), nullptr, 0, nullptr);
         return nullptr;
     }
     if (!w) return nullptr;

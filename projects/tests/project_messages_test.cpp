@@ -26,6 +26,7 @@
 #include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/project.h"
+#include "ruv/qelem.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -528,6 +529,47 @@ TEST_F(GuiProjectWindow, TheLayoutFollowsTheViewAndTheSearchFieldFilters)
     object_method(p_, S("notify"), S("x"), S("searchtext"), jbox_get_object(box("searchentry")), S("foo"));
     if (box("searchentry")) {
         EXPECT_EQ(projectview_filtertext(jbox_get_object(tree)), S("foo"));
+    }
+}
+
+// A project goes once nothing of it is shown: neither its window nor a patcher of an
+// item. It goes from the low-priority queue, and not while either is still open.
+TEST_F(GuiProjectWindow, AProjectFreesItselfWhenItsWindowAndItsLastItemPatcherAreGone)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    const struct Case {
+        const char *name;
+        bool window_first;  // else the item's patcher goes first
+        bool reopen;        // the item is opened again before the queue runs
+    } cases[] = {
+        {"window, then item", true, false},
+        {"item, then window", false, false},
+        {"window, item, item again", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(load(false), nullptr);
+        sched_dequeue();  // the top-level item opens from the queue
+        dataspec *main =
+            project_spec_from_cat_item_impl(p_, project_catref_fromname(S("patchers")), S("main.ruvpat"), 0);
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(main->patcher, nullptr);
+        object *window = project_getwindow(p_), *item = main->patcher;
+        ASSERT_NE(window, nullptr);
+        object_free(c.window_first ? window : item);
+        sched_dequeue();
+        ASSERT_FALSE(object_isnogood(p_)) << "the other is still open";
+        object_free(c.window_first ? item : window);
+        if (c.reopen) project_open_dataspec_vis(p_, main, 0);
+        sched_dequeue();
+        if (c.reopen) {
+            ASSERT_FALSE(object_isnogood(p_)) << "shown again";
+            object_free(main->patcher);
+            sched_dequeue();
+        }
+        EXPECT_TRUE(object_isnogood(p_));
+        p_ = nullptr;
+        sched_dequeue();  // nothing of the project is left to run
     }
 }
 
