@@ -573,4 +573,30 @@ TEST_F(GuiProjectWindow, AProjectFreesItselfWhenItsWindowAndItsLastItemPatcherAr
     }
 }
 
+// "Update Dependencies" on an item whose patcher is open closes it for the update and
+// opens it again from the saved file; the project, with no window, does not take the
+// moment for its end.
+TEST_F(GuiProjectWindow, UpdatingAnOpenPatcherItemOpensItAgain)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    const std::string before = R"({"patcher": {"boxes": [], "rect": [10.0, 10.0, 200.0, 100.0]}})";
+    ruvtest::write_file(song_ / "patchers" / "main.ruvpat", before);
+    ASSERT_NE(load(true), nullptr);
+    dataspec *main =
+        project_spec_from_cat_item_impl(p_, project_catref_fromname(S("patchers")), S("main.ruvpat"), 0);
+    sched_dequeue();  // the top-level item opens from the queue
+    ASSERT_NE(main->patcher, nullptr);
+    ask("contextualmenuresult", cat("patchers"), S("main.ruvpat"), reinterpret_cast<void *>(7));
+    ASSERT_NE(main->patcher, nullptr) << "open again";
+    sched_dequeue();
+    ASSERT_FALSE(object_isnogood(p_));
+    EXPECT_EQ(ruvtest::read_file(song_ / "patchers" / "main.bak.ruvpat"), before);
+    EXPECT_NE(ruvtest::read_file(song_ / "patchers" / "main.ruvpat"), before) << "saved again";
+    EXPECT_EQ(p_->openitems, 1);
+    object_free(main->patcher);
+    sched_dequeue();
+    EXPECT_TRUE(object_isnogood(p_)) << "its last patcher closed";
+    p_ = nullptr;
+}
+
 }  // namespace
