@@ -21,7 +21,6 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
-#include "ruv/post.h"
 #include "ruv/sysmem.h"
 
 using project_detail::S;
