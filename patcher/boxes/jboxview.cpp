@@ -363,8 +363,11 @@ long box_internalnewpatcherview(object *box, object *outer)
 
 void box_freepatcherview(object *box, object *outer)
 {
+    // A view the holder made is freed also once the box has let go of its object (a
+    // box being deleted): its canvas is the outer view's contained component, which the
+    // outer canvas would otherwise delete under the view.
     t_jboxview *x = holder_of(box);
-    if (!x || !jboxview_can_display_containingview(box)) return;
+    if (!x) return;
     auto found = x->views->find(outer);
     if (found == x->views->end()) return;
     object *inner = found->second;
