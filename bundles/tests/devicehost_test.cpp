@@ -2,9 +2,13 @@
 // plugin~ and plugout~ boxes written into a scratch folder, the box's ports following
 // them (also when the file changes), its signal path running or passing through, its
 // MIDI parser, its console errors, and the audio thread's log line left to the main
-// thread.
+// thread. Then the view inside the box, headless: its size, the header patcher of a
+// vrvd~ box with the holder under it, one header at a time, the power button, a
+// dropped device, the context menu and the canvas rebuilding what it shows; and the
+// header as it is drawn on the launcher's X server (pictures/devicehost_header.png).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,17 +18,26 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "editor/components/basicmenu.h"
+#include "gui_display.h"
+#include "objects/ui/uiboxes.h"
+#include "pictures.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
 #include "ruv/inlet.h"
+#include "ruv/jboxview.h"
+#include "ruv/jdrag.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/qelem.h"
@@ -770,4 +783,411 @@ TEST_F(DeviceHost, ASnapshotHoldsTheDeviceFileAndItsValuesAndRecallingItBringsTh
     EXPECT_EQ(object_attr_getsym(x, S("patchername")), S("a.ruvpat"));
     object_free(payload);
     object_free(hub);
+}
+
+namespace {
+
+// A device document whose boxes stand at the given rectangles (x, width), with the
+// device's own width.
+std::string spanning_device(const std::vector<std::pair<double, double>> &spans, double devicewidth)
+{
+    std::string boxes;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        char one[256];
+        std::snprintf(
+            one, sizeof one,
+            "%s{\"box\": {\"id\": \"obj-%zu\", \"ruvclass\": \"newobj\", \"patching_rect\": [%g, 20.0, "
+            "%g, 22.0], \"text\": \"plugin~\"}}",
+            i ? ", " : "", i + 1, spans[i].first, spans[i].second);
+        boxes += one;
+    }
+    char head[128];
+    std::snprintf(head, sizeof head, "{\"patcher\": {\"fileversion\": 1, \"devicewidth\": %g, \"boxes\": [",
+                  devicewidth);
+    return head + boxes + "], \"lines\": []}}";
+}
+
+// The same wrapped as a device document of an audio effect.
+std::string device_file(const std::string &patcher)
+{
+    ruv_handle h = vrvd_build(RUV_FOURCC('a', 'a', 'a', 'a'), nullptr, patcher.c_str(), long(patcher.size()));
+    std::string bytes = h ? std::string(*h, size_t(sysmem_handlesize(h))) : std::string();
+    if (h) sysmem_freehandle(h);
+    return bytes;
+}
+
+rect rect_of(object *box, const char *kind = "patching_rect")
+{
+    rect r{};
+    jbox_get_rect_for_sym(box, gensym(kind), &r);
+    return r;
+}
+
+object *patcher_of_view(object *view)
+{
+    return view ? static_cast<object *>(object_attr_getobj(view, gensym("patcher"))) : nullptr;
+}
+
+class DeviceHostView : public DeviceHost {
+protected:
+    void SetUp() override
+    {
+        DeviceHost::SetUp();
+        // The header's box classes, which the program makes at its start.
+        for (void (*make)() :
+             {svgcolor_initclass, comment_initclass, panel_initclass, toolbarsnapshotmenu_initclass})
+            make();
+    }
+    // The box "CLASS NAME ATTRIBUTES" showing its view in the patcher.
+    object *shown(const char *cls, const std::string &name, const char *attributes = "")
+    {
+        box_ =
+            newobject_sprintf(patcher_, "@ruvclass newobj @text \"%s %s %s\" @patching_rect 10. 10. 120. 22.",
+                              cls, name.c_str(), attributes);
+        object *x = box_ ? jbox_get_object(box_) : nullptr;
+        if (box_) object_attr_setlong(box_, S("viewvisibility"), 1);
+        return x;
+    }
+    void drop()
+    {
+        if (box_) object_free(box_);
+        box_ = nullptr;
+    }
+    // What the canvas asks the box for.
+    object *boxview(object *x)
+    {
+        using BoxView = object *(*)(object *, void *);
+        auto fn = reinterpret_cast<BoxView>(zgetfn(x, S("getboxview")));
+        return fn ? fn(x, nullptr) : nullptr;
+    }
+    object *header_box(object *view, const char *varname)
+    {
+        object *header = patcher_of_view(view);
+        return header ? jpatcher_getnamedbox(reinterpret_cast<jpatcher *>(header), S(varname)) : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(DeviceHostView, TheBoxTakesTheDevicesWidthAndTheHeightOfTheDeviceAndItsHeader)
+{
+    ruvtest::write_file(folder_ / "wide.vrvd", device_file(spanning_device({{20, 100}}, 300)));
+    ruvtest::write_file(folder_ / "span.vrvd", device_file(spanning_device({{0, 100}, {150, 100}}, 0)));
+    const struct {
+        const char *what;
+        const char *cls;
+        const char *device;
+        const char *attributes;
+        bool header;
+        double width, height;
+    } cases[] = {
+        {"a vrvd~ box with its header", "vrvd~", "wide.vrvd", "@showheader 1", true, 300, 196},
+        {"with showheader 0 the device view alone", "vrvd~", "wide.vrvd", "@showheader 0", false, 300, 170},
+        {"a ruv~ box never shows the header", "ruv~", "wide.vrvd", "", false, 300, 170},
+        {"the boxes' span and 10 more without a device width", "vrvd~", "span.vrvd", "", true, 260, 196},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        object *x = shown(c.cls, c.device, c.attributes);
+        ASSERT_NE(x, nullptr);
+        EXPECT_NE(object_method(x, S("candisplayview")), nullptr);
+        object *view = boxview(x);
+        ASSERT_NE(view, nullptr);
+        const rect r = rect_of(box_);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        EXPECT_EQ(rect_of(box_, "presentation_rect").height, c.height);
+        if (c.header) {
+            EXPECT_NE(patcher_of_view(view), device(x)) << "the header patcher is shown";
+            object *holder = header_box(view, "holderbox");
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(object_classname(jbox_get_object(holder)), S("ruvtilde_vrvdholder"));
+            const rect h = rect_of(holder);
+            EXPECT_EQ(h.x, 0);
+            EXPECT_EQ(h.y, 25);
+            EXPECT_EQ(h.width, c.width);
+            EXPECT_EQ(h.height, c.height - 26);
+        } else {
+            EXPECT_EQ(patcher_of_view(view), device(x)) << "the device itself is shown";
+        }
+        object_free(view);
+        drop();
+    }
+}
+
+TEST_F(DeviceHostView, EachNewViewFreesTheHeaderThatNoViewShowsAnyMore)
+{
+    ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 200)));
+    object *x = shown("vrvd~", "dev.vrvd");
+    ASSERT_NE(x, nullptr);
+    object *first = boxview(x);
+    ASSERT_NE(first, nullptr);
+    object *kept_header = patcher_of_view(first);
+    // A header still shown by a view stays while another view is built.
+    object *second = boxview(x);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(object_isnogood(kept_header));
+    EXPECT_EQ(object_classname(kept_header), S("jpatcher"));
+    object_free(first);
+    object_free(second);
+    long patchers = 0;
+    for (int rebuild = 0; rebuild < 4; ++rebuild) {
+        SCOPED_TRACE(rebuild);
+        object *view = boxview(x);
+        ASSERT_NE(view, nullptr);
+        object_free(view);
+        if (rebuild == 0) patchers = jpatcher_instancecount();
+        EXPECT_EQ(jpatcher_instancecount(), patchers) << "one header at a time";
+    }
+}
+
+TEST_F(DeviceHostView, BuildingAViewPutsBackWhatInhibitedSubpatcherWindowsAlsoWithoutADevice)
+{
+    ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 200)));
+    for (const char *name : {"dev.vrvd", "missing.vrvd"}) {
+        SCOPED_TRACE(name);
+        ConsoleCapture quiet;
+        object *x = shown("vrvd~", name);
+        ASSERT_NE(x, nullptr);
+        int mark = 0;
+        void *saved = S("inhibit_subpatcher_vis")->thing;
+        S("inhibit_subpatcher_vis")->thing = &mark;
+        object *view = boxview(x);
+        EXPECT_EQ(S("inhibit_subpatcher_vis")->thing, &mark);
+        S("inhibit_subpatcher_vis")->thing = saved;
+        EXPECT_EQ(view != nullptr, device(x) != nullptr) << "no view without a device";
+        if (view) object_free(view);
+        drop();
+    }
+}
+
+TEST_F(DeviceHostView, TheHeaderShowsTheDevicesNameAndItsPowerButtonTurnsProcessingOff)
+{
+    ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 300)));
+    object *x = shown("vrvd~", "dev.vrvd");
+    ASSERT_NE(x, nullptr);
+    object *view = boxview(x);
+    ASSERT_NE(view, nullptr);
+    object *header = patcher_of_view(view);
+    ASSERT_NE(header, nullptr);
+    // The boxes of the header, by class: the power, snapshot and restore buttons, the
+    // title, the recall menu and the background.
+    object *power = nullptr, *title = nullptr, *panel = nullptr;
+    std::vector<rect> buttons;
+    for (long i = 0; i < jpatcher_getboxcount(reinterpret_cast<jpatcher *>(header)); ++i) {
+        object *b = jpatcher_getnthobject(reinterpret_cast<jpatcher *>(header), i);
+        symbol *cls = object_classname(b);
+        if (cls == S("svgcolor")) {
+            if (object_attr_getsym(b, S("filename")) == S("audiopower.svg")) power = b;
+            buttons.push_back(rect_of(b));
+        } else if (cls == S("comment")) {
+            title = b;
+        } else if (cls == S("panel")) {
+            panel = b;
+        }
+    }
+    ASSERT_NE(power, nullptr);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(buttons.size(), 3u);
+    for (const rect &b : buttons) {
+        EXPECT_EQ(b.y, 6);
+        EXPECT_EQ(b.width, 14);
+        EXPECT_EQ(b.height, 14);
+    }
+    const rect background = rect_of(panel);
+    EXPECT_EQ(background.width, 300);
+    EXPECT_EQ(background.height, 26);
+    // The title runs from its place up to the snapshot button, 2 short of it.
+    const rect t = rect_of(title);
+    EXPECT_EQ(t.x, 35);
+    EXPECT_EQ(t.width, 300 - 59.5 - 35 - 2);
+    long argc = 0;
+    atom *argv = nullptr;
+    char *text = nullptr;
+    long size = 0;
+    object_attr_getvalueof(title, S("text"), &argc, &argv);
+    atom_gettext(argc, argv, &size, &text, 0);
+    EXPECT_STREQ(text ? text : "", "dev") << "the device's name without its suffix";
+    sysmem_freeptr(text);
+    sysmem_freeptr(argv);
+
+    for (long expected : {0L, 1L}) {
+        SCOPED_TRACE(expected);
+        object_notify(power, S("mousedown"), nullptr);
+        EXPECT_EQ(object_attr_getlong(x, S("active")), expected);
+    }
+    object_free(view);
+}
+
+namespace {
+
+// A drag of one item with this role and name.
+jdrag *dragged(const char *role, const char *name)
+{
+    atom a;
+    atom_setsym(&a, S(name));
+    jdrag *d = jdrag_filedrag(1, &a, nullptr);
+    if (d) object_attr_setsym(jdrag_getobject(d, 0), S("dragrole"), S(role));
+    return d;
+}
+
+}  // namespace
+
+TEST_F(DeviceHostView, ADroppedDeviceFileReplacesTheDeviceInOneStepTheUserCanUndo)
+{
+    write_device("a.ruvpat", {"plugin~ 1 2 3"});
+    write_device("b.ruvpat", {"plugin~ 1"});
+    object *x = shown("ruv~", "a.ruvpat");
+    ASSERT_NE(x, nullptr);
+    using Accepts = long (*)(object *, jdrag *, object *);
+    auto accepts = reinterpret_cast<Accepts>(zgetfn(x, S("acceptsdrag_unlocked")));
+    ASSERT_NE(accepts, nullptr);
+    for (const auto &[role, accepted] : {std::pair{"patcher", 1L}, {"ruvforvell", 1L}, {"file", 0L}}) {
+        SCOPED_TRACE(role);
+        jdrag *d = dragged(role, "b.ruvpat");
+        ASSERT_NE(d, nullptr);
+        jdrag_clearactions(d);
+        EXPECT_EQ(accepts(x, d, nullptr), accepted);
+        ASSERT_EQ(jdrag_actioncount(d), accepted);
+        if (accepted) {
+            symbol *message = nullptr;
+            jdrag_getaction(d, 0, &message, nullptr, nullptr);
+            EXPECT_EQ(message, S("drag_replace"));
+        }
+    }
+    jdrag *d = dragged("patcher", "b.ruvpat");
+    ASSERT_NE(d, nullptr);
+    object_method(x, S("drag_replace"), d, nullptr);
+    EXPECT_EQ(object_attr_getsym(x, S("patchername")), S("b.ruvpat"));
+    EXPECT_EQ(inputs(), 2);
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher_));
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "Exchange Device");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(object_attr_getsym(x, S("patchername")), S("a.ruvpat"));
+    EXPECT_EQ(inputs(), 4);
+
+    // What the file browser may drop here.
+    for (const auto &[cls, type] : {std::pair{"ruv~", "patcher"}, {"vrvd~", "vrvd"}}) {
+        SCOPED_TRACE(cls);
+        drop();
+        object *y = shown(cls, "a.ruvpat");
+        ASSERT_NE(y, nullptr);
+        long argc = 0;
+        atom *argv = nullptr;
+        object_method(y, S("getfilesquery"), &argc, &argv);
+        ASSERT_EQ(argc, 2);
+        EXPECT_EQ(atom_getsym(argv), S(type));
+        EXPECT_EQ(atom_getsym(argv + 1), S("drag_replace"));
+        sysmem_freeptr(argv);
+    }
+}
+
+TEST_F(DeviceHostView, TheContextMenuOffersTheOriginalOnlyWithADevice)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    for (const auto &[name, items] : {std::pair{"dev.ruvpat", 1L}, {"missing.ruvpat", 0L}}) {
+        SCOPED_TRACE(name);
+        ConsoleCapture quiet;
+        object *x = shown("ruv~", name);
+        ASSERT_NE(x, nullptr);
+        long item = 0;
+        char *labels[4] = {};
+        object_method(x, S("contextmenu"), &item, labels);
+        EXPECT_EQ(item, items);
+        if (items) {
+            EXPECT_STREQ(labels[0], "Open Original dev.ruvpat");
+        }
+        for (char *label : labels) sysmem_freeptr(label);
+        drop();
+    }
+}
+
+// The canvas hears the box: turning its header off or on makes every view that shows
+// the box build what it shows again.
+TEST_F(DeviceHostView, ChangingTheHeaderRebuildsWhatTheViewsShowInsideTheBox)
+{
+    ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 300)));
+    atom a[2];
+    atom_setobj(a, patcher_);
+    atom_setsym(a + 1, S(""));
+    auto *outer = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, a));
+    ASSERT_NE(outer, nullptr);
+    object *x = shown("vrvd~", "dev.vrvd");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(jboxview_find_containedview(box_, outer), nullptr);
+    for (long header : {0L, 1L, 0L}) {
+        SCOPED_TRACE(header);
+        object_attr_setlong(x, S("showheader"), header);
+        object *inner = jboxview_find_containedview(box_, outer);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(patcher_of_view(inner) == device(x), header == 0);
+    }
+    drop();  // while the view still shows it
+    object_free(outer);
+}
+
+namespace {
+
+// The host patcher shown on the launcher's X server.
+class GuiDeviceHostView : public DeviceHostView {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        DeviceHostView::SetUp();
+        atom a[2];
+        atom_setobj(a, patcher_);
+        atom_setsym(a + 1, S(""));
+        view_ = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, a));
+        ASSERT_NE(view_, nullptr);
+        object_method(view_, S("patchercomponent"), &canvas_);
+        ASSERT_NE(canvas_, nullptr);
+        host_.setBounds(0, 0, 400, 260);
+        host_.addAndMakeVisible(canvas_);
+        canvas_->setBounds(host_.getLocalBounds());
+        host_.addToDesktop(0);
+        host_.setVisible(true);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] { return host_.isShowing(); }));
+        object_attr_setlong(view_, S("locked"), 1);
+    }
+    void TearDown() override
+    {
+        drop();
+        if (canvas_) host_.removeChildComponent(canvas_);
+        host_.removeFromDesktop();
+        if (view_) object_free(view_);
+        view_ = nullptr;
+        DeviceHostView::TearDown();
+    }
+
+    juce::Component host_;
+    object *view_ = nullptr;
+    juce::Component *canvas_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GuiDeviceHostView, TheHeaderStandsAboveTheDeviceAcrossTheBox)
+{
+    ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 300)));
+    object *x = shown("vrvd~", "dev.vrvd");
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return rect_of(box_).height == 196; }));
+    const juce::Image picture = ruvtest::write_component_picture(host_, "devicehost_header.png");
+    const rect r = rect_of(box_);
+    const juce::Colour header(51, 51, 51);
+    // The header's background, left of the title and right of the power button and
+    // between the title's end and the snapshot button; the device below it is not.
+    for (const double along : {30.0, r.width - 64.0}) {
+        SCOPED_TRACE(along);
+        const juce::Colour c = picture.getPixelAt(int(r.x + along), int(r.y + 3));
+        EXPECT_EQ(c.getRed(), header.getRed());
+        EXPECT_EQ(c.getGreen(), header.getGreen());
+        EXPECT_EQ(c.getBlue(), header.getBlue());
+    }
+    EXPECT_NE(picture.getPixelAt(int(r.x + 200), int(r.y + 100)), header)
+        << "the device shows below the header";
+    EXPECT_NE(picture.getPixelAt(int(r.x + 30), int(r.y + r.height + 20)), header) << "nothing past the box";
 }

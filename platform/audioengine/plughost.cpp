@@ -191,6 +191,16 @@ object *plughost_getpatcher(object *host)
     return x ? x->patcher : nullptr;
 }
 
+object *plughost_getpatcherview(object *host, symbol *holder, void *)
+{
+    object *patcher = plughost_getpatcher(host);
+    if (!patcher) return nullptr;
+    atom a[2];
+    atom_setobj(a, patcher);
+    if (holder) atom_setsym(a + 1, holder);
+    return static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), holder ? 2 : 1, a));
+}
+
 long plughost_loadpatcher(object *host, const char *name, short path, long type, hashtab *table)
 {
     t_plughost *x = as_host(host);

@@ -38,6 +38,10 @@ typedef struct _midibuffer t_midibuffer;
 RUVAUDIO_API object *plughost_getpluginterface(object *host);
 // The loaded device patcher, or null.
 RUVAUDIO_API object *plughost_getpatcher(object *host);
+// A new view of the device patcher, or null without one: with a holder class (the
+// empty symbol for none, as a box shows the device inside itself) or, when it is null,
+// a view for a window of its own. The caller frees it.
+RUVAUDIO_API object *plughost_getpatcherview(object *host, symbol *holder, void *arg);
 // Loads the device document hidden, stores each entry of `table` (when given) in the
 // device patcher's extension store and reads its channel counts. 0, or -1 when the
 // document did not load (the host is then without a device).

@@ -83,7 +83,7 @@ object *box_object(t_ruvtilde *x)
 
 void notify_box(t_ruvtilde *x, const char *what)
 {
-    object_notify(box_object(x), S(what), nullptr);
+    ruvtilde_notifyview(x, what);
 }
 
 // ---- the audio thread's log lines ----
@@ -473,6 +473,7 @@ ruv_err active_set(t_ruvtilde *x, object *, long argc, atom *argv)
 {
     if (argc == 1 && (argv[0].type == atomtype_long || argv[0].type == atomtype_float))
         x->active = atom_getlong(argv) != 0 ? 1 : 0;
+    ruvtilde_showactive(x);
     return RUV_ERR_NONE;
 }
 
@@ -566,8 +567,9 @@ long stdargs(dictionary *d, symbol *, long argc, atom *argv)
     return -1;
 }
 
-void ruvtilde_notify(t_ruvtilde *x, symbol *, symbol *message, void *sender, void *)
+void ruvtilde_notify(t_ruvtilde *x, symbol *, symbol *message, void *sender, void *data)
 {
+    if (ruvtilde_view_notify(x, message, sender, data)) return;
     if (message != S("loadbang_end")) return;
     // The document around the box has finished loading. Later loads of that patcher
     // are none of the box's business: hearing them would reset the device each time,
@@ -776,6 +778,7 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
     x->autosize = 1;
     x->showheader = 1;
     x->active = 1;
+    x->headerheight = kRuvtildeHeaderHeight;
     x->inputs = 2;
     x->outputs = 2;
     x->log = lockfreequeue_new(kLogLines, kLogLine);
@@ -792,6 +795,7 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
         object_obex_storeflags(x, S("#P"), patcher, ELEMENT_KEEP);
     }
     x->box = box;
+    plugintoolbar_init(&x->toolbar, box_object(x), box_object(x), box, kRuvtildeHeaderHeight);
     x->createdasvrvd = box && std::strstr(s->name, "vrvd~") ? 1 : 0;
     object_obex_storeflags(x, S("##noimbedinoutlets##"), nullptr, ELEMENT_KEEP);
     x->creationname = s;
@@ -835,10 +839,21 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
 void ruvtilde_free(t_ruvtilde *x)
 {
     pause(x);
+    // The views let go of the header first, so that none is left showing a freed one.
+    ruvtilde_notifyview(x, "freecontainedview");
+    ruvtilde_releaseheaders(x, true);
+    sysmem_freeptr(x->oldheaders);
+    if (x->windowview) {
+        object *window = x->windowview;
+        x->windowview = nullptr;
+        object_detach_byptr(x, window);
+        object_free(window);
+    }
+    if (x->box) object_detach_byptr(x, x->box);
     if (x->containing) object_detach_byptr(x, x->containing);
     if (x->watcher) object_free(x->watcher);
-    if (x->plughost) object_free(x->plughost);
-    if (x->helper) object_free(x->helper);
+    ruvtilde_freeshown(x->plughost, x->helper);
+    x->plughost = nullptr;
     if (x->logqelem) qelem_free(x->logqelem);
     if (x->log) lockfreequeue_free(x->log);
     for (long i = 1; i < x->proxyroom; ++i)
@@ -930,12 +945,13 @@ RUVTILDE_API void ext_main(void *)
     class_addmethod(c, M(getvalue), "getvalue", atomtype_sym, 0);
     class_addmethod(c, M(getinfo), "getinfo", atomtype_sym, 0);
     class_addmethod(c, M(setparameter), "anything", atomtype_gimme, 0);
+    ruvtilde_view_addmethods(c);
     add_attr(c, "patchername_fallback", "symbol", M(fallback_get), M(fallback_set),
              long(offsetof(t_ruvtilde, fallbackname)), nullptr, nullptr);
     class_attr_addattr_parse(c, "patchername_fallback", "invisible", S("long"), 0, "1");
     add_attr(c, "patchername", "symbol", M(patchername_get), M(patchername_set),
              long(offsetof(t_ruvtilde, patchername)), "Patcher/Device File", "file");
-    add_attr(c, "autosize", "long", nullptr, nullptr, long(offsetof(t_ruvtilde, autosize)),
+    add_attr(c, "autosize", "long", nullptr, M(ruvtilde_autosize_set), long(offsetof(t_ruvtilde, autosize)),
              "Automatically Calculate Size", "onoff");
     add_attr(c, "remote", "long", nullptr, M(remote_set), long(offsetof(t_ruvtilde, remote)),
              "Run Patcher in Remote Process", "onoff");
@@ -943,15 +959,16 @@ RUVTILDE_API void ext_main(void *)
     add_attr(c, "latency", "long", nullptr, nullptr, long(offsetof(t_ruvtilde, latency)), "Latency (ms)",
              "text");
     class_attr_addattr_parse(c, "latency", "invisible", S("long"), 0, "1");
-    add_attr(c, "showheader", "char", nullptr, nullptr, long(offsetof(t_ruvtilde, showheader)), "Show Header",
-             "onoff");
+    add_attr(c, "showheader", "char", nullptr, M(ruvtilde_showheader_set),
+             long(offsetof(t_ruvtilde, showheader)), "Show Header", "onoff");
     add_attr(c, "active", "char", nullptr, M(active_set), long(offsetof(t_ruvtilde, active)),
              "Audio & MIDI processing active", "onoff");
-    class_alias(c, S("vrvd~"));
     if (class_register(S("box"), c) != RUV_ERR_NONE) {
         class_free(c);
         return;
     }
+    // Only a registered class is a box class, and so is its alias.
+    class_alias(c, S("vrvd~"));
     s_class = c;
     ruvtilde_plugdevice_initclass();
     ruvtilde_vrvdholder_initclass();

@@ -1,6 +1,5 @@
-// The two helpers of the device-host box: ruvtilde_plugdevice, which the device's
-// objects find in the device patcher and which answers for the box, and the holder box
-// ruvtilde_vrvdholder that stands for the device inside the box's own patcher.
+// The device-side helper of the device-host box, ruvtilde_plugdevice: the device's
+// objects find it in the device patcher, and it answers for the box.
 #include <cstring>
 
 #include "ruv/atom.h"
@@ -14,7 +13,6 @@
 namespace {
 
 ruvclass *s_plugdevice = nullptr;
-ruvclass *s_holder = nullptr;
 
 template <typename F>
 method M(F fn)
@@ -36,32 +34,9 @@ void *plugdevice_new()
 long plugdevice_setdevicewidth(t_plugdevice *x, symbol *, long argc, atom *argv, atom *result)
 {
     const bool one_integer = argc == 1 && argv[0].type == atomtype_long;
-    if (one_integer && x->owner) x->owner->devicewidth = double(atom_getlong(argv));
+    if (one_integer && x->owner) ruvtilde_setsize(x->owner, double(atom_getlong(argv)));
     if (result) atom_setlong(result, one_integer ? 0 : -1);
     return one_integer ? 0 : -1;
-}
-
-struct t_holder {
-    object ob;
-    t_ruvtilde *owner;
-};
-
-void *holder_new(symbol *, long, atom *)
-{
-    auto *x = static_cast<t_holder *>(object_alloc(s_holder));
-    if (x) x->owner = nullptr;
-    return x;
-}
-
-void holder_setowner(t_holder *x, t_ruvtilde *owner)
-{
-    x->owner = owner;
-}
-
-void *holder_subpatcher(t_holder *x, long index, void *arg)
-{
-    if (!x->owner) return nullptr;
-    return object_method(&x->owner->head.ob, gensym("subpatcher"), reinterpret_cast<void *>(index), arg);
 }
 
 ruvclass *registered(const char *name_space, ruvclass *c)
@@ -86,15 +61,4 @@ void ruvtilde_plugdevice_initclass(void)
                                        long(offsetof(t_plugdevice, ready))))
         if (class_addattr(c, attr) != RUV_ERR_NONE) object_free(attr);
     s_plugdevice = registered("nobox", c);
-}
-
-void ruvtilde_vrvdholder_initclass(void)
-{
-    if (s_holder) return;
-    ruvclass *c = class_new("ruvtilde_vrvdholder", M(holder_new), nullptr, long(sizeof(t_holder)), nullptr,
-                            atomtype_gimme, 0);
-    if (!c) return;
-    class_addmethod(c, M(holder_setowner), "setowner", atomtype_cant, 0);
-    class_addmethod(c, M(holder_subpatcher), "subpatcher", atomtype_cant, 0);
-    s_holder = registered("box", c);
 }
