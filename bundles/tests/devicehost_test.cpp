@@ -785,6 +785,53 @@ TEST_F(DeviceHost, ASnapshotHoldsTheDeviceFileAndItsValuesAndRecallingItBringsTh
     object_free(hub);
 }
 
+TEST_F(DeviceHost, TheBoxKeepsTheDeviceAsSnapshotsThatItsDocumentSavesAndRestoresOnLoading)
+{
+    write_device("a.ruvpat", {"plugin~ 1 2 3"});
+    write_device("b.ruvpat", {"plugin~ 1"});
+    object *x = host("a.ruvpat");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> heard;
+    auto *hub = static_cast<Hub *>(object_alloc(hub_class()));
+    hub->heard = &heard;
+    object_obex_storeflags(device(x), S("_parameter_hub"), &hub->ob, ELEMENT_KEEP);
+    typedmess(x, S("snapshot"), 0, nullptr);
+    EXPECT_EQ(object_attr_getlong(x, S("snapshotvalid")), 1);
+    // A value of the device changing puts the current snapshot out of date.
+    object_method(x, S("notify"), S("nobox"), S("param_valuechanged"), &hub->ob,
+                  reinterpret_cast<void *>(1L));
+    EXPECT_EQ(object_attr_getlong(x, S("snapshotvalid")), 0);
+    dictionary *saved = dictionary_new();
+    object_method(x, S("appendtodictionary"), saved);
+    object *snapshot = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(saved, S("snapshot"), &snapshot), RUV_ERR_NONE);
+    object_obex_chuck(device(x), S("_parameter_hub"));
+    object_free(hub);
+
+    // A box of a document being read, naming the other device, takes the saved
+    // snapshot's device once the document has loaded.
+    dictionary *entry =
+        dictionary_sprintf("@ruvclass newobj @text \"ruv~ b.ruvpat\" @patching_rect 10. 60. 120. 22.");
+    dictionary_appenddictionary(
+        entry, S("snapshot"),
+        reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(snapshot))));
+    object_free(saved);
+    atom a, made{};
+    atom_setobj(&a, entry);
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_NONE, nullptr, nullptr);
+    ASSERT_EQ(jpatcher_newobject(reinterpret_cast<jpatcher *>(patcher_), nullptr, 1, &a, &made), 0);
+    eventcontext_end();
+    object_free(entry);
+    auto *restored = static_cast<object *>(atom_getobj(&made));
+    object *y = jbox_get_object(restored);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(object_attr_getsym(y, S("patchername")), S("b.ruvpat"));
+    object_notify(patcher_, S("loadbang_end"), nullptr);
+    EXPECT_EQ(object_attr_getsym(y, S("patchername")), S("a.ruvpat"));
+    EXPECT_EQ(jbox_numinlets(reinterpret_cast<jbox *>(restored)), 4);
+    object_free(restored);
+}
+
 namespace {
 
 // A device document whose boxes stand at the given rectangles (x, width), with the

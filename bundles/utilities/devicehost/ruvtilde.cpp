@@ -32,6 +32,7 @@
 #include "ruv/qelem.h"
 #include "ruv/registry.h"
 #include "ruv/sched.h"
+#include "ruv/snapshot.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -302,11 +303,14 @@ void watch(t_ruvtilde *x, const char *name, short path, long type)
     if (x->watcher) filewatcher_start(x->watcher);
 }
 
+object *parameter_hub(t_ruvtilde *x);
+
 long loadpatcher(t_ruvtilde *x, const char *name, short path, long type)
 {
     if (!suspended(x)) pause(x);
     replace_plughost(x);
     x->devicewidth = 0;
+    snapshotlist_devalidate_snapshot(x->snapshots);
     if (!x->plughost) return -1;
     if (x->remote) return plughost_loadpatcher_remote(x->plughost, name, path, type);
 
@@ -340,6 +344,8 @@ long loadpatcher(t_ruvtilde *x, const char *name, short path, long type)
     } else {
         updateio(x, inputs, outputs);
     }
+    // The box hears the hub's changes, which make its current snapshot out of date.
+    if (object *hub = parameter_hub(x)) object_attach_byptr_register(x, hub, S("nobox"));
     latency_and_start(x, 0);
     x->path = path;
     watch(x, name, path, type);
@@ -365,10 +371,11 @@ void settodefault(t_ruvtilde *x)
         for (const char *step : {"beginrestore", "endrestore", "gather", "swap"}) object_method(hub, S(step));
 }
 
-// The device's parameters start from their defaults, and its helper says it is ready.
+// The device takes the box's current snapshot, or else its parameters start from their
+// defaults; then its helper says it is ready.
 void device_ready(t_ruvtilde *x)
 {
-    settodefault(x);
+    if (!snapshotlist_initial_restore(x->snapshots)) settodefault(x);
     if (x->helper) object_attr_setlong(x->helper, S("ready"), 1);
 }
 
@@ -427,6 +434,7 @@ long dosetpatchername(t_ruvtilde *x, symbol *, long argc, atom *argv)
     char full[MAX_PATH_CHARS];
     x->fallbackname = path_toabsolutesystempath(path, name, full) == 0 ? S(full) : S("");
     notify_box(x, "rebuildcontainedview");
+    snapshotlist_forceupdatefilesnapshots(x->snapshots);
     return 0;
 }
 
@@ -570,6 +578,11 @@ long stdargs(dictionary *d, symbol *, long argc, atom *argv)
 void ruvtilde_notify(t_ruvtilde *x, symbol *, symbol *message, void *sender, void *data)
 {
     if (ruvtilde_view_notify(x, message, sender, data)) return;
+    if (sender && sender == parameter_hub(x)) {
+        if (message == S("param_valuechanged") && reinterpret_cast<intptr_t>(data) == 1)
+            snapshotlist_devalidate_snapshot(x->snapshots);
+        return;
+    }
     if (message != S("loadbang_end")) return;
     // The document around the box has finished loading. Later loads of that patcher
     // are none of the box's business: hearing them would reset the device each time,
@@ -702,6 +715,28 @@ void applysnapshotpayload(t_ruvtilde *x, dictionary *payload)
         object_method(hub, S("setvaluedictionary"), values);
 }
 
+// The box's snapshots are saved with it, and are its value.
+void appendtodictionary(t_ruvtilde *x, dictionary *d)
+{
+    snapshotlist_appendtodictionary(x->snapshots, d);
+}
+
+long getvalueof(t_ruvtilde *x, long *argc, atom **argv)
+{
+    return snapshotlist_getvalueof(x->snapshots, argc, argv);
+}
+
+long setvalueof(t_ruvtilde *x, long argc, atom *argv)
+{
+    snapshotlist_setvalueof(x->snapshots, argc, argv);
+    return 0;
+}
+
+void fileusage(t_ruvtilde *x, void *usage)
+{
+    snapshotlist_fileusage(x->snapshots, usage);
+}
+
 void *snapshotname(t_ruvtilde *x)
 {
     return x->patchername;
@@ -787,6 +822,9 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
     if (x->helper) reinterpret_cast<t_plugdevice *>(x->helper)->owner = x;
     x->patchername = S("");
     x->fallbackname = S("");
+    symbol *types[2] = {S("vrvd"), S("list")};
+    x->snapshots = snapshotlist_setup(box_object(x), S("snapshotlist"), object_classname(x), 2, types,
+                                      static_cast<dictionary *>(S("#D")->thing), 1);
 
     object *box = nullptr;
     if (object_obex_lookup(x, S("#B"), &box) != RUV_ERR_NONE || !box) {
@@ -945,6 +983,10 @@ RUVTILDE_API void ext_main(void *)
     class_addmethod(c, M(getvalue), "getvalue", atomtype_sym, 0);
     class_addmethod(c, M(getinfo), "getinfo", atomtype_sym, 0);
     class_addmethod(c, M(setparameter), "anything", atomtype_gimme, 0);
+    class_addmethod(c, M(appendtodictionary), "appendtodictionary", atomtype_cant, 0);
+    class_addmethod(c, M(getvalueof), "getvalueof", atomtype_cant, 0);
+    class_addmethod(c, M(setvalueof), "setvalueof", atomtype_cant, 0);
+    class_addmethod(c, M(fileusage), "fileusage", atomtype_cant, 0);
     ruvtilde_view_addmethods(c);
     add_attr(c, "patchername_fallback", "symbol", M(fallback_get), M(fallback_set),
              long(offsetof(t_ruvtilde, fallbackname)), nullptr, nullptr);

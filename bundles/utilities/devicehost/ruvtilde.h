@@ -9,6 +9,7 @@
 #include "ruv/core.h"
 
 struct _lockfreequeue;
+struct _snapshotlist;
 struct _qelem;
 struct outlet;
 
@@ -76,6 +77,7 @@ struct t_ruvtilde {
     void **proxies;  // signal inlet proxies 1..n-1 (index 0 is unused)
     long proxyroom;
     void *midiproxy;
+    struct _snapshotlist *snapshots;
     object *containing;          // the patcher attached to for its loadbang_end, or null
     struct _lockfreequeue *log;  // lines the audio thread leaves for the main thread
     struct _qelem *logqelem;
