@@ -636,6 +636,26 @@ TEST_F(DeviceHost, TheHelperTakesTheDevicesWidthAsOneIntegerOnly)
     }
 }
 
+TEST_F(DeviceHost, TheHelperUnderstandsWhatTheDeviceAsksItsHostAndAnswersZero)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    object *helper = nullptr;
+    ASSERT_EQ(object_obex_lookup(device(x), S("##plugdevice##"), &helper), RUV_ERR_NONE);
+    atom one;
+    atom_setlong(&one, 3);
+    for (const char *message :
+         {"api_handlemessage", "getdevicestate", "getparameterstate", "resolve_vell_URI"})
+        for (long argc : {0L, 1L}) {
+            SCOPED_TRACE(std::string(message) + " " + std::to_string(argc));
+            atom result;
+            atom_setlong(&result, 99);
+            EXPECT_EQ(object_method_typed(helper, S(message), argc, &one, &result), RUV_ERR_NONE);
+            EXPECT_EQ(atom_getlong(&result), 0);
+        }
+}
+
 namespace {
 
 // A chain that keeps the perform routine each object adds to it.

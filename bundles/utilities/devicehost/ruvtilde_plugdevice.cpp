@@ -39,6 +39,25 @@ long plugdevice_setdevicewidth(t_plugdevice *x, symbol *, long argc, atom *argv,
     return one_integer ? 0 : -1;
 }
 
+// What the device may ask its host that this host leaves alone: each answers 0 (the
+// state questions with an empty state).
+long plugdevice_nothing(t_plugdevice *, symbol *, long, atom *, atom *)
+{
+    return 0;
+}
+
+long plugdevice_getdevicestate(t_plugdevice *, symbol *, long, atom *, atom *result)
+{
+    if (result) atom_setlong(result, 0);
+    return 0;
+}
+
+long plugdevice_getparameterstate(t_plugdevice *, symbol *, long argc, atom *, atom *result)
+{
+    if (result && argc > 0) atom_setlong(result, 0);
+    return 0;
+}
+
 ruvclass *registered(const char *name_space, ruvclass *c)
 {
     if (c && class_register(gensym(name_space), c) != RUV_ERR_NONE) {
@@ -57,6 +76,10 @@ void ruvtilde_plugdevice_initclass(void)
         class_new("ruvtilde_plugdevice", M(plugdevice_new), nullptr, long(sizeof(t_plugdevice)), nullptr, 0);
     if (!c) return;
     class_addmethod(c, M(plugdevice_setdevicewidth), "setdevicewidth", atomtype_gimmeback, 0);
+    class_addmethod(c, M(plugdevice_nothing), "api_handlemessage", atomtype_gimmeback, 0);
+    class_addmethod(c, M(plugdevice_getdevicestate), "getdevicestate", atomtype_gimmeback, 0);
+    class_addmethod(c, M(plugdevice_getparameterstate), "getparameterstate", atomtype_gimmeback, 0);
+    class_addmethod(c, M(plugdevice_nothing), "resolve_vell_URI", atomtype_gimmeback, 0);
     if (object *attr = attr_offset_new("ready", gensym("long"), 0, nullptr, nullptr,
                                        long(offsetof(t_plugdevice, ready))))
         if (class_addattr(c, attr) != RUV_ERR_NONE) object_free(attr);
