@@ -587,6 +587,75 @@ TEST_F(DeviceHost, TheInfoOutletAnswersForTheDevicesParametersAndOtherMessagesSe
     object_free(listener);
 }
 
+namespace {
+
+// Stands in for the multichannel wrapper a box is made in: keeps each parameter change
+// it is told of as text (the name, then the values).
+struct Wrapper {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+ruvclass *wrapper_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("devicehost_wrapper", nullptr, nullptr, sizeof(Wrapper), nullptr, 0);
+        class_addmethod(k, as_method(+[](Wrapper *x, object *, symbol *name, long argc, atom *argv) {
+                            std::string text = name->name;
+                            for (long i = 0; i < argc; ++i)
+                                text += " " + std::to_string(atom_getfloat(argv + i));
+                            x->heard->push_back(text);
+                        }),
+                        "wrapperparamchange", atomtype_cant, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+}  // namespace
+
+TEST_F(DeviceHost, InsideAMultichannelWrapperAChangedParameterGoesToTheWrapperUnlessIsolated)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    std::vector<std::string> told, unused;
+    auto *wrapper = static_cast<Wrapper *>(object_alloc(wrapper_class()));
+    wrapper->heard = &told;
+    void *saved = S("__mc.wrapper~__")->thing;
+    S("__mc.wrapper~__")->thing = wrapper;
+    object *x = host("dev.ruvpat");
+    S("__mc.wrapper~__")->thing = saved;
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_attr_getdisabled(x, S("mcisolate")), 0);
+    auto *hub = static_cast<Hub *>(object_alloc(hub_class()));
+    hub->heard = &unused;
+    hub->values[2] = 0.75;
+    object_obex_storeflags(device(x), S("_parameter_hub"), &hub->ob, ELEMENT_KEEP);
+    for (long isolate : {0L, 1L}) {
+        SCOPED_TRACE(isolate);
+        object_attr_setlong(x, S("mcisolate"), isolate);
+        told.clear();
+        atom half;
+        atom_setfloat(&half, 0.5);
+        typedmess(x, S("b"), 1, &half);
+        // The device's own change of a parameter.
+        object_method(x, S("notify"), S("nobox"), S("parameter_valuemodified"), &hub->ob, S("c"));
+        EXPECT_EQ(hub->values[1], 0.5);
+        const std::vector<std::string> forwarded = {"b 0.500000", "c 0.750000"};
+        EXPECT_EQ(told, isolate ? std::vector<std::string>{} : forwarded);
+    }
+    object_obex_chuck(device(x), S("_parameter_hub"));
+    object_free(hub);
+    object_free(box_);
+    box_ = nullptr;
+    object_free(wrapper);
+
+    // Without a wrapper there is nothing to isolate from.
+    object *alone = host("dev.ruvpat");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_NE(object_attr_getdisabled(alone, S("mcisolate")), 0);
+}
+
 TEST_F(DeviceHost, TheHelperTakesTheDevicesWidthAsOneIntegerOnly)
 {
     write_device("dev.ruvpat", {"plugin~"});

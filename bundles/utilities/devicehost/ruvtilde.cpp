@@ -304,6 +304,8 @@ void watch(t_ruvtilde *x, const char *name, short path, long type)
 }
 
 object *parameter_hub(t_ruvtilde *x);
+bool forwards(const t_ruvtilde *x);
+void copyparameter(t_ruvtilde *x, symbol *name);
 
 long loadpatcher(t_ruvtilde *x, const char *name, short path, long type)
 {
@@ -581,6 +583,8 @@ void ruvtilde_notify(t_ruvtilde *x, symbol *, symbol *message, void *sender, voi
     if (sender && sender == parameter_hub(x)) {
         if (message == S("param_valuechanged") && reinterpret_cast<intptr_t>(data) == 1)
             snapshotlist_devalidate_snapshot(x->snapshots);
+        else if (message == S("parameter_valuemodified") && forwards(x))
+            copyparameter(x, static_cast<symbol *>(data));
         return;
     }
     if (message != S("loadbang_end")) return;
@@ -657,13 +661,35 @@ void getinfo(t_ruvtilde *x, symbol *name)
     if (atoms) sysmem_freeptr(atoms);
 }
 
+// Inside a multichannel wrapper, a parameter changed in one instance is changed in the
+// others too, unless the box keeps its own.
+bool forwards(const t_ruvtilde *x)
+{
+    return x->mcwrapper && !object_isnogood(x->mcwrapper) && !x->mcisolate;
+}
+
+void copyparameter(t_ruvtilde *x, symbol *name)
+{
+    object *hub = parameter_hub(x);
+    using ValueFn = long (*)(object *, symbol *, double *);
+    auto value_of = hub ? reinterpret_cast<ValueFn>(zgetfn(hub, S("getparamvaluebyname"))) : nullptr;
+    double value = 0;
+    if (!name || !value_of || value_of(hub, name, &value) != 0) return;
+    atom a;
+    atom_setfloat(&a, value);
+    object_method(x->mcwrapper, S("wrapperparamchange"), x, name, reinterpret_cast<void *>(1L), &a);
+}
+
 // Any other message sets the device parameter of that name.
 void setparameter(t_ruvtilde *x, symbol *s, long argc, atom *argv)
 {
     object *hub = parameter_hub(x);
     using SetFn = long (*)(object *, symbol *, double);
     auto set = hub ? reinterpret_cast<SetFn>(zgetfn(hub, S("setparamvaluebyname"))) : nullptr;
-    if (set) set(hub, s, argc > 0 ? atom_getfloat(argv) : 0.0);
+    if (!set) return;
+    set(hub, s, argc > 0 ? atom_getfloat(argv) : 0.0);
+    if (forwards(x))
+        object_method(x->mcwrapper, S("wrapperparamchange"), x, s, reinterpret_cast<void *>(argc), argv);
 }
 
 void *cansnapshot(t_ruvtilde *x)
@@ -857,6 +883,9 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
         device_ready(x);
     }
 
+    x->mcwrapper = static_cast<object *>(S("__mc.wrapper~__")->thing);
+    if (!x->mcwrapper) object_attr_setdisabled(x, S("mcisolate"), 1);
+
     if (x->multichannel || x->inputs > 0) {
         x->signalinlets = x->multichannel ? 1 : 0;
         if (!x->multichannel) add_signal_inlets(x, x->inputs);
@@ -1003,6 +1032,9 @@ RUVTILDE_API void ext_main(void *)
     class_attr_addattr_parse(c, "latency", "invisible", S("long"), 0, "1");
     add_attr(c, "showheader", "char", nullptr, M(ruvtilde_showheader_set),
              long(offsetof(t_ruvtilde, showheader)), "Show Header", "onoff");
+    add_attr(c, "mcisolate", "char", nullptr, nullptr, long(offsetof(t_ruvtilde, mcisolate)),
+             "Isolate Parameter Changes", "onoff");
+    class_attr_addattr_parse(c, "mcisolate", "category", S("symbol"), 0, "Behavior");
     add_attr(c, "active", "char", nullptr, M(active_set), long(offsetof(t_ruvtilde, active)),
              "Audio & MIDI processing active", "onoff");
     if (class_register(S("box"), c) != RUV_ERR_NONE) {

@@ -78,6 +78,8 @@ struct t_ruvtilde {
     long proxyroom;
     void *midiproxy;
     struct _snapshotlist *snapshots;
+    object *mcwrapper;  // the multichannel wrapper the box was made in, or null
+    char mcisolate;
     object *containing;          // the patcher attached to for its loadbang_end, or null
     struct _lockfreequeue *log;  // lines the audio thread leaves for the main thread
     struct _qelem *logqelem;
