@@ -1156,6 +1156,40 @@ TEST_F(DeviceHostView, TheHeaderShowsTheDevicesNameAndItsPowerButtonTurnsProcess
     object_free(view);
 }
 
+TEST_F(DeviceHostView, TheHeadersSnapshotButtonTakesTheDeviceAndItsRestoreButtonBringsItBack)
+{
+    ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 300)));
+    object *x = shown("vrvd~", "dev.vrvd");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> heard;
+    auto *hub = static_cast<Hub *>(object_alloc(hub_class()));
+    hub->heard = &heard;
+    hub->values[0] = 0.25;
+    object_obex_storeflags(device(x), S("_parameter_hub"), &hub->ob, ELEMENT_KEEP);
+    object *view = boxview(x);
+    ASSERT_NE(view, nullptr);
+    auto *header = reinterpret_cast<jpatcher *>(patcher_of_view(view));
+    object *snapshot = nullptr, *restore = nullptr;
+    for (long i = 0; i < jpatcher_getboxcount(header); ++i) {
+        object *b = jpatcher_getnthobject(header, i);
+        if (object_classname(b) != S("svgcolor")) continue;
+        if (object_attr_getsym(b, S("filename")) == S("snapshot.svg")) snapshot = b;
+        if (object_attr_getsym(b, S("filename")) == S("restorelist.svg")) restore = b;
+    }
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(object_method(x, S("getnumsnapshots")), nullptr);
+    object_notify(snapshot, S("mousedown"), nullptr);
+    EXPECT_EQ(object_method(x, S("getnumsnapshots")), reinterpret_cast<void *>(1L));
+    hub->values[0] = 0.9;
+    object_notify(restore, S("mousedown"), nullptr);
+    sched_dequeue();  // the restore waits for the low-priority queue
+    EXPECT_EQ(hub->values[0], 0.25);
+    object_free(view);
+    object_obex_chuck(device(x), S("_parameter_hub"));
+    object_free(hub);
+}
+
 namespace {
 
 // A drag of one item with this role and name.
@@ -1326,4 +1360,23 @@ TEST_F(GuiDeviceHostView, TheHeaderStandsAboveTheDeviceAcrossTheBox)
     EXPECT_NE(picture.getPixelAt(int(r.x + 200), int(r.y + 100)), header)
         << "the device shows below the header";
     EXPECT_NE(picture.getPixelAt(int(r.x + 30), int(r.y + r.height + 20)), header) << "nothing past the box";
+}
+
+TEST_F(GuiDeviceHostView, OpeningTheBoxShowsTheDeviceInOneWindowOfItsOwn)
+{
+    write_device("dev.ruvpat", {"plugin~"});
+    object *x = shown("ruv~", "dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    auto *d = reinterpret_cast<jpatcher *>(device(x));
+    const long shown_before = jpatcher_getviewcount(d);
+    object_method(x, S("dblclick"));
+    sched_dequeue();  // the window opens from the low-priority queue
+    EXPECT_EQ(jpatcher_getviewcount(d), shown_before + 1);
+    atom at[2];
+    atom_setlong(at, 40);
+    atom_setlong(at + 1, 50);
+    typedmess(x, S("open"), 2, at);
+    sched_dequeue();
+    EXPECT_EQ(jpatcher_getviewcount(d), shown_before + 1) << "the same window again";
+    drop();  // and the window goes with the box
 }
