@@ -1051,6 +1051,30 @@ TEST_F(DeviceHostView, TheBoxTakesTheDevicesWidthAndTheHeightOfTheDeviceAndItsHe
     }
 }
 
+TEST_F(DeviceHostView, TheDeviceUnderTheHeaderFollowsTheBoxsBackgroundAndWidth)
+{
+    ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 300)));
+    object *x = shown("vrvd~", "dev.vrvd");
+    ASSERT_NE(x, nullptr);
+    object *view = boxview(x);
+    ASSERT_NE(view, nullptr);
+    object *holder = header_box(view, "holderbox");
+    ASSERT_NE(holder, nullptr);
+    double colour[4] = {0.1, 0.2, 0.3, 1.0};
+    object_attr_setdouble_array(box_, S("bgcolor"), 4, colour);
+    double held[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(holder, S("bgcolor"), 4, held);
+    EXPECT_EQ(std::vector<double>(held, held + 4), std::vector<double>(colour, colour + 4));
+    object_attr_setlong(box_, S("bgmode"), 2);
+    EXPECT_EQ(object_attr_getlong(holder, S("bgmode")), 2);
+    // A wider box: the device under the header and the header's background widen too.
+    rect r = rect_of(box_);
+    r.width = 400;
+    jbox_set_rect_for_sym(box_, S("patching_rect"), &r);
+    EXPECT_EQ(rect_of(holder).width, 400);
+    object_free(view);
+}
+
 TEST_F(DeviceHostView, EachNewViewFreesTheHeaderThatNoViewShowsAnyMore)
 {
     ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 200)));
