@@ -4,4 +4,5 @@
 set(RUV_TANDEMLINK_SOURCES
     "${CMAKE_CURRENT_LIST_DIR}/connector.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/gubrewireconfig.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/rwlink_audio.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/rwlink_objects.cpp")

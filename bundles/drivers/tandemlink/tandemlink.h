@@ -177,6 +177,30 @@ typedef struct _linkring {
     _linkevent events[kLinkRingCapacity];
 } _linkring;
 
+struct _gubserver;
+
+// One side's link record: the connector, the parameter, audio and event blocks with
+// their addresses, and the audio slices of the channels in use. The driver's server
+// state hangs off `server`; the device has none.
+typedef struct _gubconnector {
+    _connector connector;
+    char base[kLinkNameSize];
+    int32_t paramsstate;
+    _rwshmem mc1, mc2, mc3, mc4, mc5, mc6;
+    _linkdriverparams *driverparams;  // "mc1"
+    _linkdeviceparams *deviceparams;  // "mc2"
+    double *audioin;                  // "mc3"
+    double *audioout;                 // "mc4"
+    _linkring *devicering;            // "mc5"
+    _linkring *driverring;            // "mc6"
+    int32_t numinputs;                // channels in use
+    int32_t numoutputs;
+    int64_t vs;  // of the audio blocks
+    double *inbufs[kLinkChannels];
+    double *outbufs[kLinkChannels];
+    struct _gubserver *server;
+} _gubconnector;
+
 // Configuration file.
 TANDEMLINK_API int32_t gubrewireconfig_read(const char *path, _gubrewireconfig *config);
 TANDEMLINK_API int32_t gubrewireconfig_write(const char *path, const _gubrewireconfig *config,
@@ -233,6 +257,18 @@ TANDEMLINK_API int32_t rwring_push(_linkring *ring, const _linkevent *event);
 TANDEMLINK_API void rwring_publish(_linkring *ring);
 // The published events of a peer's ring: the start index and count, 0 .. 2048 each.
 TANDEMLINK_API int32_t rwring_published(const _linkring *ring, int32_t *start);
+
+// The audio blocks "mc3" and "mc4" of `inputs` and `outputs` channels (the in-use
+// marks pick the channels that get a slice, in channel order): made by the driver
+// (`create`), opened by the device, which refuses blocks smaller than their channels
+// need. A vector size beyond `maxvs` or counts beyond 256 fail. 0 or -1.
+TANDEMLINK_API int32_t rwlink_openaudio(_gubconnector *g, int32_t create, int64_t vs, int64_t maxvs,
+                                        int64_t inputs, const int32_t *inused, int64_t outputs,
+                                        const int32_t *outused);
+TANDEMLINK_API void rwlink_closeaudio(_gubconnector *g);
+// Opens or makes one of the named blocks "mc1" to "mc6" of the link by its suffix.
+TANDEMLINK_API int32_t rwlink_openblock(_gubconnector *g, _rwshmem *block, const char *suffix, int64_t size,
+                                        int32_t create, int32_t readonly);
 
 // Audio blocks: bytes of one channel's slice and the size of a block of `channels`.
 TANDEMLINK_API int64_t rwlink_slicebytes(int64_t vs);
