@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "tandemlink_support.h"
@@ -241,6 +242,10 @@ TEST_F(TandemLink, DriverTokenReturnsAtCloseAndIdleCheckReleasesAWait)
     EXPECT_EQ(LINK(connector_checkconnect)(&device), -1);
     ASSERT_EQ(LINK(connector_open)(&again, name.c_str(), kConnectorDriver), 0);
     EXPECT_EQ(LINK(connector_checkconnect)(&device), 0);
+    // A link that has just opened, before its first wait, is not idle.
+    LINK(connector_idlecheck)(&again);
+    EXPECT_EQ(again.state, kLinkUp);
+    EXPECT_EQ(LINK(rwsem_trywait)(&again.todriver), EAGAIN);
 
     // A wait that began over 4 s ago is given up: the state drops and the side's own
     // semaphore is posted, so a blocked wait returns.
@@ -332,11 +337,42 @@ TEST_F(TandemLink, EventRingsPublishOncePerBlockAndRejectWildHeaders)
     EXPECT_EQ(start, 2047);
 }
 
-TEST_F(TandemLink, AudioBlocksHoldAtLeastSixteenFramesAChannel)
+TEST_F(TandemLink, AudioBlocksGiveEachUsedChannelASliceAndRefuseWildParameters)
 {
     EXPECT_EQ(LINK(rwlink_slicebytes)(8), 16 * 8);
-    EXPECT_EQ(LINK(rwlink_slicebytes)(256), 256 * 8);
     EXPECT_EQ(LINK(rwlink_audiobytes)(3, 64), 3 * 64 * 8);
+
+    auto driver = std::make_unique<_gubconnector>();
+    auto device = std::make_unique<_gubconnector>();
+    ASSERT_EQ(LINK(rwlink_basename)(link_name("audio").c_str(), driver->base, sizeof driver->base), 0);
+    std::memcpy(device->base, driver->base, sizeof device->base);
+    int32_t used[kLinkChannels] = {1, 0, 1};
+    ASSERT_EQ(LINK(rwlink_openaudio)(driver.get(), 1, 64, 8192, 0, nullptr, 3, used), 0);
+    EXPECT_EQ(driver->numoutputs, 2);
+    EXPECT_EQ(driver->mc3.addr, nullptr) << "no input in use, no input block";
+    EXPECT_EQ(driver->mc4.size, 2 * 64 * 8);
+    EXPECT_EQ(driver->outbufs[0], driver->audioout);
+    EXPECT_EQ(driver->outbufs[1], nullptr);
+    EXPECT_EQ(driver->outbufs[2], driver->audioout + 64);
+    driver->outbufs[2][5] = 0.5;
+
+    ASSERT_EQ(LINK(rwlink_openaudio)(device.get(), 0, 64, 8192, 0, nullptr, 3, used), 0);
+    EXPECT_EQ(device->outbufs[2][5], 0.5);
+    // Parameters the block cannot hold, or out of range, are refused.
+    int32_t more[kLinkChannels] = {1, 1, 1};
+    struct Wild {
+        int64_t vs, outputs;
+        const int32_t *inuse;
+    };
+    for (Wild w : {Wild{64, 3, more}, Wild{128, 3, used}, Wild{9000, 3, used}, Wild{0, 3, used},
+                   Wild{64, 300, used}, Wild{64, -1, used}}) {
+        EXPECT_EQ(LINK(rwlink_openaudio)(device.get(), 0, w.vs, 8192, 0, nullptr, w.outputs, w.inuse), -1)
+            << w.vs << " " << w.outputs;
+        EXPECT_EQ(device->outbufs[0], nullptr);
+    }
+    LINK(rwlink_closeaudio)(device.get());
+    LINK(rwlink_closeaudio)(driver.get());
+    EXPECT_EQ(driver->audioout, nullptr);
 }
 
 }  // namespace

@@ -111,6 +111,8 @@ int32_t connector_open(_connector *c, const char *name, int32_t role)
         return -1;
     }
     c->stamps = static_cast<int32_t *>(c->stampblock.addr);
+    // A link that has just opened is not idle: its first wait is yet to come.
+    c->waitstart = connector_gettickcount();
     c->devicecodes = static_cast<int32_t *>(c->devicequeue.addr);
     c->drivercodes = static_cast<int32_t *>(c->driverqueue.addr);
     if (is_device(c)) {
