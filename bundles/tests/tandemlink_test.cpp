@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -17,6 +18,7 @@
 using tandemtest::Child;
 using tandemtest::link_name;
 using tandemtest::system_path;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -373,6 +375,49 @@ TEST_F(TandemLink, AudioBlocksGiveEachUsedChannelASliceAndRefuseWildParameters)
     LINK(rwlink_closeaudio)(device.get());
     LINK(rwlink_closeaudio)(driver.get());
     EXPECT_EQ(driver->audioout, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TandemLink, StandInSystemIsInstalledByItsFolderAndItsBitFieldsCountFromZero)
+{
+    auto rwp_open = tandemtest::link_function<int32_t (*)()>("RWPOpen");
+    auto rwd_open = tandemtest::link_function<int32_t (*)()>("RWDOpen");
+    ASSERT_TRUE(rwp_open && rwd_open);
+    const std::string data = (fs::current_path() / "data").string();
+    const char *was = std::getenv("XDG_DATA_HOME");
+    const std::string kept = was ? was : "";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    bool system_wide = fs::is_directory("/usr/local/share/Propellerhead Software/ReWire");
+    EXPECT_EQ(rwp_open(), system_wide ? 1 : 100);
+    fs::create_directories(data + "/Propellerhead Software/ReWire");
+    EXPECT_EQ(rwp_open(), 1);
+    EXPECT_EQ(rwd_open(), 1);
+    if (was)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+
+    auto set_range =
+        tandemtest::link_function<void (*)(uint32_t *, uint32_t, uint32_t)>("ReWireSetBitRangeInBitField");
+    auto clear = tandemtest::link_function<void (*)(uint32_t *, uint32_t)>("ReWireClearBitField");
+    auto clear_bit = tandemtest::link_function<void (*)(uint32_t *, uint32_t)>("ReWireClearBitInBitField");
+    auto is_set =
+        tandemtest::link_function<int32_t (*)(const uint32_t *, uint32_t)>("ReWireIsBitInBitFieldSet");
+    ASSERT_TRUE(set_range && clear && clear_bit && is_set);
+    uint32_t field[8];
+    std::memset(field, 0xFF, sizeof field);
+    clear(field, 129);
+    EXPECT_EQ(field[4], 0u);
+    EXPECT_EQ(field[5], 0xFFFFFFFFu) << "only the words the bits need";
+    set_range(field, 0, 128);
+    EXPECT_EQ(field[0], 0xFFFFFFFFu);
+    EXPECT_EQ(field[4], 1u) << "both ends count";
+    clear_bit(field, 33);
+    EXPECT_EQ(is_set(field, 33), 0);
+    EXPECT_EQ(is_set(field, 32), 1);
 }
 
 }  // namespace
