@@ -3,6 +3,7 @@
 // between two processes, the command queues and the event rings, with every count
 // taken from the peer clamped.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

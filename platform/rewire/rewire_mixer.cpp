@@ -9,11 +9,19 @@
 //   block FRAMES -> "block SERVED-WORD EVENTS" then " e TYPE fields..." for each event
 //                   and " c CHANNEL samples..." for each channel asked for
 //   blocks COUNT FRAMES (silent, answers the last block's served word)
+//   time COUNT FRAMES -> "time MEAN P99 MAX" in microseconds per block
+//   ping NAME COUNT -> the same for a bare round trip: post the semaphore
+//                   "/ruv.<uid>.NAMEa", wait on "/ruv.<uid>.NAMEb" (the caller echoes)
 //   eventinfo | businfo BUS | channelinfo BUS CHANNEL | controllerinfo BUS CHANNEL N |
 //   noteinfo BUS CHANNEL N
 //   quit
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <semaphore.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +160,39 @@ public:
             words >> count >> frames;
             for (int i = 0; i < count; ++i) block(frames, answer, false);
             answer << ' ' << out_.servedChannels[0];
+        } else if (command == "time") {
+            int count = 0;
+            int32_t frames = 0;
+            words >> count >> frames;
+            std::vector<double> us;
+            for (int i = 0; i < count; ++i) {
+                auto began = std::chrono::steady_clock::now();
+                block(frames, answer, false);
+                us.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began)
+                        .count());
+            }
+            report(us, answer);
+        } else if (command == "ping") {
+            std::string name;
+            int count = 0;
+            words >> name >> count;
+            std::string base = "/ruv." + std::to_string(geteuid()) + "." + name;
+            sem_t *a = sem_open((base + "a").c_str(), 0);
+            sem_t *b = sem_open((base + "b").c_str(), 0);
+            std::vector<double> us;
+            for (int i = 0; a != SEM_FAILED && b != SEM_FAILED && i < count; ++i) {
+                auto began = std::chrono::steady_clock::now();
+                sem_post(a);
+                while (sem_wait(b) != 0) {
+                }
+                us.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began)
+                        .count());
+            }
+            if (a != SEM_FAILED) sem_close(a);
+            if (b != SEM_FAILED) sem_close(b);
+            report(us, answer);
         } else if (command == "eventinfo") {
             ReWireEventInfo info{};
             answer << ' ' << e_.eventinfo(&info) << ' ' << info.usedBuses[0];
@@ -188,6 +229,18 @@ public:
 
 private:
     static constexpr uint32_t kMaxEvents = 512;
+
+    static void report(std::vector<double> &us, std::ostringstream &answer)
+    {
+        if (us.empty()) {
+            answer << " 0 0 0";
+            return;
+        }
+        double sum = 0;
+        for (double v : us) sum += v;
+        std::sort(us.begin(), us.end());
+        answer << ' ' << sum / double(us.size()) << ' ' << us[us.size() * 99 / 100] << ' ' << us.back();
+    }
 
     void ask_channels(const std::vector<int> &channels)
     {
