@@ -294,22 +294,26 @@ bool link_up(_gubconnector *g)
     return connector_checkconnect(&g->connector) == 0;
 }
 
+// The connector opens and closes under the server's lock, so that the idle thread
+// and a closing server never post a semaphore that is going away.
 bool open_link(_gubconnector *g)
 {
-    if (connector_open(&g->connector, g->base, kConnectorDriver) != 0) return false;
-    if (rwlink_openblock(g, &g->mc1, "mc1", kDriverParamsBytes, 1, 0) != 0 ||
-        rwlink_openblock(g, &g->mc6, "mc6", kRingBytes, 1, 0) != 0) {
+    critical_enter(g->server->lock);
+    bool ok = connector_open(&g->connector, g->base, kConnectorDriver) == 0;
+    if (ok && (rwlink_openblock(g, &g->mc1, "mc1", kDriverParamsBytes, 1, 0) != 0 ||
+               rwlink_openblock(g, &g->mc6, "mc6", kRingBytes, 1, 0) != 0)) {
         close_block(&g->mc1);
         close_block(&g->mc6);
         connector_close(&g->connector);
-        return false;
+        ok = false;
     }
-    g->driverparams = static_cast<_linkdriverparams *>(g->mc1.addr);
-    g->driverring = static_cast<_linkring *>(g->mc6.addr);
-    critical_enter(g->server->lock);
-    rwring_init(g->driverring);
+    if (ok) {
+        g->driverparams = static_cast<_linkdriverparams *>(g->mc1.addr);
+        g->driverring = static_cast<_linkring *>(g->mc6.addr);
+        rwring_init(g->driverring);
+    }
     critical_exit(g->server->lock);
-    return true;
+    return ok;
 }
 
 void *server_thread(void *arg)
@@ -327,7 +331,9 @@ void *server_thread(void *arg)
         }
         if (linked) {
             machthread_clearrealtime(machthread_self(), 0);
+            critical_enter(s->lock);
             close_server_side(g);
+            critical_exit(s->lock);
             if (!s->quit) tell_engine_stop(g);
             linked = false;
         }
@@ -352,7 +358,9 @@ void *idle_thread(void *arg)
 {
     auto *g = static_cast<_gubconnector *>(arg);
     while (!(g->server->quit && g->paramsstate == kParamsNone)) {
+        critical_enter(g->server->lock);
         connector_idlecheck(&g->connector);
+        critical_exit(g->server->lock);
         sleep_ms(kRetryMs);
     }
     return nullptr;
@@ -444,9 +452,11 @@ void gubconnector_closeserver(_gubconnector *g)
 {
     if (!g || !g->server) return;
     _gubserver *s = g->server;
-    s->quit = 1;
     // A server thread blocked on the device is let go at once.
+    critical_enter(s->lock);
+    s->quit = 1;
     if (g->connector.todriver.sem) rwsem_post(&g->connector.todriver);
+    critical_exit(s->lock);
     pthread_join(s->serverthread, nullptr);
     if (s->idlestarted) pthread_join(s->idlethread, nullptr);
     s->quit = 0;
