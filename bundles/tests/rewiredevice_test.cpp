@@ -128,7 +128,7 @@ protected:
     // A copy of the device bundle in a folder of its own, with its configuration.
     std::string device_copy(int channels)
     {
-        fs::path folder = fs::current_path() / ("ad-" + name_);
+        fs::path folder = fs::current_path() / ("ad-" + std::to_string(++copies_));
         fs::create_directories(folder / "GubReWireDevice.bundle");
         fs::copy_file(tandemtest::ad_folder() + "/GubReWireDevice.bundle/GubReWireDevice.so",
                       folder / "GubReWireDevice.bundle" / "GubReWireDevice.so",
@@ -213,6 +213,7 @@ protected:
     }
 
     std::deque<midiportinfo> ports_;
+    int copies_ = 0;
     std::string name_;
     TestDriver *driver_ = nullptr;
     std::unique_ptr<_gubconnector> link_;
@@ -500,6 +501,25 @@ TEST_F(ReWireDevice, LostLinksStopTheEngineAndBothSidesReconnect)
     driver_ = nullptr;
     ASSERT_NO_FATAL_FAILURE(open_server(2, 64));
     ASSERT_TRUE(drive_until_linked());
+}
+
+TEST_F(ReWireDevice, ALinkNameThatCouldLeaveItsFolderFailsTheOpen)
+{
+    for (const std::string &bad : {std::string("../up"), std::string("a/b"), std::string(201, 'n')}) {
+        name_ = bad;
+        Mixer mixer(device_copy(2));
+        ASSERT_TRUE(mixer.started());
+        EXPECT_EQ(mixer.ask("open 48000"), "open 5") << bad;
+        EXPECT_EQ(mixer.quit(), 0);
+
+        driver_ = static_cast<TestDriver *>(object_alloc(driver_class()));
+        auto link = std::make_unique<_gubconnector>();
+        EXPECT_EQ(LINK(gubconnector_openserver)(link.get(), bad.c_str(), &driver_->d, program_process), -1)
+            << bad;
+        EXPECT_EQ(link->server, nullptr);
+        object_free(driver_);
+        driver_ = nullptr;
+    }
 }
 
 TEST_F(ReWireDevice, StartingAudioWithoutAMixerFailsAndStopsTheEngine)
