@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -501,6 +502,66 @@ TEST_F(ReWireDevice, LostLinksStopTheEngineAndBothSidesReconnect)
     driver_ = nullptr;
     ASSERT_NO_FATAL_FAILURE(open_server(2, 64));
     ASSERT_TRUE(drive_until_linked());
+}
+
+TEST_F(ReWireDevice, TheDriversEventsBecomeTheMixersRequests)
+{
+    start_mixer();
+    ASSERT_NO_FATAL_FAILURE(open_server(2, 64));
+    ASSERT_TRUE(drive_until_linked());
+    mixer_->ask("loop 1 15360 61440");
+    mixer_->block(64);  // the announced targets are taken
+
+    auto event = [](int32_t kind, int32_t value, int32_t value2,
+                    std::initializer_list<std::pair<int, int>> bytes) {
+        _linkevent e{};
+        e.kind = kind;
+        e.value = value;
+        e.value2 = value2;
+        for (auto [at, byte] : bytes)
+            reinterpret_cast<unsigned char *>(&e)[at] = static_cast<unsigned char>(byte);
+        return e;
+    };
+    const _linkevent sent[] = {
+        event(kLinkEventTempo, 120000, 0, {}),           event(kLinkEventSignature, 0, 0, {{4, 6}, {5, 8}}),
+        event(kLinkEventLoop, -1, 30720, {{12, 1}}),     event(kLinkEventLoop, 0, -1, {{12, 0}}),
+        event(kLinkEventReveal, 0, 0, {{4, 3}, {6, 9}}), event(kLinkEventTargetsChanged, 0, 0, {}),
+    };
+    for (const _linkevent &e : sent) ASSERT_EQ(LINK(gubconnector_pushevent)(link_.get(), &e), 0);
+    Block b = mixer_->block(64);
+    EXPECT_EQ(b.events, (std::vector<std::vector<long>>{
+                            {kReWireRequestTempoEvent, 120000},
+                            {kReWireRequestSignatureEvent, 6, 8},
+                            {kReWireRequestLoopEvent, 1, 15360, 30720},  // the mixer's own start
+                            {kReWireRequestLoopEvent, 0, 0, 61440},      // and its own end
+                            {kReWireRevealEventTargetEvent, 3, 9},
+                            {kReWireEventTargetChangedEvent},
+                        }));
+    EXPECT_TRUE(mixer_->block(64).events.empty()) << "each event goes once";
+}
+
+TEST_F(ReWireDevice, WhileTheMixerPlaysTheDriverAdvancesItsPositionEachVector)
+{
+    start_mixer();
+    ASSERT_NO_FATAL_FAILURE(open_server(2, 64));
+    ASSERT_TRUE(drive_until_linked());
+    ASSERT_EQ(start_audio(), 0);
+    mixer_->ask("tempo 120000");    // 24000 samples a quarter note at 48 kHz
+    mixer_->ask("position 38400");  // 2.5 quarter notes
+    mixer_->ask("signature 4 4");
+    mixer_->block(64);
+    _linksync *s = LINK(gubconnector_hostsync)();
+    EXPECT_DOUBLE_EQ(s->quarters, 2.5) << "stopped: the position stays";
+    mixer_->ask("play 1");
+    mixer_->ask("position 38400");
+    long before = g_program.calls;
+    mixer_->block(64);
+    ASSERT_EQ(g_program.calls, before + 1);
+    EXPECT_DOUBLE_EQ(s->quarters, 2.5 + 64.0 / 24000.0);
+    EXPECT_DOUBLE_EQ(s->samples, 2.5 * 24000.0 + 64.0);
+    EXPECT_DOUBLE_EQ(s->fraction, 0.5 + 64.0 / 24000.0);
+    EXPECT_EQ(s->bar, 1);
+    EXPECT_EQ(s->beat, 3);
 }
 
 TEST_F(ReWireDevice, ALinkNameThatCouldLeaveItsFolderFailsTheOpen)
