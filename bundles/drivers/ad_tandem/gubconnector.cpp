@@ -115,14 +115,14 @@ void close_block(_rwshmem *block)
 void close_server_side(_gubconnector *g)
 {
     if (g->paramsstate == kParamsAudio) close_audio(g);
-    close_block(&g->mc1);
-    close_block(&g->mc6);
-    close_block(&g->mc2);
-    close_block(&g->mc5);
     g->driverparams = nullptr;
     g->driverring = nullptr;
     g->deviceparams = nullptr;
     g->devicering = nullptr;
+    close_block(&g->mc1);
+    close_block(&g->mc6);
+    close_block(&g->mc2);
+    close_block(&g->mc5);
     connector_close(&g->connector);
     g->paramsstate = kParamsNone;
 }
@@ -234,6 +234,10 @@ void run_command(_gubconnector *g, int32_t code)
 {
     switch (code) {
         case kCmdDeviceParamsOpen:
+            // Under the lock: the main thread's reset reads the rate from "mc2".
+            critical_enter(g->server->lock);
+            g->deviceparams = nullptr;
+            g->devicering = nullptr;
             close_block(&g->mc2);
             close_block(&g->mc5);
             if (rwlink_openblock(g, &g->mc2, "mc2", kDeviceParamsBytes, 0, 1) == 0 &&
@@ -245,6 +249,7 @@ void run_command(_gubconnector *g, int32_t code)
                 close_block(&g->mc2);
                 close_block(&g->mc5);
             }
+            critical_exit(g->server->lock);
             break;
         case kCmdProcess:
             process_block(g);
@@ -554,8 +559,14 @@ int32_t gubconnector_sendbytes(_gubconnector *g, midiportinfo *port, long count,
 void gubconnector_reset(_gubconnector *g)
 {
     object *dsp = engine();
-    if (!g || !dsp || !g->deviceparams) return;
+    if (!g || !g->server || !dsp) return;
+    // The server thread closes "mc2" under the lock when the link goes.
+    critical_enter(g->server->lock);
+    bool open = g->deviceparams != nullptr;
+    double sr = open ? g->deviceparams->sr : 0;
+    critical_exit(g->server->lock);
+    if (!open) return;
     atom a;
-    atom_setlong(&a, long(g->deviceparams->sr));
+    atom_setlong(&a, long(sr));
     typedmess(dsp, S("prefsr"), 1, &a);
 }
