@@ -213,6 +213,18 @@ protected:
         return &p;
     }
 
+    // The link's named objects that exist now.
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> found;
+        const std::string mark = "ruv." + std::to_string(geteuid()) + "." + name_;
+        for (const auto &entry : fs::directory_iterator("/dev/shm")) {
+            std::string file = entry.path().filename().string();
+            if (file.find(mark) != std::string::npos) found.push_back(file);
+        }
+        return found;
+    }
+
     std::deque<midiportinfo> ports_;
     int copies_ = 0;
     std::string name_;
@@ -489,6 +501,8 @@ TEST_F(ReWireDevice, LostLinksStopTheEngineAndBothSidesReconnect)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_NE(log.find("stop"), std::string::npos);
+    // Neither side leaves a named object behind, the large audio blocks least of all.
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
     ASSERT_EQ(mixer_->ask("open 48000"), "open 1");
     ASSERT_TRUE(drive_until_linked());
 

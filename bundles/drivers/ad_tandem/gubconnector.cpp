@@ -105,6 +105,8 @@ void close_audio(_gubconnector *g)
         std::memset(g->driverparams->outused, 0, sizeof g->driverparams->outused);
     }
     rwlink_closeaudio(g);
+    rwlink_unlinkblock(g, "mc3");
+    rwlink_unlinkblock(g, "mc4");
 }
 
 void close_block(_rwshmem *block)
@@ -121,6 +123,8 @@ void close_server_side(_gubconnector *g)
     g->devicering = nullptr;
     close_block(&g->mc1);
     close_block(&g->mc6);
+    rwlink_unlinkblock(g, "mc1");
+    rwlink_unlinkblock(g, "mc6");
     close_block(&g->mc2);
     close_block(&g->mc5);
     connector_close(&g->connector);

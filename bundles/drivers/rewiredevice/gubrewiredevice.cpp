@@ -97,10 +97,12 @@ void close_client(Device &d)
 {
     _gubconnector &g = d.link;
     if (g.paramsstate == kParamsAudio) rwlink_closeaudio(&g);
-    close_block(&g.mc2);
-    close_block(&g.mc5);
     g.deviceparams = nullptr;
     g.devicering = nullptr;
+    close_block(&g.mc2);
+    close_block(&g.mc5);
+    rwlink_unlinkblock(&g, "mc2");
+    rwlink_unlinkblock(&g, "mc5");
     close_driver_blocks(g);
     if (g.connector.stamps) connector_close(&g.connector);
     g.paramsstate = kParamsNone;

@@ -220,6 +220,19 @@ int32_t connector_close(_connector *c)
     if (c->todevice.sem) result |= rwsem_close(&c->todevice);
     if (reading_queue(c)) connector_clearcommands(c);
     result |= close_objects(c);
+    // The maker takes its names along, so that no block outlives the link; a driver
+    // still holding one keeps its mapping until it finds the link down.
+    if (is_device(c) && c->base[0]) {
+        char name[kLinkNameSize + 8];
+        for (const char *suffix : {"c2", "c3"}) {
+            object_name(c, suffix, name, sizeof name);
+            rwsem_unlink(name);
+        }
+        for (const char *suffix : {"c4", "c5", "c6"}) {
+            object_name(c, suffix, name, sizeof name);
+            rwshmem_unlink(name);
+        }
+    }
     return result;
 }
 

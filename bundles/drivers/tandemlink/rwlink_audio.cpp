@@ -44,6 +44,14 @@ int32_t rwlink_openblock(_gubconnector *g, _rwshmem *block, const char *suffix, 
     return e == 0 ? 0 : -1;
 }
 
+void rwlink_unlinkblock(_gubconnector *g, const char *suffix)
+{
+    if (!g || !suffix || !g->base[0]) return;
+    char name[kLinkNameSize + 8];
+    std::snprintf(name, sizeof name, "%s%s", g->base, suffix);
+    rwshmem_unlink(name);
+}
+
 int32_t rwlink_openaudio(_gubconnector *g, int32_t create, int64_t vs, int64_t maxvs, int64_t inputs,
                          const int32_t *inused, int64_t outputs, const int32_t *outused)
 {

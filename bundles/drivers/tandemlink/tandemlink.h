@@ -266,6 +266,8 @@ TANDEMLINK_API int32_t rwlink_openaudio(_gubconnector *g, int32_t create, int64_
                                         int64_t inputs, const int32_t *inused, int64_t outputs,
                                         const int32_t *outused);
 TANDEMLINK_API void rwlink_closeaudio(_gubconnector *g);
+// Removes the name of one of the blocks "mc1" to "mc6" (its maker does, as it closes it).
+TANDEMLINK_API void rwlink_unlinkblock(_gubconnector *g, const char *suffix);
 // Opens or makes one of the named blocks "mc1" to "mc6" of the link by its suffix.
 TANDEMLINK_API int32_t rwlink_openblock(_gubconnector *g, _rwshmem *block, const char *suffix, int64_t size,
                                         int32_t create, int32_t readonly);
