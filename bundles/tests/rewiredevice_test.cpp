@@ -578,6 +578,36 @@ TEST_F(ReWireDevice, WhileTheMixerPlaysTheDriverAdvancesItsPositionEachVector)
     EXPECT_EQ(s->beat, 3);
 }
 
+TEST_F(ReWireDevice, AfterAnIdleDropTheDriverRunsNoBlockWithoutItsAudioBuffers)
+{
+    start_mixer();
+    ASSERT_NO_FATAL_FAILURE(open_server(2, 64));
+    ASSERT_TRUE(drive_until_linked());
+    ASSERT_EQ(start_audio(), 0);
+    mixer_->block(64);
+    for (int i = 0; i < 20; ++i) pump();
+    drivertest::engine_log();
+
+    // The driver's wait has lasted too long: its idle thread drops the link, the
+    // server closes its side (and its audio) and links again, while the device still
+    // runs audio.
+    link_->connector.waitstart -= 2 * kLinkIdleTimeoutMs;
+    std::string log;
+    for (int i = 0; i < 500 && log.find("stop") == std::string::npos; ++i) {
+        pump();
+        log += drivertest::engine_log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_NE(log.find("stop"), std::string::npos);
+    for (int i = 0; i < 500 && !LINK(gubconnector_islinked)(link_.get()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(link_->paramsstate, kParamsBoth);
+    long before = g_program.calls;
+    for (int i = 0; i < 3; ++i) mixer_->block(64);
+    EXPECT_EQ(g_program.calls, before);
+    EXPECT_EQ(driver_->d.outbufs[0], nullptr);
+}
+
 TEST_F(ReWireDevice, ALinkNameThatCouldLeaveItsFolderFailsTheOpen)
 {
     for (const std::string &bad : {std::string("../up"), std::string("a/b"), std::string(201, 'n')}) {

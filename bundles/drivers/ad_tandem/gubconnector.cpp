@@ -256,7 +256,9 @@ void run_command(_gubconnector *g, int32_t code)
             critical_exit(g->server->lock);
             break;
         case kCmdProcess:
-            process_block(g);
+            // A device that still runs audio from before a reconnection asks for blocks
+            // this side has no buffers for.
+            if (g->paramsstate == kParamsAudio) process_block(g);
             break;
         case kCmdEvents:
             incoming_events(g);
