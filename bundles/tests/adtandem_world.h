@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -37,5 +38,28 @@ _adobj *make_driver();
 
 // The bundle's record of the mixer's synchronisation.
 _linksync *hostsync();
+
+// The stand-in mixer in a child process, driving the world's device bundle one command
+// line at a time; each command's answer line comes back.
+class Mixer {
+public:
+    Mixer();
+    ~Mixer();
+    Mixer(const Mixer &) = delete;
+    Mixer &operator=(const Mixer &) = delete;
+
+    bool running() const { return pid_ > 0; }
+    std::string ask(const std::string &command);
+    // Opens the device at `rate` and runs blocks of `frames` until the driver has
+    // linked with it; false when it did not within a few seconds.
+    bool link(long rate, long frames);
+    // Ends the mixer (its device closes the link).
+    void quit();
+
+private:
+    int pid_ = -1;
+    int in_ = -1;  // the mixer's standard input
+    FILE *out_ = nullptr;
+};
 
 }  // namespace adtandemtest
