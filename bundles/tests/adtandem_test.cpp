@@ -106,11 +106,9 @@ TEST_F(AdTandem, RegistersItsDeviceWithALinkAndReplacesOnlyALink)
         d_ = adtandemtest::make_driver();
         ASSERT_TRUE(d_);
         EXPECT_EQ(fs::read_symlink(link), device);
-        object_free(d_);
-        d_ = nullptr;
     }
     // A file or a folder at the link's place is the user's own: it stays, and there is
-    // no driver.
+    // no driver, though one was made before.
     for (bool folder : {false, true}) {
         fs::remove(link);
         if (folder) {

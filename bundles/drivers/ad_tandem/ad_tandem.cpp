@@ -83,6 +83,7 @@ void read_configuration()
 
 void open_rewire()
 {
+    g_rewireopen = false;
     switch (RWPOpen()) {
         case kReWireOK:
             break;
