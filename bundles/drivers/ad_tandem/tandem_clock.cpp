@@ -56,7 +56,9 @@ void refresh_signature(NoticeState &state, const _linksync *s)
 
 const _linksync *bound_sync()
 {
-    return reinterpret_cast<const _linksync *>(gensym("##hostsync_struct##")->thing);
+    // Asked once a block on the link's thread: the symbol is looked up once.
+    static symbol *const bound = gensym("##hostsync_struct##");
+    return reinterpret_cast<const _linksync *>(bound->thing);
 }
 
 void clock_setup()
