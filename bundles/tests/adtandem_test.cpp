@@ -264,6 +264,31 @@ TEST_F(AdTandem, MidiPortPairsComeAndGoThroughTheMidiSystem)
     EXPECT_TRUE(port_names(0).empty());
 }
 
+TEST_F(AdTandem, PortRecordsComeOnlyFromTheMidiDriver)
+{
+    adtandemtest::install_rewire();
+    d_ = adtandemtest::make_driver();
+    ASSERT_TRUE(d_);
+    // A message from a patch to the bound driver carries numbers, not port records.
+    ConsoleCapture console;
+    for (const char *selector :
+         {"attachmidiinput", "detachmidiinput", "attachmidioutput", "detachmidioutput"})
+        send(selector, 4096);
+    atom bytes[6];
+    atom_setlong(bytes, 4096);
+    for (long i = 1; i < 5; ++i) atom_setlong(bytes + i, 0x40);
+    atom_setfloat(bytes + 5, 0);
+    typedmess(d_, gensym("sendbytes"), 6, bytes);
+    std::vector<std::string> refused;
+    for (const char *selector :
+         {"attachmidiinput", "detachmidiinput", "attachmidioutput", "detachmidioutput", "sendbytes"})
+        refused.push_back(std::string("bad arguments for message \"") + selector + "\"");
+    EXPECT_EQ(console.texts(1), refused);
+    long pairs = -1;
+    ruv::direct_call_void(d_, gensym("getoption"), 0L, &pairs);
+    EXPECT_EQ(pairs, 1);
+}
+
 TEST_F(AdTandem, StartingWithoutAMixerFailsAndStopsTheEngine)
 {
     adtandemtest::install_rewire();

@@ -488,16 +488,16 @@ extern "C" __attribute__((visibility("default"))) void ext_main(void *)
         {"driverinfo", as_method(adtandem_driverinfo)},
     };
     for (const Row &r : cant) class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
-    // midi_tandem calls these directly, with a port record.
+    // midi_tandem calls these directly, with a port record. A typed message would make a
+    // port record of a number from a patch, so they take C arguments only.
     const Row ports[] = {
         {"attachmidiinput", as_method(adtandem_attachmidiinput)},
         {"detachmidiinput", as_method(adtandem_detachmidiinput)},
         {"attachmidioutput", as_method(adtandem_attachmidioutput)},
         {"detachmidioutput", as_method(adtandem_detachmidioutput)},
+        {"sendbytes", as_method(adtandem_sendbytes)},
     };
-    for (const Row &r : ports) class_addmethod(c, r.fn, r.name, atomtype_long, 0);
-    class_addmethod(c, as_method(adtandem_sendbytes), "sendbytes", atomtype_long, atomtype_long,
-                    atomtype_long, atomtype_long, atomtype_long, atomtype_float, 0);
+    for (const Row &r : ports) class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
     class_addmethod(c, as_method(adtandem_version), "version", atomtype_long, 0);
     class_addmethod(c, as_method(adtandem_nummidiports), "nummidiports", atomtype_long, 0);
     class_addmethod(c, as_method(adtandem_transport), "transport", atomtype_long, 0);
