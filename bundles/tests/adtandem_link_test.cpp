@@ -7,7 +7,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,39 +30,12 @@ namespace {
 constexpr long kRate = 48000;
 constexpr long kFrames = 64;
 
-// One block as the mixer reports it.
-struct Block {
-    unsigned served = 0;              // the channels that carry audio
-    std::vector<std::string> events;  // "TYPE fields..."
-    std::map<int, std::vector<float>> channels;
-};
-
-Block parse(const std::string &answer)
+// An event as the mixer reports it: its type and fields.
+std::string text(const std::vector<long> &event)
 {
-    Block b;
-    std::istringstream words(answer);
-    std::string word;
-    size_t count = 0;
-    words >> word >> b.served >> count;
-    std::string *event = nullptr;
-    std::vector<float> *channel = nullptr;
-    while (words >> word) {
-        if (word == "e") {
-            b.events.emplace_back();
-            event = &b.events.back();
-            channel = nullptr;
-        } else if (word == "c") {
-            int ch = 0;
-            words >> ch;
-            channel = &b.channels[ch];
-            event = nullptr;
-        } else if (channel) {
-            channel->push_back(std::stof(word));
-        } else if (event) {
-            *event += (event->empty() ? "" : " ") + word;
-        }
-    }
-    return b;
+    std::string t;
+    for (long v : event) t += (t.empty() ? "" : " ") + std::to_string(v);
+    return t;
 }
 
 class AdTandemLinked : public ::testing::Test {
@@ -85,13 +57,13 @@ protected:
         // The engine's signal chain uses both outputs.
         d_->outused[0] = d_->outused[1] = 1;
         drivertest::set_dspstate(true);
-        ASSERT_TRUE(mixer_.running());
-        ASSERT_TRUE(mixer_.link(kRate, kFrames)) << "the driver did not link with the mixer";
+        ASSERT_TRUE(mixer_.started());
+        ASSERT_TRUE(adtandemtest::link(mixer_, kRate, kFrames)) << "the driver did not link with the mixer";
         drivertest::engine_log();
     }
     void TearDown() override
     {
-        mixer_.quit();
+        adtandemtest::close_mixer(mixer_);
         drivertest::set_dspstate(false);
         if (d_) object_free(d_);
     }
@@ -108,13 +80,13 @@ protected:
         engine.join();
     }
     void start_audio() { engine_call("start"); }
-    Block block() { return parse(mixer_.ask("block " + std::to_string(kFrames))); }
+    tandemtest::Block block() { return mixer_.block(kFrames); }
     // The events of a few blocks, enough for a request to be made and seen through.
     std::vector<std::string> events_of_blocks(int n = 3)
     {
         std::vector<std::string> all;
         for (int i = 0; i < n; ++i)
-            for (const std::string &e : block().events) all.push_back(e);
+            for (const std::vector<long> &e : block().events) all.push_back(text(e));
         return all;
     }
     void send(const char *selector, std::vector<double> values, std::vector<bool> whole = {})
@@ -128,7 +100,7 @@ protected:
         typedmess(d_, gensym(selector), long(atoms.size()), atoms.data());
     }
 
-    adtandemtest::Mixer mixer_;
+    tandemtest::Mixer mixer_{adtandemtest::device()};
     _adobj *d_ = nullptr;
 };
 
@@ -146,7 +118,7 @@ TEST_F(AdTandemLinked, EachBlockRunsTheEngineAndCarriesItsAudio)
     start_audio();
     EXPECT_TRUE(drivertest::engine_log().find("stop") == std::string::npos);
     long before = record().calls;
-    Block b = block();
+    tandemtest::Block b = block();
     EXPECT_EQ(b.served, 3u);
     EXPECT_EQ(b.channels[0], std::vector<float>(kFrames, 0.25f));
     EXPECT_EQ(b.channels[1], std::vector<float>(kFrames, 0.25f));
@@ -348,7 +320,7 @@ TEST_F(AdTandemLinked, AMixerThatGoesAwayStopsTheEngine)
 {
     start_audio();
     block();
-    mixer_.quit();
+    adtandemtest::close_mixer(mixer_);
     EXPECT_TRUE(jackworld::pump_until(
         [] { return drivertest::engine_log().find("stop") != std::string::npos; }, 5000));
 }

@@ -2,10 +2,7 @@
 #include "adtandem_world.h"
 
 #include <dlfcn.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,8 +15,6 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmidi.h"
 #include "test_files.h"
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -102,65 +97,27 @@ _linksync *hostsync()
     return fn ? fn() : nullptr;
 }
 
-Mixer::Mixer()
+std::string device()
 {
-    const std::string program = (build_folder() / "bin" / "rewire_mixer").string();
-    const std::string device = (world().drivers / "GubReWireDevice.bundle" / "GubReWireDevice.so").string();
-    int down[2], up[2];
-    if (pipe(down) != 0 || pipe(up) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, down[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, up[1], 1);
-    posix_spawn_file_actions_addclose(&actions, down[1]);
-    posix_spawn_file_actions_addclose(&actions, up[0]);
-    char *argv[] = {const_cast<char *>(program.c_str()), const_cast<char *>(device.c_str()), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0) pid_ = pid;
-    posix_spawn_file_actions_destroy(&actions);
-    close(down[0]);
-    close(up[1]);
-    in_ = down[1];
-    out_ = fdopen(up[0], "r");
-    EXPECT_GT(pid_, 0) << "the stand-in mixer " << program << " did not start";
+    return (world().drivers / "GubReWireDevice.bundle" / "GubReWireDevice.so").string();
 }
 
-Mixer::~Mixer()
+bool link(tandemtest::Mixer &mixer, long rate, long frames)
 {
-    quit();
-}
-
-std::string Mixer::ask(const std::string &command)
-{
-    if (pid_ <= 0) return "";
-    const std::string line = command + "\n";
-    if (write(in_, line.data(), line.size()) != ssize_t(line.size())) return "";
-    std::string answer;
-    for (int ch; (ch = fgetc(out_)) != EOF && ch != '\n';) answer += char(ch);
-    return answer;
-}
-
-bool Mixer::link(long rate, long frames)
-{
-    if (ask("open " + std::to_string(rate)) != "open 1") return false;
+    if (mixer.ask("open " + std::to_string(rate)) != "open 1") return false;
     for (int i = 0; i < 300; ++i) {
-        ask("block " + std::to_string(frames));
-        if (ask("launched") == "launched 1") return true;
+        mixer.block(int(frames));
+        if (mixer.ask("launched") == "launched 1") return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
 
-void Mixer::quit()
+void close_mixer(tandemtest::Mixer &mixer)
 {
-    if (pid_ <= 0) return;
-    ask("close");
-    (void)!write(in_, "quit\n", 5);
-    close(in_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    fclose(out_);
-    pid_ = -1;
+    if (!mixer.started()) return;
+    mixer.ask("close");
+    mixer.quit();
 }
 
 }  // namespace adtandemtest

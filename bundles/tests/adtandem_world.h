@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "audio_driver_world.h"
 #include "bundles/drivers/tandemlink/tandemlink.h"
+#include "rewire_mixer_client.h"
 
 namespace adtandemtest {
 
@@ -39,27 +39,14 @@ _adobj *make_driver();
 // The bundle's record of the mixer's synchronisation.
 _linksync *hostsync();
 
-// The stand-in mixer in a child process, driving the world's device bundle one command
-// line at a time; each command's answer line comes back.
-class Mixer {
-public:
-    Mixer();
-    ~Mixer();
-    Mixer(const Mixer &) = delete;
-    Mixer &operator=(const Mixer &) = delete;
+// The world's copy of the device bundle, for the stand-in mixer to load.
+std::string device();
 
-    bool running() const { return pid_ > 0; }
-    std::string ask(const std::string &command);
-    // Opens the device at `rate` and runs blocks of `frames` until the driver has
-    // linked with it; false when it did not within a few seconds.
-    bool link(long rate, long frames);
-    // Ends the mixer (its device closes the link).
-    void quit();
+// Opens the mixer's device at `rate` and runs blocks of `frames` until the driver has
+// linked with it; false when it did not within a few seconds.
+bool link(tandemtest::Mixer &mixer, long rate, long frames);
 
-private:
-    int pid_ = -1;
-    int in_ = -1;  // the mixer's standard input
-    FILE *out_ = nullptr;
-};
+// The mixer closes its device (which takes the link down) and ends.
+void close_mixer(tandemtest::Mixer &mixer);
 
 }  // namespace adtandemtest
