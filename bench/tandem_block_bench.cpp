@@ -3,7 +3,8 @@
 //   TandemBlock  this process is the mixer: it drives the device bundle's block entry
 //                point; a peer process runs the audio driver, whose engine is a process
 //                function that copies a ramp into both outputs. Before each block, the
-//                same two processes pass a bare sem_post/sem_wait back and forth.
+//                same two processes pass a bare sem_post/sem_wait back and forth, the
+//                peer's end under the link thread's scheduling policy.
 //                Median and 99th percentile of each in microseconds, and the ratio of the
 //                medians (a block lasts 1,333 us at 48 kHz).
 #include <benchmark/benchmark.h>
@@ -97,8 +98,14 @@ int run_driver(const fs::path &root, pid_t parent)
     sem_t *ping = sem_open(semaphore_name(parent, 'a').c_str(), 0);
     sem_t *pong = sem_open(semaphore_name(parent, 'b').c_str(), 0);
     if (ping == SEM_FAILED || pong == SEM_FAILED) return 6;
+    // It runs with the link thread's policy, so that the two round trips compare.
+    using Realtime = int32_t (*)(pthread_t, uint64_t);
+    void *bundle = dlopen((root / "ad" / "ad_tandem.rvq" / "ad_tandem.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto realtime = bundle ? reinterpret_cast<Realtime>(dlsym(bundle, "machthread_setrealtime")) : nullptr;
+    if (!realtime) return 7;
     std::atomic<bool> quit{false};
     std::thread echo([&] {
+        realtime(pthread_self(), 10'000'000);
         while (sem_wait(ping) == 0 && !quit) sem_post(pong);
     });
     // Audio starts once the mixer has linked; until the parent closes this peer's input.
