@@ -114,6 +114,10 @@ TEST_F(AdTandemLinked, EachBlockRunsTheEngineAndCarriesItsAudio)
     long rates[4] = {}, count = 0;
     ruv::direct_call_void(d_, gensym("srchoices"), rates, &count);
     EXPECT_EQ(std::vector<long>(rates, rates + count), std::vector<long>{kRate});
+    // The engine's reset adopts it too.
+    drivertest::engine_log();
+    ruv::direct_call_void(d_, gensym("reset"));
+    EXPECT_EQ(drivertest::engine_log(), "prefsr 48000\n");
 
     start_audio();
     EXPECT_TRUE(drivertest::engine_log().find("stop") == std::string::npos);
