@@ -113,6 +113,7 @@ void make_class()
     if (!c) return;
     appobject::add_messages(c);
     add_attributes(c);
+    appobject::define_scan_preferences();
     // Every preference is an attribute of the application object too.
     preferences_ruvclass(c);
     class_register(gensym("nobox"), c);

@@ -29,6 +29,7 @@
 #include "ruv/attr.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/prefs.h"
 #include "ruv/qelem.h"
 #include "ruv/registry.h"
 #include "ruv/sched.h"
@@ -482,6 +483,42 @@ void dspstatus(AppObject *, symbol *, long, atom *)
     dsp = static_cast<object *>(S("dsp")->thing);
     if (live(dsp)) typedmess(dsp, S("status"), 0, nullptr);
     if (oscillator) object_free(oscillator);
+}
+
+namespace {
+
+using Fullscan = long (*)(long, atom *);
+
+// "vstscan" given a value while no scan shows as running asks for a full scan; "inscan"
+// is what the notification handler sets while one runs, and asks for nothing.
+ruv_err set_vstscan(object *, object *, long argc, atom *argv)
+{
+    symbol *next = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : S("");
+    symbol *now = preferences_getsym(S("vstscan"));
+    if ((now && *now->name) || !*next->name || next == S("inscan")) return RUV_ERR_NONE;
+    auto fullscan = reinterpret_cast<Fullscan>(S("##scanwright_fullscan##")->thing);
+    // Without the scan bundle nothing runs, and nothing may look as if it did.
+    if (!fullscan) return RUV_ERR_GENERIC;
+    atom mode;
+    atom_setsym(&mode, S("full"));
+    fullscan(1, &mode);
+    return RUV_ERR_NONE;
+}
+
+}  // namespace
+
+void define_scan_preferences()
+{
+    // Set while a plug-in scan runs; it means nothing at the next start.
+    preferences_define("vstscan", "symbol", "Plug-in Scan", nullptr, "", 0, nullptr, as_method(set_vstscan),
+                       PREFERENCE_FLAG_HIDDEN | PREFERENCE_FLAG_NOSAVE);
+    // Whether the start-up scan leaves the plug-ins to the scanner program: every scan
+    // by that program but a reset turns it on, and it is kept for the next start.
+    preferences_define("vstscanmode", "long", "Plug-in Scan Mode", nullptr, "", 0, nullptr, nullptr,
+                       PREFERENCE_FLAG_HIDDEN);
+    atom off;
+    atom_setlong(&off, 0);
+    preferences_setdefault(S("vstscanmode"), 1, &off);
 }
 
 long vstscan_getprogress(AppObject *)

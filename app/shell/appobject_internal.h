@@ -159,6 +159,8 @@ void handleremotesend(AppObject *x, symbol *s, long argc, atom *argv);
 void midi(AppObject *x, symbol *s, long argc, atom *argv);
 void midilist(AppObject *x, symbol *s, long argc, atom *argv);
 void dspstatus(AppObject *x, symbol *s, long argc, atom *argv);
+// The plug-in scan's preferences "vstscan" and "vstscanmode".
+void define_scan_preferences();
 long vstscan_getprogress(AppObject *x);
 void *vstscan_gettooltip(AppObject *x);
 void size(AppObject *x, symbol *s, long argc, atom *argv);

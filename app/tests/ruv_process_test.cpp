@@ -370,6 +370,35 @@ TEST(RuvProcess, ADocumentsPluginScanBoxFollowsAScan)
     EXPECT_NE(index_of(lines, "scan: -1. shutdown <none> <none>"), -1) << run.out;
 }
 
+// A scan by the scanner program leaves the next start's plug-in scan to that program:
+// the choice is kept in the preferences, and the start-up scan then starts the scanner
+// (in its default mode) instead of walking the plug-in folders, deleting no info file.
+TEST(RuvProcess, AfterAScannerProgramScanTheNextStartLeavesThePluginsToIt)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string state = std::string(home) + "/scanner";
+    const std::string prefs = std::string(home) + "/home/.config/Ruv";
+    write_file(state + "/scanner.sh", "#!/bin/sh\necho \"$*\" >> \"" + state +
+                                          "/args\"\nls \"$1/VST3s\" > \"" + state + "/listed\"\nexit 0\n");
+    std::filesystem::permissions(state + "/scanner.sh", std::filesystem::perms::owner_all);
+    const Folders scanner = {{}, {"RUV_PLUGIN_SCANNER=" + state + "/scanner.sh"}};
+
+    ProcessRun run =
+        run_ruv({std::string(RUV_FIXTURES_DIR) + "/plugin_scan.ruvpat"}, "shutdown", SIGTERM, {}, scanner);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(index_of(lines_of(run.out), "scan: 1. finished <none> <none>"), -1) << run.out;
+    EXPECT_EQ(read_all(state + "/args"), prefs + "\n");
+
+    write_file(prefs + "/VST3s/Stale.vst3info",
+               R"({"plug_name": "Stale", "manu_name": "", "juce_id": "/s"})");
+    run = run_ruv({std::string(RUV_FIXTURES_DIR) + "/plugin_list.ruvpat"}, "shutdown", SIGTERM, {}, scanner);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(read_all(state + "/args"), prefs + "\n" + prefs + "\n")
+        << "the listing's start-up scan ran the scanner";
+    EXPECT_EQ(read_all(state + "/listed"), "Stale.vst3info\n") << "and deleted nothing before it";
+}
+
 // The outside libraries that only some features use are opened on their first use,
 // not at start-up (the file index's database engine too: nothing asks the index
 // anything), and without a display the toolkit's window system is not started:

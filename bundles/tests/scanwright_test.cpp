@@ -21,7 +21,9 @@
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/path.h"
+#include "ruv/prefs.h"
 #include "ruv/symbol.h"
+#include "ruv/typedcall.h"
 #include "test_files.h"
 
 #ifndef RUV_BUNDLES_DIR
@@ -414,6 +416,7 @@ protected:
         return out;
     }
     std::string args() { return read_file(state_ / "args"); }
+    object *app() { return static_cast<object *>(gensym("ruv")->thing); }
     void scan(object *b, const char *mode)
     {
         atom a;
@@ -468,6 +471,46 @@ TEST_F(ScanWrightLink, AFailedScannerIsStartedAgainAndASecondScanMeanwhileDoesNo
                                         "list 0 startup <none> <none>", "list 1 finished <none> <none>",
                                         "list 1 shutdown <none> <none>"}));
     EXPECT_EQ(args(), "1 " + prefs_.string() + " --partial\n2 " + prefs_.string() + "\n");
+    EXPECT_EQ(files(prefs_ / "VST3s"), (std::vector<std::string>{"Solo.vst3info"}));
+    EXPECT_EQ(object_attr_getlong(app(), gensym("vstscanmode")), 1)
+        << "the reset asked for meanwhile did nothing";
+}
+
+// Every scan by the scanner program leaves the start-up scan to it, but a reset, after
+// which the plug-in folders are walked again.
+TEST_F(ScanWrightLink, AScanTurnsTheScanModeOnAndAResetTurnsItOff)
+{
+    ASSERT_EQ(startup(), 0);
+    scanner(kWriteList + "exit 0\n");
+    object *b = box();
+    ASSERT_EQ(object_attr_setlong(app(), gensym("vstscanmode"), 0), 0);
+    scan(b, "partial");
+    until_shutdown();
+    EXPECT_EQ(object_attr_getlong(app(), gensym("vstscanmode")), 1);
+    EXPECT_EQ(preferences_getlong(gensym("vstscanmode")), 1) << "it is a preference, kept for the next start";
+    status_.clear();
+    scan(b, "reset");
+    until_shutdown();
+    EXPECT_EQ(object_attr_getlong(app(), gensym("vstscanmode")), 0);
+    EXPECT_EQ(args(), "1 " + prefs_.string() + " --partial\n2 " + prefs_.string() + " --reset\n");
+}
+
+// The application's "vstscan" preference: a value given while no scan shows as running
+// asks for a full scan; the scan's own "inscan" asks for nothing; the preference is
+// empty again once the scan is over.
+TEST_F(ScanWrightLink, TheScanPreferenceStartsAFullScanAndIsEmptyAgainAfterIt)
+{
+    ASSERT_EQ(startup(), 0);
+    scanner(kWriteList + "exit 0\n");
+    box();
+    ASSERT_EQ(preferences_setsym(gensym("vstscan"), gensym("inscan")), 0);
+    ASSERT_EQ(preferences_setsym(gensym("vstscan"), gensym("")), 0);
+    EXPECT_FALSE(fs::exists(state_ / "args")) << "\"inscan\" starts no scan";
+    ASSERT_EQ(preferences_setsym(gensym("vstscan"), gensym("rescan")), 0);
+    until_shutdown();
+    for (int i = 0; i < 200 && *preferences_getsym(gensym("vstscan"))->name; i++) ruvapplication_runfor(5);
+    EXPECT_EQ(args(), "1 " + prefs_.string() + " --full\n");
+    EXPECT_STREQ(preferences_getsym(gensym("vstscan"))->name, "");
     EXPECT_EQ(files(prefs_ / "VST3s"), (std::vector<std::string>{"Solo.vst3info"}));
 }
 

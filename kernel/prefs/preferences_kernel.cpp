@@ -208,9 +208,6 @@ void define_kernel_preferences()
         {"defaultglcontext", "symbol", "Default OpenGL Context", "text_onesymbol", "Video", 0, nullptr},
         {"defaultfontname", "symbol", "Default Font", "font", "Interface", 0, "Arial"},
         {"defaultfontsize", "float64", "Default Font Size", nullptr, "Interface", 0, "12"},
-        // Set while a plug-in scan runs; it means nothing at the next start.
-        {"vstscan", "symbol", "Plug-in Scan", nullptr, "", PREFERENCE_FLAG_HIDDEN | PREFERENCE_FLAG_NOSAVE,
-         nullptr},
     };
     for (const Held &h : held) {
         preferences_define(h.name, h.type, h.label, h.style, h.category, 0, nullptr, nullptr, h.prefflags);
