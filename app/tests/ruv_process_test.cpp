@@ -399,6 +399,38 @@ TEST(RuvProcess, AfterAScannerProgramScanTheNextStartLeavesThePluginsToIt)
     EXPECT_EQ(read_all(state + "/listed"), "Stale.vst3info\n") << "and deleted nothing before it";
 }
 
+// The program's own scanner, beside it, scans the plug-ins of the user's ~/.vst3 when
+// no other scanner is named: the document's scan box follows it plug-in by plug-in,
+// and the plug-in gets its info file.
+TEST(RuvProcess, TheScannerBesideTheProgramScansTheUsersPlugins)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::filesystem::path user = std::filesystem::path(home) / "scanning-user";
+    std::filesystem::path built;
+    for (const char *config : {"Debug", "Release", "RelWithDebInfo", "MinSizeRel"}) {
+        const std::filesystem::path p = std::filesystem::path(RUV_BUNDLES_DIR) /
+                                        "testing/ruvtestplugin/RuvTestPlugin_artefacts" / config /
+                                        "VST3/RuvTestPlugin.vst3";
+        if (std::filesystem::exists(p)) built = p;
+    }
+    ASSERT_FALSE(built.empty()) << "the test plug-in is not built";
+    std::filesystem::create_directories(user / ".vst3");
+    std::filesystem::copy(built, user / ".vst3/RuvTestPlugin.vst3", std::filesystem::copy_options::recursive);
+
+    ProcessRun run = run_ruv({std::string(RUV_FIXTURES_DIR) + "/plugin_scan.ruvpat"}, "shutdown", SIGTERM, {},
+                             {user.string(), {}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    const long scanning = index_of(lines, "scan: 0. <none> VST3 RuvTestPlugin");
+    EXPECT_NE(scanning, -1) << run.out << run.err;
+    EXPECT_LT(scanning, index_of(lines, "scan: 1. finished <none> <none>")) << run.out;
+    EXPECT_NE(
+        read_all((user / ".config/Ruv/VST3s/RuvTestPlugin.vst3info").string()).find("\"RuvTestPlugin\""),
+        std::string::npos);
+    std::filesystem::remove_all(user);
+}
+
 // The outside libraries that only some features use are opened on their first use,
 // not at start-up (the file index's database engine too: nothing asks the index
 // anything), and without a display the toolkit's window system is not started:

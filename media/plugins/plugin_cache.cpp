@@ -1,18 +1,10 @@
 // The known-plugin cache: one XML file per format in the preferences folder, holding
-// the toolkit's known-plugin list. Lookups read the file afresh; an update takes the
-// cache's lock file (the scanner process writes the same file), reads, adds one
-// description and replaces the file by renaming a finished copy over it, so that no
-// reader ever sees half a file and no update is lost to a concurrent one.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+// the toolkit's known-plugin list, which the scanner program writes too. Lookups read
+// the file afresh; an update adds one description under the file's lock.
 #include <string>
 
 #include "media/plugins/plugin_host.h"
+#include "platform/pluginscanner/knownplugins_file.h"
 #include "ruv/path.h"
 #include "ruv/prefs.h"
 
@@ -35,64 +27,6 @@ juce::String preferences_folder()
     return result.endsWithChar('/') ? result : result + "/";
 }
 
-// An exclusive lock on "<cache>.lock", held for the lifetime of the object.
-class CacheLock {
-public:
-    explicit CacheLock(const juce::File &cache)
-    {
-        std::string name = (cache.getFullPathName() + ".lock").toStdString();
-        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0)
-            if (errno != EINTR) {
-                ::close(fd_);
-                fd_ = -1;
-                return;
-            }
-    }
-    ~CacheLock()
-    {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
-// Writes text to a private file beside the target, syncs it and renames it over the
-// target (keeping the old file's permissions). The target is untouched on failure.
-bool replace_file(const juce::File &target, const juce::String &text)
-{
-    std::string name = target.getFullPathName().toStdString();
-    std::string temp = name + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    mode_t mode = 0644;
-    if (::stat(name.c_str(), &old) == 0) mode = old.st_mode & 07777;
-    ::fchmod(fd, mode);
-    std::string bytes = text.toStdString();
-    const char *at = bytes.data();
-    size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        at += n;
-        left -= size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), name.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
-}
-
 }  // namespace
 
 namespace pluginhost {
@@ -106,11 +40,7 @@ juce::File cache_file(juce::AudioPluginFormat &format)
 
 void read_cache(const juce::File &file, juce::KnownPluginList &list)
 {
-    if (file == juce::File() || !file.existsAsFile()) return;
-    std::unique_ptr<juce::XmlElement> xml = juce::XmlDocument::parse(file);
-    // Anything but a known-plugin list (a broken file included) leaves the list empty.
-    if (!xml || !xml->hasTagName("KNOWNPLUGINS")) return;
-    list.recreateFromXml(*xml);
+    knownplugins::read(file, list);
 }
 
 }  // namespace pluginhost
@@ -157,16 +87,5 @@ void jpluginwrapper_adddescriptiontoxmlfile(juce::AudioPluginFormat *format,
     if (!format) return;
     juce::File file = pluginhost::cache_file(*format);
     if (file == juce::File() || !file.getParentDirectory().isDirectory()) return;
-    CacheLock lock(file);
-    if (!lock.held()) return;
-    juce::KnownPluginList list;
-    pluginhost::read_cache(file, list);
-    list.addType(description);
-    std::unique_ptr<juce::XmlElement> xml = list.createXml();
-    if (!xml) return;
-    juce::XmlElement::TextFormat format_options;
-    format_options.dtd = {};
-    format_options.customEncoding = "UTF-8";
-    format_options.lineWrapLength = 60;
-    replace_file(file, xml->toString(format_options));
+    knownplugins::update(file, [&](juce::KnownPluginList &list) { list.addType(description); });
 }
