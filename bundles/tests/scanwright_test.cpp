@@ -549,4 +549,127 @@ TEST_F(ScanWrightLink, AScannerLostToTheProcessTableIsAFailureAndNothingIsImport
     EXPECT_TRUE(files(prefs_ / "VST3s").empty());
 }
 
+// The scanner program itself, on the test plug-ins installed in the private ~/.vst3 of
+// the run: the good one, and one that crashes as it loads.
+class ScanWrightProgram : public ScanWrightLink {
+protected:
+    void SetUp() override
+    {
+        ScanWrightLink::SetUp();
+        plugins_ = fs::path(getenv("HOME")) / ".vst3";
+        fs::create_directories(plugins_);
+        program_ = fs::path(RUV_PROGRAM).parent_path() / "RuvPlugInScanner";
+        ASSERT_TRUE(fs::exists(program_)) << program_;
+        setenv("RUV_PLUGIN_SCANNER", program_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ScanWrightLink::TearDown();
+        std::error_code ec;
+        fs::remove_all(plugins_, ec);
+    }
+    fs::path install(const fs::path &built)
+    {
+        EXPECT_TRUE(fs::is_directory(built)) << built;
+        const fs::path at = plugins_ / built.filename();
+        fs::copy(built, at, fs::copy_options::recursive);
+        return at;
+    }
+    fs::path good_plugin()
+    {
+        for (const char *config : {"Debug", "Release", "RelWithDebInfo", "MinSizeRel"}) {
+            const fs::path p = fs::path(RUV_BUNDLES_DIR) / "testing/ruvtestplugin/RuvTestPlugin_artefacts" /
+                               config / "VST3/RuvTestPlugin.vst3";
+            if (fs::exists(p)) return install(p);
+        }
+        ADD_FAILURE() << "the test plug-in is not built";
+        return {};
+    }
+    fs::path crashing_plugin()
+    {
+        return install(fs::path(RUV_BUNDLES_DIR) / "testing/ruvcrashplugin/RuvCrashPlugin.vst3");
+    }
+    std::string list_file() { return read_file(prefs_ / "VST3_Scanned_64.xml"); }
+    // Runs one scan to its end; answers what the box lists then.
+    std::vector<std::string> scan_and_list(object *b, const char *mode)
+    {
+        status_.clear();
+        scan(b, mode);
+        until_shutdown();
+        return list(b, "listvst3", {});
+    }
+
+    fs::path plugins_, program_;
+};
+
+TEST_F(ScanWrightProgram, AScanListsThePluginAndBlocksOneThatCrashesAsItLoads)
+{
+    ASSERT_EQ(startup(), 0);
+    const fs::path good = good_plugin();
+    const fs::path bad = crashing_plugin();
+    object *b = box();
+    scan(b, "full");
+    const std::vector<std::string> heard = until_shutdown();
+
+    // One status line for each plug-in, before it is looked at.
+    ASSERT_EQ(heard.size(), 5u) << ::testing::PrintToString(heard);
+    EXPECT_EQ(heard.front(), "list 0 startup <none> <none>");
+    const std::vector<std::string> lines(heard.begin() + 1, heard.begin() + 3);
+    EXPECT_TRUE(lines == (std::vector<std::string>{"list 0 <none> VST3 RuvCrashPlugin",
+                                                   "list 0.5 <none> VST3 RuvTestPlugin"}) ||
+                lines == (std::vector<std::string>{"list 0 <none> VST3 RuvTestPlugin",
+                                                   "list 0.5 <none> VST3 RuvCrashPlugin"}))
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(heard[3], "list 1 finished <none> <none>");
+    EXPECT_EQ(heard[4], "list 1 shutdown <none> <none>");
+
+    const std::string cached = list_file();
+    EXPECT_NE(cached.find("file=\"" + good.string() + "\""), std::string::npos) << cached;
+    EXPECT_NE(cached.find("<BLACKLISTED id=\"" + bad.string() + "\"/>"), std::string::npos) << cached;
+    EXPECT_FALSE(fs::exists(prefs_ / "VST3_Dead_64.txt")) << "the scan completed";
+
+    const auto imported = info(prefs_ / "VST3s/RuvTestPlugin.vst3info");
+    EXPECT_EQ(imported.at("plug_name"), "RuvTestPlugin");
+    EXPECT_EQ(imported.at("manu_name"), "Ruv");
+    EXPECT_EQ(imported.at("juce_id"), good.string());
+    EXPECT_EQ(
+        list(b, "listvst3", {}),
+        (std::vector<std::string>{"plug_vst3 RuvTestPlugin", "plug_vst3_blacklisted RuvCrashPlugin.vst3"}));
+}
+
+// A partial scan looks only at what is not listed yet: a listed plug-in whose library
+// went bad in place stays listed until a full scan finds that it no longer loads (a
+// failure, not a crash: it is not blocked). One that is gone is dropped by any scan.
+TEST_F(ScanWrightProgram, APartialScanLeavesListedPluginsAndAFullOneLooksAgain)
+{
+    ASSERT_EQ(startup(), 0);
+    const fs::path good = good_plugin();
+    object *b = box();
+    ASSERT_EQ(scan_and_list(b, "full"), (std::vector<std::string>{"plug_vst3 RuvTestPlugin"}));
+
+    const fs::path library = good / "Contents/x86_64-linux/RuvTestPlugin.so";
+    ASSERT_TRUE(fs::exists(library));
+    write_file(library, "no library");
+    struct Step {
+        const char *mode;
+        std::vector<std::string> listed;
+    } steps[] = {
+        {"partial", {"plug_vst3 RuvTestPlugin"}},
+        {"full", {}},
+    };
+    for (const Step &step : steps) EXPECT_EQ(scan_and_list(b, step.mode), step.listed) << step.mode;
+    EXPECT_EQ(list_file().find("BLACKLISTED"), std::string::npos) << list_file();
+}
+
+TEST_F(ScanWrightProgram, APluginThatIsGoneIsDroppedByAPartialScan)
+{
+    ASSERT_EQ(startup(), 0);
+    const fs::path good = good_plugin();
+    object *b = box();
+    ASSERT_EQ(scan_and_list(b, "full"), (std::vector<std::string>{"plug_vst3 RuvTestPlugin"}));
+    fs::remove_all(good);
+    EXPECT_TRUE(scan_and_list(b, "partial").empty());
+    EXPECT_EQ(list_file().find("RuvTestPlugin"), std::string::npos) << list_file();
+}
+
 }  // namespace
