@@ -2,12 +2,18 @@
 // folders into info files, the import of the scanner's lists, and what "vstscan" boxes
 // list and pass on from the scan status.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -670,6 +676,57 @@ TEST_F(ScanWrightProgram, APluginThatIsGoneIsDroppedByAPartialScan)
     fs::remove_all(good);
     EXPECT_TRUE(scan_and_list(b, "partial").empty());
     EXPECT_EQ(list_file().find("RuvTestPlugin"), std::string::npos) << list_file();
+}
+
+// Whether some process waits for a lock on the file (the kernel's table of locks names
+// each waiting request with "->" and the file's device and inode).
+bool someone_waits_for_lock(const fs::path &file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    const std::string inode = ":" + std::to_string(static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("->") == std::string::npos) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            if (word.size() > inode.size() &&
+                word.compare(word.size() - inode.size(), inode.size(), inode) == 0)
+                return true;
+    }
+    return false;
+}
+
+// The scanner writes its list under the lock the host's cache takes: while the host
+// holds it, the scanner waits, and what the host wrote meanwhile stays in the list.
+TEST_F(ScanWrightProgram, TheScannerWaitsForTheListsLockAndKeepsWhatTheHostAddedMeanwhile)
+{
+    ASSERT_EQ(startup(), 0);
+    const fs::path good = good_plugin();
+    const fs::path elsewhere = home_ / "Elsewhere.vst3";
+    fs::create_directories(elsewhere);
+    const fs::path lock = prefs_ / "VST3_Scanned_64.xml.lock";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    object *b = box();
+    scan(b, "full");
+    bool waiting = false;
+    for (int i = 0; i < 4000 && !(waiting = someone_waits_for_lock(lock)); i++) ruvapplication_runfor(5);
+    write_file(prefs_ / "VST3_Scanned_64.xml",
+               "<KNOWNPLUGINS><PLUGIN name=\"Elsewhere\" format=\"VST3\" category=\"Fx\" manufacturer=\"H\" "
+               "version=\"1\" file=\"" +
+                   elsewhere.string() +
+                   "\" uniqueId=\"1234abcd\" isInstrument=\"0\" fileTime=\"0\" infoUpdateTime=\"0\" "
+                   "numInputs=\"2\" numOutputs=\"2\" isShell=\"0\" uid=\"1234abcd\"/></KNOWNPLUGINS>");
+    ::close(fd);
+    ASSERT_TRUE(waiting) << "the scanner never waited for the lock";
+    until_shutdown();
+    const std::string cached = list_file();
+    EXPECT_NE(cached.find("file=\"" + elsewhere.string() + "\""), std::string::npos) << cached;
+    EXPECT_NE(cached.find("file=\"" + good.string() + "\""), std::string::npos) << cached;
+    EXPECT_EQ(list(b, "listvst3", {}),
+              (std::vector<std::string>{"plug_vst3 Elsewhere", "plug_vst3 RuvTestPlugin"}));
 }
 
 }  // namespace
