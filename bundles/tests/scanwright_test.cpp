@@ -699,6 +699,7 @@ bool someone_waits_for_lock(const fs::path &file)
 
 // The scanner writes its list under the lock the host's cache takes: while the host
 // holds it, the scanner waits, and what the host wrote meanwhile stays in the list.
+// The failed list is there only while the scan is not complete.
 TEST_F(ScanWrightProgram, TheScannerWaitsForTheListsLockAndKeepsWhatTheHostAddedMeanwhile)
 {
     ASSERT_EQ(startup(), 0);
@@ -719,9 +720,13 @@ TEST_F(ScanWrightProgram, TheScannerWaitsForTheListsLockAndKeepsWhatTheHostAdded
                    elsewhere.string() +
                    "\" uniqueId=\"1234abcd\" isInstrument=\"0\" fileTime=\"0\" infoUpdateTime=\"0\" "
                    "numInputs=\"2\" numOutputs=\"2\" isShell=\"0\" uid=\"1234abcd\"/></KNOWNPLUGINS>");
+    // Until the scan completes, the failed list names the plug-in it loaded last.
+    const std::string dead = read_file(prefs_ / "VST3_Dead_64.txt");
     ::close(fd);
     ASSERT_TRUE(waiting) << "the scanner never waited for the lock";
+    EXPECT_EQ(dead, good.string() + "\n");
     until_shutdown();
+    EXPECT_FALSE(fs::exists(prefs_ / "VST3_Dead_64.txt"));
     const std::string cached = list_file();
     EXPECT_NE(cached.find("file=\"" + elsewhere.string() + "\""), std::string::npos) << cached;
     EXPECT_NE(cached.find("file=\"" + good.string() + "\""), std::string::npos) << cached;

@@ -123,7 +123,7 @@ public:
                             const juce::String &fileOrIdentifier) override
     {
         // Until the scan completes, the dead-plug-in file names the plug-in last loaded.
-        deadfile_.replaceWithText(fileOrIdentifier + "\n");
+        deadfile_.replaceWithText(fileOrIdentifier + "\n", false, false, "\n");
         Looked looked{fileOrIdentifier, {}, false};
         looked.crashed = !look(fileOrIdentifier, result);
         for (const juce::PluginDescription *d : result) looked.types.add(*d);
