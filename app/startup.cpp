@@ -78,6 +78,7 @@
 #include "ruv/sysservices.h"
 #include "ruv/systhread.h"
 #include "ruv/translation.h"
+#include "ruv/typedcall.h"
 #include "ruv/userhistory.h"
 #include "ruv/wiretap.h"
 #include "ruv/workspace.h"
@@ -332,6 +333,14 @@ StartupStep g_main_steps[] = {
     // read on its own worker, once the extensions have registered their classes.
     {"db_init", "file database", db_init, nullptr},
     {"ruvdb_new", "file database", ruvdb_new, ruvdb_free},
+    // The browser backend: the servers of the documentation, file-browser and package
+    // manager pages, which answer from the file database and so come after it.
+    {"pelloran_load", "browser backend",
+     [] {
+         if (object_attr_getlong(gensym("ruv")->thing, gensym("isruntime"))) return;
+         if (class_load(gensym("pelloran")) != 0) error("pelloran: bundle not found");
+     },
+     nullptr},
     // The message debug window's bundle, which binds "tracepane_show" for whoever wants
     // the window (the debugger's "showdebugger" to the application stays empty).
     {"tracepane_load", "message debugger",
