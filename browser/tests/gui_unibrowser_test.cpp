@@ -78,10 +78,12 @@ fs::path preferences_folder()
     return full;
 }
 
-// A server of the backend as the window sees one: a port, and the routes it is sent.
+// A server of the backend as the window sees one: a port, the token it admits pages
+// with, and the routes it is sent.
 struct Server {
     object ob;
     long port;
+    symbol *token;
     std::vector<std::string> *routes;
 };
 
@@ -102,6 +104,7 @@ ruvclass *server_class()
         ruvclass *k = class_new("unibrowser_test_server", nullptr, nullptr, sizeof(Server), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(server_goto_url), "goto_url", atomtype_gimme, 0);
         class_addattr(k, attr_offset_new("port", S("long"), 0, nullptr, nullptr, offsetof(Server, port)));
+        class_addattr(k, attr_offset_new("token", S("symbol"), 0, nullptr, nullptr, offsetof(Server, token)));
         class_register(S("nobox"), k);
         return k;
     }();
@@ -192,6 +195,7 @@ protected:
     {
         auto *s = static_cast<Server *>(object_alloc(server_class()));
         s->port = port;
+        s->token = S("00112233445566778899aabbccddeeff");
         s->routes = &routes;
         object_register(S("nobox"), symbol_unique(), s);
         S(name)->thing = s;
@@ -309,12 +313,13 @@ protected:
 
 // The first request loads the page; while it runs, later ones go to it as routes
 // through the kind's server, whole however long; the page is handed the server's port
-// when it has loaded and again whenever the port changes.
+// and token when it has loaded and again whenever either changes.
 TEST_F(GuiUnibrowser, AWindowLoadsItsPageThenRoutesRequestsToItThroughTheServer)
 {
     page_folder(shipped("file"), version_info("1.0.0").c_str(),
                 "<html><head><title>Files</title><script>window.addEventListener('ruvport', function(e) {"
-                "document.title = 'port ' + e.detail; });</script></head><body></body></html>");
+                "document.title = 'port ' + e.detail + ' ' + window.ruvtoken; "
+                "});</script></head><body></body></html>");
     start();
     Server *server = bind_server("##pelloran_file##", 17476);
     const std::string base = unibrowser_base_url(S("file"));
@@ -323,7 +328,8 @@ TEST_F(GuiUnibrowser, AWindowLoadsItsPageThenRoutesRequestsToItThroughTheServer)
     listen(w);
     EXPECT_EQ(loaded(w), base + "#search/a");
     EXPECT_TRUE(routes.empty());
-    EXPECT_TRUE(heard_line("title port 17476")) << ::testing::PrintToString(out);
+    EXPECT_TRUE(heard_line("title port 17476 00112233445566778899aabbccddeeff"))
+        << ::testing::PrintToString(out);
 
     struct Case {
         std::string url, route;
@@ -345,7 +351,11 @@ TEST_F(GuiUnibrowser, AWindowLoadsItsPageThenRoutesRequestsToItThroughTheServer)
     EXPECT_EQ(routes, std::vector<std::string>{""});
 
     object_attr_setlong(server, S("port"), 17478);
-    EXPECT_TRUE(heard_line("title port 17478")) << ::testing::PrintToString(out);
+    EXPECT_TRUE(heard_line("title port 17478 00112233445566778899aabbccddeeff"))
+        << ::testing::PrintToString(out);
+    object_attr_setsym(server, S("token"), S("ffeeddccbbaa99887766554433221100"));
+    EXPECT_TRUE(heard_line("title port 17478 ffeeddccbbaa99887766554433221100"))
+        << ::testing::PrintToString(out);
 }
 
 // Flag 1 opens another window of the kind; a request of another kind opens that kind's

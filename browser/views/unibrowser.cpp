@@ -1,6 +1,6 @@
 // The browser window "unibrowser": a locked patcher window whose one web view box fills
 // it and shows one kind's pages (documentation, file browser, package manager). The
-// window hands the page the port of its kind's server, routes later requests to the
+// window hands the page the port and token of its kind's server, routes later requests to the
 // running page through that server, keeps a window rectangle per kind as a preference,
 // and answers the back, forward, home and find commands.
 #include "ruv/unibrowser.h"
@@ -153,9 +153,13 @@ void goto_url(t_unibrowser *x, const char *text)
 void updateport(t_unibrowser *x)
 {
     if (!live(x->server) || !live(x->web)) return;
-    atom a;
-    atom_setlong(&a, object_attr_getlong(x->server, S("port")));
-    typedmess(x->web, S("port"), 1, &a);
+    // The server admits only pages that show its token.
+    atom a[2];
+    atom_setlong(a, object_attr_getlong(x->server, S("port")));
+    symbol *token = object_attr_getsym(x->server, S("token"));
+    long n = 1;
+    if (token && *token->name) atom_setsym(a + n++, token);
+    typedmess(x->web, S("port"), n, a);
 }
 
 void resize(t_unibrowser *x)
@@ -248,7 +252,7 @@ void *notify(t_unibrowser *x, symbol *, symbol *msg, void *sender, void *data)
         auto *name = static_cast<symbol *>(object_method(data, S("getname")));
         if (sender == x->view && name == S("rect"))
             resize(x);
-        else if (sender != x->view && name == S("port"))
+        else if (sender != x->view && (name == S("port") || name == S("token")))
             updateport(x);
     } else if (msg == S("onloadend")) {
         updateport(x);

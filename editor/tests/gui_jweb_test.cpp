@@ -120,9 +120,9 @@ void install_fake_pages(std::vector<std::string> *log)
     f.web_show = [](void *c, long v) { static_cast<juce::Component *>(c)->setVisible(v != 0); };
     f.web_isvisible = [](void *c) -> long { return static_cast<juce::Component *>(c)->isVisible(); };
     f.web_haswrapper = [](void *) -> long { return 0; };
-    f.web_port = [](void *c, long port) {
+    f.web_port = [](void *c, long port, const char *token) {
         static_cast<FakePage *>(static_cast<juce::Component *>(c))
-            ->log->push_back("port " + std::to_string(port));
+            ->log->push_back("port " + std::to_string(port) + (*token ? std::string(" ") + token : ""));
     };
 }
 
@@ -269,8 +269,10 @@ TEST_F(GuiJwebBox, AReadBeforeAnyViewLoadsOnceTheFirstViewShowsTheBox)
     object_free(patcher);
 }
 
-// The server port goes to every page of the box, those of views made later too; a
-// "port" without a number is refused with a line and changes nothing.
+// The server port, with the server's token when one follows, goes to every page of
+// the box, those of views made later too; a "port" without a number, or with a token
+// that is not hex digits (it goes into the page's script), is refused with a line and
+// changes nothing.
 TEST_F(GuiJwebBox, ThePortReachesEveryPageOfTheBoxAndALoadEndIsNotified)
 {
     object *box = make_box();
@@ -281,12 +283,26 @@ TEST_F(GuiJwebBox, ThePortReachesEveryPageOfTheBoxAndALoadEndIsNotified)
     send(box, "port", "many");
     typedmess(box, S("port"), 0, nullptr);
     EXPECT_EQ(capture.texts(1), (std::vector<std::string>{"port needs one number", "port needs one number"}));
+    pages.clear();
+    atom with_token[2];
+    atom_setlong(with_token, 8082);
+    for (const char *token : {"'; alert(1); '", "12 34"}) {
+        atom_setsym(with_token + 1, S(token));
+        typedmess(box, S("port"), 2, with_token);
+    }
+    EXPECT_EQ(capture.texts(1).size(), 4u);
+    EXPECT_EQ(capture.texts(1).back(), "port: the token must be hex digits");
+    EXPECT_TRUE(pages.empty());
+    atom_setsym(with_token + 1, S("0a1b2c3d"));
+    typedmess(box, S("port"), 2, with_token);
+    EXPECT_EQ(pages, std::vector<std::string>{"port 8082 0a1b2c3d"});
+    send_port(box, 8081);
     atom av[2];
     atom_setobj(av, shown->patcher());
     atom_setsym(av + 1, S(""));
     auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(pages, (std::vector<std::string>{"port 8081", "port 8081"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"port 8082 0a1b2c3d", "port 8081", "port 8081"}));
     object_free(view);
 
     listen(box);

@@ -6,6 +6,7 @@
 #include "ruv/jweb.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -209,18 +210,41 @@ void jweb_forward(t_jweb *x)
     step(x, jweb_history_forward);
 }
 
-// The server port of a local page: kept for the pages of views made later.
+bool hex_digits(const char *text)
+{
+    for (const char *p = text; *p; ++p)
+        if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+    return true;
+}
+
+const char *token_text(const t_jweb *x)
+{
+    return x->token ? x->token->name : "";
+}
+
+// The server port of a local page, and the server's token when one follows: kept for
+// the pages of views made later. The token goes into the page's script, so it must be
+// hex digits and nothing else.
 void jweb_port(t_jweb *x, symbol *, long argc, atom *argv)
 {
     if (argc < 1 || !argv || (atom_gettype(argv) != atomtype_long && atom_gettype(argv) != atomtype_float)) {
         object_error(&x->b.ob, "port needs one number");
         return;
     }
+    symbol *token = nullptr;
+    if (argc > 1) {
+        token = atom_gettype(argv + 1) == atomtype_sym ? atom_getsym(argv + 1) : nullptr;
+        if (!token || !hex_digits(token->name)) {
+            object_error(&x->b.ob, "port: the token must be hex digits");
+            return;
+        }
+    }
     x->port = static_cast<long>(atom_getlong(argv));
+    x->token = token;
     x->hasport = 1;
     if (!faces().web_port) return;
     for (const WebPart &p : parts(x))
-        if (void *c = part_component(p)) faces().web_port(c, x->port);
+        if (void *c = part_component(p)) faces().web_port(c, x->port, token_text(x));
 }
 
 void jweb_reload(t_jweb *x)
@@ -295,7 +319,7 @@ void jweb_newpatcherview(t_jweb *x, object *view)
     void *watch = nullptr;
     if (!ui_box_hand_over(&x->b.ob, view, c, &watch)) return;
     parts(x).push_back({view, watch});
-    if (x->hasport && faces().web_port) faces().web_port(c, x->port);
+    if (x->hasport && faces().web_port) faces().web_port(c, x->port, token_text(x));
     faces().web_show(c, view_locked(view) ? 1 : 0);
     autosize_part(x, view);
     jweb_vis(x, view);

@@ -30,6 +30,8 @@ struct t_jweb {
     char *findtext;
     long port;
     char hasport;
+    // What the page's server asks of a page besides the port (hex digits; empty: none).
+    symbol *token;
 };
 
 // One recorded page.

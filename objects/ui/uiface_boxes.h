@@ -49,9 +49,10 @@ struct UiBoxFaces {
     long (*web_edit)(void *component, long action, long ask);
     // The box goes before its pages: the page stops and reports nothing more.
     void (*web_close)(void *component);
-    // The port of the page's server, handed to the local page shown now and to each
-    // local page that finishes loading later; pages from elsewhere never see it.
-    void (*web_port)(void *component, long port);
+    // The port of the page's server and the token it admits pages with ("" for none),
+    // handed to the local page shown now and to each local page that finishes loading
+    // later; pages from elsewhere never see them.
+    void (*web_port)(void *component, long port, const char *token);
 
     // The markup view: a hypertext view, in a viewport unless asked for none; its links
     // send the owner "action". The layout class that fills it is made at the box class's

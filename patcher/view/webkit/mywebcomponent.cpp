@@ -256,8 +256,8 @@ RUV_API void ruvwebkit_install(void)
         MyWebComponent *w = web(c);
         return w && w->wrapper();
     };
-    faces.web_port = [](void *c, long port) {
-        if (MyWebComponent *w = web(c)) SetPagePort(w->wrapper(), port);
+    faces.web_port = [](void *c, long port, const char *token) {
+        if (MyWebComponent *w = web(c)) SetPagePort(w->wrapper(), port, token);
     };
     faces.web_search = [](void *c, const char *text, long forward) {
         if (MyWebComponent *w = web(c)) w->search(text, forward != 0);

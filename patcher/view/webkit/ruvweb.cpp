@@ -31,6 +31,7 @@ struct _RuvWeb {
     std::shared_ptr<std::array<long, 3>> can = std::make_shared<std::array<long, 3>>();
     std::string lastSearch;
     long port = 0;
+    std::string token;
     int hasPort = 0;
     gulong handlers[8] = {};
 };
@@ -127,9 +128,10 @@ gboolean on_decide_policy(WebKitWebView *, WebKitPolicyDecision *decision, WebKi
 void hand_port(RuvWeb *w)
 {
     if (!w->hasPort || w->failed || !starts_with(webkit_web_view_get_uri(w->webView), "file://")) return;
+    // The token is hex digits (the box refuses anything else), so it stands in quotes as it is.
     const std::string script =
-        "window.ruvport = " + std::to_string(w->port) +
-        "; window.dispatchEvent(new CustomEvent('ruvport', {detail: window.ruvport}));";
+        "window.ruvport = " + std::to_string(w->port) + "; window.ruvtoken = '" + w->token +
+        "'; window.dispatchEvent(new CustomEvent('ruvport', {detail: window.ruvport}));";
     webkit_web_view_evaluate_javascript(w->webView, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
 }
@@ -370,10 +372,11 @@ void SetLoadEndCallback(RuvWeb *w, ruvweb_loadendfn fn)
     if (w) w->loadEndCallback = fn;
 }
 
-void SetPagePort(RuvWeb *w, long port)
+void SetPagePort(RuvWeb *w, long port, const char *token)
 {
     if (!w || !w->webView) return;
     w->port = port;
+    w->token = token ? token : "";
     w->hasPort = 1;
     // A page still loading gets it when it has finished.
     if (!webkit_web_view_is_loading(w->webView)) hand_port(w);

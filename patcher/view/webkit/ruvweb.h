@@ -27,10 +27,11 @@ RUV_API void SetHistoryCallback(RuvWeb *w, ruvweb_historyfn fn);
 RUV_API void SetErrorCallback(RuvWeb *w, ruvweb_errorfn fn);
 RUV_API void SetRuvUrlCallback(RuvWeb *w, ruvweb_urlfn fn);
 RUV_API void SetLoadEndCallback(RuvWeb *w, ruvweb_loadendfn fn);
-// The server port handed to the page as `window.ruvport` with a "ruvport" event: at
+// The server port and its token handed to the page as `window.ruvport` and
+// `window.ruvtoken` with a "ruvport" event: at
 // once when a "file://" page is shown and loaded, and again to every "file://" page
 // that finishes loading later; a page of any other scheme is never given it.
-RUV_API void SetPagePort(RuvWeb *w, long port);
+RUV_API void SetPagePort(RuvWeb *w, long port, const char *token);
 RUV_API void SearchForward(RuvWeb *w, const char *text, long isnew);
 RUV_API void SearchBackward(RuvWeb *w, const char *text, long isnew);
 RUV_API void CopySelected(RuvWeb *w);
