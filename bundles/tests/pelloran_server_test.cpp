@@ -9,9 +9,11 @@
 
 #include <cctype>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "peer_process.h"
+#include "pelloran_communicator.h"
 #include "pelloran_test_support.h"
 #include "ruv/attr.h"
 #include "ruv/dictionary.h"
@@ -20,6 +22,7 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "test_json.h"
 
 namespace {
 
@@ -240,6 +243,53 @@ TEST_F(PelloranServer, AMessageOverSixteenMebibytesClosesItsConnection)
     page.sync();
     push_url(x, "still here");
     EXPECT_EQ(page.ws.read_text(), envelope("goto_url", "url", "still here"));
+}
+
+// Replies written by the connection's worker and pushes written by another thread to
+// the same connection arrive as whole frames, one after another.
+TEST_F(PelloranServer, RepliesAndPushesToOneConnectionNeverInterleave)
+{
+    RecordingCommunicator communicator;
+    recorded().packages = dictionary_new();
+    dictionary *local = dictionary_new();
+    for (int i = 0; i < 200; ++i) {
+        dictionary *p = dictionary_new();
+        dictionary_appendstring(p, gensym("description"),
+                                std::string(30000, static_cast<char>('a' + i % 26)).c_str());
+        dictionary_appenddictionary(local, gensym(("package" + std::to_string(i)).c_str()),
+                                    reinterpret_cast<object *>(p));
+    }
+    dictionary_appenddictionary(recorded().packages, gensym("local"), reinterpret_cast<object *>(local));
+    object *x = instance("##pelloran_pman##");
+    // Frames larger than a socket's send buffer, and a small receive buffer, keep both
+    // writers waiting part way through their frames.
+    auto page = std::make_unique<Page>(x, 4096);
+    page->listen();
+    constexpr int kEach = 6;
+    for (int i = 0; i < kEach; ++i) page->ws.send_text("get_package_list " + std::to_string(i));
+    std::thread pusher([x] {
+        for (int i = 0; i < kEach; ++i)
+            push_url(x, std::string(size_t(6) << 20, static_cast<char>('A' + i % 26)));
+    });
+    int replies = 0, pushes = 0;
+    std::string broken;
+    for (int i = 0; i < 2 * kEach && broken.empty(); ++i) {
+        ruvtest::WebSocketFrame f = page->ws.read_frame();
+        dictionary *envelope = f.opcode == 0x1 ? ruvtest::dictionary_from_json(f.payload.c_str()) : nullptr;
+        const char *id = nullptr;
+        if (envelope) dictionary_getstring(envelope, gensym("id"), &id);
+        const std::string name = id ? id : "";
+        replies += name == "get_package_list";
+        pushes += name == "goto_url";
+        if (!envelope) broken = "frame " + std::to_string(i) + " is no whole envelope";
+        if (envelope) object_free(envelope);
+    }
+    // Gone, so that a writer stuck on a broken stream ends too.
+    page.reset();
+    pusher.join();
+    EXPECT_EQ(broken, "");
+    EXPECT_EQ(replies, kEach);
+    EXPECT_EQ(pushes, kEach);
 }
 
 }  // namespace

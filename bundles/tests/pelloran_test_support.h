@@ -50,8 +50,9 @@ inline std::string instance_token(const char *binding)
 
 // A page of the instance: connected with its token.
 struct Page {
-    explicit Page(object *x)
-        : ws(port_of(x), "/?token=" + std::string(object_attr_getsym(x, gensym("token"))->name))
+    explicit Page(object *x, int receive_buffer = 0)
+        : ws(port_of(x), "/?token=" + std::string(object_attr_getsym(x, gensym("token"))->name), "", 20000,
+             receive_buffer)
     {
         EXPECT_TRUE(ws.open()) << "the page is let in";
     }

@@ -14,10 +14,11 @@
 namespace ruvtest {
 
 WebSocketClient::WebSocketClient(long port, const std::string &path, const std::string &origin,
-                                 int timeout_ms)
+                                 int timeout_ms, int receive_buffer)
 {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0) return;
+    if (receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     sockaddr_in a{};
@@ -114,6 +115,8 @@ WebSocketFrame WebSocketClient::read_frame()
         n = 0;
         for (size_t i = 0; i < size; ++i) n = (n << 8) | ext[i];
     }
+    // A length no test sends back means the stream is broken.
+    if (n > (uint64_t(64) << 20)) return f;
     std::string payload(n, '\0');
     if (n && !read_exact(payload.data(), n)) return f;
     f.fin = (b[0] & 0x80) != 0;

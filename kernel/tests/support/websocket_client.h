@@ -22,8 +22,10 @@ public:
     // Connects to 127.0.0.1:port and asks for `path` ("/?token=..."); `origin` empty
     // sends no Origin header. A read waits at most `timeout_ms` before it counts as the
     // connection's end, so a missing frame fails a test instead of hanging it.
+    // `receive_buffer` > 0 makes the socket's receive buffer that small, so that a
+    // server writing much at once has to wait for the reader part way.
     WebSocketClient(long port, const std::string &path, const std::string &origin = "",
-                    int timeout_ms = 20000);
+                    int timeout_ms = 20000, int receive_buffer = 0);
     ~WebSocketClient();
     WebSocketClient(const WebSocketClient &) = delete;
     WebSocketClient &operator=(const WebSocketClient &) = delete;
