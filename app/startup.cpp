@@ -26,6 +26,7 @@
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/view/components/clue.h"
+#include "platform/browsercommunicator/browsercommunicator.h"
 #include "platform/mixer/mixer_standins.h"
 #include "platform/zirerare/zirerare_standins.h"
 #include "projects/projectsave.h"
@@ -333,6 +334,9 @@ StartupStep g_main_steps[] = {
     // read on its own worker, once the extensions have registered their classes.
     {"db_init", "file database", db_init, nullptr},
     {"ruvdb_new", "file database", ruvdb_new, ruvdb_free},
+    // What the browser backend's pages ask of the application, unless a communicator of
+    // its own was bound by now.
+    {"browsercommunicator_init", "browser communicator", browsercommunicator_init, browsercommunicator_free},
     // The browser backend: the servers of the documentation, file-browser and package
     // manager pages, which answer from the file database and so come after it.
     {"pelloran_load", "browser backend",
