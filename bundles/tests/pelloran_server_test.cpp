@@ -292,4 +292,32 @@ TEST_F(PelloranServer, RepliesAndPushesToOneConnectionNeverInterleave)
     EXPECT_EQ(pushes, kEach);
 }
 
+// What the application calls to tell a page something, and the push each gives.
+TEST_F(PelloranServer, TheApplicationsNoticesArePushedUnderTheirNames)
+{
+    object *x = instance("##pelloran_file##");
+    Page page(x);
+    page.listen();
+    dictionary *d = dictionary_new();
+    dictionary_appendstring(d, gensym("url"), "u");
+    object_method(x, gensym("snippet_callback"), gensym("snippet_edited"), d);
+    object_method(x, gensym("opened_files"), d);
+    object_method(x, gensym("removed_files"), d);
+    object_method(x, gensym("tagged_files"), d);
+    // Absent dictionaries give no push at all.
+    object_method(x, gensym("goto_url"), nullptr);
+    object_method(x, gensym("snippet_callback"), gensym("snippet_edited"), nullptr);
+    for (const char *name : {"snippet_edited", "open_files", "files_removed", "tag_files"})
+        EXPECT_EQ(page.ws.read_text(), envelope(name, d)) << name;
+    object_free(d);
+    atom_long percent = 40;
+    object_method(x, gensym("update"), &percent);
+    object_method(x, gensym("update"), nullptr);
+    dictionary *progress = dictionary_new();
+    dictionary_appendlong(progress, gensym("percent"), 40);
+    EXPECT_EQ(page.ws.read_text(), envelope("update", progress));
+    object_free(progress);
+    EXPECT_EQ(page.ws.read_text(), envelope("update", "update", "done"));
+}
+
 }  // namespace
