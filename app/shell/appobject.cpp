@@ -139,7 +139,9 @@ AppObject *make_instance()
     x->openruvzip = 1;
     x->scrollbarmode = 2;
     x->quitting = 0;
-    x->isruntime = 1;
+    // This program is the editing edition: only a runtime edition, which Ruv does not
+    // ship, would turn this on (and with it leave out the editing-only services).
+    x->isruntime = 0;
     x->islib = 0;
     x->ruvurlproxy = gensym("");
     x->packageservermode = gensym("production");

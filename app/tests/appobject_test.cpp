@@ -168,7 +168,7 @@ TEST_F(ApplicationObject, AttributesHaveTheirTypesValuesAndMarks)
         {"openruvzip", "char", "1", false, "", false},
         {"scrollbarmode", "char", "2", false, "", false},
         {"quitting", "char", "0", true, "0", false},
-        {"isruntime", "char", "1", false, "", false},
+        {"isruntime", "char", "0", false, "", false},
         {"islib", "char", "0", false, "", false},
         {"ruvurlproxy", "symbol", "", false, "", false},
         {"disablevirtualmidisources", "char", "0", false, "", true},

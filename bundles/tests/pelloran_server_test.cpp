@@ -36,7 +36,8 @@ class PelloranServer : public PelloranTest {};
 RUV_TEST_PEER(pelloran_in_a_runtime)
 {
     object *app = static_cast<object *>(gensym("ruv")->thing);
-    if (!app || !object_attr_getlong(app, gensym("isruntime"))) return 2;
+    if (!app) return 2;
+    object_attr_setlong(app, gensym("isruntime"), 1);
     char name[MAX_FILENAME_CHARS];
     short bundles = 0;
     if (path_frompathname(RUV_BUNDLES_DIR, &bundles, name) != 0) return 3;

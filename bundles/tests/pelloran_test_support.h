@@ -156,16 +156,10 @@ protected:
         char name[MAX_FILENAME_CHARS];
         short bundles = 0;
         ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles, name), 0);
-        // The application object says it is a runtime until told otherwise, and a
-        // runtime has no browser backend.
         static const bool loaded = [&] {
             // The servers start only where the application's folder is.
             std::filesystem::create_directories(ruvtest::standard_folder(PATH_FOLDER_APPLICATION));
-            object *app = static_cast<object *>(gensym("ruv")->thing);
-            if (app) object_attr_setchar(app, gensym("isruntime"), 0);
-            const bool ok = external_load("pelloran.rvq", bundles, nullptr) == 0;
-            if (app) object_attr_setchar(app, gensym("isruntime"), 1);
-            return ok;
+            return external_load("pelloran.rvq", bundles, nullptr) == 0;
         }();
         ASSERT_TRUE(loaded);
         ASSERT_NE(class_findbyname(gensym("nobox"), gensym("pelloran")), nullptr);
