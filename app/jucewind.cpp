@@ -24,13 +24,13 @@
 #include "ruv/dispatch.h"
 #include "ruv/jcommand.h"
 #include "ruv/jmouse.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
-#include "ruv/jpatcher_api.h"
 #include "ruv/qelem.h"
-#include "ruv/saveastemplatewindow.h"
 #include "ruv/registry.h"
+#include "ruv/saveastemplatewindow.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -1066,7 +1066,7 @@ object *jwind_getprev(object *w)
 void jwind_checkactive(object *w)
 {
     AppObject *a = app();
-    if (a && w && a->activewindow == w) a->activewindow = nullptr;
+    if (a && w && a->activewindow == w) appobject_setactivewindow(nullptr);
 }
 
 long jwind_canfullscreen(void)

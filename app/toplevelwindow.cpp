@@ -333,7 +333,7 @@ void RuvTopLevelWindow::noteActive(bool now)
     const bool changed = (jwind_->active != 0) != now;
     if (now) {
         jwind_->active = 1;
-        if (a) a->activewindow = &jwind_->ob;
+        appobject_setactivewindow(&jwind_->ob);
         cocoa_utils_window_activated(this);
         if (changed && target && zgetfn(target, S("activate")))
             object_method(target, S("activate"), (void *)(intptr_t)-1);

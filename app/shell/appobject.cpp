@@ -229,3 +229,12 @@ object *appobject_get(void)
 {
     return (object *)g_app;
 }
+
+void appobject_setactivewindow(object *window)
+{
+    // The windows report their activation on every pass of focus and stacking; the
+    // followers of the active window (inspector, console, font panel, the browser that
+    // closes) are told only when another window is in front.
+    if (!g_app || g_app->activewindow == window) return;
+    object_attr_setobj(&g_app->ob, gensym("activewindow"), window);
+}

@@ -13,6 +13,9 @@ RUV_API extern char g_ruv_quit;
 RUV_API void appobject_init(void);
 RUV_API void appobject_free(void);
 RUV_API object *appobject_get(void);
+// Makes the window (or null) the application object's "activewindow", announced to
+// its clients as "attr_modified" when it differs from the one recorded.
+RUV_API void appobject_setactivewindow(object *window);
 
 // The object that stands for the video library: the library's own object once it is
 // bound to "tazzle", else the one placeholder (made on first use).

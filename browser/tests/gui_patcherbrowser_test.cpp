@@ -3,7 +3,8 @@
 // browser at a time), the slide-out over the canvas's left edge behind a click screen,
 // the layout of its boxes, its queries through the shared model (again on the index's
 // "update"), its tabs remembered per category, the switch between grid and list,
-// inserting a result by double-click, and its ways of closing. A picture of an open
+// inserting a result by double-click, and its ways of closing (among them another
+// window coming to the front, which the inspector follows too). A picture of an open
 // browser goes to pictures/ of the build tree.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,7 @@
 #include "browser/search/ruvdb_worker.h"
 #include "browser/tests/support/db_rows.h"
 #include "browser/views/patcherbrowser.h"
+#include "editor/tableview/jdataview.h"
 #include "gui_display.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/boxes/clickscreen.h"
@@ -28,8 +30,10 @@
 #include "ruv/db.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/inspectorcontroller.h"
 #include "ruv/internals.h"
 #include "ruv/jcommand.h"
+#include "ruv/jinspector.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -121,6 +125,8 @@ protected:
         jpatcher_api_init();
         internals_initclass();
         editorboxes_initclass();
+        jdataview_initclass();
+        jinspector_initclass();
         ruvdb_new();
         ASSERT_NE(ruvdb_getdb(), nullptr);
         ruvdb_waitforindex();
@@ -133,6 +139,9 @@ protected:
         ASSERT_NE(frame_, nullptr);
         frame_->setSize(600, 500);
         ASSERT_TRUE(ruvtest::run_loop_until([&] { return frame_->isShowing(); }));
+        // The browser closes when another window comes to the front: its window is in
+        // front before it opens.
+        ASSERT_TRUE(bring_forward(view_));
     }
     void TearDown() override
     {
@@ -214,6 +223,29 @@ protected:
         PatcherComponent *canvas = nullptr;
         object_method(view, S("patchercomponent"), &canvas);
         return canvas;
+    }
+
+    static object *window_of(object *view)
+    {
+        object *wind = nullptr;
+        object_method(view, S("getwind"), &wind);
+        return wind;
+    }
+
+    static object *active_window()
+    {
+        return static_cast<object *>(
+            object_attr_getobj(static_cast<object *>(S("ruv")->thing), S("activewindow")));
+    }
+
+    // The view's window in front, as the application records it.
+    static bool bring_forward(object *view)
+    {
+        object *wind = window_of(view);
+        if (!wind) return false;
+        object_method(wind, S("bringtofront"));
+        return ruvtest::run_loop_until(
+            [&] { return active_window() == wind && object_attr_getchar(view, S("active")); });
     }
 
     object *patcher_ = nullptr;
@@ -528,6 +560,38 @@ TEST_F(GuiPatcherBrowser, ItClosesOnAClickOutsideAfterAShrinkAndWithItsWindow)
     object_free(patcher_);
     patcher_ = nullptr;
     EXPECT_EQ(state_of("browser_objects"), 0);
+}
+
+// The browser belongs to the window in front: another window coming forward closes it,
+// and the inspector, which follows the window in front as well, turns to that window's
+// patcher.
+TEST_F(GuiPatcherBrowser, AnotherWindowComingForwardClosesItAndTheInspectorFollows)
+{
+    object *other = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(other, nullptr);
+    object *otherview = jpatcher_vis(reinterpret_cast<jpatcher *>(other));
+    ASSERT_NE(otherview, nullptr);
+    ASSERT_TRUE(bring_forward(otherview));
+    // The inspector turns to unlocked views only.
+    for (object *v : {view_, otherview}) object_attr_setlong(v, S("locked"), 0);
+    object *inspector = inspectorcontroller_shared();
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_NE(inspectorcontroller_open(view_, 0, 0), nullptr);
+    ASSERT_TRUE(bring_forward(view_));
+    EXPECT_EQ(object_attr_getobj(inspector, S("targetview")), view_);
+
+    t_patcherbrowser *b = open("browser_objects");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(bring_forward(otherview));
+    EXPECT_EQ(patcherbrowser_visiblefortarget(view_), nullptr);
+    EXPECT_EQ(state_of("browser_objects"), 0);
+    EXPECT_EQ(frame_->getClickScreen(), nullptr);
+    EXPECT_EQ(object_attr_getobj(inspector, S("targetview")), otherview);
+
+    // The shared inspector's window would stay over the windows of later tests.
+    if (auto *window = static_cast<object *>(object_attr_getobj(inspector, S("patcher"))))
+        if (object *v = jpatcher_get_firstview(window)) object_method(v, S("invis"));
+    object_free(other);
 }
 
 }  // namespace

@@ -360,8 +360,9 @@ bool is_patcherview(object *o)
 void activewindow(t_inspectorcontroller *x, object *window)
 {
     if (!alive(window)) return;
-    object *view = nullptr;
-    if (zgetfn(window, S("getassoc"))) object_method(window, S("getassoc"), &view);
+    // A window answers "getassoc" with the object it shows.
+    object *view =
+        zgetfn(window, S("getassoc")) ? static_cast<object *>(object_method(window, S("getassoc"))) : nullptr;
     if (x->sidebar && holder_of(view) != x->holder) return;
     t_inspector *i = list_of(x);
     if (i && i->changing) {
