@@ -4,8 +4,8 @@
 // the layout of its boxes, its queries through the shared model (again on the index's
 // "update"), its tabs remembered per category, the switch between grid and list,
 // inserting a result by double-click, and its ways of closing (among them another
-// window coming to the front, which the inspector follows too). A picture of an open
-// browser goes to pictures/ of the build tree.
+// window coming to the front, which the inspector follows too, and its view giving up
+// the commands). A picture of an open browser goes to pictures/ of the build tree.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -592,6 +592,19 @@ TEST_F(GuiPatcherBrowser, AnotherWindowComingForwardClosesItAndTheInspectorFollo
     if (auto *window = static_cast<object *>(object_attr_getobj(inspector, S("patcher"))))
         if (object *v = jpatcher_get_firstview(window)) object_method(v, S("invis"));
     object_free(other);
+}
+
+// A view that gives the commands up to another while the program is in front takes its
+// browser with it.
+TEST_F(GuiPatcherBrowser, ItClosesWhenItsViewIsDeactivatedWhileTheProgramIsInFront)
+{
+    ASSERT_NE(open("browser_objects"), nullptr);
+    ASSERT_TRUE(juce::Process::isForegroundProcess());
+    // As when another view of the window takes the commands.
+    object_method(view_, S("activate"), 0L);
+    EXPECT_EQ(patcherbrowser_visiblefortarget(view_), nullptr);
+    EXPECT_EQ(state_of("browser_objects"), 0);
+    EXPECT_EQ(frame_->getClickScreen(), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "patcher/view/slideout_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/categoryowner.h"
@@ -970,6 +971,10 @@ void patcherbrowser_initclass(void)
     g_savedtabs = dictionary_new();
     quittask_install(free_savedtabs, nullptr);
     patcherbrowser_addcommands();
+    slideout_hooks().shown_for = [](object *view) {
+        t_patcherbrowser *shown = patcherbrowser_visiblefortarget(view);
+        return shown ? &shown->ob : nullptr;
+    };
 }
 
 t_patcherbrowser *patcherbrowser_new(void)

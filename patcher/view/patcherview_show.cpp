@@ -1,5 +1,6 @@
-// Showing, hiding, closing, activating and focusing a patcher view, its title, and the
-// window messages it hands to its holder.
+// Showing, hiding, closing, activating and focusing a patcher view, its title, the
+// window messages it hands to its holder, and the hook through which a view finds the
+// browser sliding out over it.
 #include <cstdint>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcherview_internal.h"
+#include "patcher/view/slideout_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -19,6 +21,8 @@
 #include "ruv/typedcall.h"
 
 namespace {
+
+SlideOutHooks g_slideouts;
 
 symbol *S(const char *text)
 {
@@ -99,6 +103,10 @@ long view_activate(patcherview *x, long state)
     }
     x->active = on;
     if (x->canvas) x->canvas->patcherviewnotify_activate(on);
+    // Another view took the commands: the browser over this one goes with it. A view
+    // left because the program went behind another's windows keeps its browser.
+    if (!on && g_slideouts.shown_for && juce::Process::isForegroundProcess())
+        if (object *browser = g_slideouts.shown_for(reinterpret_cast<object *>(x))) object_free(browser);
     if (x->execpending) {
         x->execpending = 0;
     } else if (!x->freeing) {
@@ -236,6 +244,11 @@ void add(ruvclass *c, void *fn, const char *name)
 }
 
 }  // namespace
+
+SlideOutHooks &slideout_hooks()
+{
+    return g_slideouts;
+}
 
 symbol *patcherview_windowtitle(object *patcher, long *overridden)
 {
