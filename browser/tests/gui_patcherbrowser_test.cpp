@@ -3,9 +3,10 @@
 // browser at a time), the slide-out over the canvas's left edge behind a click screen,
 // the layout of its boxes, its queries through the shared model (again on the index's
 // "update"), its tabs remembered per category, the switch between grid and list,
-// inserting a result by double-click, and its ways of closing (among them another
-// window coming to the front, which the inspector follows too, and its view giving up
-// the commands). A picture of an open browser goes to pictures/ of the build tree.
+// inserting a result by double-click, its search field taking the keys as it opens,
+// and its ways of closing (among them another window coming to the front, which the
+// inspector follows too, and its view giving up the commands). A picture of an open
+// browser goes to pictures/ of the build tree.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,6 +21,7 @@
 #include "gui_display.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/boxes/clickscreen.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "pictures.h"
@@ -35,9 +37,11 @@
 #include "ruv/jcommand.h"
 #include "ruv/jinspector.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/patcherview.h"
+#include "ruv/path.h"
 #include "ruv/registry.h"
 #include "ruv/ruvdb.h"
 #include "ruv/sched.h"
@@ -45,6 +49,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "shipped_interface.h"
+#include "x_input.h"
 
 namespace {
 
@@ -114,6 +119,20 @@ long state_of(const char *command)
     return state;
 }
 
+// The search field's class comes from its bundle, found beside the tests, as the
+// program loads it at start-up.
+bool load_searchfield()
+{
+    static const bool loaded = [] {
+        char name[MAX_FILENAME_CHARS];
+        short bundles = 0;
+        if (path_frompathname(RUV_BUNDLES_DIR, &bundles, name) != 0) return false;
+        path_addpath(bundles, 0, 0);
+        return external_load("findwell.rvq", bundles, nullptr) == 0;
+    }();
+    return loaded;
+}
+
 class GuiPatcherBrowser : public ::testing::Test {
 protected:
     void SetUp() override
@@ -127,6 +146,7 @@ protected:
         editorboxes_initclass();
         jdataview_initclass();
         jinspector_initclass();
+        ASSERT_TRUE(load_searchfield());
         ruvdb_new();
         ASSERT_NE(ruvdb_getdb(), nullptr);
         ruvdb_waitforindex();
@@ -605,6 +625,34 @@ TEST_F(GuiPatcherBrowser, ItClosesWhenItsViewIsDeactivatedWhileTheProgramIsInFro
     EXPECT_EQ(patcherbrowser_visiblefortarget(view_), nullptr);
     EXPECT_EQ(state_of("browser_objects"), 0);
     EXPECT_EQ(frame_->getClickScreen(), nullptr);
+}
+
+// The browser is opened to look something up: its search field has the keys, and what
+// is typed there is the search.
+TEST_F(GuiPatcherBrowser, ItsSearchFieldHasTheKeysWhenItOpens)
+{
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    t_patcherbrowser *b = open("browser_objects");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->searchfield, nullptr) << "the search field's class is missing";
+    PatcherComponent *canvas = nullptr;
+    object_method(b->view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *field = canvas->boxComponentFromBox(b->searchfield);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasKeyboardFocus(true));
+    choose_tab(b, tab_named(b, "Fixturepkg"));
+    for (unsigned long key : {'t', 'o', 'g'}) {
+        input.key(key, true);
+        input.key(key, false);
+        ruvtest::run_loop(30);
+    }
+    EXPECT_TRUE(ruvtest::run_loop_until([&] {
+        pump();
+        return b->searchtext == S("tog");
+    })) << b->searchtext->name;
+    EXPECT_EQ(names(b), (std::vector<std::string>{"toggle"}));
 }
 
 }  // namespace

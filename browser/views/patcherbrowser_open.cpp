@@ -200,6 +200,15 @@ symbol *classnamespace_of(object *view)
     return ns && *ns->name ? ns : S("box");
 }
 
+// Whether the view's window is the application's window in front, which has the keys.
+bool in_front(object *view)
+{
+    auto *app = static_cast<object *>(S("ruv")->thing);
+    object *wind = nullptr;
+    if (live(view)) object_method(view, S("getwind"), &wind);
+    return wind && live(app) && object_attr_getobj(app, S("activewindow")) == wind;
+}
+
 bool open_browser(object *view, symbol *category)
 {
     symbol *ns = classnamespace_of(view);
@@ -237,6 +246,11 @@ bool open_browser(object *view, symbol *category)
     jmenu_command_setstate(category, 1);
     object_method(&x->ob, S("enableclickscreen"), reinterpret_cast<void *>(1));
     patcherbrowser_initquery(x);
+    // The browser is opened to look something up: what is typed next is the search. The
+    // keys are taken in the window in front only: taking them in another would bring that
+    // one forward, and the browser closes when the window in front changes.
+    if (object *field = inner(x->searchfield); field && zgetfn(field, S("select")) && in_front(view))
+        object_method(field, S("select"));
     return true;
 }
 
