@@ -1,8 +1,9 @@
 // Window objects and their native windows, driven through a recording owner: untitled
 // names, the cascade, the close procedure's answers, refused rectangles, the legacy
-// window protocol against the saved window lines, painting, activation, the window
-// order, keeping the title strip on screen and the canvas constrainer. Windows need
-// the launcher's private X server (suites named Gui*).
+// window protocol against the saved window lines, painting, activation (each change of
+// the window in front announced once), the window order, keeping the title strip on
+// screen and the canvas constrainer. Windows need the launcher's private X server
+// (suites named Gui*).
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/path.h"
+#include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -621,6 +623,69 @@ TEST_F(GuiWindow, ShowingAWindowActivatesItAndTellsTheCommandTarget)
     object_method(wb, S("invis"), (void *)0);
     EXPECT_NE(object_attr_getobj(app, S("activewindow")), wb);
     EXPECT_EQ(jwind_fromsyswind(object_method(wa, S("getsyswind"))), wa);
+}
+
+// A client of the application object that keeps the window in front at each
+// announcement of "activewindow".
+struct FrontHeard {
+    object ob;
+    std::vector<object *> *windows;
+};
+
+void fronthears_notify(FrontHeard *x, symbol *, symbol *msg, void *sender, void *data)
+{
+    if (msg != S("attr_modified") || !data || object_method(data, S("getname")) != S("activewindow")) return;
+    x->windows->push_back(
+        static_cast<object *>(object_attr_getobj(static_cast<object *>(sender), S("activewindow"))));
+}
+
+FrontHeard *fronthears_new(object *app)
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("fronthears", nullptr, nullptr, sizeof(FrontHeard), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(fronthears_notify), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<FrontHeard *>(object_alloc(c));
+    x->windows = new std::vector<object *>;
+    object_attach_byptr(x, app);
+    return x;
+}
+
+void fronthears_free(FrontHeard *x, object *app)
+{
+    object_detach_byptr(x, app);
+    delete x->windows;
+    object_free(x);
+}
+
+// The followers of the window in front (the inspector, the console, the in-patcher
+// browser...) hear of each change once: the toolkit telling the window again that it is
+// active, or repainting it, tells them nothing.
+TEST_F(GuiWindow, TheApplicationAnnouncesEachChangeOfTheWindowInFrontOnce)
+{
+    RecordingOwner *a = owner(), *b = owner();
+    object *wa = window(a), *wb = window(b);
+    object *app = appobject_get();
+    object_method(wa, S("vis"));
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wa; }));
+    FrontHeard *heard = fronthears_new(app);
+    for (int i = 0; i < 3; ++i) native(wa)->activeWindowStatusChanged();
+    native(wa)->repaint();
+    ruvtest::run_loop(100);
+    EXPECT_EQ(*heard->windows, std::vector<object *>{}) << "the same window in front";
+
+    object_method(wb, S("vis"));
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wb; }));
+    ruvtest::run_loop(100);
+    EXPECT_EQ(*heard->windows, std::vector<object *>{wb});
+
+    // Hiding it leaves no window in front, until the one behind takes the front.
+    object_method(wb, S("invis"), (void *)0);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wa; }));
+    EXPECT_EQ(*heard->windows, (std::vector<object *>{wb, nullptr, wa}));
+    fronthears_free(heard, app);
 }
 
 // Content that takes the keys, as a canvas does, and keeps the key codes it was given.
