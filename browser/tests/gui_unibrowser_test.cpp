@@ -22,6 +22,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/patcher.h"
@@ -523,6 +524,45 @@ TEST_F(GuiUnibrowser, TheShippedPagesSayWhenNoServerAnswers)
         listen(w);
         EXPECT_TRUE(heard_line(std::string("title ") + c.title)) << c.kind << ::testing::PrintToString(out);
         if (std::string(c.kind) == "file") shows_the_file_browser(w);
+    }
+}
+
+// With the browser backend running, each shipped page gets through to its own server
+// with the token it is handed, and says so in its title.
+TEST_F(GuiUnibrowser, TheShippedPagesReachTheBackendWithTheirToken)
+{
+    const fs::path source = fs::path(RUV_SOURCE_DIR) / "interfaces" / "unibrowser";
+    const fs::path target = root / "share" / "ruv" / "interfaces" / "unibrowser";
+    fs::create_directories(target);
+    fs::copy(source, target, fs::copy_options::recursive);
+    start();
+    // The servers start only where the application's folder is.
+    fs::create_directories(ruvtest::standard_folder(PATH_FOLDER_APPLICATION));
+    char name[MAX_FILENAME_CHARS];
+    short bundles = 0;
+    ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles, name), 0);
+    ASSERT_EQ(external_load("pelloran.rvq", bundles, nullptr), 0);
+    struct Case {
+        const char *kind, *title;
+    };
+    for (const Case &c :
+         {Case{"pman", "Package Manager"}, Case{"docs", "Documentation"}, Case{"file", "File Browser"}}) {
+        out.clear();
+        object *w = open("", c.kind, 0);
+        ASSERT_NE(w, nullptr) << c.kind;
+        if (heard) object_free(heard);
+        listen(w);
+        // The page's own title comes first, then the script's "(no server)", then the
+        // plain title again once its server lets it in.
+        const std::string plain = std::string("title ") + c.title;
+        ASSERT_TRUE(heard_line(plain + " (no server)")) << c.kind << ::testing::PrintToString(out);
+        EXPECT_TRUE(ruvtest::run_loop_until(
+            [&] {
+                const auto refused = std::find(out.begin(), out.end(), plain + " (no server)");
+                return std::find(refused, out.end(), plain) != out.end();
+            },
+            20000))
+            << c.kind << ::testing::PrintToString(out);
     }
 }
 

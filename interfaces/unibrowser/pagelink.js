@@ -1,7 +1,8 @@
 // The link of a browser window's page to its server: the window hands the page the
-// server's port ("ruvport"), the page opens a web socket to it, asks with JSON
-// requests and hears JSON replies and "goto_url" routes. While no server answers, the
-// page says so in its title and its status line.
+// server's port and its token ("ruvport"), the page opens a web socket to it with the
+// token, names itself the listener, and sends requests as a selector, a blank, a request
+// id and the request's text; every answer is {"id": selector or notice, "data": {...}}.
+// While no server answers, the page says so in its title and its status line.
 function PageLink(title, onReply, onRoute) {
   var socket = null;
   var requests = 0;
@@ -14,36 +15,43 @@ function PageLink(title, onReply, onRoute) {
     statusLine.style.display = on ? 'none' : 'block';
   }
 
-  function send(request) {
+  // Sends "selector id text"; the text is the rest of the request's first line.
+  function send(selector, text) {
     if (!socket || socket.readyState !== 1) {
       setConnected(false);
       return false;
     }
-    request.id = String(++requests);
-    socket.send(JSON.stringify(request));
+    var line = String(text === undefined ? '' : text).split('\n')[0];
+    socket.send(selector + ' ' + String(++requests) + (line ? ' ' + line : ''));
     return true;
   }
 
   function connect(port) {
+    if (socket) socket.close();
     try {
-      socket = new WebSocket('ws://127.0.0.1:' + port);
+      socket = new WebSocket('ws://127.0.0.1:' + port + '/?token=' + encodeURIComponent(window.ruvtoken || ''));
     } catch (e) {
+      socket = null;
       setConnected(false);
       return;
     }
+    var mine = socket;
     socket.onopen = function() {
       setConnected(true);
-      send({request: 'listen'});
+      mine.send('listener');
       onRoute(location.hash, true);
     };
-    socket.onclose = function() { setConnected(false); };
+    socket.onclose = function() { if (socket === mine) setConnected(false); };
     socket.onmessage = function(event) {
-      var text = String(event.data);
       try {
-        if (text.indexOf('goto_url') === 0)
-          onRoute(JSON.parse(text.slice(8)).url || '', true);
-        else
-          onReply(JSON.parse(text));
+        var envelope = JSON.parse(String(event.data));
+        if (envelope.id === 'goto_url') {
+          var url = (envelope.data && envelope.data.url) || '';
+          var at = url.indexOf('#');
+          onRoute(at < 0 ? '' : url.slice(at), true);
+        } else {
+          onReply(envelope.id, envelope.data || {});
+        }
       } catch (e) {}
     };
   }
