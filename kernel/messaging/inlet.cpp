@@ -406,7 +406,7 @@ void inlet_chain(inlet *x)
         error("inlet_chain: the inlet's target is not an outlet");
         return;
     }
-    static_cast<outlet *>(x->target)->feeder = x;
+    set_feeder(static_cast<outlet *>(x->target), x);
 }
 
 // ---- queries -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/objects/object_registry.h"
@@ -123,15 +124,43 @@ void call_userconnect(outlet *o)
         reinterpret_cast<void (*)(object *, outlet *)>(fn)(owner, o);
 }
 
+// The inlets that feed outlets: only the outlets of patchers' ports have one, so they
+// are kept beside the records rather than in every outlet of every box. Never freed:
+// outlets are freed until the process ends.
+std::mutex g_feeders_mutex;
+std::unordered_map<const outlet *, inlet *> *g_feeders = nullptr;  // made with the first
+std::atomic<bool> g_any_feeder{false};
+
+inlet *feeder_of(const outlet *x)
+{
+    if (!g_any_feeder.load(std::memory_order_acquire)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_feeders_mutex);
+    auto it = g_feeders->find(x);
+    return it == g_feeders->end() ? nullptr : it->second;
+}
+
+// The outlet's feeder, which it no longer has.
+inlet *take_feeder(const outlet *x)
+{
+    if (!g_any_feeder.load(std::memory_order_acquire)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_feeders_mutex);
+    auto it = g_feeders->find(x);
+    if (it == g_feeders->end()) return nullptr;
+    inlet *in = it->second;
+    g_feeders->erase(it);
+    return in;
+}
+
 void checkchain_depth(outlet *x, int depth)
 {
     // Chains of patcher inlets are as deep as the patcher nesting; a cycle is a fault
     // of the chain, not a reason to run out of stack.
-    if (depth > 256 || !x->feeder) return;
-    for (dll *f = x->feeder->feeders; f; f = f->next) {
+    inlet *feeder = depth > 256 ? nullptr : feeder_of(x);
+    if (!feeder) return;
+    for (dll *f = feeder->feeders; f; f = f->next) {
         auto *o = reinterpret_cast<outlet *>(f->fn);
         if (!o || !is_outlet_record(o)) continue;
-        if (o->feeder)
+        if (feeder_of(o))
             checkchain_depth(o, depth + 1);
         else
             call_userconnect(o);
@@ -139,6 +168,14 @@ void checkchain_depth(outlet *x, int depth)
 }
 
 }  // namespace
+
+void ruv_messaging::set_feeder(outlet *x, inlet *in)
+{
+    std::lock_guard<std::mutex> lock(g_feeders_mutex);
+    if (!g_feeders) g_feeders = new std::unordered_map<const outlet *, inlet *>();
+    (*g_feeders)[x] = in;
+    g_any_feeder.store(true, std::memory_order_release);
+}
 
 void ruv_messaging::records_init()
 {
@@ -321,7 +358,7 @@ long outlet_cache_getdata(outlet *x, symbol **selector, long *count, atom **atom
 void outlet_notify(outlet *x)
 {
     if (!live_outlet(x)) return;
-    if (x->feeder)
+    if (feeder_of(x))
         checkchain(x);
     else
         call_userconnect(x);
@@ -339,8 +376,8 @@ void outlet_free(outlet *x)
     outlet_probe_forget(x);
     while (x->connections) outlet_rm(x, x->connections->receiver);
     outlet_disconnect_receiver(x);
-    if (x->feeder && object_live(x->feeder) && x->feeder->target == x) x->feeder->target = nullptr;
-    x->feeder = nullptr;
+    if (inlet *feeder = take_feeder(x); feeder && object_live(feeder) && feeder->target == x)
+        feeder->target = nullptr;
     topology_changed();
     if (object *owner = x->owner; owner && object_live(owner) && has_full_header(owner)) {
         outlet **link = &owner->outlets;
@@ -378,4 +415,9 @@ void ruv_messaging::outlets_free(object *x)
         object_free(o);
         if (x->outlets == o) x->outlets = next;  // an outlet that did not unlink itself
     }
+}
+
+inlet *outlet_feeder(outlet *x)
+{
+    return live_outlet(x) ? feeder_of(x) : nullptr;
 }

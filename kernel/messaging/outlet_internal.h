@@ -36,6 +36,9 @@ extern ruvclass *g_proxy_class;
 // Ensures the inlet and outlet classes exist.
 void records_init();
 
+// Makes `in` the feeder of x (inlet_chain); outlet_free forgets it.
+void set_feeder(outlet *x, inlet *in);
+
 inline ruvclass *class_of(const void *x)
 {
     const messlist *m = static_cast<const object *>(x)->mlist;

@@ -272,7 +272,7 @@ TEST(InletChain, MessagesPassThroughAndCordChangesReachTheObjectsUpstream)
     Rec *inside = objs.make("inlet_test_all", kAll, "inside");
     inlet *in = inlet4(sub, boxout, nullptr, nullptr);
     inlet_chain(in);
-    EXPECT_EQ(boxout->feeder, in);
+    EXPECT_EQ(outlet_feeder(boxout), in);
     ASSERT_EQ(outlet_add(up->out, in), 0);
     ASSERT_EQ(outlet_add(boxout, inside), 0);
 
@@ -288,6 +288,48 @@ TEST(InletChain, MessagesPassThroughAndCordChangesReachTheObjectsUpstream)
     inlet *bad = inlet4(sub, inside, nullptr, nullptr);
     inlet_chain(bad);
     EXPECT_EQ(cap.texts(), (Texts{"inlet_chain: the inlet's target is not an outlet"}));
+}
+
+// Few outlets have a feeder, so it is not kept in the record: each answers its own, a
+// later chain replaces it, and an outlet freed takes it along, telling the inlet.
+TEST(InletChain, EachOutletAnswersItsOwnFeederUntilItIsFreed)
+{
+    Objects objs;
+    Rec *up = objs.sender("up", nullptr);
+    Rec *up2 = objs.sender("up2", nullptr);
+    Rec *sub = objs.make(connect_class(), "sub");
+    Rec *box = objs.make(connect_class(), "box");
+    Rec *inside = objs.make("inlet_test_all", kAll, "inside");
+    outlet *first = outlet_new(box, nullptr);
+    outlet *second = outlet_new(box, nullptr);
+    outlet *plain = outlet_new(box, nullptr);
+    inlet *a = inlet4(sub, first, nullptr, nullptr);
+    inlet *b = inlet4(sub, second, nullptr, nullptr);
+    inlet_chain(a);
+    inlet_chain(b);
+    EXPECT_EQ(outlet_feeder(first), a);
+    EXPECT_EQ(outlet_feeder(second), b);
+    EXPECT_EQ(outlet_feeder(plain), nullptr);
+    EXPECT_EQ(outlet_feeder(nullptr), nullptr);
+
+    inlet *again = inlet4(sub, first, nullptr, nullptr);
+    inlet_chain(again);
+    EXPECT_EQ(outlet_feeder(first), again);
+
+    ASSERT_EQ(outlet_add(up->out, again), 0);
+    ASSERT_EQ(outlet_add(up2->out, b), 0);
+    ASSERT_EQ(outlet_add(second, inside), 0);
+    object_free(first);
+    EXPECT_EQ(again->target, nullptr);
+    outlet_int(up->out, 3);  // reaches nothing
+    EXPECT_TRUE(calls().empty());
+    outlet_int(up2->out, 4);
+    EXPECT_EQ(calls(), (Texts{"inside int 4"}));
+    // Outlets made later, in the freed one's memory or not, have none.
+    std::vector<outlet *> later;
+    for (int i = 0; i < 64; ++i) later.push_back(outlet_new(box, nullptr));
+    for (outlet *o : later) EXPECT_EQ(outlet_feeder(o), nullptr);
+    EXPECT_EQ(outlet_feeder(second), b);
 }
 
 // A chain of records that only pass numbers on, as the ports of nested subpatchers do:

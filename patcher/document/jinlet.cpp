@@ -102,8 +102,9 @@ jinletbox *box_of_inlet(inlet *r)
 
 jinletbox *box_of_outlet(outlet *o)
 {
-    if (!o || !o->feeder) return nullptr;
-    jinletbox *x = as_portbox(o->feeder->holder);
+    inlet *feeder = o ? outlet_feeder(o) : nullptr;
+    if (!feeder) return nullptr;
+    jinletbox *x = as_portbox(feeder->holder);
     return x && x->port_out == o ? x : nullptr;
 }
 

@@ -57,12 +57,11 @@ enum {
 typedef struct outlet {
     messlist *mlist;
     long magic;
-    dll *connections;      // first connection (the newest), or null
-    object *owner;         // the object that sends through it; may be null
-    symbol *type;          // declared type, or null for an untyped outlet
-    struct inlet *feeder;  // the inlet whose target this outlet is (inlet_chain)
-    struct outlet *next;   // next outlet of the same owner
-    char notice;           // set while the probe has a "setdata" on its way
+    dll *connections;     // first connection (the newest), or null
+    object *owner;        // the object that sends through it; may be null
+    symbol *type;         // declared type, or null for an untyped outlet
+    struct outlet *next;  // next outlet of the same owner
+    char notice;          // set while the probe has a "setdata" on its way
     // OUTLET_FLAG_CACHED while a probe is set. Kept out of the flags word that sends
     // compare, so that a probed outlet keeps the fast path.
     char cached;
@@ -127,6 +126,9 @@ RUV_API void *outlet_get(outlet *x);            // receiver of the first connect
 RUV_API long outlet_connected(outlet *x, object *receiver);
 RUV_API long outlet_getorder(outlet *x, void *receiver);  // from 0 at the head, -1
 RUV_API long outlet_ordinal(outlet *x);
+// The inlet whose target the outlet is, as inlet_chain made it (a patcher's inlet that
+// feeds its inlet box's outlet), or null.
+RUV_API struct inlet *outlet_feeder(outlet *x);
 RUV_API long outlet_hasmultipleconnections(outlet *x);
 // True for an outlet record.
 RUV_API long outlet_isoutlet(void *x);
@@ -278,11 +280,11 @@ RUV_API long outlet_thread_depth(void);
 RUV_END_C
 
 #ifdef __cplusplus
-// Every box has an outlet or more, so the record is kept within eight pool granules.
-static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 48 &&
-                  offsetof(outlet, last_record) == 104 && offsetof(outlet, pass_to) == 64 &&
-                  offsetof(outlet, flags) == 80 && offsetof(outlet, fastkey) == 84 &&
-                  offsetof(outlet, fast_fn) == 96 && sizeof(outlet) == 120,
+// Every box has an outlet or more, so the record is kept within seven pool granules.
+static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 40 &&
+                  offsetof(outlet, last_record) == 96 && offsetof(outlet, pass_to) == 56 &&
+                  offsetof(outlet, flags) == 72 && offsetof(outlet, fastkey) == 76 &&
+                  offsetof(outlet, fast_fn) == 88 && sizeof(outlet) == 112,
               "outlet layout");
 static_assert(offsetof(dll, next) == 32 && offsetof(dll, flags) == 64, "connection layout");
 #endif
