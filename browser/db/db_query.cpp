@@ -35,6 +35,7 @@ using ValueFn = const char *(*)(t_db_result *, long, long);
 // Filled once, on the first query, and only read afterwards.
 struct Entries {
     ExecFn execute = nullptr;
+    ExecFn executereadonly = nullptr;
     DbFn lastinsertid = nullptr;
     DbFn starttransaction = nullptr;
     DbFn endtransaction = nullptr;
@@ -67,6 +68,7 @@ void fill()
     if (db_open_ext(gensym("template"), nullptr, &db, 0) != 0) return;
     Entries e;
     e.execute = fetch<ExecFn>(db, "execstring");
+    e.executereadonly = fetch<ExecFn>(db, "execreadonly");
     e.lastinsertid = fetch<DbFn>(db, "getlastinsertid");
     e.starttransaction = fetch<DbFn>(db, "starttransaction");
     e.endtransaction = fetch<DbFn>(db, "endtransaction");
@@ -197,6 +199,14 @@ long db_query(t_database *db, t_db_result **result, const char *sql, ...)
 long db_query_direct(t_database *db, t_db_result **result, const char *sql)
 {
     return execute(db, result, sql);
+}
+
+long db_query_readonly(t_database *db, t_db_result **result, const char *sql)
+{
+    if (result) *result = nullptr;
+    const Entries &e = entries();
+    if (!db || !e.executereadonly || !sql) return -1;
+    return e.executereadonly(db, sql, result);
 }
 
 long db_query_silent(t_database *db, t_db_result **result, const char *sql, ...)

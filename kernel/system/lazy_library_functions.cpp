@@ -363,4 +363,5 @@ RUV_LAZY_FUNCTION(sqlite, sqlite3_finalize);
 RUV_LAZY_FUNCTION(sqlite, sqlite3_last_insert_rowid);
 RUV_LAZY_FUNCTION(sqlite, sqlite3_open_v2);
 RUV_LAZY_FUNCTION(sqlite, sqlite3_prepare_v2);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_set_authorizer);
 RUV_LAZY_FUNCTION(sqlite, sqlite3_step);

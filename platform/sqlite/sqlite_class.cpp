@@ -1,7 +1,8 @@
 // The "sqlite" class ("nobox"): one database on a file, or in memory when it is given
 // none, on the system's SQLite. Its attributes "@rambased", "@readonly", "@filename"
 // and "@db" are read as it is made; "log" 0 keeps it from posting failed statements.
-// Its methods run SQL text, transactions and views for the SQL query API.
+// Its methods run SQL text (also held to reads only), transactions and views for the
+// SQL query API.
 #include <mutex>
 #include <new>
 
@@ -92,6 +93,33 @@ long execstring(Database *d, const char *sql, Result **out)
     return database_execute(d, sql, out);
 }
 
+// Reads are all a statement of a page may do: anything else is refused as it is
+// prepared, so a refused text changes nothing.
+int reads_only(void *, int action, const char *, const char *, const char *, const char *)
+{
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        default:
+            return SQLITE_DENY;
+    }
+}
+
+// As execstring, with every statement of the text held to reads.
+long execreadonly(Database *d, const char *sql, Result **out)
+{
+    if (out) *out = nullptr;
+    if (!d || !d->state || !d->state->connection) return -1;
+    std::lock_guard guard(d->state->lock);
+    sqlite3_set_authorizer(d->state->connection, reads_only, nullptr);
+    const long status = database_execute(d, sql, out);
+    sqlite3_set_authorizer(d->state->connection, nullptr, nullptr);
+    return status;
+}
+
 long getlastinsertid(Database *d)
 {
     std::lock_guard guard(d->state->lock);
@@ -155,6 +183,7 @@ void make_class()
         method fn;
     } methods[] = {
         {"execstring", reinterpret_cast<method>(execstring)},
+        {"execreadonly", reinterpret_cast<method>(execreadonly)},
         {"getlastinsertid", reinterpret_cast<method>(getlastinsertid)},
         {"starttransaction", reinterpret_cast<method>(starttransaction)},
         {"endtransaction", reinterpret_cast<method>(endtransaction)},

@@ -40,6 +40,9 @@ RUV_API long db_close(t_database **db);
 RUV_API long db_query(t_database *db, t_db_result **result, const char *sql, ...) RUV_PRINTF(3, 4);
 // Runs the text as it stands. 0, or -1 (also without a database).
 RUV_API long db_query_direct(t_database *db, t_db_result **result, const char *sql);
+// As db_query_direct, but every statement may only read: a text that would write,
+// attach, change a setting or open a transaction is refused whole (-1, nothing run).
+RUV_API long db_query_readonly(t_database *db, t_db_result **result, const char *sql);
 // As db_query, with the engine's reports of failed statements off while it runs.
 RUV_API long db_query_silent(t_database *db, t_db_result **result, const char *sql, ...) RUV_PRINTF(3, 4);
 // The row id of the last insert. 0.
