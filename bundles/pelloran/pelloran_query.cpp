@@ -23,6 +23,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/project.h"
 #include "ruv/ruvdb.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
@@ -294,14 +295,26 @@ bool resolve_folder(Request &r)
 
 // ---- projects ---------------------------------------------------------------------------
 
-bool project_list(Request &r)
+// The application object's "defaultprojectsfolder"; where it has none, the folder the
+// project service makes new projects in, which is what that attribute names.
+std::string projects_folder()
 {
     auto *app = static_cast<object *>(S("ruv")->thing);
-    symbol *folder = app ? object_attr_getsym(app, S("defaultprojectsfolder")) : nullptr;
+    if (app && object_attr_get(app, S("defaultprojectsfolder"))) {
+        symbol *folder = object_attr_getsym(app, S("defaultprojectsfolder"));
+        return folder ? folder->name : "";
+    }
+    char folder[MAX_PATH_CHARS] = {};
+    project_getdefaultpotentialpath(folder, 0);
+    return folder;
+}
+
+bool project_list(Request &r)
+{
+    const std::string folder = projects_folder();
     short path = 0;
     char name[MAX_PATH_CHARS] = {};
-    if (!folder || !folder->name[0] || path_frompathname(folder->name, &path, name) != 0 || name[0])
-        return true;
+    if (folder.empty() || path_frompathname(folder.c_str(), &path, name) != 0 || name[0]) return true;
     void *walk = path_openfolder(path);
     if (!walk) return true;
     long type = 0;

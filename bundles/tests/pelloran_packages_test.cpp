@@ -35,17 +35,6 @@ dictionary *data_of(const std::string &text, std::string *id = nullptr)
     return copy;
 }
 
-std::vector<std::string> keys_of(dictionary *d)
-{
-    std::vector<std::string> names;
-    long n = 0;
-    symbol **keys = nullptr;
-    if (!d || dictionary_getkeys_ordered(d, &n, &keys) != 0) return names;
-    for (long i = 0; i < n; ++i) names.push_back(keys[i]->name);
-    dictionary_freekeys(d, n, keys);
-    return names;
-}
-
 std::string text_of(dictionary *d, const char *key)
 {
     const char *t = nullptr;

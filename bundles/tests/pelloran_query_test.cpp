@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/project.h"
 #include "ruv/ruvdb.h"
 #include "ruv/symbol.h"
 #include "test_files.h"
@@ -78,9 +80,22 @@ protected:
     }
     void TearDown() override
     {
+        for (dictionary *e : envelopes) object_free(e);
         if (db) db_query_direct(db, nullptr, "DELETE FROM _things WHERE _kind = 'querytest'");
         std::error_code ec;
         if (!scratch.empty()) fs::remove_all(scratch, ec);
+    }
+    // The data of the reply to the text (it lives as long as the test).
+    dictionary *data_of_reply(const std::string &text)
+    {
+        page->ws.send_text(text);
+        dictionary *e = ruvtest::dictionary_from_json(page->ws.read_text().c_str());
+        EXPECT_NE(e, nullptr) << text;
+        if (!e) return nullptr;
+        envelopes.push_back(e);
+        object *data = nullptr;
+        EXPECT_EQ(dictionary_getdictionary(e, gensym("data"), &data), 0) << text;
+        return reinterpret_cast<dictionary *>(data);
     }
     std::string ask(const std::string &text)
     {
@@ -111,6 +126,7 @@ protected:
     t_database *db = nullptr;
     std::unique_ptr<Page> page;
     fs::path scratch;
+    std::vector<dictionary *> envelopes;
 };
 
 TEST_F(PelloranQuery, PageSqlAnswersRowsWithTheRequestIdFirst)
@@ -172,18 +188,9 @@ TEST_F(PelloranQuery, FiltersListTheKindsAndPackages)
                               "('querytest', 'Zeta', ''), ('querytest', 'zeta', ''), "
                               "('querytest', 'Lost', 'orphan'), ('querytest', '', '')"),
               0);
-    page->ws.send_text("filters_list f1 ignored");
-    dictionary *d = ruvtest::dictionary_from_json(page->ws.read_text().c_str());
-    ASSERT_NE(d, nullptr);
-    object *data = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(d, gensym("data"), &data), 0);
-    auto *result = reinterpret_cast<dictionary *>(data);
-    long n = 0;
-    symbol **keys = nullptr;
-    ASSERT_EQ(dictionary_getkeys_ordered(result, &n, &keys), 0);
-    ASSERT_EQ(n, 3);
-    EXPECT_EQ(std::string(keys[0]->name) + " " + keys[1]->name + " " + keys[2]->name, "id kinds packages");
-    dictionary_freekeys(result, n, keys);
+    dictionary *result = data_of_reply("filters_list f1 ignored");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(keys_of(result), (std::vector<std::string>{"id", "kinds", "packages"}));
     const std::vector<std::string> kinds = column(result, "kinds", "_kind");
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "querytest"), 1);
     const std::vector<std::string> packages = column(result, "packages", "_package");
@@ -193,7 +200,6 @@ TEST_F(PelloranQuery, FiltersListTheKindsAndPackages)
               1);
     EXPECT_EQ(std::count(packages.begin(), packages.end(), "Lost"), 0);
     EXPECT_EQ(std::count(packages.begin(), packages.end(), ""), 0);
-    object_free(d);
 }
 
 TEST_F(PelloranQuery, TheSmallQueriesAnswerWithTheirId)
@@ -295,6 +301,61 @@ TEST_F(PelloranQuery, FolderListingsWalkInOrderAndVisitEachFolderOnce)
         {"resolve_folder l4 1 " + (scratch / "missing").string(), R"({"id":"resolve_folder","data":{}})"},
     };
     for (const auto &c : cases) EXPECT_EQ(ask(c.request), written(c.expected)) << c.request;
+}
+
+// The cover's base-64 text as bytes.
+std::string decoded(const std::string &text)
+{
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t v = digits.find(c);
+        if (v == std::string::npos) break;
+        bits = (bits << 6) | static_cast<unsigned>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+TEST_F(PelloranQuery, ProjectsOfTheProjectsFolderComeWithTheirCover)
+{
+    scratch = ruvtest::scratch_folder("pelloran-projects");
+    const fs::path projects = scratch / "Projects";
+    fs::create_directories(projects / "First");
+    fs::create_directories(projects / "Second");
+    std::ofstream(projects / "First" / "one.ruvproj") << R"({"name":"one"})";
+    std::ofstream(projects / "Second" / "two.ruvproj") << R"({"name":"two"})";
+    std::ofstream(projects / "Second" / "notes.txt") << "not a project";
+    // Only documents inside the folder's subfolders count.
+    std::ofstream(projects / "top.ruvproj") << "{}";
+    char before[MAX_PATH_CHARS] = {};
+    project_getdefaultpotentialpath(before, 0);
+    char text[MAX_PATH_CHARS] = {};
+    std::snprintf(text, sizeof text, "%s", projects.c_str());
+    project_setdefaultpotentialpath(text, 0);
+    dictionary *result = data_of_reply("project_list");
+    if (before[0]) project_setdefaultpotentialpath(before, 0);
+    ASSERT_NE(result, nullptr);
+    std::vector<std::string> names = keys_of(result);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"one.ruvproj", "two.ruvproj"}));
+    object *one = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(result, gensym("one.ruvproj"), &one), 0);
+    const char *name = nullptr, *cover = nullptr;
+    ASSERT_EQ(dictionary_getstring(reinterpret_cast<dictionary *>(one), gensym("name"), &name), 0);
+    EXPECT_STREQ(name, "one.ruvproj");
+    ASSERT_EQ(dictionary_getstring(reinterpret_cast<dictionary *>(one), gensym("cover"), &cover), 0);
+    // A PNG image of 200 by 200 pixels.
+    const std::string png = decoded(cover);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xc8\0\0\0\xc8", 8));
 }
 
 }  // namespace

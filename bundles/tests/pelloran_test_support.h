@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -71,6 +72,18 @@ struct Page {
     }
     ruvtest::WebSocketClient ws;
 };
+
+// The dictionary's keys in their order.
+inline std::vector<std::string> keys_of(dictionary *d)
+{
+    std::vector<std::string> names;
+    long n = 0;
+    symbol **keys = nullptr;
+    if (!d || dictionary_getkeys_ordered(d, &n, &keys) != 0) return names;
+    for (long i = 0; i < n; ++i) names.push_back(keys[i]->name);
+    dictionary_freekeys(d, n, keys);
+    return names;
+}
 
 // {"id": id, "data": data}; data stays the caller's.
 inline std::string envelope(const char *id, dictionary *data)
