@@ -6,24 +6,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/pelloran_instance.h"
 #include "ruv/attr.h"
-#include "ruv/class.h"
-#include "ruv/loader.h"
 #include "ruv/object.h"
-#include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 #include "websocket_client.h"
-
-#ifndef RUV_BUNDLES_DIR
-#error "RUV_BUNDLES_DIR must name the folder of the built bundles"
-#endif
 
 namespace {
 
@@ -35,20 +28,7 @@ constexpr int kSeconds = 10;
 
 object *package_manager()
 {
-    static object *x = [] {
-        char folder[MAX_PATH_CHARS] = "";
-        if (path_standardfolder(PATH_FOLDER_APPLICATION, folder) == 0)
-            std::filesystem::create_directories(folder);
-        char name[MAX_FILENAME_CHARS];
-        short bundles = 0;
-        object *ruv = static_cast<object *>(gensym("ruv")->thing);
-        if (ruv) object_attr_setchar(ruv, gensym("isruntime"), 0);
-        const bool loaded = path_frompathname(RUV_BUNDLES_DIR, &bundles, name) == 0 &&
-                            external_load("pelloran.rvq", bundles, nullptr) == 0;
-        if (ruv) object_attr_setchar(ruv, gensym("isruntime"), 1);
-        return loaded ? static_cast<object *>(gensym("##pelloran_pman##")->thing) : nullptr;
-    }();
-    return x;
+    return pelloran_instance("##pelloran_pman##");
 }
 
 // One page: its requests paced at kPerSecond, each reply's delay in milliseconds.
