@@ -25,6 +25,7 @@
 #include "ruv/project.h"
 #include "ruv/ruvdb.h"
 #include "ruv/symbol.h"
+#include "ruv/unibrowser_search.h"
 #include "test_files.h"
 #include "test_json.h"
 
@@ -147,7 +148,8 @@ TEST_F(PelloranQuery, PageSqlAnswersRowsWithTheRequestIdFirst)
 // Whatever a page sends that is not a read runs not at all: no rows, nothing changed.
 TEST_F(PelloranQuery, PageSqlOnlyReads)
 {
-    const std::string attached = (fs::path(ruvtest::scratch_folder("pelloran-attach")) / "other.db").string();
+    scratch = ruvtest::scratch_folder("pelloran-attach");
+    const std::string attached = (scratch / "other.db").string();
     const char *statements[] = {
         "DELETE FROM _things WHERE _kind = 'querytest'",
         "UPDATE _things SET _kind = 'gone' WHERE _kind = 'querytest'",
@@ -356,6 +358,36 @@ TEST_F(PelloranQuery, ProjectsOfTheProjectsFolderComeWithTheirCover)
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xc8\0\0\0\xc8", 8));
+}
+
+// Searches and completions answer what the search services answer for the same text
+// (the completion's text trimmed, the search's kept with its leading blank).
+TEST_F(PelloranQuery, SearchesAndCompletionsAnswerAsTheSearchServices)
+{
+    ASSERT_EQ(db_query_direct(
+                  db, nullptr,
+                  "UPDATE _things SET _tags = 'drum, loops' WHERE _kind = 'querytest' AND _name = 'alpha'"),
+              0);
+    using Fill = void (*)(dictionary *);
+    const struct {
+        std::string request;
+        const char *selector;
+        Fill fill;
+    } cases[] = {
+        {"autocomplete_tags t1     drum  ", "autocomplete_tags",
+         [](dictionary *d) { unibrowser_search_autocomplete_dosearch(1, "drum", d); }},
+        {"autocomplete_name t2 alp", "autocomplete_name",
+         [](dictionary *d) { unibrowser_search_autocomplete_dosearch(0, "alp", d); }},
+        {"filebrowser_search t3 alpha", "filebrowser_search",
+         [](dictionary *d) { unibrowser_search_dosearch(" alpha", d); }},
+    };
+    for (const auto &c : cases) {
+        dictionary *expected = dictionary_new();
+        dictionary_appendstring(expected, gensym("id"), c.request.substr(c.request.find(' ') + 1, 2).c_str());
+        c.fill(expected);
+        EXPECT_EQ(ask(c.request), envelope(c.selector, expected)) << c.request;
+        object_free(expected);
+    }
 }
 
 }  // namespace
