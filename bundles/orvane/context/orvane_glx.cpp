@@ -1,0 +1,319 @@
+// The platform GL layer on GLX: native pixel formats are frame-buffer configurations
+// chosen from our attribute lists, native contexts are GLX contexts drawing into a
+// 1 x 1 pbuffer of their own (the destinations of this bundle render into framebuffer
+// objects), and entry points come from the dynamic loader.
+#include <GL/glx.h>
+#include <GL/glxext.h>
+#include <dirent.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ruv/post.h"
+#include "tzl_glcontext.h"
+
+#ifndef GLX_RENDERER_ACCELERATED_MESA
+#define GLX_RENDERER_ACCELERATED_MESA 0x8186
+#endif
+#ifndef GLX_RGBA_FLOAT_BIT_ARB
+#define GLX_RGBA_FLOAT_BIT_ARB 0x00000004
+#define GLX_RGBA_FLOAT_TYPE_ARB 0x20B9
+#endif
+
+struct _nsgl_pixelformat {
+    Display *display;
+    GLXFBConfig config;
+    bool floatColor;
+    bool software;
+};
+
+struct _nsgl_context {
+    Display *display;
+    GLXContext context;
+    GLXPbuffer drawable;
+    int32_t swapInterval;
+};
+
+namespace {
+
+// One connection for the process: every context shares it, so objects can be shared
+// between them and a context made current stays valid for the process's life.
+Display *processDisplay()
+{
+    static Display *display = XOpenDisplay(nullptr);
+    return display;
+}
+
+// Whether the server's renderer is a hardware one. Asked through the renderer query
+// of Mesa; without that query nothing can be called accelerated.
+bool rendererAccelerated(Display *display)
+{
+    using QueryFn = Bool (*)(Display *, int, int, int, unsigned int *);
+    auto query = reinterpret_cast<QueryFn>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXQueryRendererIntegerMESA")));
+    const char *extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (!query || !extensions || !std::strstr(extensions, "GLX_MESA_query_renderer")) return false;
+    unsigned int accelerated = 0;
+    if (!query(display, DefaultScreen(display), 0, GLX_RENDERER_ACCELERATED_MESA, &accelerated)) return false;
+    return accelerated != 0;
+}
+
+// X errors while making contexts would end the process through the default handler;
+// they are caught here and turn into a refusal.
+int g_xErrors = 0;
+int trapXError(Display *, XErrorEvent *)
+{
+    ++g_xErrors;
+    return 0;
+}
+
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display *display) : display_(display)
+    {
+        XSync(display_, False);
+        g_xErrors = 0;
+        previous_ = XSetErrorHandler(trapXError);
+    }
+    ~XErrorTrap() { XSetErrorHandler(previous_); }
+    bool failed()
+    {
+        XSync(display_, False);
+        return g_xErrors != 0;
+    }
+
+private:
+    Display *display_;
+    int (*previous_)(Display *, XErrorEvent *) = nullptr;
+};
+
+bool takesValue(uint32_t code)
+{
+    switch (code) {
+        case 7:
+        case 8:
+        case 11:
+        case 12:
+        case 13:
+        case 55:
+        case 56:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+nsgl_pixelformat *nsglChoosePixelFormat(uint32_t *, const uint32_t *list)
+{
+    Display *display = processDisplay();
+    if (!display || !list) return nullptr;
+    int drawableBits = GLX_PBUFFER_BIT;
+    int colorBits = -1, alpha = -1, depth = -1, stencil = -1, aux = -1;
+    int sampleBuffers = -1, samples = -1;
+    bool floatColor = false, doubleBuffer = false, stereo = false, accelerated = false;
+    for (const uint32_t *at = list; *at; ++at) {
+        uint32_t code = *at;
+        int value = 0;
+        if (takesValue(code)) {
+            if (!at[1]) return nullptr;  // a value is missing: the list is cut short
+            value = static_cast<int>(*++at);
+        }
+        switch (code) {
+            case 5:
+                doubleBuffer = true;
+                break;
+            case 6:
+                stereo = true;
+                break;
+            case 7:
+                aux = value;
+                break;
+            case 8:
+                colorBits = value;
+                break;
+            case 11:
+                alpha = value;
+                break;
+            case 12:
+                depth = value;
+                break;
+            case 13:
+                stencil = value;
+                break;
+            case 55:
+                sampleBuffers = value;
+                break;
+            case 56:
+                samples = value;
+                break;
+            case 58:
+                floatColor = true;
+                break;
+            case 73:
+                accelerated = true;
+                break;
+            case 80:
+                drawableBits = GLX_WINDOW_BIT | GLX_PBUFFER_BIT;
+                break;
+            case 90:
+                drawableBits = GLX_PBUFFER_BIT;
+                break;
+            default:
+                break;  // full screen, multisample, no recovery: nothing to ask GLX
+        }
+    }
+    bool software = !rendererAccelerated(display);
+    if (accelerated && software) return nullptr;
+
+    std::vector<int> attributes = {GLX_DRAWABLE_TYPE, drawableBits, GLX_RENDER_TYPE,
+                                   floatColor ? GLX_RGBA_FLOAT_BIT_ARB : GLX_RGBA_BIT};
+    auto ask = [&](int name, int value) {
+        if (value >= 0) attributes.insert(attributes.end(), {name, value});
+    };
+    // The colour size counts red, green, blue and alpha alike: 32 asks 8 bits a component.
+    int component = colorBits > 0 ? colorBits / 4 : -1;
+    ask(GLX_RED_SIZE, component);
+    ask(GLX_GREEN_SIZE, component);
+    ask(GLX_BLUE_SIZE, component);
+    ask(GLX_ALPHA_SIZE, alpha);
+    ask(GLX_DEPTH_SIZE, depth);
+    ask(GLX_STENCIL_SIZE, stencil);
+    ask(GLX_AUX_BUFFERS, aux);
+    ask(GLX_SAMPLE_BUFFERS, sampleBuffers);
+    ask(GLX_SAMPLES, samples);
+    if (doubleBuffer) ask(GLX_DOUBLEBUFFER, True);
+    if (stereo) ask(GLX_STEREO, True);
+    attributes.push_back(None);
+
+    int count = 0;
+    GLXFBConfig *configs = glXChooseFBConfig(display, DefaultScreen(display), attributes.data(), &count);
+    if (!configs) return nullptr;
+    GLXFBConfig config = count > 0 ? configs[0] : nullptr;
+    XFree(configs);
+    if (!config) return nullptr;
+    return new nsgl_pixelformat{display, config, floatColor, software};
+}
+
+void nsglDestroyPixelFormat(nsgl_pixelformat *pf)
+{
+    delete pf;
+}
+
+long nsglPixelFormatIsSoftware(const nsgl_pixelformat *pf)
+{
+    return pf && pf->software;
+}
+
+long tzl_gl_context_docreate(tzl_gl_context_data *data, tzl_gl_context *share)
+{
+    if (!data) return TZL_ERR_INVALID_PTR;
+    nsgl_pixelformat *pf = data->native_pixelformat;
+    nsgl_context *made = nullptr;
+    if (pf) {
+        XErrorTrap trap(pf->display);
+        GLXContext shareWith = share && share->native ? share->native->context : nullptr;
+        GLXContext context =
+            glXCreateNewContext(pf->display, pf->config,
+                                pf->floatColor ? GLX_RGBA_FLOAT_TYPE_ARB : GLX_RGBA_TYPE, shareWith, True);
+        const int size[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+        GLXPbuffer drawable = context ? glXCreatePbuffer(pf->display, pf->config, size) : 0;
+        if (trap.failed() || !context || !drawable) {
+            if (drawable) glXDestroyPbuffer(pf->display, drawable);
+            if (context) glXDestroyContext(pf->display, context);
+        } else {
+            made = new nsgl_context{pf->display, context, drawable, 1};
+        }
+    }
+    if (!made) {
+        tzl_gl_report_error("tzl.gl.context: error creating context");
+        return TZL_ERR_GENERIC;
+    }
+    data->native = made;
+    return TZL_ERR_NONE;
+}
+
+void nsglDestroyContext(nsgl_context *native)
+{
+    if (!native) return;
+    if (glXGetCurrentContext() == native->context)
+        glXMakeContextCurrent(native->display, None, None, nullptr);
+    glXDestroyPbuffer(native->display, native->drawable);
+    glXDestroyContext(native->display, native->context);
+    delete native;
+}
+
+void nsglSetCurrentContext(nsgl_context *native)
+{
+    if (native) glXMakeContextCurrent(native->display, native->drawable, native->drawable, native->context);
+}
+
+void *nsglGetCurrentContext(void)
+{
+    return glXGetCurrentContext();
+}
+
+void *nsglNativeHandle(const nsgl_context *native)
+{
+    return native ? native->context : nullptr;
+}
+
+// A pbuffer never moves nor changes size on its own.
+void nsglUpdateContext(nsgl_context *) {}
+
+void nsglSwapBuffers(nsgl_context *native)
+{
+    if (native) glXSwapBuffers(native->display, native->drawable);
+}
+
+// The virtual server has no swap control: the interval is kept and otherwise ignored.
+void nsglSetSwapInteval(nsgl_context *native, const int32_t *value)
+{
+    if (native && value) native->swapInterval = *value;
+}
+
+void nsglSetRect(nsgl_context *, const void *) {}
+
+void *nsglGetProcAddress(const char *name)
+{
+    if (!name) return nullptr;
+    // Asked of libGL itself: its own lookup answers any name, known or not.
+    static void *library = dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL);
+    void *address = library ? dlsym(library, name) : nullptr;
+    if (!address) object_error(nullptr, "%s: NULL", name);
+    return address;
+}
+
+long getGPUModelVRAM(void)
+{
+    const char *root = "/sys/bus/pci/devices";
+    DIR *dir = opendir(root);
+    if (!dir) return 0;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string base = std::string(root) + "/" + entry->d_name;
+        auto readLine = [&](const char *file) {
+            char line[64] = {0};
+            if (FILE *f = std::fopen((base + "/" + file).c_str(), "r")) {
+                if (!std::fgets(line, sizeof line, f)) line[0] = 0;
+                std::fclose(f);
+            }
+            line[std::strcspn(line, "\n")] = 0;
+            return std::string(line);
+        };
+        std::string cls = readLine("class");
+        if (cls.rfind("0x03", 0) != 0) continue;
+        std::string model = readLine("vendor") + ":" + readLine("device");
+        std::printf("%s : Unknown VRAM Size\n", model.c_str());
+    }
+    closedir(dir);
+    return 0;
+}
+
+}  // extern "C"
