@@ -158,3 +158,8 @@ long tzl_gl_is_min_version(long major, long minor, long release)
 }
 
 }  // extern "C"
+
+extern "C" tzl_gl_context *tzl_gl_stored_context(void)
+{
+    return g_tzl_gl_context;
+}

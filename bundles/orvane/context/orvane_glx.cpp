@@ -290,6 +290,14 @@ void *nsglGetProcAddress(const char *name)
     return address;
 }
 
+long nsglHasPbuffers(void)
+{
+    Display *display = processDisplay();
+    int major = 0, minor = 0;
+    if (!display || !glXQueryVersion(display, &major, &minor)) return 0;
+    return major > 1 || (major == 1 && minor >= 3);
+}
+
 long getGPUModelVRAM(void)
 {
     const char *root = "/sys/bus/pci/devices";

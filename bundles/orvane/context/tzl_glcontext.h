@@ -29,6 +29,95 @@ typedef struct _nsgl_context nsgl_context;
 typedef struct _tzl_gl_proctable tzl_gl_proctable;
 typedef struct _tzl_gl_support tzl_gl_support;
 
+// Every field of the support record in its order; NAMED ones can be asked by name.
+#define TZL_GL_SUPPORT_FIELDS(NAMED, UNNAMED) \
+    UNNAMED(valid)                            \
+    NAMED(color_buffer_float)                 \
+    NAMED(color_float_pixels)                 \
+    NAMED(color_red_bits)                     \
+    NAMED(color_green_bits)                   \
+    NAMED(color_blue_bits)                    \
+    NAMED(color_alpha_bits)                   \
+    NAMED(color_index_bits)                   \
+    NAMED(accum_red_bits)                     \
+    NAMED(accum_green_bits)                   \
+    NAMED(accum_blue_bits)                    \
+    NAMED(accum_alpha_bits)                   \
+    NAMED(stencil_bits)                       \
+    NAMED(depth_bits)                         \
+    NAMED(aux_buffers)                        \
+    NAMED(multitexture)                       \
+    NAMED(multisample)                        \
+    NAMED(multisample_buffers)                \
+    NAMED(multisample_samples)                \
+    NAMED(light_count)                        \
+    NAMED(texture_units)                      \
+    NAMED(texture_image_units)                \
+    NAMED(texture_max_size)                   \
+    NAMED(texture_3d)                         \
+    NAMED(texture_cubemap)                    \
+    NAMED(texture_depth)                      \
+    NAMED(texture_shadow)                     \
+    NAMED(texture_float)                      \
+    NAMED(texture_env)                        \
+    NAMED(texture_env_add)                    \
+    NAMED(texture_env_combine)                \
+    NAMED(texture_env_crossbar)               \
+    NAMED(texture_env_dot3)                   \
+    NAMED(texture_env_target)                 \
+    NAMED(texture_border_clamp)               \
+    NAMED(texture_mirrored_repeat)            \
+    NAMED(texture_anisotropic)                \
+    NAMED(texture_max_anisotropy)             \
+    NAMED(texture_rect)                       \
+    NAMED(texture_rect_target)                \
+    NAMED(texture_rect_uniform)               \
+    NAMED(texture_compression)                \
+    NAMED(texture_compression_s3tc)           \
+    NAMED(texture_compression_vtc)            \
+    NAMED(texture_range)                      \
+    NAMED(client_storage)                     \
+    NAMED(pixel_float16)                      \
+    NAMED(pixel_float32)                      \
+    NAMED(pixel_float_target)                 \
+    NAMED(pbo)                                \
+    NAMED(fbo)                                \
+    NAMED(vbo)                                \
+    NAMED(pbuffer)                            \
+    NAMED(pbuffer_float)                      \
+    NAMED(pbuffer_float_target)               \
+    NAMED(pbuffer_rtt)                        \
+    NAMED(pbuffer_rtt_rect)                   \
+    NAMED(pbuffer_rtt_rect_target)            \
+    NAMED(pbuffer_rtt_depth)                  \
+    NAMED(shader_objects_glsl_arb)            \
+    NAMED(vertex_shader_glsl_arb)             \
+    NAMED(fragment_shader_glsl_arb)           \
+    NAMED(shading_language_support_glsl_arb)  \
+    NAMED(vertex_program_arb)                 \
+    NAMED(fragment_program_arb)               \
+    NAMED(vertex_program_nv)                  \
+    NAMED(vertex_program_nv_version)          \
+    NAMED(fragment_program_nv)                \
+    NAMED(fragment_program_nv_version)        \
+    NAMED(fragment_program_shadow)            \
+    UNNAMED(geometry_shader4)                 \
+    UNNAMED(gpu_program4)                     \
+    UNNAMED(transform_feedback)               \
+    UNNAMED(gpu_program_parameters)           \
+    UNNAMED(gpu_shader4)                      \
+    NAMED(version_major)                      \
+    NAMED(version_minor)                      \
+    NAMED(version_release)                    \
+    UNNAMED(glsl_version_major)               \
+    UNNAMED(glsl_version_minor)
+
+#define TZL_GL_SUPPORT_FIELD(name) long name;
+struct _tzl_gl_support {
+    TZL_GL_SUPPORT_FIELDS(TZL_GL_SUPPORT_FIELD, TZL_GL_SUPPORT_FIELD)
+};
+#undef TZL_GL_SUPPORT_FIELD
+
 typedef struct _tzl_gl_context {
     nsgl_context *native;
     uint32_t display;
@@ -144,6 +233,17 @@ long tzl_gl_context_pixelformat_is_valid(const tzl_gl_context_data *data);
 long tzl_gl_pixelformat_destroy_native(nsgl_pixelformat *native);
 long tzl_gl_context_pixelformat_fallback(tzl_gl_context_data *data);
 
+// The support record, one for the process.
+tzl_gl_support *tzl_gl_support_new(void);
+void tzl_gl_support_free(tzl_gl_support *support);
+long tzl_gl_support_init(tzl_gl_support *support, const char *extensions);
+long tzl_gl_support_field_value(const tzl_gl_support *support, symbol *name);
+void tzl_gl_support_fields_init(void);
+long tzl_gl_support_check_extension(const char *extensions, const char *name);
+tzl_gl_support *tzl_gl_get_support(void);
+long tzl_gl_support_valid(tzl_gl_support **cursor);
+long tzl_gl_is_extension_supported(const tzl_gl_context *ctx, const char *name);
+
 // The platform GL layer (GLX).
 nsgl_pixelformat *nsglChoosePixelFormat(uint32_t *display, const uint32_t *list);
 void nsglDestroyPixelFormat(nsgl_pixelformat *pf);
@@ -161,6 +261,10 @@ void nsglSetRect(nsgl_context *native, const void *rect);
 // Whether a native pixel format was chosen without an accelerated renderer.
 long nsglPixelFormatIsSoftware(const nsgl_pixelformat *pf);
 void *nsglGetProcAddress(const char *name);
+// Whether the server's GLX has pbuffers (version 1.3 or later).
+long nsglHasPbuffers(void);
+// The current record without asking the system (the support lookup reads it so).
+tzl_gl_context *tzl_gl_stored_context(void);
 long getGPUModelVRAM(void);
 
 #ifdef __cplusplus
