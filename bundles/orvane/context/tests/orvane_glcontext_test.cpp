@@ -8,39 +8,14 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "orvane_test_context.h"
 #include "tzl_glcontext.h"
 
 namespace {
 
-// A native context made the way context creation makes one for a request: a record
-// with the request's flags, the step-down until the system accepts it, then GLX.
-struct NativeContext {
-    tzl_gl_context_data data{};
-    tzl_gl_pixelformat *pf = nullptr;
-
-    explicit NativeContext(long flags, long kind = 0)
-    {
-        tzl_gl_context_data_init(&data);
-        pf = tzl_gl_pixelformat_new();
-        pf->target_kind = kind;
-        tzl_gl_context_pixelformat_from_info(pf, &flags);
-        data.pixelformat = pf;
-        tzl_gl_pixelformat_create_attributes(pf, &data.attributes, &data.attribute_count);
-        tzl_gl_context_pixelformat_setup(&data, kind);
-        tzl_gl_context_pixelformat_fallback(&data);
-        if (data.native_pixelformat) tzl_gl_context_docreate(&data, nullptr);
-    }
-    ~NativeContext()
-    {
-        nsglDestroyContext(data.native);
-        tzl_gl_pixelformat_destroy_native(data.native_pixelformat);
-        tzl_gl_pixelformat_free_attributes(data.attributes, data.attribute_count);
-        tzl_gl_pixelformat_free(pf);
-    }
-    std::vector<uint32_t> attributes() const
-    {
-        return std::vector<uint32_t>(data.attributes, data.attributes + data.attribute_count);
-    }
+// Contexts here are made current by the tests themselves.
+struct NativeContext : TestContext {
+    explicit NativeContext(long flags, long kind = 0) : TestContext(flags, false, kind) {}
 };
 
 tzl_gl_context recordFor(nsgl_context *native)

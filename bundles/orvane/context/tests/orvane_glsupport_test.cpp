@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "orvane_test_context.h"
 #include "ruv/symbol.h"
 #include "tzl_glcontext.h"
 
@@ -37,38 +38,18 @@ TEST(GlSupportExtension, TokensMatchTheNameInOrder)
     EXPECT_FALSE(tzl_gl_is_extension_supported(nullptr, "GL_EXT_framebuffer_object"));
 }
 
-// A current context on this server, made as creation makes a kind-4 one.
+// A current context on this server, with the process's support record.
 class GuiGlSupport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tzl_gl_context_data_init(&data_);
-        pf_ = tzl_gl_pixelformat_new();
-        pf_->target_kind = 0;
-        pf_->accelerated = 0;
-        pf_->depth_bits = 16;
-        data_.pixelformat = pf_;
-        tzl_gl_context_pixelformat_setup(&data_, 4);
-        ASSERT_NE(data_.native_pixelformat, nullptr);
-        ASSERT_EQ(tzl_gl_context_docreate(&data_, nullptr), 0);
-        record_.native = data_.native;
-        record_.target_kind = TZL_GL_TARGET_NONE;
-        record_.support = tzl_gl_support_new();
-        tzl_gl_set_context(&record_);
-        ASSERT_EQ(tzl_gl_get_context(), &record_);
+        ASSERT_TRUE(context_.current());
+        context_.record.support = tzl_gl_support_new();
     }
-    void TearDown() override
-    {
-        tzl_gl_set_context(nullptr);
-        nsglDestroyContext(data_.native);
-        tzl_gl_pixelformat_destroy_native(data_.native_pixelformat);
-        tzl_gl_pixelformat_free(pf_);
-    }
-    long field(const char *name) { return tzl_gl_support_field_value(record_.support, gensym(name)); }
+    long field(const char *name) { return tzl_gl_support_field_value(context_.record.support, gensym(name)); }
 
-    tzl_gl_context_data data_{};
-    tzl_gl_pixelformat *pf_ = nullptr;
-    tzl_gl_context record_{};
+    TestContext context_;
+    tzl_gl_context &record_ = context_.record;
 };
 
 TEST_F(GuiGlSupport, FilledOnceFromThisServer)
