@@ -68,8 +68,7 @@ tzl_gl_context *tzl_gl_get_context(void)
 {
     tzl_gl_context *ctx = g_tzl_gl_context;
     if (!ctx || !ctx->native) return nullptr;
-    void *current = nsglGetCurrentContext();
-    return current && current == nsglNativeHandle(ctx->native) ? ctx : nullptr;
+    return nsglIsCurrentContext(ctx->native) ? ctx : nullptr;
 }
 
 long tzl_gl_update_context(tzl_gl_context *ctx)

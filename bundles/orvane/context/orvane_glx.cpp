@@ -35,6 +35,8 @@ struct _nsgl_context {
     GLXContext context;
     GLXPbuffer drawable;
     int32_t swapInterval;
+    // The driver's own record of this context, seen while it was current (below).
+    void *driverContext;
 };
 
 namespace {
@@ -104,6 +106,22 @@ bool takesValue(uint32_t code)
         default:
             return false;
     }
+}
+
+// GLX's own current-context query goes through the dispatch library, which checks for
+// a fork with a system call at every query: far too slow for the table selection made
+// before every GL call through the entry-point table. Mesa keeps the current context of
+// each thread where its GL library reads it; with the driver's record of our context
+// taken when we made it current, comparing the two answers the same question at the
+// cost of a thread-local read.
+using DriverContextFn = void *(*)();
+DriverContextFn driverCurrent()
+{
+    static DriverContextFn fn = [] {
+        void *library = dlopen("libglapi.so.0", RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<DriverContextFn>(dlsym(library, "_glapi_get_context")) : nullptr;
+    }();
+    return fn;
 }
 
 }  // namespace
@@ -228,7 +246,7 @@ long tzl_gl_context_docreate(tzl_gl_context_data *data, tzl_gl_context *share)
             if (drawable) glXDestroyPbuffer(pf->display, drawable);
             if (context) glXDestroyContext(pf->display, context);
         } else {
-            made = new nsgl_context{pf->display, context, drawable, 1};
+            made = new nsgl_context{pf->display, context, drawable, 1, nullptr};
         }
     }
     if (!made) {
@@ -251,7 +269,18 @@ void nsglDestroyContext(nsgl_context *native)
 
 void nsglSetCurrentContext(nsgl_context *native)
 {
-    if (native) glXMakeContextCurrent(native->display, native->drawable, native->drawable, native->context);
+    if (!native) return;
+    if (!glXMakeContextCurrent(native->display, native->drawable, native->drawable, native->context)) return;
+    DriverContextFn current = driverCurrent();
+    if (current && !native->driverContext) native->driverContext = current();
+}
+
+long nsglIsCurrentContext(const nsgl_context *native)
+{
+    if (!native) return 0;
+    DriverContextFn current = driverCurrent();
+    if (current && native->driverContext) return current() == native->driverContext;
+    return glXGetCurrentContext() == native->context;
 }
 
 void *nsglGetCurrentContext(void)

@@ -254,6 +254,9 @@ void nsglSetCurrentContext(nsgl_context *native);
 void *nsglGetCurrentContext(void);
 // The GLXContext behind a native context, to compare with nsglGetCurrentContext.
 void *nsglNativeHandle(const nsgl_context *native);
+// Whether the native context is the calling thread's current one (the question
+// glXGetCurrentContext answers, asked cheaply).
+long nsglIsCurrentContext(const nsgl_context *native);
 void nsglUpdateContext(nsgl_context *native);
 void nsglSwapBuffers(nsgl_context *native);
 void nsglSetSwapInteval(nsgl_context *native, const int32_t *value);

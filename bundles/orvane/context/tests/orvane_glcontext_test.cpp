@@ -3,6 +3,8 @@
 // this software renderer, pbuffer contexts and entry-point lookup.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+// After the test framework: its names clash with the X macros.
+#include <GL/glx.h>
 
 #include <string>
 #include <vector>
@@ -37,9 +39,23 @@ TEST(GuiGlCurrentContext, AnsweredOnlyWhileItsNativeContextIsTheSystemsCurrent)
     EXPECT_EQ(tzl_gl_get_context(), &record);
     EXPECT_EQ(nsglGetCurrentContext(), nsglNativeHandle(a.data.native));
 
-    // Other code makes its own context current: the record is no longer answered.
+    // Other code makes its own context current straight through GLX: the record is no
+    // longer answered, nor when our context comes back through GLX without us.
     nsglSetCurrentContext(b.data.native);
+    Display *display = glXGetCurrentDisplay();
+    GLXDrawable drawableB = glXGetCurrentDrawable();
+    nsglSetCurrentContext(a.data.native);
+    GLXDrawable drawableA = glXGetCurrentDrawable();
+    ASSERT_EQ(tzl_gl_get_context(), &record);
+    glXMakeContextCurrent(display, drawableB, drawableB,
+                          static_cast<GLXContext>(nsglNativeHandle(b.data.native)));
     EXPECT_EQ(tzl_gl_get_context(), nullptr);
+    glXMakeContextCurrent(display, drawableA, drawableA,
+                          static_cast<GLXContext>(nsglNativeHandle(a.data.native)));
+    EXPECT_EQ(tzl_gl_get_context(), &record);
+    glXMakeContextCurrent(display, 0, 0, nullptr);
+    EXPECT_EQ(tzl_gl_get_context(), nullptr);
+    nsglSetCurrentContext(b.data.native);
 
     // Setting none leaves the system's current context as it was.
     EXPECT_EQ(tzl_gl_set_context(nullptr), 1);
