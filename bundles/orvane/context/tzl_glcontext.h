@@ -197,6 +197,14 @@ enum : long {
 
 extern long _tzl_glerrorcheck;
 
+// Context records.
+tzl_gl_context *tzl_gl_create_context(void *target, tzl_gl_context_info *info);
+void tzl_gl_destroy_context(tzl_gl_context *ctx);
+long tzl_gl_context_set_from_context_data(tzl_gl_context *ctx, tzl_gl_context_data *data, void *target,
+                                          long kind);
+// Where creation takes a record's memory (tests make it fail).
+extern void *(*tzl_gl_context_record_alloc)(long size);
+
 // Current context and errors.
 long tzl_gl_set_context(tzl_gl_context *ctx);
 tzl_gl_context *tzl_gl_get_context(void);
