@@ -2,8 +2,9 @@
 // object that records every message it gets (and whether it came inside the list's
 // edit context): the rows and the "New..." row, the commands as a table of (state,
 // enabled), the exact messages of the commands and gestures, renaming in place, moving
-// rows, the selection never resting on "New...", and a freed snapshot object. The
-// list is written as pictures/snapshot_window.png.
+// rows, the selection never resting on "New...", a freed snapshot object, and the
+// window following the patcher window in front. The list is written as
+// pictures/snapshot_window.png.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,6 +14,7 @@
 
 #include "editor/toolwindows/snapshotlistview.h"
 #include "editor/toolwindows/snapshotwindow.h"
+#include "gui_display.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -364,6 +366,53 @@ TEST_F(GuiSnapshotWindow, EmbedColumnClickTogglesAtOnceAndFreedObjectIsForgotten
     EXPECT_EQ(enabled("importsnapshots"), 0);
     object *patcher = static_cast<object *>(object_attr_getobj(win_, S("patcher")));
     EXPECT_EQ(object_attr_getsym(patcher, S("title")), S("snapshots"));
+}
+
+void *patcher_can_snapshot(object *)
+{
+    return reinterpret_cast<void *>(1);
+}
+
+object *window_of(object *view)
+{
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    return wind;
+}
+
+// The view's window in front, as the application records it.
+bool bring_forward(object *view)
+{
+    object *wind = window_of(view);
+    if (!wind) return false;
+    object_method(wind, S("bringtofront"));
+    return ruvtest::run_loop_until([&] {
+        return object_attr_getobj(static_cast<object *>(S("ruv")->thing), S("activewindow")) == wind &&
+               object_attr_getchar(view, S("active"));
+    });
+}
+
+// With nothing selected the window shows the snapshots of the patcher whose window is
+// in front, and turns to the other patcher when its window comes forward.
+TEST_F(GuiSnapshotWindow, FollowsThePatcherWindowInFront)
+{
+    ASSERT_NE(S("ruv")->thing, nullptr);
+    object *patchers[2] = {};
+    object *views[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        patchers[i] = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patchers[i], nullptr);
+        views[i] = jpatcher_vis(reinterpret_cast<jpatcher *>(patchers[i]));
+        ASSERT_NE(views[i], nullptr);
+    }
+    // Patchers answer "cansnapshot" once they keep a snapshot list; these two answer yes.
+    class_addmethod(object_class(patchers[0]), M(patcher_can_snapshot), "cansnapshot", atomtype_cant, 0);
+    for (int i : {0, 1, 0}) {
+        ASSERT_TRUE(bring_forward(views[i])) << i;
+        EXPECT_EQ(object_attr_getobj(win_, S("snapshotobject")), patchers[i])
+            << "patcher " << i << " in front";
+    }
+    for (object *p : patchers) object_free(p);
 }
 
 }  // namespace

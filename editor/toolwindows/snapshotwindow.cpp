@@ -195,8 +195,10 @@ void set_activeview(t_snapshotwindow *x, object *view)
 
 object *view_of_window(object *window)
 {
-    object *view = nullptr;
-    if (alive(window) && zgetfn(window, S("getassoc"))) object_method(window, S("getassoc"), &view);
+    // A window answers "getassoc" with the object it shows.
+    object *view = alive(window) && zgetfn(window, S("getassoc"))
+                       ? static_cast<object *>(object_method(window, S("getassoc")))
+                       : nullptr;
     return alive(view) ? view : nullptr;
 }
 
