@@ -275,6 +275,29 @@ protected:
         if (x && object_classname(x) == S("ruv~")) outlet_add(outlet_nth(x, outputs() - 2), recorder_);
         return x && object_classname(x) == S("ruv~") ? x : nullptr;
     }
+    // The box "ruv~ b.ruvpat" made from an entry that holds the snapshot the box x saves,
+    // as a document being read (or a message) makes it.
+    object *box_with_snapshot_of(object *x, bool loading)
+    {
+        dictionary *saved = dictionary_new();
+        object_method(x, S("appendtodictionary"), saved);
+        object *snapshot = nullptr;
+        dictionary *entry =
+            dictionary_sprintf("@ruvclass newobj @text \"ruv~ b.ruvpat\" @patching_rect 10. 60. 120. 22.");
+        if (dictionary_getdictionary(saved, S("snapshot"), &snapshot) == RUV_ERR_NONE && snapshot)
+            dictionary_appenddictionary(
+                entry, S("snapshot"),
+                reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(snapshot))));
+        object_free(saved);
+        atom a, made{};
+        atom_setobj(&a, entry);
+        if (loading)
+            eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_NONE, nullptr, nullptr);
+        const long err = jpatcher_newobject(reinterpret_cast<jpatcher *>(patcher_), nullptr, 1, &a, &made);
+        if (loading) eventcontext_end();
+        object_free(entry);
+        return err == 0 && snapshot ? static_cast<object *>(atom_getobj(&made)) : nullptr;
+    }
     long inputs() const { return box_ ? jbox_numinlets(reinterpret_cast<jbox *>(box_)) : -1; }
     long outputs() const { return box_ ? jbox_numoutlets(reinterpret_cast<jbox *>(box_)) : -1; }
     object *device(object *x)
@@ -890,34 +913,40 @@ TEST_F(DeviceHost, TheBoxKeepsTheDeviceAsSnapshotsThatItsDocumentSavesAndRestore
     object_method(x, S("notify"), S("nobox"), S("param_valuechanged"), &hub->ob,
                   reinterpret_cast<void *>(1L));
     EXPECT_EQ(object_attr_getlong(x, S("snapshotvalid")), 0);
-    dictionary *saved = dictionary_new();
-    object_method(x, S("appendtodictionary"), saved);
-    object *snapshot = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(saved, S("snapshot"), &snapshot), RUV_ERR_NONE);
-    object_obex_chuck(device(x), S("_parameter_hub"));
-    object_free(hub);
-
     // A box of a document being read, naming the other device, takes the saved
     // snapshot's device once the document has loaded.
-    dictionary *entry =
-        dictionary_sprintf("@ruvclass newobj @text \"ruv~ b.ruvpat\" @patching_rect 10. 60. 120. 22.");
-    dictionary_appenddictionary(
-        entry, S("snapshot"),
-        reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(snapshot))));
-    object_free(saved);
-    atom a, made{};
-    atom_setobj(&a, entry);
-    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_NONE, nullptr, nullptr);
-    ASSERT_EQ(jpatcher_newobject(reinterpret_cast<jpatcher *>(patcher_), nullptr, 1, &a, &made), 0);
-    eventcontext_end();
-    object_free(entry);
-    auto *restored = static_cast<object *>(atom_getobj(&made));
+    object *restored = box_with_snapshot_of(x, true);
+    object_obex_chuck(device(x), S("_parameter_hub"));
+    object_free(hub);
+    ASSERT_NE(restored, nullptr);
     object *y = jbox_get_object(restored);
     ASSERT_NE(y, nullptr);
     EXPECT_EQ(object_attr_getsym(y, S("patchername")), S("b.ruvpat"));
     object_notify(patcher_, S("loadbang_end"), nullptr);
     EXPECT_EQ(object_attr_getsym(y, S("patchername")), S("a.ruvpat"));
     EXPECT_EQ(jbox_numinlets(reinterpret_cast<jbox *>(restored)), 4);
+    object_free(restored);
+}
+
+// A box made by a message outside any document load, carrying a saved snapshot of
+// another device, comes up with the snapshot's device and values.
+TEST_F(DeviceHost, ABoxMadeOutsideALoadWithASavedSnapshotComesUpWithIt)
+{
+    write_device("a.ruvpat", {"plugin~ 1 2 3"});
+    write_device("b.ruvpat", {"plugin~ 1"});
+    object *x = host("a.ruvpat");
+    ASSERT_NE(x, nullptr);
+    typedmess(x, S("snapshot"), 0, nullptr);
+    ASSERT_EQ(eventcontext_findtype(EVENTCONTEXT_CLASS_LOADING), nullptr);
+    object *restored = box_with_snapshot_of(x, false);
+    ASSERT_NE(restored, nullptr);
+    object *y = jbox_get_object(restored);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(object_attr_getsym(y, S("patchername")), S("a.ruvpat"));
+    EXPECT_EQ(jbox_numinlets(reinterpret_cast<jbox *>(restored)), 4);
+    object *helper = nullptr;
+    ASSERT_EQ(object_obex_lookup(device(y), S("##plugdevice##"), &helper), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_getlong(helper, S("ready")), 1) << "the helper is ready once the box has restored";
     object_free(restored);
 }
 

@@ -876,11 +876,10 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
     dosetpatchername(x, S("patchername"), 1, &a);
 
     eventcontext *loading = eventcontext_findtype(EVENTCONTEXT_CLASS_LOADING);
-    if (loading && loading->variant != EVENTCONTEXT_VARIANT_DEVICEHOST) {
+    const bool document_loads = loading && loading->variant != EVENTCONTEXT_VARIANT_DEVICEHOST;
+    if (document_loads) {
         object_attach_byptr_register(x, patcher, S("nobox"));
         x->containing = patcher;
-    } else {
-        device_ready(x);
     }
 
     x->mcwrapper = static_cast<object *>(S("__mc.wrapper~__")->thing);
@@ -900,6 +899,9 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
         set_signal_outlets(x, x->outputs);
     }
     x->constructed = 1;
+    // A snapshot names the device it holds: recalling one may load another device and
+    // change the ports, which only a constructed box does.
+    if (!document_loads) device_ready(x);
     return x;
 }
 
