@@ -325,6 +325,8 @@ void free_timers(ParamObject *p);
 // lifecycle
 void param_object_loadfn(ParamObject *p);
 void param_object_bogusify(ParamObject *p);
+// Frees the parameter's cached value and the dictionaries it holds.
+void param_free_cached(ParamObject *p);
 void param_atom_fix_objects(const atom *src, atom *dst, bool freeit);
 object *hub_of(ParamObject *p);
 object *hubholder_of(object *patcher);

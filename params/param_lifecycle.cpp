@@ -147,6 +147,16 @@ symbol *param_object_get_boxpath(ParamObject *p)
     return path ? path : syms().empty;
 }
 
+void param_free_cached(ParamObject *p)
+{
+    // The cached value owns the dictionaries that fixing its atoms cloned.
+    for (long i = 0; p->cached && i < p->cachedcount; ++i)
+        if (atomisdictionary(p->cached + i)) object_free(atom_getobj(p->cached + i));
+    sysmem_freeptr(p->cached);
+    p->cached = nullptr;
+    p->cachedcount = 0;
+}
+
 void param_atom_fix_objects(const atom *src, atom *dst, bool freeit)
 {
     if (atom_gettype(src) != atomtype_obj) {
@@ -160,6 +170,7 @@ void param_atom_fix_objects(const atom *src, atom *dst, bool freeit)
         if (freeit) object_free(o);
     } else if (atomisdictionary(src)) {
         atom_setobj(dst, dictionary_clone(reinterpret_cast<dictionary *>(o)));
+        if (freeit) object_free(o);
     } else {
         atom_setsym(dst, syms().empty);
     }
@@ -679,9 +690,7 @@ void param_object_bogusify(ParamObject *p)
                 if (object *parent = jpatcher_get_parentpatcher(patcher))
                     state = transaction_state(parent, {"De-encapsulate"});
         }
-        sysmem_freeptr(p->cached);
-        p->cached = nullptr;
-        p->cachedcount = 0;
+        param_free_cached(p);
         long n = 0;
         atom *av = nullptr;
         if (owner_valueattr(owner) && object_attr_getvalueof(owner, syms().valueof, &n, &av) == RUV_ERR_NONE) {

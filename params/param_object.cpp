@@ -797,7 +797,7 @@ void param_object_free(ParamObject *p)
     sysmem_freeptr(p->enumv);
     sysmem_freeptr(p->icons);
     if (p->initial) object_free(p->initial);
-    sysmem_freeptr(p->cached);
+    param_free_cached(p);
     if (p->regname && p->regname != syms().empty) drop_from_registry(p);
     if (p->stored) object_free(p->stored);
     critical_free(p->lock);
