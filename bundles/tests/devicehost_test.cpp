@@ -37,6 +37,7 @@
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/parameter.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -926,6 +927,34 @@ TEST_F(DeviceHost, TheBoxKeepsTheDeviceAsSnapshotsThatItsDocumentSavesAndRestore
     EXPECT_EQ(object_attr_getsym(y, S("patchername")), S("a.ruvpat"));
     EXPECT_EQ(jbox_numinlets(reinterpret_cast<jbox *>(restored)), 4);
     object_free(restored);
+}
+
+// The box is one blob parameter of the patcher around it, enabled from its creation,
+// whose value attribute offers no initial value.
+TEST_F(DeviceHost, TheBoxIsABlobParameterWithoutAnInitialValue)
+{
+    write_device("a.ruvpat", {"plugin~"});
+    for (const bool loading : {false, true}) {
+        if (loading)
+            eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_NONE, nullptr, nullptr);
+        object *x = host("a.ruvpat");
+        if (loading) eventcontext_end();
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(object_attr_getlong(x, S("parameter_enable")), 1) << "loading " << loading;
+        EXPECT_EQ(object_parameter_is_parameter(x), 1) << "loading " << loading;
+        object *p = object_parameter_getparameter(x);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(object_attr_getlong(p, S("parameter_type")), PARAM_TYPE_BLOB);
+        EXPECT_EQ(object_attr_getlong(p, S("parameter_noblobcache")), 1);
+        object *va = object_attr_get(x, S("valueof"));
+        ASSERT_NE(va, nullptr);
+        for (const char *hidden : {"parameter_initial_enable", "parameter_invisible", "parameter_initial"})
+            EXPECT_EQ(object_attr_attr_getlong(va, S(hidden), S("invisible")), 1) << hidden;
+        EXPECT_EQ(object_attr_attr_getlong(va, S("parameter_initial"), S("inspector")), 0);
+        EXPECT_EQ(object_attr_getlong(va, S("parameter_initial_editable")), 0);
+        object_free(box_);
+        box_ = nullptr;
+    }
 }
 
 // A box made by a message outside any document load, carrying a saved snapshot of

@@ -26,6 +26,7 @@
 #include "ruv/lockfreequeue.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/parameter.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/proxy.h"
@@ -741,6 +742,18 @@ void applysnapshotpayload(t_ruvtilde *x, dictionary *payload)
         object_method(hub, S("setvaluedictionary"), values);
 }
 
+// The device's values are its snapshots': a blob has no initial value of its own to
+// show, enable or edit.
+void parameter_attr_override(t_ruvtilde *, object *owner)
+{
+    if (!owner) return;
+    for (const char *name : {"parameter_initial_enable", "parameter_invisible", "parameter_initial"})
+        if (object_attr_get(owner, S(name))) object_attr_setinvisible(owner, S(name), 1);
+    if (object_attr_get(owner, S("parameter_initial")))
+        object_attr_addattr_parse(owner, "parameter_initial", "inspector", S("long"), 0, "0");
+    object_attr_setlong(owner, S("parameter_initial_editable"), 0);
+}
+
 // The box's snapshots are saved with it, and are its value.
 void appendtodictionary(t_ruvtilde *x, dictionary *d)
 {
@@ -866,6 +879,9 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
     x->indrop = zgetfn(patcher, S("isindrop")) && object_method(patcher, S("isindrop")) ? 1 : 0;
 
     dictionary_deleteentry(d, S("patchername"));
+    // The whole device is one value of the patcher around it, recalled with its snapshots.
+    object_parameter_init_flags(box_object(x), PARAM_TYPE_BLOB, 1);
+    object_attr_setlong(x, S("parameter_enable"), 1);
     attr_dictionary_process(x, d);
     symbol *fallback = nullptr;
     if (dictionary_getsym(d, S("patchername_fallback"), &fallback) == RUV_ERR_NONE && fallback &&
@@ -908,6 +924,7 @@ void *ruvtilde_new(symbol *s, long argc, atom *argv)
 void ruvtilde_free(t_ruvtilde *x)
 {
     pause(x);
+    object_parameter_free(box_object(x));
     // The views let go of the header first, so that none is left showing a freed one.
     ruvtilde_notifyview(x, "freecontainedview");
     ruvtilde_releaseheaders(x, true);
@@ -1018,6 +1035,11 @@ RUVTILDE_API void ext_main(void *)
     class_addmethod(c, M(getvalueof), "getvalueof", atomtype_cant, 0);
     class_addmethod(c, M(setvalueof), "setvalueof", atomtype_cant, 0);
     class_addmethod(c, M(fileusage), "fileusage", atomtype_cant, 0);
+    class_addmethod(c, M(parameter_attr_override), "parameter_attr_override", atomtype_cant, 0);
+    class_parameter_init(c);
+    // New boxes take the class's defaults from their dictionary after creation has
+    // enabled parameter mode: the default must not turn it off again.
+    class_attr_addattr_parse(c, "parameter_enable", "default", S("atom"), 0, "1");
     ruvtilde_view_addmethods(c);
     add_attr(c, "patchername_fallback", "symbol", M(fallback_get), M(fallback_set),
              long(offsetof(t_ruvtilde, fallbackname)), nullptr, nullptr);
@@ -1045,6 +1067,11 @@ RUVTILDE_API void ext_main(void *)
     }
     // Only a registered class is a box class, and so is its alias.
     class_alias(c, S("vrvd~"));
+    // The device's values change without the box hearing of it: the patcher's parameters
+    // ask the box for its value each time they gather theirs.
+    atom on;
+    atom_setlong(&on, 1);
+    class_parameter_setinfo(c, object_parameter_symbol2type(S("parameter_noblobcache")), 1, &on);
     s_class = c;
     ruvtilde_plugdevice_initclass();
     ruvtilde_vrvdholder_initclass();
