@@ -325,6 +325,11 @@ long obex_tzl_init(void)
     return tzl_bind() ? 1 : 0;
 }
 
+const char *obex_tzl_entry_name(long which)
+{
+    return which < 0 || which >= TZL_ENTRY_COUNT ? nullptr : kTzlNames[which];
+}
+
 method obex_tzl_entry(long which)
 {
     if (which < 0 || which >= TZL_ENTRY_COUNT || !tzl_bind()) return nullptr;

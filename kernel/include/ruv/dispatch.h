@@ -137,6 +137,8 @@ enum {
 };
 // The entry point (binding first when needed), or null while the library is unbound.
 RUV_API method obex_tzl_entry(long which);
+// The method name the kernel looks up for entry `which`, or null out of range.
+RUV_API const char *obex_tzl_entry_name(long which);
 
 RUV_END_C
 

@@ -1,0 +1,263 @@
+// Offset attributes: the record made by the classes "tzl_attr_offset" and
+// "tzl_attr_offset_array", their default getters and setters reading and writing the
+// object's field, and the typed reads and writes (tzl_attr_get..., tzl_attr_set...).
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/tazzle/tazzle_internal.h"
+#include "ruv/atom.h"
+#include "ruv/symbol.h"
+
+using tazzle_internal::Attr;
+
+namespace {
+
+t_tzl_class *g_attr_class = nullptr;
+t_tzl_class *g_attr_array_class = nullptr;
+
+long type_size(symbol *type)
+{
+    const char *t = type ? type->name : "";
+    if (!strcmp(t, "char")) return 1;
+    if (!strcmp(t, "float32")) return 4;
+    if (!strcmp(t, "atom")) return (long)sizeof(atom);
+    return 8;  // long, float64, symbol, object
+}
+
+void read_field(const char *p, symbol *type, atom *out)
+{
+    const char *t = type ? type->name : "";
+    if (!strcmp(t, "char"))
+        atom_setlong(out, *reinterpret_cast<const unsigned char *>(p));
+    else if (!strcmp(t, "long"))
+        atom_setlong(out, *reinterpret_cast<const long *>(p));
+    else if (!strcmp(t, "float32"))
+        atom_setfloat(out, *reinterpret_cast<const float *>(p));
+    else if (!strcmp(t, "float64"))
+        atom_setfloat(out, *reinterpret_cast<const double *>(p));
+    else if (!strcmp(t, "symbol"))
+        atom_setsym(out, *reinterpret_cast<symbol *const *>(p));
+    else if (!strcmp(t, "atom"))
+        *out = *reinterpret_cast<const atom *>(p);
+    else
+        atom_setobj(out, *reinterpret_cast<void *const *>(p));
+}
+
+void write_field(char *p, symbol *type, const atom *in)
+{
+    const char *t = type ? type->name : "";
+    if (!strcmp(t, "char"))
+        *reinterpret_cast<unsigned char *>(p) = (unsigned char)std::clamp<long>(atom_getlong(in), 0, 255);
+    else if (!strcmp(t, "long"))
+        *reinterpret_cast<long *>(p) = atom_getlong(in);
+    else if (!strcmp(t, "float32"))
+        *reinterpret_cast<float *>(p) = (float)atom_getfloat(in);
+    else if (!strcmp(t, "float64"))
+        *reinterpret_cast<double *>(p) = atom_getfloat(in);
+    else if (!strcmp(t, "symbol"))
+        *reinterpret_cast<symbol **>(p) = atom_getsym(in);
+    else if (!strcmp(t, "atom"))
+        *reinterpret_cast<atom *>(p) = *in;
+    else
+        *reinterpret_cast<void **>(p) = atom_getobj(in);
+}
+
+ruv_err default_get(void *x, Attr *a, long *ac, atom **av)
+{
+    char *base = static_cast<char *>(x);
+    long n = 1;
+    if (a->array)
+        n = a->countoffset ? std::clamp(*reinterpret_cast<long *>(base + a->countoffset), 0L, a->max)
+                           : a->max;
+    if (!*av)
+        *av = static_cast<atom *>(tzl_getbytes(std::max(n, 1L) * (long)sizeof(atom)));
+    else
+        n = std::min(n, *ac);
+    if (!*av) return TZL_ERR_OUT_OF_MEM;
+    const long step = type_size(a->type);
+    for (long i = 0; i < n; ++i) read_field(base + a->offset + i * step, a->type, *av + i);
+    *ac = n;
+    return 0;
+}
+
+ruv_err default_set(void *x, Attr *a, long ac, atom *av)
+{
+    if (ac < 1 || !av) return 0;
+    char *base = static_cast<char *>(x);
+    const long n = a->array ? std::min(ac, a->max) : 1;
+    const long step = type_size(a->type);
+    for (long i = 0; i < n; ++i) write_field(base + a->offset + i * step, a->type, av + i);
+    if (a->array && a->countoffset) *reinterpret_cast<long *>(base + a->countoffset) = n;
+    return 0;
+}
+
+Attr *make_attr(t_tzl_class *c, symbol *name, symbol *type, long flags, method get, method set, long offset,
+                long max, long countoffset, bool array)
+{
+    auto *a = static_cast<Attr *>(tzl_object_alloc(c));
+    if (!a) return nullptr;
+    *a = Attr{a->ob,
+              name,
+              type,
+              flags,
+              reinterpret_cast<tzl_attr_getter>(get),
+              reinterpret_cast<tzl_attr_setter>(set),
+              offset,
+              max,
+              countoffset,
+              array,
+              a};
+    return a;
+}
+
+// Constructors of the two attribute classes, as tzl_object_new hands their arguments.
+void *attr_new(symbol *name, symbol *type, long flags, method get, method set, long offset)
+{
+    return make_attr(g_attr_class, name, type, flags, get, set, offset, 1, 0, false);
+}
+
+void *attr_array_new(symbol *name, symbol *type, long max, long flags, method get, method set,
+                     long countoffset, long offset)
+{
+    return max < 1
+               ? nullptr
+               : make_attr(g_attr_array_class, name, type, flags, get, set, offset, max, countoffset, true);
+}
+
+// Reads up to max atoms of x's attribute s (none when it is missing).
+std::vector<atom> read_attr(void *x, symbol *s, long max)
+{
+    void *target = nullptr;
+    Attr *a = tazzle_internal::find_object_attr(x, s, &target);
+    if (!a || max < 1) return {};
+    std::vector<atom> buf((size_t)max);
+    long ac = max;
+    atom *av = buf.data();
+    const ruv_err err = a->get ? a->get(target, a, &ac, &av) : default_get(target, a, &ac, &av);
+    std::vector<atom> out;
+    if (!err && av) out.assign(av, av + std::clamp(ac, 0L, max));
+    if (av && av != buf.data()) tzl_freebytes(av, 0);
+    return out;
+}
+
+ruv_err write_attr(void *x, symbol *s, long ac, atom *av)
+{
+    void *target = nullptr;
+    Attr *a = tazzle_internal::find_object_attr(x, s, &target);
+    return a ? tazzle_internal::attr_set(target, a, ac, av) : TZL_ERR_GENERIC;
+}
+
+}  // namespace
+
+namespace tazzle_internal {
+
+Attr *attr_from_object(void *x)
+{
+    symbol *c = tzl_object_classname(x);
+    return tzl_object_is(x) && (c == gensym("tzl_attr_offset") || c == gensym("tzl_attr_offset_array"))
+               ? static_cast<Attr *>(x)
+               : nullptr;
+}
+
+ruv_err attr_set_now(void *x, Attr *a, long ac, atom *av)
+{
+    return a->set ? a->set(x, a, ac, av) : default_set(x, a, ac, av);
+}
+
+void init_attribute_classes()
+{
+    g_attr_class =
+        tzl_class_new("tzl_attr_offset", reinterpret_cast<method>(attr_new), nullptr, sizeof(Attr), 0);
+    g_attr_array_class = tzl_class_new("tzl_attr_offset_array", reinterpret_cast<method>(attr_array_new),
+                                       nullptr, sizeof(Attr), 0);
+    tzl_class_register(g_attr_class);
+    tzl_class_register(g_attr_array_class);
+}
+
+}  // namespace tazzle_internal
+
+extern "C" {
+
+long tzl_attr_getlong(void *x, symbol *s)
+{
+    auto v = read_attr(x, s, 1);
+    return v.empty() ? 0 : atom_getlong(&v[0]);
+}
+
+double tzl_attr_getfloat(void *x, symbol *s)
+{
+    auto v = read_attr(x, s, 1);
+    return v.empty() ? 0 : atom_getfloat(&v[0]);
+}
+
+symbol *tzl_attr_getsym(void *x, symbol *s)
+{
+    auto v = read_attr(x, s, 1);
+    return v.empty() ? gensym("") : atom_getsym(&v[0]);
+}
+
+ruv_err tzl_attr_setlong(void *x, symbol *s, long v)
+{
+    atom a;
+    atom_setlong(&a, v);
+    return write_attr(x, s, 1, &a);
+}
+
+ruv_err tzl_attr_setfloat(void *x, symbol *s, double v)
+{
+    atom a;
+    atom_setfloat(&a, v);
+    return write_attr(x, s, 1, &a);
+}
+
+ruv_err tzl_attr_setsym(void *x, symbol *s, symbol *v)
+{
+    atom a;
+    atom_setsym(&a, v);
+    return write_attr(x, s, 1, &a);
+}
+
+long tzl_attr_getlong_array(void *x, symbol *s, long max, long *vals)
+{
+    auto v = read_attr(x, s, max);
+    for (size_t i = 0; i < v.size(); ++i) vals[i] = atom_getlong(&v[i]);
+    return (long)v.size();
+}
+
+long tzl_attr_getfloat_array(void *x, symbol *s, long max, float *vals)
+{
+    auto v = read_attr(x, s, max);
+    for (size_t i = 0; i < v.size(); ++i) vals[i] = (float)atom_getfloat(&v[i]);
+    return (long)v.size();
+}
+
+long tzl_attr_getsym_array(void *x, symbol *s, long max, symbol **vals)
+{
+    auto v = read_attr(x, s, max);
+    for (size_t i = 0; i < v.size(); ++i) vals[i] = atom_getsym(&v[i]);
+    return (long)v.size();
+}
+
+ruv_err tzl_attr_setlong_array(void *x, symbol *s, long count, const long *vals)
+{
+    std::vector<atom> a((size_t)std::max(count, 0L));
+    for (size_t i = 0; i < a.size(); ++i) atom_setlong(&a[i], vals[i]);
+    return write_attr(x, s, (long)a.size(), a.data());
+}
+
+ruv_err tzl_attr_setfloat_array(void *x, symbol *s, long count, const float *vals)
+{
+    std::vector<atom> a((size_t)std::max(count, 0L));
+    for (size_t i = 0; i < a.size(); ++i) atom_setfloat(&a[i], vals[i]);
+    return write_attr(x, s, (long)a.size(), a.data());
+}
+
+ruv_err tzl_attr_setsym_array(void *x, symbol *s, long count, symbol *const *vals)
+{
+    std::vector<atom> a((size_t)std::max(count, 0L));
+    for (size_t i = 0; i < a.size(); ++i) atom_setsym(&a[i], vals[i]);
+    return write_attr(x, s, (long)a.size(), a.data());
+}
+
+}  // extern "C"

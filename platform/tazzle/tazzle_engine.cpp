@@ -1,0 +1,114 @@
+// The engine's presence in the kernel: its built-in classes made on first use, the
+// engine's object bound to "tazzle" and "tzl" answering the twelve entries the kernel
+// binds, and the start of GL when a class is asked for that the engine does not know.
+#include <atomic>
+#include <mutex>
+
+#include "platform/tazzle/tazzle_internal.h"
+#include "ruv/class.h"
+#include "ruv/defer.h"
+#include "ruv/dispatch.h"
+#include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+
+namespace tazzle_internal {
+void init_attribute_classes();
+void init_matrix_class();
+}  // namespace tazzle_internal
+
+namespace {
+
+using InitGl = void (*)(void);
+
+std::atomic<bool> g_gl_started{false};
+
+void *entry_object_method(void *x, symbol *s, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6,
+                          void *a7, void *a8)
+{
+    return tzl_object_method(x, s, a1, a2, a3, a4, a5, a6, a7, a8);
+}
+
+method entry_object_getmethod(void *x, symbol *s)
+{
+    return tzl_object_getmethod(x, s);
+}
+
+void *entry_findregistered(symbol *name)
+{
+    return tzl_object_findregistered(name);
+}
+
+// Box glue, documentation questions and method takeovers: the engine's boxes do not use
+// them yet, so each answers that there is nothing.
+void *entry_nothing()
+{
+    return nullptr;
+}
+
+void *entry_defer(void *x, method fn, symbol *s, long argc, atom *argv)
+{
+    return defer(x, fn, s, argc, argv);
+}
+
+object *make_engine_object()
+{
+    ruvclass *c = class_new("tazzle", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+    if (!c) return nullptr;
+    const auto m = [](auto fn) { return reinterpret_cast<method>(fn); };
+    method entries[TZL_ENTRY_COUNT];
+    for (method &e : entries) e = m(entry_nothing);
+    entries[TZL_ENTRY_OBJECT_METHOD] = m(entry_object_method);
+    entries[TZL_ENTRY_OBJECT_GETMETHOD] = m(entry_object_getmethod);
+    entries[TZL_ENTRY_OBJECT_FINDREGISTERED] = m(entry_findregistered);
+    entries[TZL_ENTRY_DEFER_METHOD] = m(entry_defer);
+    for (long i = 0; i < TZL_ENTRY_COUNT; ++i)
+        class_addmethod(c, entries[i], obex_tzl_entry_name(i), atomtype_cant, 0);
+    return static_cast<object *>(object_alloc(c));
+}
+
+}  // namespace
+
+namespace tazzle_internal {
+
+void init_builtin_classes()
+{
+    init_attribute_classes();
+    init_matrix_class();
+}
+
+void unknown_class(symbol *name)
+{
+    if (g_gl_started.exchange(true)) return;
+    (void)name;
+    if (!class_findbyname(gensym("nobox"), gensym("orvanestatus"))) {
+        char file[MAX_PATH_CHARS] = "orvane.rvq";
+        short path = 0;
+        long type = 0;
+        if (locatefile_extended(file, &path, &type, nullptr, 0) == 0) external_load(file, path, nullptr);
+    }
+    if (!class_findbyname(gensym("nobox"), gensym("orvanestatus"))) return;
+    if (auto init = reinterpret_cast<InitGl>(gensym("orvanestatus_initgl")->thing)) init();
+}
+
+}  // namespace tazzle_internal
+
+extern "C" {
+
+TAZZLE_API object *tzl_engine_bind(void)
+{
+    static object *engine = make_engine_object();
+    if (!engine) return nullptr;
+    gensym("tazzle")->thing = engine;
+    gensym("tzl")->thing = engine;
+    return engine;
+}
+
+TAZZLE_API void tzl_gl_start_reset(void)
+{
+    g_gl_started.store(false);
+}
+
+}  // extern "C"

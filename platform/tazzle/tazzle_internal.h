@@ -1,0 +1,31 @@
+// What the engine's own files share: the attribute record (an engine object of class
+// "tzl_attr_offset" or "tzl_attr_offset_array"), the attribute write and the start of GL
+// when a class is asked for that the engine does not know.
+#pragma once
+
+#include "platform/tazzle/tazzleapi.h"
+
+namespace tazzle_internal {
+
+struct Attr {
+    object ob;
+    symbol *name;
+    symbol *type;  // "char", "long", "float32", "float64", "symbol", "atom", "object"
+    long flags;
+    tzl_attr_getter get;
+    tzl_attr_setter set;
+    long offset;
+    long max;          // arrays only
+    long countoffset;  // arrays only: where the count lives (0: always max)
+    bool array;
+    void *self;
+};
+
+Attr *attr_from_object(void *x);
+Attr *find_object_attr(void *x, symbol *s, void **target);
+ruv_err attr_set(void *x, Attr *a, long ac, atom *av);  // deferred from other threads when flagged
+ruv_err attr_set_now(void *x, Attr *a, long ac, atom *av);
+void unknown_class(symbol *name);
+void init_builtin_classes();
+
+}  // namespace tazzle_internal

@@ -1,0 +1,528 @@
+// The engine's object model: classes with methods, offset attributes and interface
+// objects; objects made by class name, found by registered name, with attached
+// clients told by notify; attribute reads and writes through getters and setters; and
+// calls of deferred methods from other threads moved to the main thread.
+#include "platform/tazzle/tazzleapi.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/tazzle/tazzle_internal.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/defer.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/systhread.h"
+
+using tazzle_internal::Attr;
+
+struct _tzl_class {
+    symbol *name = nullptr;
+    method mnew = nullptr;
+    method mfree = nullptr;
+    long size = 0;
+    long argtype = 0;
+    ruvclass *carrier = nullptr;  // gives objects the kernel header with the engine's kind
+    bool registered = false;
+    struct Method {
+        method fn;
+        long type;
+    };
+    std::unordered_map<symbol *, Method> methods;
+    std::vector<std::pair<symbol *, Attr *>> attrs;
+    struct Interface {
+        t_tzl_class *cls;
+        long offset;
+    };
+    std::vector<Interface> interfaces;
+};
+
+namespace {
+
+using Call8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+using New8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
+using NewAtoms = void *(*)(long, atom *);
+using FreeFn = void (*)(void *);
+using AtomsFn = void *(*)(void *, symbol *, long, atom *);
+using AtomsAnswerFn = void *(*)(void *, symbol *, long, atom *, atom *);
+
+struct Engine {
+    std::recursive_mutex lock;
+    std::map<symbol *, t_tzl_class *> classes;
+    std::unordered_map<const ruvclass *, t_tzl_class *> by_carrier;
+    std::map<symbol *, void *> registered;
+    std::unordered_map<void *, symbol *> names;
+    std::map<symbol *, std::vector<void *>> clients;
+};
+
+Engine &engine()
+{
+    static Engine *e = new Engine;  // lives as long as the process: objects may outlive statics
+    return *e;
+}
+
+t_tzl_class *class_of_object(void *x)
+{
+    if (!x) return nullptr;
+    auto *o = static_cast<object *>(x);
+    if (!o->mlist) return nullptr;
+    uint32_t kind;
+    std::memcpy(&kind, o->mlist[-1].types, sizeof kind);
+    if (kind != RUV_KIND_TZL) return nullptr;
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto it = e.by_carrier.find(object_class(x));
+    return it == e.by_carrier.end() ? nullptr : it->second;
+}
+
+// The method of x's class, else of its interface objects (in the order added): the
+// object to call it on comes back in *target.
+const _tzl_class::Method *find_method(void *x, symbol *s, void **target, int depth = 0)
+{
+    t_tzl_class *c = class_of_object(x);
+    if (!c || depth > 16) return nullptr;
+    if (auto it = c->methods.find(s); it != c->methods.end()) {
+        *target = x;
+        return &it->second;
+    }
+    for (const auto &i : c->interfaces) {
+        void *inner = *reinterpret_cast<void **>(static_cast<char *>(x) + i.offset);
+        if (const auto *m = find_method(inner, s, target, depth + 1)) return m;
+    }
+    return nullptr;
+}
+
+Attr *find_attr(void *x, symbol *s, void **target, int depth = 0)
+{
+    t_tzl_class *c = class_of_object(x);
+    if (!c || depth > 16) return nullptr;
+    for (auto &[name, a] : c->attrs)
+        if (name == s) {
+            *target = x;
+            return a;
+        }
+    for (const auto &i : c->interfaces) {
+        void *inner = *reinterpret_cast<void **>(static_cast<char *>(x) + i.offset);
+        if (Attr *a = find_attr(inner, s, target, depth + 1)) return a;
+    }
+    return nullptr;
+}
+
+// Calls of type 68 from other threads waiting for the main thread: a newer call on the
+// same object and selector replaces the atoms of the waiting one.
+struct Pending {
+    void *x;
+    symbol *s;
+    method fn;
+    std::vector<atom> args;
+};
+std::mutex g_pending_lock;
+std::map<std::pair<void *, symbol *>, Pending *> g_pending;
+
+void *run_pending(void *p, symbol *, long, atom *)
+{
+    auto *pending = static_cast<Pending *>(p);
+    std::vector<atom> args;
+    bool live;
+    {
+        std::lock_guard<std::mutex> g(g_pending_lock);
+        auto it = g_pending.find({pending->x, pending->s});
+        live = it != g_pending.end() && it->second == pending;
+        if (live) g_pending.erase(it);
+        args.swap(pending->args);
+    }
+    if (live) reinterpret_cast<AtomsFn>(pending->fn)(pending->x, pending->s, (long)args.size(), args.data());
+    delete pending;
+    return nullptr;
+}
+
+void drop_pending(void *x)
+{
+    std::lock_guard<std::mutex> g(g_pending_lock);
+    for (auto it = g_pending.begin(); it != g_pending.end();) {
+        if (it->first.first == x)
+            it = g_pending.erase(it);  // its queued run finds itself gone and only frees
+        else
+            ++it;
+    }
+}
+
+// An atom-list call: at once on the main thread, else handed to it by its type.
+void call_atoms(void *x, symbol *s, const _tzl_class::Method &m, long argc, atom *argv)
+{
+    if (m.type == TZL_METHOD_ATOMS || systhread_ismainthread()) {
+        reinterpret_cast<AtomsFn>(m.fn)(x, s, argc, argv);
+        return;
+    }
+    if (m.type == TZL_METHOD_DEFER) {
+        defer(x, m.fn, s, argc, argv);
+    } else if (m.type == TZL_METHOD_DEFER_LOW) {
+        defer_low(x, m.fn, s, argc, argv);
+    } else {
+        std::lock_guard<std::mutex> g(g_pending_lock);
+        auto &slot = g_pending[{x, s}];
+        if (slot) {
+            slot->args.assign(argv, argv + argc);
+            return;
+        }
+        slot = new Pending{x, s, m.fn, std::vector<atom>(argv, argv + argc)};
+        defer_low(slot, reinterpret_cast<method>(run_pending), s, 0, nullptr);
+    }
+}
+
+bool is_atom_list_type(long t)
+{
+    return t == TZL_METHOD_ATOMS || t == TZL_METHOD_DEFER || t == TZL_METHOD_DEFER_LOW ||
+           t == TZL_METHOD_DEFER_LOW_REPLACE;
+}
+
+void *nothing_method(void *, ...)
+{
+    return nullptr;
+}
+
+}  // namespace
+
+namespace tazzle_internal {
+
+// A setter's run: at once, or on the main thread for a deferred attribute written from
+// another; the atoms are copied for the later run.
+struct DeferredSet {
+    Attr *attr;
+    std::vector<atom> args;
+};
+
+void *run_deferred_set(void *x, symbol *, long, atom *argv)
+{
+    // argv[0] carries the record (a pointer atom survives the copy defer makes).
+    auto *d = static_cast<DeferredSet *>(atom_getobj(argv));
+    attr_set_now(x, d->attr, (long)d->args.size(), d->args.data());
+    delete d;
+    return nullptr;
+}
+
+ruv_err attr_set(void *x, Attr *a, long ac, atom *av)
+{
+    if (a->flags & TZL_ATTR_READONLY) return TZL_ERR_GENERIC;
+    if ((a->flags & TZL_ATTR_DEFER_SET) && !systhread_ismainthread()) {
+        atom carrier;
+        atom_setobj(&carrier, new DeferredSet{a, std::vector<atom>(av, av + ac)});
+        defer_low(x, reinterpret_cast<method>(run_deferred_set), a->name, 1, &carrier);
+        return 0;
+    }
+    return attr_set_now(x, a, ac, av);
+}
+
+}  // namespace tazzle_internal
+
+extern "C" {
+
+t_tzl_class *tzl_class_new(const char *name, method mnew, method mfree, long size, long argtype, ...)
+{
+    if (!name || !*name || size < (long)sizeof(object)) {
+        error("tazzle: cannot make class %s", name ? name : "(null)");
+        return nullptr;
+    }
+    auto *c = new _tzl_class;
+    c->name = gensym(name);
+    c->mnew = mnew;
+    c->mfree = mfree;
+    c->size = size;
+    c->argtype = argtype;
+    c->carrier = class_new(name, nullptr, nullptr, size, nullptr, 0);
+    if (!c->carrier) {
+        delete c;
+        return nullptr;
+    }
+    const uint32_t kind = RUV_KIND_TZL;
+    std::memcpy(c->carrier->mlist[0].types, &kind, sizeof kind);
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    e.by_carrier[c->carrier] = c;
+    return c;
+}
+
+ruv_err tzl_class_addmethod(t_tzl_class *c, method fn, const char *name, ...)
+{
+    if (!c || !fn || !name) return TZL_ERR_INVALID_PTR;
+    va_list ap;
+    va_start(ap, name);
+    const long type = va_arg(ap, long);
+    va_end(ap);
+    c->methods[gensym(name)] = {fn, type};
+    return 0;
+}
+
+ruv_err tzl_class_addattr(t_tzl_class *c, void *attr)
+{
+    Attr *a = tazzle_internal::attr_from_object(attr);
+    if (!c || !a) return TZL_ERR_INVALID_PTR;
+    for (auto &entry : c->attrs)
+        if (entry.first == a->name) {
+            entry.second = a;
+            return 0;
+        }
+    c->attrs.emplace_back(a->name, a);
+    return 0;
+}
+
+ruv_err tzl_class_addinterface(t_tzl_class *c, t_tzl_class *iclass, long fieldoffset, long)
+{
+    if (!c || fieldoffset < (long)sizeof(object) || fieldoffset + (long)sizeof(void *) > c->size)
+        return TZL_ERR_INVALID_PTR;
+    c->interfaces.push_back({iclass, fieldoffset});
+    return 0;
+}
+
+ruv_err tzl_class_register(t_tzl_class *c)
+{
+    if (!c) return TZL_ERR_INVALID_PTR;
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto [it, fresh] = e.classes.emplace(c->name, c);
+    if (!fresh && it->second != c) {
+        error("tazzle: class %s exists already", c->name->name);
+        return TZL_ERR_GENERIC;
+    }
+    c->registered = true;
+    return 0;
+}
+
+t_tzl_class *tzl_class_findbyname(symbol *name)
+{
+    static std::once_flag builtins;
+    std::call_once(builtins, tazzle_internal::init_builtin_classes);
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto it = e.classes.find(name);
+    return it == e.classes.end() ? nullptr : it->second;
+}
+
+void *tzl_class_attr_get(t_tzl_class *c, symbol *name)
+{
+    if (!c) return nullptr;
+    for (auto &[n, a] : c->attrs)
+        if (n == name) return a->self;
+    return nullptr;
+}
+
+symbol *tzl_class_name(t_tzl_class *c)
+{
+    return c ? c->name : nullptr;
+}
+
+void *tzl_object_alloc(t_tzl_class *c)
+{
+    return c ? object_alloc(c->carrier) : nullptr;  // object_alloc zeroes the record
+}
+
+void *tzl_object_new(symbol *classname, ...)
+{
+    t_tzl_class *c = tzl_class_findbyname(classname);
+    if (!c) {
+        tazzle_internal::unknown_class(classname);
+        c = tzl_class_findbyname(classname);
+        if (!c) return nullptr;
+    }
+    if (!c->mnew) return tzl_object_alloc(c);
+    va_list ap;
+    va_start(ap, classname);
+    void *a[8];
+    for (void *&p : a) p = va_arg(ap, void *);
+    va_end(ap);
+    if (c->argtype == TZL_NEW_ATOMS)
+        return reinterpret_cast<NewAtoms>(c->mnew)((long)(intptr_t)a[0], static_cast<atom *>(a[1]));
+    return reinterpret_cast<New8>(c->mnew)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+int tzl_object_is(void *x)
+{
+    return class_of_object(x) ? 1 : 0;
+}
+
+ruv_err tzl_object_free(void *x)
+{
+    t_tzl_class *c = class_of_object(x);
+    if (!c) return TZL_ERR_INVALID_PTR;
+    drop_pending(x);
+    tzl_object_unregister(x);
+    if (c->mfree) reinterpret_cast<FreeFn>(c->mfree)(x);
+    return object_free(x);
+}
+
+symbol *tzl_object_classname(void *x)
+{
+    t_tzl_class *c = class_of_object(x);
+    return c ? c->name : gensym("");
+}
+
+void *tzl_object_method(void *x, symbol *s, ...)
+{
+    void *target = nullptr;
+    const _tzl_class::Method *m = find_method(x, s, &target);
+    if (!m) return nullptr;
+    va_list ap;
+    va_start(ap, s);
+    void *a[8];
+    for (void *&p : a) p = va_arg(ap, void *);
+    va_end(ap);
+    if (is_atom_list_type(m->type)) {
+        call_atoms(target, s, *m, (long)(intptr_t)a[0], static_cast<atom *>(a[1]));
+        return nullptr;
+    }
+    if (m->type == TZL_METHOD_TYPED_ANSWER)
+        return reinterpret_cast<AtomsAnswerFn>(m->fn)(target, s, (long)(intptr_t)a[0],
+                                                      static_cast<atom *>(a[1]), static_cast<atom *>(a[2]));
+    return reinterpret_cast<Call8>(m->fn)(target, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+method tzl_object_getmethod(void *x, symbol *s)
+{
+    void *target = nullptr;
+    const _tzl_class::Method *m = find_method(x, s, &target);
+    // Interface methods take their own object, so only the class's own are handed out.
+    return m && target == x ? m->fn : reinterpret_cast<method>(nothing_method);
+}
+
+ruv_err tzl_object_method_typed(void *x, symbol *s, long argc, atom *argv, atom *rv)
+{
+    if (argc < 0 || (argc > 0 && !argv)) return TZL_ERR_INVALID_PTR;
+    void *target = nullptr;
+    const _tzl_class::Method *m = find_method(x, s, &target);
+    if (m && is_atom_list_type(m->type)) {
+        call_atoms(target, s, *m, argc, argv);
+        return 0;
+    }
+    if (m && m->type == TZL_METHOD_TYPED_ANSWER) {
+        atom spare;
+        reinterpret_cast<AtomsAnswerFn>(m->fn)(target, s, argc, argv, rv ? rv : &spare);
+        return 0;
+    }
+    if (m) return TZL_ERR_GENERIC;  // private methods take no atoms
+    // A typed message without method sets the attribute of its name.
+    if (Attr *a = find_attr(x, s, &target); a && !(a->flags & TZL_ATTR_NO_USER_SET))
+        return tazzle_internal::attr_set(target, a, argc, argv);
+    return TZL_ERR_GENERIC;
+}
+
+void *tzl_object_register(void *x, symbol *name)
+{
+    if (!class_of_object(x) || !name || !*name->name) return nullptr;
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto [it, fresh] = e.registered.emplace(name, x);
+    if (!fresh && it->second != x) return nullptr;  // the name belongs to another object
+    if (auto old = e.names.find(x); old != e.names.end() && old->second != name)
+        e.registered.erase(old->second);
+    e.names[x] = name;
+    return x;
+}
+
+ruv_err tzl_object_unregister(void *x)
+{
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto it = e.names.find(x);
+    if (it == e.names.end()) return TZL_ERR_GENERIC;
+    e.registered.erase(it->second);
+    e.names.erase(it);
+    return 0;
+}
+
+void *tzl_object_findregistered(symbol *name)
+{
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto it = e.registered.find(name);
+    return it == e.registered.end() ? nullptr : it->second;
+}
+
+symbol *tzl_object_findregisteredname(void *x)
+{
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto it = e.names.find(x);
+    return it == e.names.end() ? nullptr : it->second;
+}
+
+void *tzl_object_attach(symbol *name, void *client)
+{
+    if (!name || !client) return nullptr;
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto &list = e.clients[name];
+    bool present = false;
+    for (void *c : list) present = present || c == client;
+    if (!present) list.push_back(client);
+    auto it = e.registered.find(name);
+    return it == e.registered.end() ? nullptr : it->second;
+}
+
+ruv_err tzl_object_detach(symbol *name, void *client)
+{
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto it = e.clients.find(name);
+    if (it == e.clients.end()) return TZL_ERR_GENERIC;
+    std::erase(it->second, client);
+    if (it->second.empty()) e.clients.erase(it);
+    return 0;
+}
+
+ruv_err tzl_object_notify(void *x, symbol *msg, void *data)
+{
+    symbol *name = tzl_object_findregisteredname(x);
+    if (!name) return 0;
+    std::vector<void *> clients;
+    {
+        Engine &e = engine();
+        std::lock_guard<std::recursive_mutex> g(e.lock);
+        if (auto it = e.clients.find(name); it != e.clients.end()) clients = it->second;
+    }
+    static symbol *const notify = gensym("notify");
+    for (void *client : clients) {
+        if (tzl_object_is(client))
+            tzl_object_method(client, notify, name, msg, x, data);
+        else
+            object_method(client, notify, name, msg, x, data);
+    }
+    return 0;
+}
+
+void *tzl_object_attr_get(void *x, symbol *name)
+{
+    void *target = nullptr;
+    Attr *a = find_attr(x, name, &target);
+    return a ? a->self : nullptr;
+}
+
+void *tzl_getbytes(long size)
+{
+    return size > 0 ? sysmem_newptrclear(size) : nullptr;
+}
+
+void tzl_freebytes(void *p, long)
+{
+    if (p) sysmem_freeptr(p);
+}
+
+}  // extern "C"
+
+namespace tazzle_internal {
+
+Attr *find_object_attr(void *x, symbol *s, void **target)
+{
+    return find_attr(x, s, target);
+}
+
+}  // namespace tazzle_internal

@@ -1,0 +1,136 @@
+// The video-matrix engine's C interface: engine classes with their methods,
+// attributes and interface objects, engine objects with registration, attachment and
+// notification, attribute reads and writes, and the matrix class with its info record
+// and copy description. Engine objects carry the kernel's object header with the
+// engine's kind word, so the kernel passes messages to them through the engine.
+#pragma once
+
+#include <stdint.h>
+
+#include "ruv/core.h"
+
+#define TAZZLE_API extern "C" __attribute__((visibility("default")))
+
+// Results besides 0.
+#define TZL_ERR_GENERIC 0x45524F52L      // 'EROR'
+#define TZL_ERR_INVALID_PTR 0x494E5650L  // 'INVP'
+#define TZL_ERR_OUT_OF_MEM 0x4F4D454DL   // 'OMEM'
+
+// Method types.
+enum {
+    TZL_METHOD_NONE = 0,
+    TZL_METHOD_ATOMS = 8,
+    TZL_METHOD_PRIVATE = 9,
+    TZL_METHOD_TYPED_ANSWER = 14,
+    TZL_METHOD_DEFER = 65,
+    TZL_METHOD_DEFER_LOW = 67,
+    TZL_METHOD_DEFER_LOW_REPLACE = 68,
+};
+
+// Constructor argument types.
+enum {
+    TZL_NEW_POINTERS = 0,
+    TZL_NEW_OPTIONAL_SYMBOL = 7,
+    TZL_NEW_ATOMS = 8,
+};
+
+// Attribute flags.
+enum {
+    TZL_ATTR_READONLY = 0x2,
+    TZL_ATTR_NO_USER_GET = 0x100,
+    TZL_ATTR_NO_USER_SET = 0x200,
+    TZL_ATTR_DEFER_GET = 0x40000,
+    TZL_ATTR_DEFER_SET = 0x8000000,
+};
+
+#define TZL_MATRIX_MAX_DIMCOUNT 32
+#define TZL_MATRIX_MAX_PLANECOUNT 32
+
+// What a matrix is made from and answers to "getinfo": strides in bytes, 0 the cell,
+// 1 the row.
+typedef struct _tzl_matrix_info {
+    long size;
+    symbol *type;
+    long flags;
+    long dimcount;
+    long dim[TZL_MATRIX_MAX_DIMCOUNT];
+    long dimstride[TZL_MATRIX_MAX_DIMCOUNT];
+    long planecount;
+} t_tzl_matrix_info;
+
+// Copy description of "frommatrix": output plane i takes source plane planemap[i];
+// the ranges (end exclusive) apply with flags TZL_COPY_SRCDIM / TZL_COPY_DSTDIM.
+enum {
+    TZL_COPY_CLAMP = 1,
+    TZL_COPY_INTERP = 2,
+    TZL_COPY_SRCDIM = 4,
+    TZL_COPY_DSTDIM = 8,
+};
+typedef struct _tzl_matrix_conv_info {
+    long flags;
+    long planemap[TZL_MATRIX_MAX_PLANECOUNT];
+    long srcdimstart[TZL_MATRIX_MAX_DIMCOUNT];
+    long srcdimend[TZL_MATRIX_MAX_DIMCOUNT];
+    long dstdimstart[TZL_MATRIX_MAX_DIMCOUNT];
+    long dstdimend[TZL_MATRIX_MAX_DIMCOUNT];
+} t_tzl_matrix_conv_info;
+
+typedef struct _tzl_class t_tzl_class;
+
+// Getter and setter of an attribute: a getter fills at most *ac atoms of *av (or
+// allocates with tzl_getbytes when *av is null) and sets *ac.
+typedef ruv_err (*tzl_attr_getter)(void *x, void *attr, long *ac, atom **av);
+typedef ruv_err (*tzl_attr_setter)(void *x, void *attr, long ac, atom *av);
+
+TAZZLE_API t_tzl_class *tzl_class_new(const char *name, method mnew, method mfree, long size, long argtype,
+                                      ...);
+TAZZLE_API ruv_err tzl_class_addmethod(t_tzl_class *c, method fn, const char *name, ...);
+TAZZLE_API ruv_err tzl_class_addattr(t_tzl_class *c, void *attr);
+TAZZLE_API ruv_err tzl_class_addinterface(t_tzl_class *c, t_tzl_class *iclass, long fieldoffset, long flags);
+TAZZLE_API ruv_err tzl_class_register(t_tzl_class *c);
+TAZZLE_API t_tzl_class *tzl_class_findbyname(symbol *name);
+TAZZLE_API void *tzl_class_attr_get(t_tzl_class *c, symbol *name);
+TAZZLE_API symbol *tzl_class_name(t_tzl_class *c);
+
+TAZZLE_API void *tzl_object_alloc(t_tzl_class *c);
+TAZZLE_API void *tzl_object_new(symbol *classname, ...);
+TAZZLE_API ruv_err tzl_object_free(void *x);
+TAZZLE_API int tzl_object_is(void *x);
+TAZZLE_API symbol *tzl_object_classname(void *x);
+TAZZLE_API void *tzl_object_method(void *x, symbol *s, ...);
+TAZZLE_API method tzl_object_getmethod(void *x, symbol *s);
+TAZZLE_API ruv_err tzl_object_method_typed(void *x, symbol *s, long argc, atom *argv, atom *rv);
+TAZZLE_API void *tzl_object_register(void *x, symbol *name);
+TAZZLE_API ruv_err tzl_object_unregister(void *x);
+TAZZLE_API void *tzl_object_findregistered(symbol *name);
+TAZZLE_API symbol *tzl_object_findregisteredname(void *x);
+TAZZLE_API void *tzl_object_attach(symbol *name, void *client);
+TAZZLE_API ruv_err tzl_object_detach(symbol *name, void *client);
+TAZZLE_API ruv_err tzl_object_notify(void *x, symbol *msg, void *data);
+TAZZLE_API void *tzl_object_attr_get(void *x, symbol *name);
+
+TAZZLE_API void *tzl_getbytes(long size);
+TAZZLE_API void tzl_freebytes(void *p, long size);
+
+TAZZLE_API long tzl_attr_getlong(void *x, symbol *s);
+TAZZLE_API double tzl_attr_getfloat(void *x, symbol *s);
+TAZZLE_API symbol *tzl_attr_getsym(void *x, symbol *s);
+TAZZLE_API ruv_err tzl_attr_setlong(void *x, symbol *s, long v);
+TAZZLE_API ruv_err tzl_attr_setfloat(void *x, symbol *s, double v);
+TAZZLE_API ruv_err tzl_attr_setsym(void *x, symbol *s, symbol *v);
+TAZZLE_API long tzl_attr_getlong_array(void *x, symbol *s, long max, long *vals);
+TAZZLE_API long tzl_attr_getfloat_array(void *x, symbol *s, long max, float *vals);
+TAZZLE_API long tzl_attr_getsym_array(void *x, symbol *s, long max, symbol **vals);
+TAZZLE_API ruv_err tzl_attr_setlong_array(void *x, symbol *s, long count, const long *vals);
+TAZZLE_API ruv_err tzl_attr_setfloat_array(void *x, symbol *s, long count, const float *vals);
+TAZZLE_API ruv_err tzl_attr_setsym_array(void *x, symbol *s, long count, symbol *const *vals);
+
+// The matrix: "getinfo", "setinfo", "getdata", "frommatrix", "register", "lock".
+TAZZLE_API void tzl_matrix_info_default(t_tzl_matrix_info *info);
+TAZZLE_API void tzl_matrix_conv_info_default(t_tzl_matrix_conv_info *conv);
+
+// Binds the engine's object to "tazzle" and "tzl" (the kernel then passes messages to
+// engine objects through it) and answers it.
+TAZZLE_API object *tzl_engine_bind(void);
+// Lets the next unknown class name start GL again (tests).
+TAZZLE_API void tzl_gl_start_reset(void);
