@@ -129,9 +129,10 @@ struct Pending {
 std::mutex g_pending_lock;
 std::map<std::pair<void *, symbol *>, Pending *> g_pending;
 
-void *run_pending(void *p, symbol *, long, atom *)
+// The queue runs calls only on live objects, so the record rides as the one atom.
+void *run_pending(void *, symbol *, long, atom *argv)
 {
-    auto *pending = static_cast<Pending *>(p);
+    auto *pending = static_cast<Pending *>(atom_getobj(argv));
     std::vector<atom> args;
     bool live;
     {
@@ -176,7 +177,9 @@ void call_atoms(void *x, symbol *s, const _tzl_class::Method &m, long argc, atom
             return;
         }
         slot = new Pending{x, s, m.fn, std::vector<atom>(argv, argv + argc)};
-        defer_low(slot, reinterpret_cast<method>(run_pending), s, 0, nullptr);
+        atom carrier;
+        atom_setobj(&carrier, slot);
+        defer_low(x, reinterpret_cast<method>(run_pending), s, 1, &carrier);
     }
 }
 

@@ -5,14 +5,18 @@
 // engine's bound object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
+#include "ruv/mainthread.h"
 #include "ruv/object.h"
+#include "ruv/qelem.h"
 #include "ruv/symbol.h"
 
 namespace {
@@ -75,6 +79,15 @@ void *thing_answer(Thing *x, symbol *, long argc, atom *, atom *rv)
     return nullptr;
 }
 
+// Records each deferred call: its selector and first atom.
+std::vector<std::string> g_deferred_calls;
+
+void *thing_later(Thing *, symbol *s, long argc, atom *argv)
+{
+    g_deferred_calls.push_back(std::string(s->name) + " " + std::to_string(argc ? atom_getlong(argv) : -1));
+    return nullptr;
+}
+
 void *thing_notify(Thing *x, symbol *sender, symbol *msg, void *, void *data)
 {
     x->heard->push_back(std::string(sender->name) + ":" + msg->name + ":" + static_cast<const char *>(data));
@@ -121,6 +134,12 @@ void make_classes()
     tzl_class_addmethod(g_thing, M(thing_atoms), "atoms", (long)TZL_METHOD_ATOMS);
     tzl_class_addmethod(g_thing, M(thing_answer), "answer", (long)TZL_METHOD_TYPED_ANSWER);
     tzl_class_addmethod(g_thing, M(thing_notify), "notify", (long)TZL_METHOD_PRIVATE);
+    tzl_class_addmethod(g_thing, M(thing_later), "later", (long)TZL_METHOD_DEFER_LOW);
+    tzl_class_addmethod(g_thing, M(thing_later), "latest", (long)TZL_METHOD_DEFER_LOW_REPLACE);
+    tzl_class_addmethod(g_thing, M(thing_later), "soon", (long)TZL_METHOD_DEFER);
+    tzl_class_addattr(g_thing, tzl_object_new(S("tzl_attr_offset"), S("mainvalue"), S("long"),
+                                              (long)(TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET), nullptr,
+                                              nullptr, (long)offsetof(Thing, setter_calls)));
     tzl_class_addattr(g_thing, tzl_object_new(S("tzl_attr_offset"), S("number"), S("long"), 0L, nullptr,
                                               nullptr, (long)offsetof(Thing, number)));
     tzl_class_addattr(g_thing, tzl_object_new(S("tzl_attr_offset"), S("level"), S("float32"), 0L, nullptr,
@@ -373,6 +392,45 @@ TEST_F(TazzleEngine, FromMatrixConvertsTypesMapsPlanesAndKeepsToRanges)
     EXPECT_EQ(std::vector<int>(rv, rv + 16),
               (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 40, 50, 60, 70, 0, 0, 0, 0}));
     for (void *m : {src, f, c, r}) tzl_object_free(m);
+}
+
+void drain_main_queues()
+{
+    for (int i = 0; i < 1000 && sched_queuecount() > 0; ++i) sched_dequeue();
+    sysqelem_dequeue();
+}
+
+TEST_F(TazzleEngine, CallsFromOtherThreadsRunOnTheMainThread)
+{
+    drain_main_queues();
+    g_deferred_calls.clear();
+    auto *x = static_cast<Thing *>(tzl_object_new(S("tazzle_test_thing"), nullptr));
+    auto call = [x](const char *name, long v) {
+        atom a;
+        atom_setlong(&a, v);
+        tzl_object_method_typed(x, S(name), 1, &a, nullptr);
+    };
+    std::thread other([&] {
+        call("later", 1);
+        call("latest", 2);
+        call("latest", 3);  // replaces the waiting 2
+        call("soon", 4);
+        tzl_attr_setlong(x, S("mainvalue"), 77);
+    });
+    other.join();
+    EXPECT_TRUE(g_deferred_calls.empty());
+    EXPECT_EQ(x->setter_calls, 0);
+    drain_main_queues();
+    std::sort(g_deferred_calls.begin(), g_deferred_calls.end());
+    EXPECT_EQ(g_deferred_calls, (std::vector<std::string>{"later 1", "latest 3", "soon 4"}));
+    EXPECT_EQ(x->setter_calls, 77);
+    // On the main thread each runs at once.
+    g_deferred_calls.clear();
+    call("latest", 5);
+    tzl_attr_setlong(x, S("mainvalue"), 78);
+    EXPECT_EQ(g_deferred_calls, (std::vector<std::string>{"latest 5"}));
+    EXPECT_EQ(x->setter_calls, 78);
+    tzl_object_free(x);
 }
 
 TEST_F(TazzleEngine, TheKernelReachesEngineObjectsThroughTheBoundEngine)
