@@ -13,6 +13,7 @@
 
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
@@ -431,6 +432,31 @@ TEST_F(TazzleEngine, CallsFromOtherThreadsRunOnTheMainThread)
     EXPECT_EQ(g_deferred_calls, (std::vector<std::string>{"latest 5"}));
     EXPECT_EQ(x->setter_calls, 78);
     tzl_object_free(x);
+}
+
+int g_gl_inits = 0;
+
+void count_gl_init()
+{
+    ++g_gl_inits;
+}
+
+TEST_F(TazzleEngine, AnUnknownClassNameStartsGlOnce)
+{
+    ruvclass *status = class_new("orvanestatus", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+    ASSERT_EQ(class_register(gensym("nobox"), status), 0);
+    gensym("orvanestatus_initgl")->thing = reinterpret_cast<void *>(count_gl_init);
+    tzl_gl_start_reset();
+    g_gl_inits = 0;
+    EXPECT_EQ(tzl_object_new(S("tazzle_test_unknown_one")), nullptr);
+    EXPECT_EQ(g_gl_inits, 1);
+    EXPECT_EQ(tzl_object_new(S("tazzle_test_unknown_two")), nullptr);
+    const t_tzl_matrix_info info = info_of("char", 4, {1, 1});
+    void *known = make_matrix(info);  // a class the engine knows starts nothing
+    EXPECT_NE(known, nullptr);
+    tzl_object_free(known);
+    EXPECT_EQ(g_gl_inits, 1);
+    gensym("orvanestatus_initgl")->thing = nullptr;
 }
 
 TEST_F(TazzleEngine, TheKernelReachesEngineObjectsThroughTheBoundEngine)
