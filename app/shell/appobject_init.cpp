@@ -69,13 +69,12 @@ void *tazzledummy_anything(TazzleDummy *x, symbol *s, long argc, atom *argv)
         if (s_tazzle()->thing != x) forward((object *)s_tazzle()->thing, s, argc, argv);
         return nullptr;
     }
-    char name[MAX_PATH_CHARS] = "tzl.matrix";
-    short path = 0;
-    long type = 0;
-    const long types[] = {RUV_FOURCC('i', 'L', 'a', 'X')};
-    if (locatefile_extended(name, &path, &type, types, 1) != 0) return nullptr;
+    // The library's box class, found by its own name or through the object-file line
+    // that names its bundle ("tazzle"); without it the placeholder stays silent.
+    static symbol *const matrix_box = gensym("tzl.matrix");
+    if (!class_findbyname(gensym("box"), matrix_box)) return nullptr;
     // Loading the library binds its own object to "tazzle".
-    object *probe = (object *)newinstance(gensym("tzl.matrix"), 0, nullptr);
+    object *probe = (object *)newinstance(matrix_box, 0, nullptr);
     if (!probe) {
         error("tazzledummy: could not initialize Tazzle");
         return nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/file_access.h"
+#include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -498,35 +499,42 @@ object *named_matrix(symbol *name)
 }
 
 // Copies between the buffer and a locked 4-plane char matrix, pixel bytes blue,
-// green, red, alpha against cells alpha, red, green, blue.
+// green, red, alpha against cells alpha, red, green, blue. The matrix describes itself
+// in the engine's own info record: its first two dimensions are width and height,
+// its strides step from cell to cell and from row to row.
 long exchange(t_sketch_image *x, object *m, bool into_matrix)
 {
-    sketch_matrix_info info{};
+    t_tzl_matrix_info info{};
     if (into_matrix) {
         object_method(m, g_names.getinfo, &info);
         info.type = g_names.char_type;
-        info.planes = 4;
+        info.planecount = 4;
         info.dimcount = 2;
-        info.width = x->width;
-        info.height = x->height;
+        info.dim[0] = x->width;
+        info.dim[1] = x->height;
         object_method(m, g_names.setinfo, &info);
     }
-    info = sketch_matrix_info{};
+    info = t_tzl_matrix_info{};
     object_method(m, g_names.getinfo, &info);
     unsigned char *cells = nullptr;
     object_method(m, g_names.getdata, &cells);
-    if (!cells || info.type != g_names.char_type || info.planes != 4 || info.width < 1 || info.height < 1)
+    const long width = info.dimcount >= 1 ? info.dim[0] : 0;
+    const long height = info.dimcount >= 2 ? info.dim[1] : 1;
+    const long cellstride = info.dimstride[0], rowstride = info.dimcount >= 2 ? info.dimstride[1] : 0;
+    if (!cells || info.type != g_names.char_type || info.planecount != 4 || width < 1 || height < 1 ||
+        cellstride < 4 || (height > 1 && rowstride < width * cellstride) ||
+        (height - 1) * rowstride + (width - 1) * cellstride + 4 > info.size)
         return -1;
     if (!into_matrix) {
-        sketch_image_size(x, info.width, info.height);
-        if (x->width != info.width || x->height != info.height) return -1;
+        sketch_image_size(x, width, height);
+        if (x->width != width || x->height != height) return -1;
     }
     Pixels p(x->surface);
     if (!p) return -1;
-    const long w = std::min(x->width, info.width), h = std::min(x->height, info.height);
+    const long w = std::min(x->width, width), h = std::min(x->height, height);
     for (long y = 0; y < h; ++y) {
-        unsigned char *cell = cells + y * info.rowbytes;
-        for (long i = 0; i < w; ++i, cell += 4) {
+        unsigned char *cell = cells + y * rowstride;
+        for (long i = 0; i < w; ++i, cell += cellstride) {
             unsigned char *px = p.at(i, y);
             if (into_matrix) {
                 cell[0] = px[kAlpha], cell[1] = px[kRed], cell[2] = px[kGreen], cell[3] = px[kBlue];

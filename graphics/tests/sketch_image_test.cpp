@@ -16,6 +16,7 @@
 
 #include "console_capture.h"
 #include "default_folder_kept.h"
+#include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -346,11 +347,12 @@ TEST(SketchImage, TakesItsPixelsFromAnotherBuffer)
 }
 
 // A named matrix of the stand-in video library, found through its find-registered
-// entry point; the matrix pads each row by 8 bytes.
+// entry point, describing itself in the engine's info record; the matrix pads each
+// row by 8 bytes.
 struct FakeMatrix {
     object ob;
     long locked;
-    sketch_matrix_info info;
+    t_tzl_matrix_info info;
     std::vector<unsigned char> *cells;
     std::vector<std::string> *calls;
 };
@@ -363,17 +365,23 @@ void *matrix_lock(FakeMatrix *m, long on)
     m->locked = on;
     return reinterpret_cast<void *>(was);
 }
-void matrix_getinfo(FakeMatrix *m, sketch_matrix_info *info)
+void matrix_getinfo(FakeMatrix *m, t_tzl_matrix_info *info)
 {
     *info = m->info;
 }
-void matrix_setinfo(FakeMatrix *m, sketch_matrix_info *info)
+void matrix_layout(FakeMatrix *m)
 {
-    m->calls->push_back("setinfo " + std::string(info->type->name) + " " + std::to_string(info->planes) +
-                        " " + std::to_string(info->width) + "x" + std::to_string(info->height));
+    m->info.dimstride[0] = 4;
+    m->info.dimstride[1] = m->info.dim[0] * 4 + 8;
+    m->info.size = m->info.dimstride[1] * m->info.dim[1];
+}
+void matrix_setinfo(FakeMatrix *m, t_tzl_matrix_info *info)
+{
+    m->calls->push_back("setinfo " + std::string(info->type->name) + " " + std::to_string(info->planecount) +
+                        " " + std::to_string(info->dim[0]) + "x" + std::to_string(info->dim[1]));
     m->info = *info;
-    m->info.rowbytes = info->width * 4 + 8;
-    m->cells->assign(static_cast<size_t>(m->info.rowbytes * info->height), 0);
+    matrix_layout(m);
+    m->cells->assign(static_cast<size_t>(m->info.size), 0);
 }
 void matrix_getdata(FakeMatrix *m, unsigned char **out)
 {
@@ -401,7 +409,10 @@ TEST(SketchImage, ExchangesPixelsWithNamedMatrices)
     std::vector<std::string> calls;
     g_matrix = static_cast<FakeMatrix *>(object_alloc(c));
     g_matrix->locked = 7;
-    g_matrix->info = sketch_matrix_info{gensym("char"), 4, 2, 0, 0, 0};
+    g_matrix->info = t_tzl_matrix_info{};
+    g_matrix->info.type = gensym("char");
+    g_matrix->info.planecount = 4;
+    g_matrix->info.dimcount = 2;
     g_matrix->cells = &cells;
     g_matrix->calls = &calls;
 
@@ -415,8 +426,9 @@ TEST(SketchImage, ExchangesPixelsWithNamedMatrices)
     EXPECT_EQ((std::vector<int>(cells.begin() + 4, cells.begin() + 8)), (std::vector<int>{255, 0, 0, 0}));
 
     // Back from a matrix of 3 by 1: the buffer takes its size.
-    g_matrix->info.width = 3;
-    g_matrix->info.height = 1;
+    g_matrix->info.dim[0] = 3;
+    g_matrix->info.dim[1] = 1;
+    matrix_layout(g_matrix);
     const unsigned char row[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     std::copy(row, row + 12, cells.begin());
     EXPECT_EQ(im.send("fromnamedmatrix", {A::S("m")}), 0);
@@ -427,9 +439,9 @@ TEST(SketchImage, ExchangesPixelsWithNamedMatrices)
 
     // Only char matrices of 4 planes, and only registered ones.
     EXPECT_EQ(im.send("fromnamedmatrix", {A::S("elsewhere")}), -1);
-    g_matrix->info.planes = 3;
+    g_matrix->info.planecount = 3;
     EXPECT_EQ(im.send("fromnamedmatrix", {A::S("m")}), -1);
-    g_matrix->info.planes = 4;
+    g_matrix->info.planecount = 4;
     g_matrix->info.type = gensym("long");
     EXPECT_EQ(im.send("fromnamedmatrix", {A::S("m")}), -1);
     EXPECT_EQ(im.x->width, 3);

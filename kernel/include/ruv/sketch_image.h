@@ -18,24 +18,6 @@ typedef struct _sketch_image {
     t_jsurface *surface;  // owned
 } t_sketch_image;
 
-// A named matrix of the outside video library as the image buffer exchanges it: the
-// matrix fills it for "getinfo" (one argument: the record) and takes it for
-// "setinfo"; "getdata" (one argument: where to put the pointer) gives its cells.
-// Only char matrices of 4 planes are exchanged, cells in plane order alpha, red,
-// green, blue, rows `rowbytes` apart.
-typedef struct _sketch_matrix_info {
-    symbol *type;  // "char"
-    long planes;
-    long dimcount;  // 2
-    long width;
-    long height;
-    long rowbytes;
-} sketch_matrix_info;
-
-#ifdef __cplusplus
-static_assert(sizeof(sketch_matrix_info) == 48, "sketch_matrix_info layout");
-#endif
-
 // Registers the class (once) and interns the names it compares with.
 RUV_API void sketch_image_init(void);
 // A new blank buffer of the size (each side at least 1); when no surface can be made
