@@ -60,6 +60,11 @@ bool read_arguments(long argc, atom *argv, t_tzl_matrix_info *info, symbol **nam
 {
     tzl_matrix_info_default(info);
     *name = nullptr;
+    for (long k = 0; k < argc; ++k)
+        if (atom_gettype(argv + k) == atomtype_sym && atom_getsym(argv + k)->name[0] == '@') {
+            error("tzl.matrix: the box has no attributes to set (%s)", atom_getsym(argv + k)->name);
+            return false;
+        }
     long i = 0;
     if (i < argc && atom_gettype(argv) == atomtype_sym && !is_cell_type(atom_getsym(argv))) {
         *name = atom_getsym(argv);

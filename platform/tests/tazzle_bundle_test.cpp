@@ -155,6 +155,8 @@ TEST(TazzleBundle, BadArgumentsMakeNoBoxAndSayWhy)
         {"4 char 2 1.5", "tzl.matrix: dimension 1 must be a whole number of at least 1, not 1.50"},
         {"4 char 2 wide", "tzl.matrix: dimension 1 must be a whole number of at least 1, not wide"},
         {many, "tzl.matrix: at most 32 dimensions, not 33"},
+        {"4 char 2 2 @planecount 3", "tzl.matrix: the box has no attributes to set (@planecount)"},
+        {"@name tazzle_test_bad", "tzl.matrix: the box has no attributes to set (@name)"},
         {"32 float64 1048576 1048576 1048576", "tzl_matrix: too large"},
     };
     for (const Case &c : cases) {
