@@ -3,7 +3,6 @@
 // with a dial loads and runs without a display.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,14 +24,10 @@ TEST(VellDialProgram, ADocumentWithADialLoadsTheBundleAndRuns)
     ASSERT_NE(home, nullptr);
     const std::filesystem::path out = std::filesystem::path(home) / "out.txt";
     const std::string document = std::string(RUV_FIXTURES_DIR) + "/velldial_program.ruvpat";
-    const pid_t pid = ruvtest::start_program({RUV_PROGRAM, document}, out);
-    ASSERT_GT(pid, 0);
-    const bool ran =
-        ruvtest::wait_for([&] { return ruvtest::read_text_file(out).find("dial: ") != std::string::npos; });
-    kill(pid, SIGTERM);
-    EXPECT_EQ(ruvtest::finish_program(pid), 0);
-    const std::string text = ruvtest::read_text_file(out);
-    EXPECT_TRUE(ran) << text;
+    const ruvtest::DocumentRun run = ruvtest::run_document_until(RUV_PROGRAM, document, "dial: ", out);
+    const std::string &text = run.text;
+    EXPECT_TRUE(run.reached) << text;
+    EXPECT_EQ(run.status, 0) << text;
     EXPECT_EQ(ruvtest::count_of(text, "dialn: 0.503937"), 1u) << text;
     EXPECT_EQ(ruvtest::count_of(text, "dial: 64"), 1u) << text;
     EXPECT_EQ(ruvtest::count_of(text, "no such object"), 0u) << text;

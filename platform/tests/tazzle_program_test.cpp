@@ -3,7 +3,6 @@
 // a display; a box with bad arguments says why in the console.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,14 +17,10 @@ TEST(TazzleProgram, ADocumentWithAMatrixBoxLoadsTheBundleAndRuns)
     ASSERT_NE(home, nullptr);
     const std::filesystem::path out = std::filesystem::path(home) / "out.txt";
     const std::string document = std::string(RUV_FIXTURES_DIR) + "/tzl_matrix_program.ruvpat";
-    const pid_t pid = ruvtest::start_program({RUV_PROGRAM, document}, out);
-    ASSERT_GT(pid, 0);
-    const bool ran =
-        ruvtest::wait_for([&] { return ruvtest::read_text_file(out).find("matrix: ") != std::string::npos; });
-    kill(pid, SIGTERM);
-    EXPECT_EQ(ruvtest::finish_program(pid), 0);
-    const std::string text = ruvtest::read_text_file(out);
-    EXPECT_TRUE(ran) << text;
+    const ruvtest::DocumentRun run = ruvtest::run_document_until(RUV_PROGRAM, document, "matrix: ", out);
+    const std::string &text = run.text;
+    EXPECT_TRUE(run.reached) << text;
+    EXPECT_EQ(run.status, 0) << text;
     EXPECT_EQ(ruvtest::count_of(text, "matrix: tzl_matrix tazzle_program"), 1u) << text;
     EXPECT_EQ(ruvtest::count_of(text, "tzl.matrix: the cell type must be char, long, float32 or float64, not half"),
               1u)

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,19 @@ int run_program(std::vector<std::string> args, const std::filesystem::path &outp
     const pid_t pid = start_program(std::move(args), output);
     if (pid < 0) return -1;
     return milliseconds < 0 ? finish_program(pid) : finish_program(pid, milliseconds);
+}
+
+DocumentRun run_document_until(const std::string &program, const std::string &document, const std::string &line,
+                               const std::filesystem::path &output)
+{
+    DocumentRun run;
+    const pid_t pid = start_program({program, document}, output);
+    if (pid < 0) return run;
+    run.reached = wait_for([&] { return read_text_file(output).find(line) != std::string::npos; });
+    kill(pid, SIGTERM);
+    run.status = finish_program(pid);
+    run.text = read_text_file(output);
+    return run;
 }
 
 size_t count_of(const std::string &text, const std::string &what)

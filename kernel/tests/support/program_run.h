@@ -27,6 +27,16 @@ int finish_program(pid_t pid, int milliseconds);
 // -1 when it could not be started, or still runs after `milliseconds` (when given).
 int run_program(std::vector<std::string> args, const std::filesystem::path &output, int milliseconds = -1);
 
+// Runs the program on a document, with output into `output`, until the output holds
+// `line` (at most 15 s), then ends it with SIGTERM.
+struct DocumentRun {
+    bool reached = false;  // the line came
+    int status = -1;       // as finish_program answers
+    std::string text;      // all it wrote
+};
+DocumentRun run_document_until(const std::string &program, const std::string &document, const std::string &line,
+                               const std::filesystem::path &output);
+
 // How many times `what` occurs in `text`, overlaps counted.
 size_t count_of(const std::string &text, const std::string &what);
 
