@@ -1,7 +1,11 @@
 // Making and destroying context records: a request's pixel format, stepped down until
 // the system takes one, a native context sharing objects with the request's, and the
-// record filled with its own entry-point table and the process's support record.
+// record filled with its own entry-point table and the process's support record. A
+// matrix destination takes over the current record instead: it draws into a
+// framebuffer object of the matrix's size, reached by class name through the engine.
+#include "platform/tazzle/tazzleapi.h"
 #include "ruv/post.h"
+#include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "tzl_glprocs.h"
 
@@ -9,9 +13,34 @@ void *(*tzl_gl_context_record_alloc)(long size) = sysmem_newptrclear;
 
 namespace {
 
+symbol *sym(const char *text)
+{
+    return gensym(text);
+}
+
+// A matrix for offscreen drawing: a copy of the destination's shape, drawn into and
+// then copied out by the destination's owner.
+long setupMatrixTarget(void *target, tzl_gl_context_data *data)
+{
+    if (!tzl_object_is(target) || tzl_object_classname(target) != sym("tzl_matrix")) {
+        object_post(nullptr, "tzl.gl.context: invalid matrix for offscreen context");
+        return TZL_ERR_INVALID_PTR;
+    }
+    auto *info = static_cast<t_tzl_matrix_info *>(data->matrix_info);
+    if (!info) return TZL_ERR_INVALID_PTR;
+    if (!check_dest_matrix(target, info, &data->matrix_data)) return TZL_ERR_INVALID_OBJ;
+    data->matrix = tzl_object_new(sym("tzl_matrix"), info);
+    if (!check_dest_matrix(data->matrix, info, &data->matrix_data)) {
+        if (data->matrix) tzl_object_free(data->matrix);
+        data->matrix = nullptr;
+        return TZL_ERR_INVALID_OBJ;
+    }
+    return TZL_ERR_NONE;
+}
+
 // The pixel format a kind asks for; kinds without a destination draw through a
 // pbuffer, like a window.
-long setupTarget(void *, tzl_gl_context_data *data, long kind)
+long setupTarget(void *target, tzl_gl_context_data *data, long kind)
 {
     if (!data || !data->pixelformat) return TZL_ERR_INVALID_PTR;
     switch (kind) {
@@ -19,10 +48,43 @@ long setupTarget(void *, tzl_gl_context_data *data, long kind)
             data->pixelformat->target_kind = 0;
             data->pixelformat->color_mode = 4;
             return TZL_ERR_NONE;
+        case TZL_GL_TARGET_MATRIX:
+            if (!target) return TZL_ERR_INVALID_PTR;
+            data->pixelformat->target_kind = 1;
+            data->pixelformat->color_mode = 4;
+            data->pixelformat->color_bits = 32;
+            data->pixelformat->accelerated = 0;
+            data->pixelformat->double_buffer = 0;
+            return setupMatrixTarget(target, data);
         default:
-            // Windows, pwindow views and matrices are destinations of layers not built here.
+            // Windows and pwindow views are destinations of layers not built here.
             return TZL_ERR_INVALID_PTR;
     }
+}
+
+// The offscreen surface of a matrix record, made by class name: the framebuffer class
+// lives with the textures, above this library.
+void *newOffscreenFbo(const t_tzl_matrix_info *info)
+{
+    void *fbo = tzl_object_new(sym("tzl_gl_fbo"));
+    if (fbo)
+        tzl_object_method(fbo, sym("init_offscreen"), reinterpret_cast<void *>(info->dim[0]),
+                          reinterpret_cast<void *>(info->dim[1]));
+    return fbo;
+}
+
+void freeEngineObject(void *&x)
+{
+    if (x) tzl_object_free(x);
+    x = nullptr;
+}
+
+// What a matrix record owns besides its native context.
+void releaseMatrixObjects(tzl_gl_context *ctx)
+{
+    freeEngineObject(ctx->fbo);
+    freeEngineObject(ctx->capture_texture);
+    freeEngineObject(ctx->matrix);
 }
 
 void failurePath(tzl_gl_context_data &data, tzl_gl_context_info *info)
@@ -42,6 +104,8 @@ long tzl_gl_context_set_from_context_data(tzl_gl_context *ctx, tzl_gl_context_da
                                           long kind)
 {
     if (!ctx || !data) return TZL_ERR_INVALID_PTR;
+    // A matrix record filled again gives up its framebuffer and matrix first.
+    if (ctx->target_kind == TZL_GL_TARGET_MATRIX) releaseMatrixObjects(ctx);
     ctx->support = nullptr;
     ctx->native = data->native;
     ctx->display = data->display;
@@ -50,14 +114,41 @@ long tzl_gl_context_set_from_context_data(tzl_gl_context *ctx, tzl_gl_context_da
     ctx->target_kind = kind;
     ctx->fbo = nullptr;
     ctx->capture_texture = nullptr;
-    ctx->matrix = nullptr;
+    ctx->matrix = kind == TZL_GL_TARGET_MATRIX ? data->matrix : nullptr;
     tzl_gl_proctable_free(ctx->procs);
     ctx->procs = tzl_gl_proctable_copy_default();
-    tzl_gl_set_context(ctx);
+    // A matrix record is the caller's current record already.
+    if (kind != TZL_GL_TARGET_MATRIX) tzl_gl_set_context(ctx);
     ctx->extensions = tzl_gl_get_extensions();
     ctx->support = tzl_gl_support_new();
     tzl_gl_support_init(ctx->support, ctx->extensions);
+    if (kind == TZL_GL_TARGET_MATRIX) ctx->fbo = newOffscreenFbo(static_cast<t_tzl_matrix_info *>(data->matrix_info));
     return tzl_gl_procs_init();
+}
+
+long check_dest_matrix(void *matrix, void *info, void **data)
+{
+    if (!matrix || !info || !data) return 0;
+    auto *mi = static_cast<t_tzl_matrix_info *>(info);
+    tzl_object_method(matrix, sym("getinfo"), mi);
+    tzl_object_method(matrix, sym("getdata"), data);
+    if (mi->dimcount != 2) {
+        object_error(nullptr, "tzl.gl.render: destination must be a 2D matrix.");
+        return 0;
+    }
+    if (mi->planecount != 4) {
+        object_error(nullptr, "tzl.gl.render: planecount of destination matrix must be 4.");
+        return 0;
+    }
+    if (mi->type != sym("char")) {
+        object_error(nullptr, "tzl.gl.render: type of destination matrix must be char.");
+        return 0;
+    }
+    if (!*data) {
+        object_error(nullptr, "tzl.gl.render: null data ptr for destination matrix!");
+        return 0;
+    }
+    return 1;
 }
 
 tzl_gl_context *tzl_gl_create_context(void *target, tzl_gl_context_info *info)
@@ -83,9 +174,26 @@ tzl_gl_context *tzl_gl_create_context(void *target, tzl_gl_context_info *info)
     long kind = info->target_kind;
     info->renderer = 0;
     data.drawable = info->drawable;
+    t_tzl_matrix_info matrixInfo{};
+    if (kind == TZL_GL_TARGET_MATRIX) data.matrix_info = &matrixInfo;
     if (setupTarget(target, &data, kind) != TZL_ERR_NONE) {
         if (madePixelformat) tzl_gl_pixelformat_free(data.pixelformat);
         return nullptr;
+    }
+    if (kind == TZL_GL_TARGET_MATRIX) {
+        // The caller's current record becomes the matrix record, native context and all.
+        tzl_gl_context *ctx = tzl_gl_stored_context();
+        if (!ctx) {
+            freeEngineObject(data.matrix);  // nothing else would own it
+        } else {
+            data.native = ctx->native;
+            data.display = ctx->display;
+            // The record keeps owning the native pixel format it was made with.
+            data.native_pixelformat = ctx->native_pixelformat;
+            tzl_gl_context_set_from_context_data(ctx, &data, target, kind);
+        }
+        info->pixelformat = data.pixelformat;
+        return ctx;
     }
     if (tzl_gl_context_pixelformat_setup(&data, kind) != TZL_ERR_NONE) {
         failurePath(data, info);
@@ -126,6 +234,7 @@ tzl_gl_context *tzl_gl_create_context(void *target, tzl_gl_context_info *info)
 void tzl_gl_destroy_context(tzl_gl_context *ctx)
 {
     if (!ctx) return;
+    if (ctx->target_kind == TZL_GL_TARGET_MATRIX) releaseMatrixObjects(ctx);
     if (ctx->native) {
         tzl_gl_pixelformat_destroy_native(ctx->native_pixelformat);
         ctx->native_pixelformat = nullptr;

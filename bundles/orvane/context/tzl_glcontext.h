@@ -11,16 +11,15 @@
 extern "C" {
 #endif
 
-// Four-character error codes of the video framework.
-enum : long {
-    TZL_ERR_NONE = 0,
-    TZL_ERR_GENERIC = 0x45524F52,        // 'EROR'
-    TZL_ERR_INVALID_PTR = 0x494E5650,    // 'INVP'
-    TZL_ERR_INVALID_OBJ = 0x494E4F42,    // 'INOB'
-    TZL_ERR_OUT_OF_MEMORY = 0x4F4D454D,  // 'OMEM'
-    TZL_ERR_DUPLICATE = 0x4455504C,      // 'DUPL'
-    TZL_ERR_HW_UNAVAILABLE = 0x4855564C  // 'HUVL'
-};
+// Four-character error codes of the video framework, spelt as the engine's header
+// spells those it shares, so either header may come first.
+#define TZL_ERR_NONE 0L
+#define TZL_ERR_GENERIC 0x45524F52L         // 'EROR'
+#define TZL_ERR_INVALID_PTR 0x494E5650L     // 'INVP'
+#define TZL_ERR_INVALID_OBJ 0x494E4F42L     // 'INOB'
+#define TZL_ERR_OUT_OF_MEMORY 0x4F4D454DL   // 'OMEM'
+#define TZL_ERR_DUPLICATE 0x4455504CL       // 'DUPL'
+#define TZL_ERR_HW_UNAVAILABLE 0x4855564CL  // 'HUVL'
 
 // Native objects of the platform layer, opaque above it.
 typedef struct _nsgl_pixelformat nsgl_pixelformat;
@@ -202,6 +201,9 @@ tzl_gl_context *tzl_gl_create_context(void *target, tzl_gl_context_info *info);
 void tzl_gl_destroy_context(tzl_gl_context *ctx);
 long tzl_gl_context_set_from_context_data(tzl_gl_context *ctx, tzl_gl_context_data *data, void *target,
                                           long kind);
+// Whether a matrix can take offscreen drawing (2-D, 4 planes of char, with data): its
+// info into *info (a t_tzl_matrix_info), its data pointer into *data; 1 or 0.
+long check_dest_matrix(void *matrix, void *info, void **data);
 // Where creation takes a record's memory (tests make it fail).
 extern void *(*tzl_gl_context_record_alloc)(long size);
 
