@@ -18,50 +18,6 @@ symbol *sym(const char *text)
     return gensym(text);
 }
 
-// A matrix for offscreen drawing: a copy of the destination's shape, drawn into and
-// then copied out by the destination's owner.
-long setupMatrixTarget(void *target, tzl_gl_context_data *data)
-{
-    if (!tzl_object_is(target) || tzl_object_classname(target) != sym("tzl_matrix")) {
-        object_post(nullptr, "tzl.gl.context: invalid matrix for offscreen context");
-        return TZL_ERR_INVALID_PTR;
-    }
-    auto *info = static_cast<t_tzl_matrix_info *>(data->matrix_info);
-    if (!info) return TZL_ERR_INVALID_PTR;
-    if (!check_dest_matrix(target, info, &data->matrix_data)) return TZL_ERR_INVALID_OBJ;
-    data->matrix = tzl_object_new(sym("tzl_matrix"), info);
-    if (!check_dest_matrix(data->matrix, info, &data->matrix_data)) {
-        if (data->matrix) tzl_object_free(data->matrix);
-        data->matrix = nullptr;
-        return TZL_ERR_INVALID_OBJ;
-    }
-    return TZL_ERR_NONE;
-}
-
-// The pixel format a kind asks for; kinds without a destination draw through a
-// pbuffer, like a window.
-long setupTarget(void *target, tzl_gl_context_data *data, long kind)
-{
-    if (!data || !data->pixelformat) return TZL_ERR_INVALID_PTR;
-    switch (kind) {
-        case TZL_GL_TARGET_NONE:
-            data->pixelformat->target_kind = 0;
-            data->pixelformat->color_mode = 4;
-            return TZL_ERR_NONE;
-        case TZL_GL_TARGET_MATRIX:
-            if (!target) return TZL_ERR_INVALID_PTR;
-            data->pixelformat->target_kind = 1;
-            data->pixelformat->color_mode = 4;
-            data->pixelformat->color_bits = 32;
-            data->pixelformat->accelerated = 0;
-            data->pixelformat->double_buffer = 0;
-            return setupMatrixTarget(target, data);
-        default:
-            // Windows and pwindow views are destinations of layers not built here.
-            return TZL_ERR_INVALID_PTR;
-    }
-}
-
 // The offscreen surface of a matrix record, made by class name: the framebuffer class
 // lives with the textures, above this library.
 void *newOffscreenFbo(const t_tzl_matrix_info *info)
@@ -126,6 +82,54 @@ long tzl_gl_context_set_from_context_data(tzl_gl_context *ctx, tzl_gl_context_da
     return tzl_gl_procs_init();
 }
 
+// The pixel format a kind asks for; kinds without a destination draw through a
+// pbuffer, like a window.
+long tzl_gl_context_setup_target(long kind, void *target, tzl_gl_context_data *data)
+{
+    if (!data || !data->pixelformat) return TZL_ERR_INVALID_PTR;
+    switch (kind) {
+        case TZL_GL_TARGET_NONE:
+            data->pixelformat->target_kind = 0;
+            data->pixelformat->color_mode = 4;
+            return TZL_ERR_NONE;
+        case TZL_GL_TARGET_MATRIX:
+            return tzl_gl_context_setup_matrix_target(target, data);
+        default:
+            // Windows and pwindow views are destinations of layers not built here.
+            return TZL_ERR_INVALID_PTR;
+    }
+}
+
+long tzl_gl_context_setup_matrix_target(void *target, tzl_gl_context_data *data)
+{
+    if (!target || !data || !data->pixelformat) return TZL_ERR_INVALID_PTR;
+    if (!tzl_object_is(target) || tzl_object_classname(target) != sym("tzl_matrix")) {
+        object_post(nullptr, "tzl.gl.context: invalid matrix for offscreen context");
+        return TZL_ERR_INVALID_PTR;
+    }
+    data->pixelformat->target_kind = 1;
+    data->pixelformat->color_mode = 4;
+    data->pixelformat->color_bits = 32;
+    data->pixelformat->accelerated = 0;
+    data->pixelformat->double_buffer = 0;
+    return tzl_gl_context_setup_platform_matrix_target(target, data);
+}
+
+// A matrix for offscreen drawing: a copy of the destination's shape, drawn into and
+// then copied out by the destination's owner.
+long tzl_gl_context_setup_platform_matrix_target(void *target, tzl_gl_context_data *data)
+{
+    if (!target || !data || !data->matrix_info) return TZL_ERR_INVALID_PTR;
+    auto *info = static_cast<t_tzl_matrix_info *>(data->matrix_info);
+    if (!check_dest_matrix(target, info, &data->matrix_data)) return TZL_ERR_INVALID_OBJ;
+    data->matrix = tzl_object_new(sym("tzl_matrix"), info);
+    if (!check_dest_matrix(data->matrix, info, &data->matrix_data)) {
+        freeEngineObject(data->matrix);
+        return TZL_ERR_INVALID_OBJ;
+    }
+    return TZL_ERR_NONE;
+}
+
 long check_dest_matrix(void *matrix, void *info, void **data)
 {
     if (!matrix || !info || !data) return 0;
@@ -176,7 +180,7 @@ tzl_gl_context *tzl_gl_create_context(void *target, tzl_gl_context_info *info)
     data.drawable = info->drawable;
     t_tzl_matrix_info matrixInfo{};
     if (kind == TZL_GL_TARGET_MATRIX) data.matrix_info = &matrixInfo;
-    if (setupTarget(target, &data, kind) != TZL_ERR_NONE) {
+    if (tzl_gl_context_setup_target(kind, target, &data) != TZL_ERR_NONE) {
         if (madePixelformat) tzl_gl_pixelformat_free(data.pixelformat);
         return nullptr;
     }

@@ -201,6 +201,11 @@ tzl_gl_context *tzl_gl_create_context(void *target, tzl_gl_context_info *info);
 void tzl_gl_destroy_context(tzl_gl_context *ctx);
 long tzl_gl_context_set_from_context_data(tzl_gl_context *ctx, tzl_gl_context_data *data, void *target,
                                           long kind);
+// Setting up a request's destination by kind (a matrix: the class test, then the
+// platform's part, the copy of its shape); 0 or an error code.
+long tzl_gl_context_setup_target(long kind, void *target, tzl_gl_context_data *data);
+long tzl_gl_context_setup_matrix_target(void *target, tzl_gl_context_data *data);
+long tzl_gl_context_setup_platform_matrix_target(void *target, tzl_gl_context_data *data);
 // Whether a matrix can take offscreen drawing (2-D, 4 planes of char, with data): its
 // info into *info (a t_tzl_matrix_info), its data pointer into *data; 1 or 0.
 long check_dest_matrix(void *matrix, void *info, void **data);

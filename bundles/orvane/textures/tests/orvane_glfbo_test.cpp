@@ -340,6 +340,18 @@ TEST(GuiGlMatrixContext, UnsuitableDestinationsAreRefusedBeforeTheRecordIsTouche
         EXPECT_EQ(root.ctx->fbo, nullptr);
         tzl_object_free(matrix);
     }
+    // Missing pieces of a request.
+    tzl_gl_context_data data;
+    tzl_gl_context_data_init(&data);
+    void *matrix = newCharMatrix(4, 4);
+    EXPECT_EQ(tzl_gl_context_setup_target(TZL_GL_TARGET_MATRIX, matrix, &data), TZL_ERR_INVALID_PTR);  // no format
+    EXPECT_EQ(tzl_gl_context_setup_target(TZL_GL_TARGET_NONE, nullptr, nullptr), TZL_ERR_INVALID_PTR);
+    data.pixelformat = tzl_gl_pixelformat_new();
+    EXPECT_EQ(tzl_gl_context_setup_target(TZL_GL_TARGET_MATRIX, nullptr, &data), TZL_ERR_INVALID_PTR);
+    EXPECT_EQ(tzl_gl_context_setup_platform_matrix_target(matrix, &data), TZL_ERR_INVALID_PTR);  // no info record
+    tzl_gl_pixelformat_free(data.pixelformat);
+    tzl_object_free(matrix);
+
     // Something that is not a matrix at all.
     void *fbo = tzl_object_new(gensym("tzl_gl_fbo"));
     tzl_gl_context_info info{};

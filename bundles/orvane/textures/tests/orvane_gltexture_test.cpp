@@ -157,6 +157,34 @@ TEST_F(GuiGlTexture, MatrixComesBackCellForCell)
     EXPECT_EQ(cellOf(back, 7, 0), (Rgba{255, 0, 0, 255}));
 }
 
+TEST_F(GuiGlTexture, ClosingDestinationReleasesTheGlTextureAndTheNextBindRebuildsIt)
+{
+    NamedMatrix in("gltex_closing", 16, 8), out("gltex_reopened", 16, 8);
+    fill(in, 16, 8, [](long x, long y) { return Rgba{255, (int)x * 16, (int)y * 32, 7}; });
+    send(texture, "tzl_matrix", in.name);
+    ASSERT_EQ(tzl_gl_texture_bind(texture, 0), 0);
+    tzl_gl_texture_unbind(texture, 0);
+    const GLuint first = static_cast<GLuint>(prop(texture, "glid"));
+    ASSERT_TRUE(glIsTexture(first));
+    tzl_object_method(texture, gensym("dest_closing"));
+    EXPECT_FALSE(glIsTexture(first));
+    EXPECT_EQ(texture->texture_id, -1);
+    EXPECT_EQ(texture->upload_pending, 1);
+    send(texture, "tomatrix", out.name);
+    EXPECT_GT(texture->texture_id, 0);
+    EXPECT_EQ(cellOf(out, 15, 7), cellOf(in, 15, 7));
+
+    // A rebuild asked for remakes the GL texture from the cache at the next bind.
+    tzl_object_method(texture, gensym("set_rebuild"));
+    EXPECT_EQ(texture->destroy_pending, 1);
+    out.cell(0, 0)[1] = 99;
+    send(texture, "tomatrix", out.name);
+    EXPECT_EQ(texture->destroy_pending, 0);
+    EXPECT_EQ(texture->storage_dirty, 0);
+    EXPECT_EQ(cellOf(out, 0, 0), cellOf(in, 0, 0));
+    EXPECT_EQ(cellOf(out, 9, 3), cellOf(in, 9, 3));
+}
+
 TEST_F(GuiGlTexture, WithoutRectanglesTheSizeRisesToPowersOfTwo)
 {
     tzl_attr_setlong(texture, gensym("rectangle"), 0);
