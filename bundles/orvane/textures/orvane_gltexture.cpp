@@ -910,29 +910,38 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
     char *data = matrixInfoAndData(x->matrix_wrapper, &info);
     if (!data) return TZL_ERR_GENERIC;
 
+    // Four 8-bit planes read packed land as argb cells, the matrix's own order.
+    const bool packed = planes == 4 && info.type == sym("char");
     const GLenum target = static_cast<GLenum>(x->gltarget);
     glBindTexture(target, static_cast<GLuint>(x->texture_id));
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(info.dimstride[1] / info.dimstride[0]));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(target, 0, static_cast<GLenum>(x->glformat), static_cast<GLenum>(x->gldatatype), data);
+    glGetTexImage(target, 0, packed ? GL_BGRA : static_cast<GLenum>(x->glformat),
+                  packed ? GL_UNSIGNED_INT_8_8_8_8 : static_cast<GLenum>(x->gldatatype), data);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glBindTexture(target, 0);
     tzl_gl_report_error("tzl.gl.texture: error reading texture");
-    if (x->capturing > 0) flipRows(data, info);
 
     t_tzl_matrix_info dest;
-    matrixInfoAndData(matrix, &dest);
-    long map[4] = {0, 1, 2, 3};
-    if (planes == 4) {
-        if (x->gldatatype == GL_FLOAT) {
-            const long m[4] = {3, 0, 1, 2};
-            std::copy(m, m + 4, map);
-        } else if (x->gldatatype != GL_UNSIGNED_INT_8_8_8_8) {
-            const long m[4] = {3, 2, 1, 0};
-            std::copy(m, m + 4, map);
+    char *destData = matrixInfoAndData(matrix, &dest);
+    // A destination of the texture's shape takes the rows as they are (a captured
+    // image's bottom row first).
+    if (packed && !adapt && destData && dest.type == info.type && dest.planecount == 4 && dest.dimcount == 2 &&
+        info.dimcount == 2 && dest.dim[0] == info.dim[0] && dest.dim[1] == info.dim[1]) {
+        const long rows = info.dim[1], bytes = info.dim[0] * 4;
+        for (long y = 0; y < rows; ++y) {
+            const long from = x->capturing > 0 ? rows - 1 - y : y;
+            std::memcpy(destData + y * dest.dimstride[1], data + from * info.dimstride[1], bytes);
         }
-    } else if (!adapt && dest.planecount >= 4) {
+        return TZL_ERR_NONE;
+    }
+    if (x->capturing > 0) flipRows(data, info);
+    long map[4] = {0, 1, 2, 3};
+    if (planes == 4 && !packed) {
+        const long m[4] = {3, 0, 1, 2};  // float and long data in rgba order
+        std::copy(m, m + 4, map);
+    } else if (planes < 4 && !adapt && dest.planecount >= 4) {
         const long m[4] = {0, 0, 1, 2};
         std::copy(m, m + 4, map);
     }

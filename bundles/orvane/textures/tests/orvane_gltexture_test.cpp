@@ -245,6 +245,24 @@ TEST_F(GuiGlTexture, CaptureDrawsWithDepthAtItsSizeAndReadsBackUpright)
     EXPECT_EQ(cellOf(out, 10, 40), (Rgba{255, 0, 255, 0}));   // lower left: green
     EXPECT_EQ(cellOf(out, 50, 40), (Rgba{255, 51, 51, 51}));  // cleared to the erase colour
 
+    // Into a matrix of another size: scaled; with the adapt flag the matrix takes the
+    // texture's size first.
+    NamedMatrix half("gltex_capture_half", 32, 24), adapting("gltex_capture_adapt", 2, 2);
+    send(texture, "tomatrix", half.name);
+    EXPECT_EQ(cellOf(half, 5, 2), (Rgba{255, 255, 0, 0}));
+    EXPECT_EQ(cellOf(half, 5, 20), (Rgba{255, 0, 255, 0}));
+    EXPECT_EQ(cellOf(half, 25, 20), (Rgba{255, 51, 51, 51}));
+    atom args[2];
+    args[0] = symAtom(adapting.name);
+    atom_setlong(args + 1, 1);
+    EXPECT_EQ(tzl_object_method_typed(texture, gensym("tomatrix"), 2, args, nullptr), 0);
+    t_tzl_matrix_info adapted;
+    matrixData(adapting.matrix, &adapted);
+    EXPECT_EQ(adapted.dim[0], 64);
+    EXPECT_EQ(adapted.dim[1], 48);
+    EXPECT_EQ(cellOf(adapting, 10, 5), (Rgba{255, 255, 0, 0}));
+    EXPECT_EQ(cellOf(adapting, 10, 40), (Rgba{255, 0, 255, 0}));
+
     // An end without a begin does nothing more.
     EXPECT_EQ(tzl_gl_texture_end_capture(texture), 0);
     EXPECT_EQ(prop(texture, "capturing"), 2);
