@@ -191,6 +191,51 @@ long tzl_gl_fbo_init_capture(tzl_gl_fbo *fbo, tzl_gl_texture *texture)
     return TZL_ERR_NONE;
 }
 
+long tzl_gl_fbo_init_capture_array(tzl_gl_fbo *fbo, long count, tzl_gl_texture **textures)
+{
+    if (!fbo || !textures) return TZL_ERR_INVALID_PTR;
+    if (count < 1) return TZL_ERR_GENERIC;
+    fbo->target_count = static_cast<int32_t>(count);
+    const GLuint remembered = currentFramebuffer();
+    gl()->GenFramebuffersEXT(1, &fbo->framebuffer);
+    gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo->framebuffer);
+    long result = TZL_ERR_NONE;
+    for (long i = 0; i < count; ++i) {
+        tzl_gl_texture *t = textures[i];
+        tzl_gl_fbo *f = i == 0 ? fbo : t ? t->capture_fbo : nullptr;
+        if (!t || !f) continue;
+        f->format = static_cast<uint32_t>(t->glformat);
+        f->internal_format = static_cast<uint32_t>(t->glinternal);
+        f->datatype = static_cast<uint32_t>(t->gldatatype);
+        f->width = static_cast<int32_t>(t->width);
+        f->height = static_cast<int32_t>(t->height);
+        const long point = tzl_gl_fbo_attach_buffer_attach_point(i);
+        if ((result = tzl_gl_fbo_init_renderbuffer(f, point))) break;
+        tzl_gl_fbo_attach(fbo, t, point);
+        f->framebuffer = fbo->framebuffer;
+    }
+    gl()->GenRenderbuffersEXT(1, &fbo->depth_renderbuffer);
+    gl()->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, fbo->depth_renderbuffer);
+    gl()->RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT16, fbo->width, fbo->height);
+    gl()->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    gl()->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                     fbo->depth_renderbuffer);
+    tzl_gl_fbo_report_error(fbo, "tzl.gl.fbo: error initializing multiple render target capture");
+    gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, remembered);
+    return result;
+}
+
+long tzl_gl_fbo_query_max_color_attachments(tzl_gl_fbo *fbo, int32_t *count)
+{
+    if (!count) return TZL_ERR_INVALID_PTR;
+    if (long status = tzl_gl_fbo_verify_support(fbo)) return status;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &most);
+    *count = most;
+    tzl_gl_report_error("tzl.gl.fbo: error querying framebuffer max color attachments!");
+    return TZL_ERR_NONE;
+}
+
 long tzl_gl_fbo_attach(tzl_gl_fbo *fbo, tzl_gl_texture *texture, long attachment)
 {
     if (!fbo || !texture) return TZL_ERR_INVALID_PTR;

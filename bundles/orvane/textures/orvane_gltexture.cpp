@@ -449,6 +449,38 @@ std::pair<long, long> captureSize(const tzl_gl_texture *x)
     return {side, side};
 }
 
+// A new GL texture for the target, specified at once.
+long createFor(tzl_gl_texture *x, long target)
+{
+    deleteGlTexture(x);
+    x->gltarget = target;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    x->texture_id = name;
+    x->upload_pending = 1;
+    x->storage_dirty = 1;
+    glBindTexture(static_cast<GLenum>(target), name);
+    x->glid = x->texture_id;
+    return specify(x);
+}
+
+// The GL texture as a capture target: its size, no data.
+long makeCaptureTarget(tzl_gl_texture *x, long target)
+{
+    x->capturing = 1;
+    if (long status = createFor(x, target)) return status;
+    glDisable(static_cast<GLenum>(x->gltarget));
+    return tzl_gl_report_error("tzl.gl.texture: error creating texture for capture");
+}
+
+// The texture's capture framebuffer, made when missing, with no GL objects.
+tzl_gl_fbo *emptyCaptureFbo(tzl_gl_texture *x)
+{
+    if (!x->capture_fbo) x->capture_fbo = static_cast<tzl_gl_fbo *>(tzl_object_new(sym("tzl_gl_fbo")));
+    if (x->capture_fbo) tzl_gl_fbo_destroy(x->capture_fbo);
+    return x->capture_fbo;
+}
+
 // Sizes and formats the texture for capture and makes its framebuffer.
 long setupCapture(tzl_gl_texture *x)
 {
@@ -465,15 +497,8 @@ long setupCapture(tzl_gl_texture *x)
     x->glinternal = internalForFormat(x->glformat, sym("char"));
     x->gldatatype = datatypeForType(x, sym("char"));
     x->capturing = 1;
-
-    if (!x->capture_fbo) x->capture_fbo = static_cast<tzl_gl_fbo *>(tzl_object_new(sym("tzl_gl_fbo")));
-    if (!x->capture_fbo) return TZL_ERR_INVALID_PTR;
-    tzl_gl_fbo_destroy(x->capture_fbo);
-    // The capture target: a new GL texture of the size, without data.
-    deleteGlTexture(x);
-    if (long status = tzl_gl_texture_create(x)) return status;
-    glDisable(static_cast<GLenum>(x->gltarget));
-    tzl_gl_report_error("tzl.gl.texture: error creating texture for capture");
+    if (!emptyCaptureFbo(x)) return TZL_ERR_INVALID_PTR;
+    if (long status = makeCaptureTarget(x, x->gltarget)) return status;
     tzl_gl_fbo_init_capture(x->capture_fbo, x);
     return tzl_gl_report_error("tzl.gl.texture: error setting up readback mechanism for capture");
 }
@@ -514,17 +539,48 @@ void restoreTextureState()
     g_saved = {};
 }
 
-void enterCapture(tzl_gl_texture *x)
+// Makes a further texture of a capture match the first: same target, size and format,
+// a capture target with a capture framebuffer of its own.
+long conformCapture(tzl_gl_texture *first, tzl_gl_texture *other)
+{
+    if (other->texture_id >= 0 && other->capturing > 0 && other->gltarget == first->gltarget &&
+        other->width == first->width && other->height == first->height && other->glformat == first->glformat &&
+        other->glinternal == first->glinternal && other->gldatatype == first->gldatatype &&
+        !other->destroy_pending && !other->storage_dirty)
+        return TZL_ERR_NONE;
+    other->width = first->width;
+    other->height = first->height;
+    other->glformat = first->glformat;
+    other->glinternal = first->glinternal;
+    other->gldatatype = first->gldatatype;
+    other->colormode_flags = first->colormode_flags;
+    refreshSupport(other);
+    if (long status = makeCaptureTarget(other, first->gltarget)) return status;
+    if (!emptyCaptureFbo(other)) return TZL_ERR_INVALID_PTR;
+    return tzl_gl_report_error("tzl.gl.texture: error conforming textures");
+}
+
+void enterCapture(tzl_gl_texture *x, long count, tzl_gl_texture **list)
 {
     saveTextureState();
     glDisable(GL_SCISSOR_TEST);
     tzl_gl_fbo_bind(x->capture_fbo);
+    tzl_gl_report_error("tzl.gl.readback: error entering FBO");
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
-    if (x->autoclear) {
-        float c[4];
-        tzl_gl_texture_get_erase_color(x, c);
+    // The first target clears to its erase colour, the others to transparent black.
+    GLenum buffers[16];
+    for (long i = 0; i < count; ++i) {
+        buffers[i] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0_EXT + i);
+        if (!list[i]->autoclear) continue;
+        float c[4] = {0, 0, 0, 0};
+        if (i == 0) tzl_gl_texture_get_erase_color(x, c);
+        if (count > 1) glDrawBuffer(buffers[i]);
         glClearColor(c[0], c[1], c[2], c[3]);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (count > 1) {
+        tzl_gl_report_error("tzl.gl.readback: error entering FBO");
+        gl()->DrawBuffersARB(static_cast<GLsizei>(count), buffers);
     }
     glViewport(0, 0, static_cast<GLsizei>(x->capture_fbo->width), static_cast<GLsizei>(x->capture_fbo->height));
     glMatrixMode(GL_PROJECTION);
@@ -532,6 +588,35 @@ void enterCapture(tzl_gl_texture *x)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     tzl_gl_report_error("tzl.gl.readback: error entering FBO");
+}
+
+// Sets the first texture's framebuffer up for the list when it is not, and enters it.
+long startCapture(tzl_gl_texture *x, long count, tzl_gl_texture **list)
+{
+    tzl_gl_fbo *f = x->capture_fbo;
+    if (!f) return TZL_ERR_INVALID_PTR;
+    if (count < 2) {
+        if (f->attachment != GL_COLOR_ATTACHMENT0_EXT || f->target_count != 1) {
+            if (long status = tzl_gl_fbo_destroy(f)) return status;
+        }
+        if (!f->framebuffer) tzl_gl_fbo_init_capture(f, x);
+    } else {
+        for (long i = 0; i < count; ++i) {
+            if (!list[i]->capture_fbo) return TZL_ERR_GENERIC;
+            if (list[i]->capture_fbo->attachment != static_cast<uint32_t>(GL_COLOR_ATTACHMENT0_EXT + i)) {
+                tzl_gl_fbo_destroy(f);
+                break;
+            }
+        }
+        if (f->target_count != count) {
+            if (long status = tzl_gl_fbo_destroy(f)) return status;
+        }
+        if (!f->framebuffer) {
+            if (long status = tzl_gl_fbo_init_capture_array(f, count, list)) return status;
+        }
+    }
+    enterCapture(x, count, list);
+    return tzl_gl_report_error("tzl.gl.readback.fbo: error starting capture");
 }
 
 void leaveCapture(tzl_gl_texture *x)
@@ -783,17 +868,7 @@ long tzl_gl_texture_create(tzl_gl_texture *x)
 {
     if (!x) return TZL_ERR_INVALID_PTR;
     refreshSupport(x);
-    const long target = chooseTarget(x);
-    deleteGlTexture(x);
-    x->gltarget = target;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    x->texture_id = name;
-    x->upload_pending = 1;
-    x->storage_dirty = 1;
-    glBindTexture(static_cast<GLenum>(target), name);
-    x->glid = x->texture_id;
-    return specify(x);
+    return createFor(x, chooseTarget(x));
 }
 
 long tzl_gl_texture_bind(tzl_gl_texture *x, long unit)
@@ -953,16 +1028,34 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
     return TZL_ERR_NONE;
 }
 
-long tzl_gl_texture_begin_capture(tzl_gl_texture *x, symbol *, long, atom *)
+long tzl_gl_texture_begin_capture(tzl_gl_texture *x, symbol *, long argc, atom *argv)
 {
     if (!x) return TZL_ERR_GENERIC;
     if (!tzl_gl_get_context()) return TZL_ERR_GENERIC;
+    // The texture first, then each further texture among the arguments, as many as the
+    // framebuffer can draw into at once (at most sixteen).
+    int32_t attachments = 0;
+    tzl_gl_fbo_query_max_color_attachments(x->capture_fbo, &attachments);
+    const long most = std::clamp<long>(attachments, 1, 16);
+    tzl_gl_texture *list[16] = {x};
+    long count = 1;
+    for (long i = 0; argv && i < argc && count < most; ++i) {
+        if (atom_gettype(argv + i) != atomtype_obj) continue;
+        auto *t = static_cast<tzl_gl_texture *>(atom_getobj(argv + i));
+        if (!t || tzl_object_classname(t) != sym("tzl_gl_texture")) continue;
+        if (std::find(list, list + count, t) != list + count) continue;
+        list[count++] = t;
+    }
     if (captureNeedsRebuild(x)) {
+        for (long i = 1; i < count; ++i) list[i]->storage_dirty = 1;
         if (long status = setupCapture(x)) return status;
+    }
+    for (long i = 1; i < count; ++i) {
+        if (long status = conformCapture(x, list[i])) return status;
     }
     if (x->capturing != 3) {
         x->capturing = 3;
-        enterCapture(x);
+        if (long status = startCapture(x, count, list)) return status;
     }
     return tzl_gl_report_error("tzl.gl.texture: error binding readback mechanism for capture");
 }

@@ -182,6 +182,10 @@ long tzl_gl_texture_planecount_for_format(long format);
 // The framebuffer drawing into one texture, with a depth renderbuffer of its size.
 long tzl_gl_fbo_init_capture(tzl_gl_fbo *fbo, tzl_gl_texture *texture);
 long tzl_gl_fbo_attach(tzl_gl_fbo *fbo, tzl_gl_texture *texture, long attachment);
+// The framebuffer drawing into several textures at once, texture i at colour
+// attachment i; their own capture framebuffers share this one's framebuffer.
+long tzl_gl_fbo_init_capture_array(tzl_gl_fbo *fbo, long count, tzl_gl_texture **textures);
+long tzl_gl_fbo_query_max_color_attachments(tzl_gl_fbo *fbo, int32_t *count);
 
 // Registers the classes of this folder with the engine (once; later calls do nothing).
 long orvane_textures_init(void);

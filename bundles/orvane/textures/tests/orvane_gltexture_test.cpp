@@ -13,6 +13,11 @@
 
 namespace {
 
+tzl_gl_proctable *gl()
+{
+    return _tzl_gl_get_proctable();
+}
+
 using Rgba = std::array<int, 4>;  // alpha, red, green, blue
 
 atom symAtom(symbol *s)
@@ -266,6 +271,61 @@ TEST_F(GuiGlTexture, CaptureDrawsWithDepthAtItsSizeAndReadsBackUpright)
     // An end without a begin does nothing more.
     EXPECT_EQ(tzl_gl_texture_end_capture(texture), 0);
     EXPECT_EQ(prop(texture, "capturing"), 2);
+}
+
+TEST_F(GuiGlTexture, CaptureIntoSeveralTexturesAtOnce)
+{
+    setDim(16, 16);
+    tzl_gl_texture *more[2] = {};
+    for (auto &t : more) {
+        t = static_cast<tzl_gl_texture *>(tzl_object_new(gensym("tzl_gl_texture"), gensym("ctx")));
+        ASSERT_NE(t, nullptr);
+    }
+    // Atoms that are not other textures are passed over.
+    atom args[5];
+    atom_setobj(args, more[0]);
+    args[1] = symAtom(gensym("junk"));
+    atom_setobj(args + 2, texture);
+    atom_setobj(args + 3, more[1]);
+    atom_setobj(args + 4, more[0]);
+    ConsoleCapture console;
+    ASSERT_EQ(tzl_gl_texture_begin_capture(texture, gensym("begin_capture"), 5, args), 0);
+    for (int i = 0; i < 3; ++i) {
+        GLint buffer = 0;
+        glGetIntegerv(GL_DRAW_BUFFER0_ARB + i, &buffer);
+        EXPECT_EQ(buffer, GL_COLOR_ATTACHMENT0_EXT + i) << i;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    quad(-1, -1, 0, 1, 0, 1, 0, 0);
+    EXPECT_EQ(tzl_gl_texture_end_capture(texture), 0);
+
+    const GLuint shared = texture->capture_fbo->framebuffer;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(more[i]->capture_fbo, nullptr);
+        EXPECT_EQ(more[i]->capture_fbo->attachment, static_cast<uint32_t>(GL_COLOR_ATTACHMENT1_EXT + i));
+        EXPECT_EQ(more[i]->capture_fbo->framebuffer, shared);
+        EXPECT_EQ(more[i]->width, 16);
+    }
+    const char *names[3] = {"gltex_mrt0", "gltex_mrt1", "gltex_mrt2"};
+    tzl_gl_texture *all[3] = {texture, more[0], more[1]};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        NamedMatrix out(names[i], 16, 16);
+        send(all[i], "tomatrix", out.name);
+        EXPECT_EQ(cellOf(out, 3, 3), (Rgba{255, 255, 0, 0}));
+        EXPECT_EQ(cellOf(out, 12, 3), (i == 0 ? Rgba{255, 51, 51, 51} : Rgba{0, 0, 0, 0}));
+    }
+    EXPECT_TRUE(console.texts().empty());
+
+    // A further texture's framebuffer object gives up only what is its own.
+    const GLuint colour = static_cast<GLuint>(more[0]->capture_fbo->color_renderbuffer->name);
+    tzl_gl_fbo_destroy(more[0]->capture_fbo);
+    EXPECT_TRUE(gl()->IsFramebufferEXT(shared));
+    EXPECT_FALSE(gl()->IsRenderbufferEXT(colour));
+    for (auto *t : more) tzl_object_free(t);
 }
 
 TEST_F(GuiGlTexture, UploadedPictureDrawsUprightIntoACapture)
