@@ -756,6 +756,18 @@ ruv_err setFilter(tzl_gl_texture *x, void *, long argc, atom *argv)
     return 0;
 }
 
+// An obsolete attribute that patchers still set: taken, and nothing done with it.
+ruv_err ignoreValue(tzl_gl_texture *, void *, long, atom *)
+{
+    return 0;
+}
+
+ruv_err getNothing(tzl_gl_texture *, void *, long *ac, atom **)
+{
+    *ac = 0;
+    return 0;
+}
+
 void addAttr(t_tzl_class *c, const char *name, const char *type, long flags, method set, long offset)
 {
     tzl_class_addattr(c, tzl_object_new(sym("tzl_attr_offset"), sym(name), sym(type), flags, nullptr, set, offset));
@@ -792,6 +804,8 @@ long tzl_gl_texture_init(void)
     addAttr(c, "filter", "symbol", user, m(setFilter), offsetof(tzl_gl_texture, filter));
     addAttr(c, "capture_depthbits", "long", user, nullptr, offsetof(tzl_gl_texture, capture_depthbits));
     addAttr(c, "drawto", "symbol", user, nullptr, offsetof(tzl_gl_texture, drawto));
+    tzl_class_addattr(c, tzl_object_new(sym("tzl_attr_offset"), sym("mode"), sym("symbol"), user, m(getNothing),
+                                        m(ignoreValue), 0L));
     // Properties other objects read by name; the user neither sets nor gets them.
     const long code = TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET;
     const std::pair<const char *, long> properties[] = {

@@ -190,6 +190,30 @@ TEST_F(GuiGlTexture, ClosingDestinationReleasesTheGlTextureAndTheNextBindRebuild
     EXPECT_EQ(cellOf(out, 9, 3), cellOf(in, 9, 3));
 }
 
+TEST_F(GuiGlTexture, BindsOnTheUnitItIsGivenAndReleasesIt)
+{
+    NamedMatrix in("gltex_unit", 4, 4);
+    send(texture, "tzl_matrix", in.name);
+    EXPECT_EQ(tzl_attr_setsym(texture, gensym("mode"), gensym("dynamic")), 0);  // taken, ignored
+    atom unit;
+    atom_setlong(&unit, 1);
+    EXPECT_EQ(tzl_object_method_typed(texture, gensym("bind"), 1, &unit, nullptr), 0);
+    GLint active = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &bound);
+    EXPECT_EQ(active, GL_TEXTURE1);
+    EXPECT_EQ(bound, prop(texture, "glid"));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_RECTANGLE_ARB));
+    gl()->ActiveTextureARB(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(tzl_object_method_typed(texture, gensym("unbind"), 1, &unit, nullptr), 0);
+    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_RECTANGLE_ARB));
+    gl()->ActiveTextureARB(GL_TEXTURE0);
+}
+
 TEST_F(GuiGlTexture, WithoutRectanglesTheSizeRisesToPowersOfTwo)
 {
     tzl_attr_setlong(texture, gensym("rectangle"), 0);
