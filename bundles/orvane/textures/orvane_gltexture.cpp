@@ -185,16 +185,19 @@ void copyMatrix(void *dst, void *src, const long *map, long count)
 // is none; false when the engine refuses.
 bool formatMatrix(void *&slot, const t_tzl_matrix_info &info)
 {
-    if (slot) {
-        auto copy = info;
-        tzl_object_method(slot, sym("setinfo"), &copy);
-        t_tzl_matrix_info now;
-        if (!matrixInfoAndData(slot, &now)) return false;
-        return now.dimcount == info.dimcount && now.planecount == info.planecount &&
-               std::equal(info.dim, info.dim + info.dimcount, now.dim);
+    if (!slot) {
+        slot = newMatrix(info);
+        return slot != nullptr;
     }
-    slot = newMatrix(info);
-    return slot != nullptr;
+    const auto holds = [&info](const t_tzl_matrix_info &now) {
+        return now.type == info.type && now.dimcount == info.dimcount && now.planecount == info.planecount &&
+               std::equal(info.dim, info.dim + info.dimcount, now.dim);
+    };
+    t_tzl_matrix_info now;
+    if (matrixInfoAndData(slot, &now) && holds(now)) return true;  // already so: no new cells
+    auto copy = info;
+    tzl_object_method(slot, sym("setinfo"), &copy);
+    return matrixInfoAndData(slot, &now) && holds(now);
 }
 
 void freeObject(void *&x)
@@ -981,8 +984,13 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
     if (!x || !matrix) return TZL_ERR_GENERIC;
     refreshSupport(x);
     if (!tzl_gl_get_context() || !x->support) return TZL_ERR_GENERIC;
-    tzl_gl_texture_bind(x, 0);
-    tzl_gl_texture_unbind(x, 0);
+    // Brought up to date first, unless it holds a capture with nothing to redo.
+    const bool held = x->capturing > 0 && x->capture_fbo && x->capture_fbo->framebuffer && x->texture_id >= 0 &&
+                      !x->destroy_pending && !x->storage_dirty;
+    if (!held) {
+        tzl_gl_texture_bind(x, 0);
+        tzl_gl_texture_unbind(x, 0);
+    }
     if (x->texture_id < 0 || x->gltarget <= 0) return TZL_ERR_GENERIC;
 
     const long planes = tzl_gl_texture_planecount_for_format(x->glformat);
@@ -1001,15 +1009,29 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
 
     // Four 8-bit planes read packed land as argb cells, the matrix's own order.
     const bool packed = planes == 4 && info.type == sym("char");
-    const GLenum target = static_cast<GLenum>(x->gltarget);
-    glBindTexture(target, static_cast<GLuint>(x->texture_id));
-    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(info.dimstride[1] / info.dimstride[0]));
+    const GLenum format = packed ? GL_BGRA : static_cast<GLenum>(x->glformat);
+    const GLenum type = packed ? GL_UNSIGNED_INT_8_8_8_8 : static_cast<GLenum>(x->gldatatype);
+    // Rows as long as the matrix's (0: as long as the image's, which GL reads fastest).
+    const long rowLength = info.dimstride[1] / info.dimstride[0];
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength == info.dim[0] ? 0 : static_cast<GLint>(rowLength));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(target, 0, packed ? GL_BGRA : static_cast<GLenum>(x->glformat),
-                  packed ? GL_UNSIGNED_INT_8_8_8_8 : static_cast<GLenum>(x->gldatatype), data);
+    if (tzl_gl_fbo *f = x->capturing > 0 && x->capture_fbo && x->capture_fbo->framebuffer ? x->capture_fbo : nullptr) {
+        // A captured image is read where it was drawn, through its framebuffer.
+        GLint readBuffer = 0;
+        glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+        tzl_gl_fbo_bind(f);
+        glReadBuffer(static_cast<GLenum>(f->attachment));
+        glReadPixels(0, 0, static_cast<GLsizei>(f->width), static_cast<GLsizei>(f->height), format, type, data);
+        tzl_gl_fbo_unbind(f);
+        glReadBuffer(static_cast<GLenum>(readBuffer));
+    } else {
+        const GLenum target = static_cast<GLenum>(x->gltarget);
+        glBindTexture(target, static_cast<GLuint>(x->texture_id));
+        glGetTexImage(target, 0, format, type, data);
+        glBindTexture(target, 0);
+    }
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glBindTexture(target, 0);
     tzl_gl_report_error("tzl.gl.texture: error reading texture");
 
     t_tzl_matrix_info dest;

@@ -267,7 +267,12 @@ TEST_F(GuiGlTexture, CaptureDrawsWithDepthAtItsSizeAndReadsBackUpright)
     EXPECT_EQ(prop(texture, "gldatatype"), GL_UNSIGNED_BYTE);
 
     NamedMatrix out("gltex_capture", 64, 48);
+    GLint readBefore = 0, readAfter = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBefore);
     send(texture, "tomatrix", out.name);
+    glGetIntegerv(GL_READ_BUFFER, &readAfter);
+    EXPECT_EQ(readAfter, readBefore);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(console.texts().empty());
     writeMatrixPicture(out, 64, 48, "gl_texture_capture.png");
     EXPECT_EQ(cellOf(out, 10, 5), (Rgba{255, 255, 0, 0}));    // top: red, the blue hidden
