@@ -140,8 +140,8 @@ long tzl_gl_fbo_init_offscreen(tzl_gl_fbo *fbo, long width, long height)
     fbo->format = GL_RGBA;
     fbo->internal_format = GL_RGBA8;
     fbo->datatype = GL_UNSIGNED_BYTE;
-    fbo->width = static_cast<int32_t>(width);
-    fbo->height = static_cast<int32_t>(height);
+    fbo->width = tzl_gl_size(width);
+    fbo->height = tzl_gl_size(height);
     fbo->attachment = GL_COLOR_ATTACHMENT0_EXT;
     fbo->target_count = 1;
 
@@ -151,8 +151,8 @@ long tzl_gl_fbo_init_offscreen(tzl_gl_fbo *fbo, long width, long height)
 
     gl()->GenRenderbuffersEXT(1, &fbo->depth_renderbuffer);
     gl()->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, fbo->depth_renderbuffer);
-    gl()->RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT16, static_cast<GLsizei>(width),
-                                 static_cast<GLsizei>(height));
+    gl()->RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT16, tzl_gl_size(width),
+                                 tzl_gl_size(height));
     gl()->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     gl()->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                      fbo->depth_renderbuffer);
@@ -169,8 +169,8 @@ long tzl_gl_fbo_init_capture(tzl_gl_fbo *fbo, tzl_gl_texture *texture)
     fbo->format = static_cast<uint32_t>(texture->glformat);
     fbo->internal_format = static_cast<uint32_t>(texture->glinternal);
     fbo->datatype = static_cast<uint32_t>(texture->gldatatype);
-    fbo->width = static_cast<int32_t>(texture->width);
-    fbo->height = static_cast<int32_t>(texture->height);
+    fbo->width = tzl_gl_size(texture->width);
+    fbo->height = tzl_gl_size(texture->height);
     fbo->attachment = GL_COLOR_ATTACHMENT0_EXT;
     fbo->target_count = 1;
 
@@ -207,8 +207,8 @@ long tzl_gl_fbo_init_capture_array(tzl_gl_fbo *fbo, long count, tzl_gl_texture *
         f->format = static_cast<uint32_t>(t->glformat);
         f->internal_format = static_cast<uint32_t>(t->glinternal);
         f->datatype = static_cast<uint32_t>(t->gldatatype);
-        f->width = static_cast<int32_t>(t->width);
-        f->height = static_cast<int32_t>(t->height);
+        f->width = tzl_gl_size(t->width);
+        f->height = tzl_gl_size(t->height);
         const long point = tzl_gl_fbo_attach_buffer_attach_point(i);
         if ((result = tzl_gl_fbo_init_renderbuffer(f, point))) break;
         tzl_gl_fbo_attach(fbo, t, point);

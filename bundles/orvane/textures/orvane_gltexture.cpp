@@ -5,6 +5,7 @@
 // "begin_capture" and "end_capture" lands in the texture through a framebuffer with a
 // depth buffer.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <tuple>
@@ -35,8 +36,10 @@ object *asObject(tzl_gl_texture *x)
     return reinterpret_cast<object *>(x);
 }
 
+// The least power of two at or above v; sizes beyond GL's range stay as they are.
 long nextPowerOfTwo(long v)
 {
+    if (v > INT32_MAX) return v;
     long p = 1;
     while (p < v) p <<= 1;
     return p;
@@ -323,10 +326,23 @@ void applyFilter(tzl_gl_texture *x)
     glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// A size GL can judge: a size past the target's largest is handed on as the largest
+// plus one, which GL refuses as it would the size itself (some drivers fail on sizes
+// near the end of GL's range instead of refusing them).
+GLsizei imageSize(GLenum target, long v)
+{
+    GLint most = 0;
+    glGetIntegerv(target == GL_TEXTURE_RECTANGLE_ARB ? GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB
+                  : target == GL_TEXTURE_3D          ? GL_MAX_3D_TEXTURE_SIZE
+                                                     : GL_MAX_TEXTURE_SIZE,
+                  &most);
+    return std::min(tzl_gl_size(v), most + 1);
+}
+
 void specifyImage(tzl_gl_texture *x, const void *data)
 {
     const GLenum target = static_cast<GLenum>(x->gltarget);
-    const auto w = static_cast<GLsizei>(x->width), h = static_cast<GLsizei>(x->height);
+    const GLsizei w = imageSize(target, x->width), h = imageSize(target, x->height);
     const auto internal = static_cast<GLint>(x->glinternal);
     const auto format = static_cast<GLenum>(x->glformat), type = static_cast<GLenum>(x->gldatatype);
     switch (target) {
@@ -334,7 +350,7 @@ void specifyImage(tzl_gl_texture *x, const void *data)
             glTexImage1D(target, 0, internal, w, 0, format, type, data);
             break;
         case GL_TEXTURE_3D:
-            gl()->TexImage3D(target, 0, internal, w, h, static_cast<GLsizei>(x->depth), 0, format, type, data);
+            gl()->TexImage3D(target, 0, internal, w, h, imageSize(target, x->depth), 0, format, type, data);
             break;
         default:
             glTexImage2D(target, 0, internal, w, h, 0, format, type, data);
@@ -345,14 +361,14 @@ void specifyImage(tzl_gl_texture *x, const void *data)
 void updateImage(tzl_gl_texture *x, const void *data)
 {
     const GLenum target = static_cast<GLenum>(x->gltarget);
-    const auto w = static_cast<GLsizei>(x->width), h = static_cast<GLsizei>(x->height);
+    const GLsizei w = imageSize(target, x->width), h = imageSize(target, x->height);
     const auto format = static_cast<GLenum>(x->glformat), type = static_cast<GLenum>(x->gldatatype);
     switch (target) {
         case GL_TEXTURE_1D:
             glTexSubImage1D(target, 0, 0, w, format, type, data);
             break;
         case GL_TEXTURE_3D:
-            gl()->TexSubImage3D(target, 0, 0, 0, 0, w, h, static_cast<GLsizei>(x->depth), format, type, data);
+            gl()->TexSubImage3D(target, 0, 0, 0, 0, w, h, imageSize(target, x->depth), format, type, data);
             break;
         default:
             glTexSubImage2D(target, 0, 0, 0, w, h, format, type, data);

@@ -15,6 +15,13 @@
 extern "C" {
 #endif
 
+// A size in pixels as GL takes it: beyond GL's range it reads as the largest, which GL
+// refuses, instead of wrapping round to another size.
+static inline int32_t tzl_gl_size(long v)
+{
+    return v < 0 ? 0 : v > INT32_MAX ? INT32_MAX : (int32_t)v;
+}
+
 // A renderbuffer; 0 name and format -1 when it holds none.
 typedef struct _tzl_gl_renderbuffer {
     uint64_t name;

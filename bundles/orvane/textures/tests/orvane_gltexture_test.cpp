@@ -3,6 +3,7 @@
 // The captured frames are left as pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -397,6 +398,33 @@ TEST_F(GuiGlTexture, UploadedPictureDrawsUprightIntoACapture)
     EXPECT_EQ(cellOf(out, 5, 35), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(cellOf(out, 35, 35), (Rgba{255, 255, 255, 0}));
     tzl_object_free(target);
+}
+
+TEST_F(GuiGlTexture, OversizedCaptureIsRefusedAndTheTextureRecovers)
+{
+    for (long rectangle : {0L, 1L}) {
+        SCOPED_TRACE(rectangle);
+        tzl_attr_setlong(texture, gensym("rectangle"), rectangle);
+        setDim(1L << 40, 1L << 40);
+        ConsoleCapture console;
+        tzl_gl_texture_begin_capture(texture, gensym("begin_capture"), 0, nullptr);
+        tzl_gl_texture_end_capture(texture);
+        const std::vector<std::string> texts = console.texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(),
+                            "tzl.gl.texture: error submitting texture data: GL Error: Invalid value"),
+                  texts.end());
+        while (glGetError() != GL_NO_ERROR) {
+        }
+
+        setDim(8, 8);
+        console.clear();
+        ASSERT_EQ(tzl_gl_texture_begin_capture(texture, gensym("begin_capture"), 0, nullptr), 0);
+        tzl_gl_texture_end_capture(texture);
+        NamedMatrix out(rectangle ? "gltex_recovered_rect" : "gltex_recovered", 8, 8);
+        send(texture, "tomatrix", out.name);
+        EXPECT_EQ(cellOf(out, 4, 4), (Rgba{255, 51, 51, 51}));
+        EXPECT_TRUE(console.texts().empty());
+    }
 }
 
 TEST_F(GuiGlTexture, BadInputIsReportedAndChangesNothing)
