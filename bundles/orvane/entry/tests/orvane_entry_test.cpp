@@ -84,9 +84,22 @@ TEST(GlStart, RegistersTheClassesThereAreInOrderOnceThenMakesTheSharedSymbols)
     EXPECT_TRUE(g_registered.empty());
 }
 
+namespace {
+
+int g_starts = 0;
+
+long count_start()
+{
+    ++g_starts;
+    return 0;
+}
+
+}  // namespace
+
 // From an unknown class name to the bundle's start-up. Exit status: 1 the status class
 // or the shared symbols were there before, 2 the name made an object, 4 the bundle's
-// status class is missing or publishes no start-up, 8 the start-up did not run.
+// status class is missing or publishes no start-up, 8 the start-up did not run, 16 no
+// bundle folder, 32 a second unknown name started GL again.
 RUV_TEST_PEER(gl_start_from_unknown_name)
 {
     if (path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0) != 0) return 16;
@@ -98,6 +111,12 @@ RUV_TEST_PEER(gl_start_from_unknown_name)
     if (tzl_object_new(gensym("tzl_gl_not_a_class"))) failures |= 2;
     if (!class_findbyname(gensym("nobox"), status) || !gensym("orvanestatus_initgl")->thing) failures |= 4;
     if (!lookupsym("this_is_the_tzl_class3d", nullptr)) failures |= 8;
+    // Started once: another unknown name does not ask for the start-up again.
+    symbol *initgl = gensym("orvanestatus_initgl");
+    void *const start = initgl->thing;
+    initgl->thing = reinterpret_cast<void *>(count_start);
+    if (tzl_object_new(gensym("tzl_gl_not_a_class_either")) || g_starts != 0) failures |= 32;
+    initgl->thing = start;
     return failures;
 }
 
@@ -105,7 +124,7 @@ TEST(GlStart, AnUnknownEngineClassNameLoadsTheBundleAndStartsGl)
 {
     ruvtest::PeerProcess peer("gl_start_from_unknown_name", {}, 30000);
     EXPECT_EQ(peer.wait(), 0) << "1: started before, 2: an object was made, 4: no status class, "
-                                 "8: the start-up did not run, 16: no bundle folder";
+                                 "8: the start-up did not run, 16: no bundle folder, 32: started twice";
 }
 
 TEST(GlHelpers, TablesOfBlendFactorsPlanesAndElementSizes)
