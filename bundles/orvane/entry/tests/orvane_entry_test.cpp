@@ -120,11 +120,28 @@ RUV_TEST_PEER(gl_start_from_unknown_name)
     return failures;
 }
 
+// The program's own bundles are on no search path: the start-up's file line ("ruv
+// objectfile orvanestatus orvane") names the bundle of the status class, which is then
+// found among them. Exit status: 1 the status class is missing, 2 the start-up did not
+// run.
+RUV_TEST_PEER(gl_start_from_own_bundles)
+{
+    nametab_add(gensym("orvanestatus"), gensym("orvane"), nullptr, 0);
+    tzl_gl_start_reset();
+    tzl_object_new(gensym("tzl_gl_not_a_class"));
+    int failures = 0;
+    if (!class_findbyname(gensym("nobox"), gensym("orvanestatus"))) failures |= 1;
+    if (!lookupsym("this_is_the_tzl_class3d", nullptr)) failures |= 2;
+    return failures;
+}
+
 TEST(GlStart, AnUnknownEngineClassNameLoadsTheBundleAndStartsGl)
 {
     ruvtest::PeerProcess peer("gl_start_from_unknown_name", {}, 30000);
     EXPECT_EQ(peer.wait(), 0) << "1: started before, 2: an object was made, 4: no status class, "
                                  "8: the start-up did not run, 16: no bundle folder, 32: started twice";
+    ruvtest::PeerProcess own("gl_start_from_own_bundles", {}, 30000);
+    EXPECT_EQ(own.wait(), 0) << "1: no status class, 2: the start-up did not run";
 }
 
 TEST(GlHelpers, TablesOfBlendFactorsPlanesAndElementSizes)
