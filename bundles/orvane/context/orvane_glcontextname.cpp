@@ -1,11 +1,10 @@
 // The render symbol of a context name, built in the fixed room its text has.
-#include "tzl_glcontextname.h"
-
 #include <stdio.h>
 #include <string.h>
 
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "tzl_glcontextname.h"
 
 namespace {
 
@@ -21,8 +20,8 @@ extern "C" symbol *tzl_gl_scenegraph_getscenegraph_sym(symbol *name)
     if (!name || !name->name || !name->name[0]) return nullptr;
     const size_t length = strlen(name->name);
     if (length > TZL_GL_CONTEXT_NAME_MAX) {
-        object_error(nullptr, "tzl.gl.context: context name of %zu characters is longer than %d: %.32s...", length,
-                     TZL_GL_CONTEXT_NAME_MAX, name->name);
+        object_error(nullptr, "tzl.gl.context: context name of %zu characters is longer than %d: %.32s...",
+                     length, TZL_GL_CONTEXT_NAME_MAX, name->name);
         return nullptr;
     }
     char text[kRenderSymbolBytes];

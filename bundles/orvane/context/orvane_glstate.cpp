@@ -2,8 +2,7 @@
 // the top last), the lighting matrix, the matrix mode, the draw nesting and the
 // textures bound per unit. The arithmetic is the engine's matrix service; every
 // product replaces the addressed top T by T · M.
-#include "tzl_glstate.h"
-
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -13,6 +12,17 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "tzl_glcontext.h"
+#include "tzl_glstate.h"
+
+// The scene graph, the drawables and the shaders read the record in place.
+static_assert(offsetof(tzl_gl_state, owner) == 0 && offsetof(tzl_gl_state, modelview) == 8 &&
+                  offsetof(tzl_gl_state, projection) == 16 && offsetof(tzl_gl_state, lighting_matrix) == 24 &&
+                  offsetof(tzl_gl_state, matrix_mode) == 88 && offsetof(tzl_gl_state, draw_depth) == 96 &&
+                  offsetof(tzl_gl_state, textures) == 104 && offsetof(tzl_gl_state, texture_count) == 360 &&
+                  offsetof(tzl_gl_state, capturing) == 368 &&
+                  offsetof(tzl_gl_state, transform_reset) == 376 && offsetof(tzl_gl_state, lighting) == 384 &&
+                  offsetof(tzl_gl_state, current_object) == 392 && sizeof(tzl_gl_state) == 400,
+              "the drawing state's layout");
 
 symbol *ps_tzl_gl_scenegraph_modelview = nullptr;
 symbol *ps_tzl_gl_scenegraph_projection = nullptr;

@@ -15,19 +15,28 @@ extern "C" {
 
 // Read in place by the scene graph, the drawables and the shaders: keep the field order.
 typedef struct _tzl_gl_state {
-    void *owner;         // the scene graph that made the state
-    linklist *modelview;  // matrix stacks: lists of matrices, the top last
+    // The scene graph that made the state.
+    void *owner;
+    // Matrix stacks: lists of matrices, the top last.
+    linklist *modelview;
     linklist *projection;
     float lighting_matrix[16];
-    symbol *matrix_mode;  // ps_tzl_gl_scenegraph_modelview addresses the modelview
-                          // stack, any other symbol the projection stack
-    long draw_depth;      // drawings nested
-    void *textures[TZL_GL_STATE_TEXTURE_UNITS];  // the texture bound on each unit
-    long texture_count;   // units that count as bound
-    long capturing;       // render targets being captured, 0 when not capturing
-    long transform_reset; // the transform-reset mode in effect
-    void *lighting;       // the scene graph whose lighting matrix lighting uses
-    void *current_object; // the object being drawn
+    // ps_tzl_gl_scenegraph_modelview addresses the modelview stack, any other symbol
+    // the projection stack.
+    symbol *matrix_mode;
+    // Drawings nested.
+    long draw_depth;
+    // The texture bound on each unit, and the number of units that count as bound.
+    void *textures[TZL_GL_STATE_TEXTURE_UNITS];
+    long texture_count;
+    // Set while the scene graph captures into textures.
+    long capturing;
+    // The transform-reset mode in effect.
+    long transform_reset;
+    // The scene graph whose lighting matrix lighting uses.
+    void *lighting;
+    // The object being drawn.
+    void *current_object;
 } tzl_gl_state;
 
 // The matrix modes, "modelview" and "projection". The scene graph's class registration

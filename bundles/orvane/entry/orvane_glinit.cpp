@@ -31,40 +31,40 @@ symbol *_tzl_glreadback = nullptr;
 // null when nothing defines them, and are skipped then. A folder may instead register
 // all its classes through one function of its own, orvane_<folder>_init (the second
 // name), which then runs in place of the registration named first.
-#define TZL_GL_CLASS_REGISTRATIONS(X) \
-    X(tzl_gl_script_lua_init, nullptr) \
-    X(tzl_gl_mrt_interface_init, nullptr) \
-    X(tzl_gl_mesh_init, nullptr) \
-    X(tzl_gl_shader_init, nullptr) \
-    X(tzl_gl_info_init, nullptr) \
-    X(tzl_gl_material_init, nullptr) \
-    X(tzl_gl_texture_init, orvane_textures_init) \
-    X(tzl_gl_vbo_init, nullptr) \
+#define TZL_GL_CLASS_REGISTRATIONS(X)             \
+    X(tzl_gl_script_lua_init, nullptr)            \
+    X(tzl_gl_mrt_interface_init, nullptr)         \
+    X(tzl_gl_mesh_init, nullptr)                  \
+    X(tzl_gl_shader_init, nullptr)                \
+    X(tzl_gl_info_init, nullptr)                  \
+    X(tzl_gl_material_init, nullptr)              \
+    X(tzl_gl_texture_init, orvane_textures_init)  \
+    X(tzl_gl_vbo_init, nullptr)                   \
     X(tzl_gl_context_view_init, orvane_view_init) \
-    X(tzl_gl_window_init, nullptr) \
-    X(tzl_gl_slab_init, nullptr) \
-    X(tzl_gl_pix_init, nullptr) \
-    X(tzl_gl_pbo_init, nullptr) \
-    X(tzl_gl_readback_init, nullptr) \
-    X(tzl_gl_camera_init, nullptr) \
-    X(tzl_gl_light_init, nullptr) \
-    X(tzl_gl_node_init, nullptr) \
-    X(tzl_gl_fbo_texture_init, nullptr) \
-    X(tzl_gl_pass_init, nullptr) \
-    X(tzl_anim_animator_init, nullptr) \
-    X(tzl_window_init, nullptr) \
-    X(tzl_pwindow_init, nullptr) \
-    X(tzl_gl_render_init, orvane_render_init) \
-    X(tzl_gl_gridshape_init, nullptr) \
-    X(tzl_gl_handle_init, nullptr) \
-    X(tzl_gl_videoplane_init, nullptr) \
-    X(tzl_gl_cornerpin_init, nullptr) \
-    X(tzl_gl_plato_init, nullptr) \
-    X(tzl_gl_multiple_init, nullptr) \
-    X(tzl_gl_text_init, nullptr) \
-    X(tzl_gl_nurbs_init, nullptr) \
-    X(tzl_gl_model_init, nullptr) \
-    X(tzl_gl_isosurf_init, nullptr) \
+    X(tzl_gl_window_init, nullptr)                \
+    X(tzl_gl_slab_init, nullptr)                  \
+    X(tzl_gl_pix_init, nullptr)                   \
+    X(tzl_gl_pbo_init, nullptr)                   \
+    X(tzl_gl_readback_init, nullptr)              \
+    X(tzl_gl_camera_init, nullptr)                \
+    X(tzl_gl_light_init, nullptr)                 \
+    X(tzl_gl_node_init, nullptr)                  \
+    X(tzl_gl_fbo_texture_init, nullptr)           \
+    X(tzl_gl_pass_init, nullptr)                  \
+    X(tzl_anim_animator_init, nullptr)            \
+    X(tzl_window_init, nullptr)                   \
+    X(tzl_pwindow_init, nullptr)                  \
+    X(tzl_gl_render_init, orvane_render_init)     \
+    X(tzl_gl_gridshape_init, nullptr)             \
+    X(tzl_gl_handle_init, nullptr)                \
+    X(tzl_gl_videoplane_init, nullptr)            \
+    X(tzl_gl_cornerpin_init, nullptr)             \
+    X(tzl_gl_plato_init, nullptr)                 \
+    X(tzl_gl_multiple_init, nullptr)              \
+    X(tzl_gl_text_init, nullptr)                  \
+    X(tzl_gl_nurbs_init, nullptr)                 \
+    X(tzl_gl_model_init, nullptr)                 \
+    X(tzl_gl_isosurf_init, nullptr)               \
     X(tzl_gl_picker_init, nullptr)
 
 extern "C" {
@@ -156,41 +156,41 @@ long tzl_gl_get_blend_mode(long index)
 long tzl_gl_plane_from_format(long format)
 {
     switch (format) {
-    case GL_RGB:
-        return 3;
-    case GL_RGBA:
-        return 4;
-    case GL_LUMINANCE_ALPHA:
-        return 2;
-    case GL_COLOR_INDEX:
-    case GL_STENCIL_INDEX:
-    case GL_DEPTH_COMPONENT:
-    case GL_RED:
-    case GL_GREEN:
-    case GL_BLUE:
-    case GL_ALPHA:
-    case GL_LUMINANCE:
-        return 1;
-    default:
-        return 4;
+        case GL_RGB:
+            return 3;
+        case GL_RGBA:
+            return 4;
+        case GL_LUMINANCE_ALPHA:
+            return 2;
+        case GL_COLOR_INDEX:
+        case GL_STENCIL_INDEX:
+        case GL_DEPTH_COMPONENT:
+        case GL_RED:
+        case GL_GREEN:
+        case GL_BLUE:
+        case GL_ALPHA:
+        case GL_LUMINANCE:
+            return 1;
+        default:
+            return 4;
     }
 }
 
 long tzl_gl_get_datasize_from_datatype(long type)
 {
     switch (type) {
-    case GL_UNSIGNED_BYTE:
-    case GL_UNSIGNED_INT_8_8_8_8:
-    case GL_UNSIGNED_INT_8_8_8_8_REV:
-        return 1;
-    case GL_HALF_FLOAT:
-    case TZL_GL_UNSIGNED_SHORT_8_8:
-    case TZL_GL_UNSIGNED_SHORT_8_8_REV:
-        return 2;
-    case GL_DOUBLE:
-        return 8;
-    default:
-        return 4;
+        case GL_UNSIGNED_BYTE:
+        case GL_UNSIGNED_INT_8_8_8_8:
+        case GL_UNSIGNED_INT_8_8_8_8_REV:
+            return 1;
+        case GL_HALF_FLOAT:
+        case TZL_GL_UNSIGNED_SHORT_8_8:
+        case TZL_GL_UNSIGNED_SHORT_8_8_REV:
+            return 2;
+        case GL_DOUBLE:
+            return 8;
+        default:
+            return 4;
     }
 }
 

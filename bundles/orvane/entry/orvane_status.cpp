@@ -33,8 +33,8 @@ long orvanestatus_initgl(void)
 long orvanestatus_init(void)
 {
     ruvclass *c = class_new("orvanestatus", reinterpret_cast<method>(orvanestatus_new),
-                            reinterpret_cast<method>(orvanestatus_free), (long)sizeof(t_orvanestatus), nullptr,
-                            atomtype_gimme, 0);
+                            reinterpret_cast<method>(orvanestatus_free), (long)sizeof(t_orvanestatus),
+                            nullptr, atomtype_gimme, 0);
     if (!c) return -1;
     class_register(gensym("nobox"), c);
     s_status_class = c;

@@ -1,10 +1,9 @@
-// The drawing state: its record as the scene graph reads it in place, the products that
-// replace the addressed top T by T · M, the stacks under push, pop and parenting, the
-// draw nesting and the texture bookkeeping. No GL is needed.
+// The drawing state: a new state, the products that replace the addressed top T by
+// T · M, the stacks under push, pop and parenting, the draw nesting and the texture
+// bookkeeping. No GL is needed.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,21 +41,8 @@ struct State {
 
 }  // namespace
 
-TEST(GlDrawingState, ARecordInItsFieldOrderStartsWithOneIdentityPerStack)
+TEST(GlDrawingState, ANewStateHasOneIdentityPerStackAndNothingBound)
 {
-    // The scene graph, the drawables and the shaders read the record in place.
-    const std::vector<size_t> offsets = {
-        offsetof(tzl_gl_state, owner),          offsetof(tzl_gl_state, modelview),
-        offsetof(tzl_gl_state, projection),     offsetof(tzl_gl_state, lighting_matrix),
-        offsetof(tzl_gl_state, matrix_mode),    offsetof(tzl_gl_state, draw_depth),
-        offsetof(tzl_gl_state, textures),       offsetof(tzl_gl_state, texture_count),
-        offsetof(tzl_gl_state, capturing),      offsetof(tzl_gl_state, transform_reset),
-        offsetof(tzl_gl_state, lighting),       offsetof(tzl_gl_state, current_object),
-    };
-    for (size_t i = 1; i < offsets.size(); ++i) EXPECT_LT(offsets[i - 1], offsets[i]) << "field " << i;
-    EXPECT_EQ(offsetof(tzl_gl_state, draw_depth) - offsetof(tzl_gl_state, lighting_matrix),
-              16 * sizeof(float) + sizeof(symbol *));
-
     State st;
     ASSERT_NE(st.s, nullptr);
     EXPECT_EQ(st.s->owner, &st.owner);
@@ -91,11 +77,14 @@ TEST(GlDrawingState, ProductsReplaceTheTopByTheTopTimesTheNewMatrix)
         Matrix expected;
     };
     const std::vector<Case> cases = {
-        {"translate", [&](tzl_gl_state *s) { return tzl_gl_state_translate(s, shift); },
+        {"translate",
+         [&](tzl_gl_state *s) { return tzl_gl_state_translate(s, shift); },
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
-        {"rotate 90 about z", [&](tzl_gl_state *s) { return tzl_gl_state_rotate(s, axisZ); },
+        {"rotate 90 about z",
+         [&](tzl_gl_state *s) { return tzl_gl_state_rotate(s, axisZ); },
          {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {"scale", [&](tzl_gl_state *s) { return tzl_gl_state_scale(s, stretch); },
+        {"scale",
+         [&](tzl_gl_state *s) { return tzl_gl_state_scale(s, stretch); },
          {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
         // T · M: the translation comes first, so it is not rotated...
         {"translate then rotate",
@@ -117,13 +106,16 @@ TEST(GlDrawingState, ProductsReplaceTheTopByTheTopTimesTheNewMatrix)
              return tzl_gl_state_scale(s, stretch);
          },
          {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 1, 2, 3, 1}},
-        {"mult_matrix", [&](tzl_gl_state *s) { return tzl_gl_state_mult_matrix(s, given); }, Matrix(given, given + 16)},
-        {"look_at", [&](tzl_gl_state *s) { return tzl_gl_state_look_at(s, eye, origin, up); },
+        {"mult_matrix", [&](tzl_gl_state *s) { return tzl_gl_state_mult_matrix(s, given); },
+         Matrix(given, given + 16)},
+        {"look_at",
+         [&](tzl_gl_state *s) { return tzl_gl_state_look_at(s, eye, origin, up); },
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}},
         {"perspective 90, aspect 2, 1 to 3",
          [&](tzl_gl_state *s) { return tzl_gl_state_perspective(s, 90, 2, 1, 3); },
          {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -2, -1, 0, 0, -3, 0}},
-        {"ortho", [&](tzl_gl_state *s) { return tzl_gl_state_ortho(s, -1, 3, -2, 2, 1, 5); },
+        {"ortho",
+         [&](tzl_gl_state *s) { return tzl_gl_state_ortho(s, -1, 3, -2, 2, 1, 5); },
          {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, -0.5f, 0, -0.5f, 0, -1.5f, 1}},
         // At the viewing distance 2 a 90 degree view is 4 units high.
         {"ortho_view 90, aspect 2, 1 to 5",
@@ -132,7 +124,8 @@ TEST(GlDrawingState, ProductsReplaceTheTopByTheTopTimesTheNewMatrix)
         // Degenerate projections would divide by zero: they leave the top as it was.
         {"perspective of aspect 0", [&](tzl_gl_state *s) { return tzl_gl_state_perspective(s, 90, 0, 1, 3); },
          kIdentity},
-        {"ortho of no width", [&](tzl_gl_state *s) { return tzl_gl_state_ortho(s, 1, 1, -2, 2, 1, 5); }, kIdentity},
+        {"ortho of no width", [&](tzl_gl_state *s) { return tzl_gl_state_ortho(s, 1, 1, -2, 2, 1, 5); },
+         kIdentity},
     };
     for (const Case &c : cases) {
         State st;

@@ -62,11 +62,12 @@ TEST(GlStart, RegistersTheClassesThereAreInOrderOnceThenMakesTheSharedSymbols)
 {
     ConsoleCapture console;
     EXPECT_EQ(tzl_gl_init(), TZL_ERR_GENERIC);
-    EXPECT_EQ(g_registered, (std::vector<std::string>{"tzl_gl_shader_init", "tzl_gl_texture_init",
-                                                      "orvane_view_init", "tzl_gl_render_init",
-                                                      "tzl_gl_picker_init"}));
+    EXPECT_EQ(g_registered,
+              (std::vector<std::string>{"tzl_gl_shader_init", "tzl_gl_texture_init", "orvane_view_init",
+                                        "tzl_gl_render_init", "tzl_gl_picker_init"}));
     EXPECT_FALSE(g_symbols_before_classes);
-    EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl_gl_init: tzl_gl_render_init failed (1163022162)"});
+    EXPECT_EQ(console.texts(1),
+              std::vector<std::string>{"tzl_gl_init: tzl_gl_render_init failed (1163022162)"});
 
     EXPECT_EQ(_tzl_glreadback, gensym("fbo"));
     const std::vector<std::pair<symbol *, const char *>> symbols = {
@@ -147,20 +148,38 @@ TEST(GlStart, AnUnknownEngineClassNameLoadsTheBundleAndStartsGl)
 TEST(GlHelpers, TablesOfBlendFactorsPlanesAndElementSizes)
 {
     const std::vector<std::pair<long, long>> blends = {
-        {0, GL_ZERO}, {1, GL_ONE}, {2, GL_DST_COLOR}, {5, GL_ONE_MINUS_SRC_COLOR},
-        {7, GL_ONE_MINUS_SRC_ALPHA}, {10, GL_SRC_ALPHA_SATURATE}, {11, GL_ZERO}, {-1, GL_ZERO},
+        {0, GL_ZERO},
+        {1, GL_ONE},
+        {2, GL_DST_COLOR},
+        {5, GL_ONE_MINUS_SRC_COLOR},
+        {7, GL_ONE_MINUS_SRC_ALPHA},
+        {10, GL_SRC_ALPHA_SATURATE},
+        {11, GL_ZERO},
+        {-1, GL_ZERO},
     };
     for (const auto &[index, factor] : blends) EXPECT_EQ(tzl_gl_get_blend_mode(index), factor) << index;
 
     const std::vector<std::pair<long, long>> planes = {
-        {GL_RGB, 3}, {GL_RGBA, 4}, {GL_LUMINANCE_ALPHA, 2}, {GL_LUMINANCE, 1}, {GL_DEPTH_COMPONENT, 1},
-        {GL_ALPHA, 1}, {0x80E1 /* GL_BGRA */, 4}, {0, 4},
+        {GL_RGB, 3},
+        {GL_RGBA, 4},
+        {GL_LUMINANCE_ALPHA, 2},
+        {GL_LUMINANCE, 1},
+        {GL_DEPTH_COMPONENT, 1},
+        {GL_ALPHA, 1},
+        {0x80E1 /* GL_BGRA */, 4},
+        {0, 4},
     };
     for (const auto &[format, count] : planes) EXPECT_EQ(tzl_gl_plane_from_format(format), count) << format;
 
     const std::vector<std::pair<long, long>> sizes = {
-        {GL_UNSIGNED_BYTE, 1}, {0x8367 /* 8_8_8_8_REV */, 1}, {0x140B /* half float */, 2}, {0x85BA, 2},
-        {GL_DOUBLE, 8}, {GL_FLOAT, 4}, {GL_UNSIGNED_SHORT, 4}, {GL_BYTE, 4},
+        {GL_UNSIGNED_BYTE, 1},
+        {0x8367 /* 8_8_8_8_REV */, 1},
+        {0x140B /* half float */, 2},
+        {0x85BA, 2},
+        {GL_DOUBLE, 8},
+        {GL_FLOAT, 4},
+        {GL_UNSIGNED_SHORT, 4},
+        {GL_BYTE, 4},
     };
     for (const auto &[type, bytes] : sizes) EXPECT_EQ(tzl_gl_get_datasize_from_datatype(type), bytes) << type;
 
