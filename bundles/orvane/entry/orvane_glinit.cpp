@@ -82,9 +82,10 @@ struct Registration {
     const char *name;
     long (*classes)(void);
     long (*folder)(void);
+    const char *folder_name;
 };
 
-#define TZL_GL_REGISTRATION_ENTRY(fn, folder) {#fn, fn, folder},
+#define TZL_GL_REGISTRATION_ENTRY(fn, folder) {#fn, fn, folder, #folder},
 const Registration kRegistrations[] = {TZL_GL_CLASS_REGISTRATIONS(TZL_GL_REGISTRATION_ENTRY)};
 #undef TZL_GL_REGISTRATION_ENTRY
 
@@ -97,7 +98,7 @@ long register_classes()
         long (*run)(void) = r.folder ? r.folder : r.classes;
         if (!run) continue;
         if (const long status = run()) {
-            object_error(nullptr, "tzl_gl_init: %s failed (%ld)", r.name, status);
+            object_error(nullptr, "tzl_gl_init: %s failed (%ld)", r.folder ? r.folder_name : r.name, status);
             if (!first_failure) first_failure = status;
         }
     }

@@ -46,7 +46,7 @@ long tzl_gl_context_view_init(void)
 }
 long orvane_view_init(void)
 {
-    return record("orvane_view_init");
+    return record("orvane_view_init", TZL_ERR_OUT_OF_MEM);
 }
 long tzl_gl_render_init(void)
 {
@@ -61,13 +61,15 @@ long tzl_gl_picker_init(void)
 TEST(GlStart, RegistersTheClassesThereAreInOrderOnceThenMakesTheSharedSymbols)
 {
     ConsoleCapture console;
-    EXPECT_EQ(tzl_gl_init(), TZL_ERR_GENERIC);
+    // Failures are reported and the rest still register; the first failure is the answer.
+    EXPECT_EQ(tzl_gl_init(), TZL_ERR_OUT_OF_MEM);
     EXPECT_EQ(g_registered,
               (std::vector<std::string>{"tzl_gl_shader_init", "tzl_gl_texture_init", "orvane_view_init",
                                         "tzl_gl_render_init", "tzl_gl_picker_init"}));
     EXPECT_FALSE(g_symbols_before_classes);
     EXPECT_EQ(console.texts(1),
-              std::vector<std::string>{"tzl_gl_init: tzl_gl_render_init failed (1163022162)"});
+              (std::vector<std::string>{"tzl_gl_init: orvane_view_init failed (1330464077)",
+                                        "tzl_gl_init: tzl_gl_render_init failed (1163022162)"}));
 
     EXPECT_EQ(_tzl_glreadback, gensym("fbo"));
     const std::vector<std::pair<symbol *, const char *>> symbols = {
@@ -81,7 +83,7 @@ TEST(GlStart, RegistersTheClassesThereAreInOrderOnceThenMakesTheSharedSymbols)
 
     // Started again, nothing registers twice and the answer stays.
     g_registered.clear();
-    EXPECT_EQ(tzl_gl_init(), TZL_ERR_GENERIC);
+    EXPECT_EQ(tzl_gl_init(), TZL_ERR_OUT_OF_MEM);
     EXPECT_TRUE(g_registered.empty());
 }
 
