@@ -1,0 +1,63 @@
+// What the view's tests share: targets that stand in for the windows (they count the
+// messages a view sends them), a client that hears a view's notifications, and scene
+// graphs the tests set up by name.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bundles/orvane/view/tzl_glview.h"
+
+namespace viewtest {
+
+symbol *S(const char *text);
+
+// A view made by class name (the class registered first).
+tzl_gl_context_view *new_view();
+
+// A stand-in of a GL window ("tzl_gl_window") or pwindow box ("tzl_pwindow").
+struct Target {
+    object ob;
+    long visible;
+    long glvisible;
+    long vpoffset[2];
+    long vpoffset_count;
+    std::vector<std::string> *heard;
+};
+Target *new_window();
+Target *new_pwindow();
+void free_target(Target *target);
+
+// Hears the notifications of the object registered under a name.
+struct Listener {
+    explicit Listener(symbol *name);
+    ~Listener();
+    Listener(const Listener &) = delete;
+    Listener &operator=(const Listener &) = delete;
+    std::vector<std::string> heard;
+    // Called on each notification with the message (after it is recorded).
+    void (*on_message)(Listener *self, symbol *msg) = nullptr;
+    void *context = nullptr;
+
+private:
+    symbol *name_;
+    void *object_;
+};
+
+// A scene graph of the tests: its root, its name and the rest the view reads.
+struct Graph {
+    object ob;
+    Graph *root;
+    symbol *name;
+    long capturing;
+    void *owner;
+};
+// Makes the scene graph of a name (it is its own root); all are dropped by clear_graphs.
+Graph *add_graph(const char *name);
+void clear_graphs();
+
+// A registered 4-plane char matrix of the given size.
+void *new_matrix(const char *name, long width, long height);
+
+}  // namespace viewtest
