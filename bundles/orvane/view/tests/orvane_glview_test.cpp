@@ -260,3 +260,68 @@ TEST(GlView, WithoutRootSharingFollowsRootScenegraphs)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlView, VisibilityAndValidityFollowTheTargetAndTheScenegraph)
+{
+    clear_graphs();
+    Graph *graph = add_graph("viewtest_valid");
+    View view;
+    view->name = S("viewtest_valid");
+    Target *window = new_window();
+    Target *pwindow = new_pwindow();
+    void *matrix = new_matrix(nullptr, 2, 2);
+    struct {
+        void *target;
+        long visible, glvisible, view_valid, capturing;
+        long is_visible, is_valid;
+    } const table[] = {
+        {window, 1, 0, 1, 0, 1, 1},   {window, 0, 1, 1, 0, 0, 0},   {window, 1, 0, 0, 0, 1, 0},
+        {window, 0, 0, 0, 1, 0, 1},   {pwindow, 1, 0, 1, 0, 0, 0},  {pwindow, 0, 1, 1, 0, 1, 1},
+        {pwindow, 0, 0, 1, 1, 0, 1},  {matrix, 0, 0, 0, 0, 0, 1},   {nullptr, 1, 1, 1, 1, 0, 0},
+    };
+    for (const auto &row : table) {
+        tzl_gl_context_view_detach(view.v);
+        if (row.target) tzl_gl_context_view_attach(view.v, row.target);
+        view->name = S("viewtest_valid");
+        window->visible = pwindow->visible = row.visible;
+        window->glvisible = pwindow->glvisible = row.glvisible;
+        view->view_valid = (char)row.view_valid;
+        graph->capturing = row.capturing;
+        EXPECT_EQ((long)tzl_object_method(view.v, S("is_visible")), row.is_visible);
+        EXPECT_EQ((long)tzl_object_method(view.v, S("is_valid")), row.is_valid);
+    }
+    tzl_gl_context_view_detach(view.v);
+    view->name = S("");
+    view->view_valid = 0;
+    tzl_object_free(matrix);
+    free_target(pwindow);
+    free_target(window);
+    clear_graphs();
+}
+
+TEST(GlView, SharedContextNameIsListenedToUntilItCloses)
+{
+    View source, listener;
+    tzl_attr_setsym(source.v, S("name"), S("viewtest_source"));
+    tzl_attr_setsym(listener.v, S("name"), S("viewtest_listener"));
+    Listener hears(S("viewtest_listener"));
+    atom name;
+    atom_setsym(&name, S("viewtest_source"));
+    EXPECT_EQ(tzl_gl_context_view_setshared_context(listener.v, source.v, 1, &name), 0);
+    EXPECT_EQ(listener->shared_context, S("viewtest_source"));
+
+    // Other messages of the source are not for it.
+    tzl_object_notify(source.v, S("swap"), nullptr);
+    EXPECT_EQ(listener->shared_context, S("viewtest_source"));
+    tzl_object_notify(source.v, S("dest_closing"), nullptr);
+    EXPECT_EQ(listener->shared_context, S(""));
+    EXPECT_EQ(hears.heard, std::vector<std::string>{"disable_shared_context"});
+    // Once cleared it is not announced again.
+    tzl_gl_context_view_disable_shared_context(listener.v);
+    EXPECT_EQ(hears.heard.size(), 1u);
+    EXPECT_EQ(tzl_gl_context_view_setshared_context(listener.v, nullptr, 1, &name), TZL_ERR_INVALID_PTR);
+}
+
+}  // namespace
