@@ -118,10 +118,12 @@ symbol *empty()
     return gensym("");
 }
 
+std::vector<tzl_gl_context_view *> *g_tzl_gl_context_views = nullptr;
+
 std::vector<tzl_gl_context_view *> &views()
 {
-    static auto *list = new std::vector<tzl_gl_context_view *>;
-    return *list;
+    if (!g_tzl_gl_context_views) g_tzl_gl_context_views = new std::vector<tzl_gl_context_view *>;
+    return *g_tzl_gl_context_views;
 }
 
 long send_capture(void *texture, const char *msg)

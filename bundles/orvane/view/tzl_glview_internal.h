@@ -11,7 +11,8 @@ symbol *sym(const char *text);
 symbol *empty();
 // The class of views, made on first use.
 t_tzl_class *view_class();
-// Every view of the process, in the order made.
+// Every view of the process, in the order made (made with the class or on first use).
+extern std::vector<tzl_gl_context_view *> *g_tzl_gl_context_views;
 std::vector<tzl_gl_context_view *> &views();
 // Sends a capture message to a texture: 0 when it answered success.
 long send_capture(void *texture, const char *msg);

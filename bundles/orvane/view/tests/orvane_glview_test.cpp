@@ -325,3 +325,44 @@ TEST(GlView, SharedContextNameIsListenedToUntilItCloses)
 }
 
 }  // namespace
+
+namespace {
+
+void collect(tzl_gl_context_view *view, void *arg)
+{
+    static_cast<std::vector<tzl_gl_context_view *> *>(arg)->push_back(view);
+}
+
+TEST(GlView, FunallVisitsEveryLiveView)
+{
+    tzl_gl_context_view *first = new_view();
+    tzl_gl_context_view *second = new_view();
+    tzl_gl_context_view *third = new_view();
+    std::vector<tzl_gl_context_view *> seen;
+    EXPECT_EQ(tzl_gl_context_view_funall(collect, &seen), 0);
+    EXPECT_EQ(seen, (std::vector<tzl_gl_context_view *>{first, second, third}));
+
+    // A view freed while the walk runs is not visited afterwards.
+    struct Walk {
+        tzl_gl_context_view *doomed;
+        std::vector<tzl_gl_context_view *> seen;
+    } walk{second, {}};
+    auto free_doomed = [](tzl_gl_context_view *view, void *arg) {
+        auto *w = static_cast<Walk *>(arg);
+        w->seen.push_back(view);
+        if (w->doomed && view != w->doomed) {
+            tzl_object_free(w->doomed);
+            w->doomed = nullptr;
+        }
+    };
+    tzl_gl_context_view_funall(free_doomed, &walk);
+    EXPECT_EQ(walk.seen, (std::vector<tzl_gl_context_view *>{first, third}));
+    seen.clear();
+    tzl_gl_context_view_funall(collect, &seen);
+    EXPECT_EQ(seen, (std::vector<tzl_gl_context_view *>{first, third}));
+    EXPECT_EQ(tzl_gl_context_view_funall(nullptr, nullptr), TZL_ERR_INVALID_PTR);
+    tzl_object_free(first);
+    tzl_object_free(third);
+}
+
+}  // namespace
