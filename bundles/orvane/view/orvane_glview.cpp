@@ -180,6 +180,9 @@ void tzl_gl_context_view_free(tzl_gl_context_view *view)
 {
     if (!view) return;
     view->freeing = 1;
+    // The engine drops the registration before it frees; the clients of the name still
+    // hear "dest_closing" while the context is current.
+    if (view->name != empty() && !tzl_object_findregistered(view->name)) tzl_object_register(view, view->name);
     tzl_gl_context_view_destroy(view);
     if (void *sg = scenegraph_of(view->name)) tzl_object_method(sg, sym("release_implicit"));
     if (view->shared_context != empty()) tzl_object_detach(view->shared_context, view);

@@ -261,3 +261,58 @@ TEST(GuiGlView, ViewsWithoutTargetOrContextRefuse)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiGlView, FreeingAViewTellsItsClientsWhileTheContextIsCurrent)
+{
+    auto *view = tzl_gl_context_view_new();
+    view->view_target_kind = TZL_GL_TARGET_NONE;
+    tzl_attr_setsym(view, S("name"), S("viewtest_freed"));
+    ASSERT_EQ(tzl_gl_context_view_create(view), 0);
+    Listener listener(S("viewtest_freed"));
+    static tzl_gl_context *current_then;
+    current_then = nullptr;
+    listener.context = view;
+    listener.on_message = [](Listener *, symbol *msg) {
+        if (msg == S("dest_closing")) current_then = tzl_gl_get_context();
+    };
+    tzl_gl_context *ctx = view->view_context;
+    tzl_object_free(view);
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"dest_closing"});
+    EXPECT_EQ(current_then, ctx);
+    EXPECT_EQ(tzl_gl_get_context(), nullptr);
+    EXPECT_EQ(tzl_object_findregistered(S("viewtest_freed")), nullptr);
+    atom_long value;
+    EXPECT_NE(hashtab_lookuplong(tzl_gl_context_view_root_shared_context()->shared_table, S("viewtest_freed"), &value),
+              0);
+}
+
+TEST(GuiGlView, AMatrixThatCannotTakeDrawingLeavesNoContextBehind)
+{
+    ConsoleCapture console;
+    t_tzl_matrix_info info;
+    tzl_matrix_info_default(&info);
+    info.planecount = 3;
+    info.dim[0] = 4;
+    info.dim[1] = 4;
+    void *matrix = tzl_object_new(S("tzl_matrix"), &info);
+    ASSERT_NE(matrix, nullptr);
+    tzl_object_register(matrix, S("viewtest_three_planes"));
+    tzl_gl_context_view *view = new_view();
+    ASSERT_EQ(tzl_gl_context_view_attach(view, matrix), 0);
+    EXPECT_EQ(tzl_gl_context_view_make_current(view), TZL_GL_VIEW_FAILED);
+    EXPECT_EQ(view->view_context, nullptr);
+    EXPECT_EQ(tzl_gl_get_context(), nullptr);
+    EXPECT_EQ(view->view_target_kind, TZL_GL_TARGET_MATRIX);
+    EXPECT_EQ(view->view_target, matrix);
+    atom_long value;
+    tzl_gl_context_view *root = tzl_gl_context_view_root_shared_context();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->view_context, nullptr);
+    EXPECT_NE(hashtab_lookuplong(root->shared_table, S("viewtest_three_planes"), &value), 0);
+    tzl_object_free(view);
+    tzl_object_free(matrix);
+}
+
+}  // namespace
