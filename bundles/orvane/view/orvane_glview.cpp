@@ -129,10 +129,10 @@ std::vector<tzl_gl_context_view *> &views()
 long send_capture(void *texture, const char *msg)
 {
     if (!texture) return 1;
-    atom answer;
-    atom_setlong(&answer, 0);
-    const ruv_err err = tzl_object_method_typed(texture, sym(msg), 0, nullptr, &answer);
-    return err ? err : atom_getlong(&answer);
+    // Called in place (the view runs on the main thread) so that its answer is seen.
+    symbol *s = sym(msg);
+    using Capture = void *(*)(void *, symbol *, long, atom *);
+    return (long)reinterpret_cast<Capture>(tzl_object_getmethod(texture, s))(texture, s, 0, nullptr);
 }
 
 void *scenegraph_of(symbol *name)
