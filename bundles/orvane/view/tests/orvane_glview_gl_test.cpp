@@ -19,26 +19,6 @@ using namespace viewtest;
 
 namespace {
 
-// A view without a drawable, created the way the root shared context is.
-struct BareView {
-    tzl_gl_context_view *v;
-    explicit BareView(const char *name = nullptr, long stereo = 0, long fsaa = 0)
-        : v(tzl_gl_context_view_new())
-    {
-        v->view_target_kind = TZL_GL_TARGET_NONE;
-        v->stereo = stereo;
-        v->fsaa = fsaa;
-        if (name) tzl_attr_setsym(v, S("name"), S(name));
-    }
-    ~BareView()
-    {
-        tzl_object_free(v);
-        EXPECT_EQ(tzl_gl_get_context(), nullptr);
-    }
-    BareView(const BareView &) = delete;
-    BareView &operator=(const BareView &) = delete;
-};
-
 std::vector<int> viewport()
 {
     GLint vp[4] = {-1, -1, -1, -1};
@@ -266,19 +246,18 @@ namespace {
 
 TEST(GuiGlView, FreeingAViewTellsItsClientsWhileTheContextIsCurrent)
 {
-    auto *view = tzl_gl_context_view_new();
-    view->view_target_kind = TZL_GL_TARGET_NONE;
-    tzl_attr_setsym(view, S("name"), S("viewtest_freed"));
-    ASSERT_EQ(tzl_gl_context_view_create(view), 0);
     Listener listener(S("viewtest_freed"));
     static tzl_gl_context *current_then;
     current_then = nullptr;
-    listener.context = view;
     listener.on_message = [](Listener *, symbol *msg) {
         if (msg == S("dest_closing")) current_then = tzl_gl_get_context();
     };
-    tzl_gl_context *ctx = view->view_context;
-    tzl_object_free(view);
+    tzl_gl_context *ctx;
+    {
+        BareView view("viewtest_freed");
+        ASSERT_EQ(tzl_gl_context_view_create(view.v), 0);
+        ctx = view.v->view_context;
+    }
     EXPECT_EQ(listener.heard, std::vector<std::string>{"dest_closing"});
     EXPECT_EQ(current_then, ctx);
     EXPECT_EQ(tzl_gl_get_context(), nullptr);

@@ -154,20 +154,19 @@ TEST(GuiGlViewMatrix, WithoutDoubleBufferingSwapOnlyFlushes)
 TEST(GuiGlViewMatrix, SwapIsNotifiedWithOrWithoutDoubleBuffering)
 {
     // A view of its own name bound by hand, so that its notifications have listeners.
-    tzl_gl_context_view *view = tzl_gl_context_view_new();
-    view->view_target_kind = TZL_GL_TARGET_NONE;
-    tzl_attr_setsym(view, S("name"), S("viewtest_swaps"));
-    ASSERT_EQ(tzl_gl_context_view_create(view), 0);
-    Listener listener(S("viewtest_swaps"));
     void *matrix = new_matrix(nullptr, 2, 2);
-    view->view_target = matrix;
-    for (long doublebuffer : {1L, 0L}) {
-        view->doublebuffer = doublebuffer;
-        EXPECT_EQ(tzl_gl_context_view_swap(view), 0);
+    {
+        BareView view("viewtest_swaps");
+        ASSERT_EQ(tzl_gl_context_view_create(view.v), 0);
+        Listener listener(S("viewtest_swaps"));
+        view.v->view_target = matrix;
+        for (long doublebuffer : {1L, 0L}) {
+            view.v->doublebuffer = doublebuffer;
+            EXPECT_EQ(tzl_gl_context_view_swap(view.v), 0);
+        }
+        EXPECT_EQ(listener.heard, (std::vector<std::string>{"swap", "swap"}));
+        view.v->view_target = nullptr;
     }
-    EXPECT_EQ(listener.heard, (std::vector<std::string>{"swap", "swap"}));
-    view->view_target = nullptr;
-    tzl_object_free(view);
     tzl_object_free(matrix);
 }
 

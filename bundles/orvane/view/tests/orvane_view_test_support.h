@@ -57,6 +57,22 @@ struct Graph {
 Graph *add_graph(const char *name);
 void clear_graphs();
 
+// A view without a drawable, created the way the root shared context is.
+struct BareView {
+    tzl_gl_context_view *v;
+    explicit BareView(const char *name = nullptr, long stereo = 0, long fsaa = 0)
+        : v(tzl_gl_context_view_new())
+    {
+        v->view_target_kind = TZL_GL_TARGET_NONE;
+        v->stereo = stereo;
+        v->fsaa = fsaa;
+        if (name) tzl_attr_setsym(v, S("name"), S(name));
+    }
+    ~BareView() { tzl_object_free(v); }
+    BareView(const BareView &) = delete;
+    BareView &operator=(const BareView &) = delete;
+};
+
 // A registered 4-plane char matrix of the given size.
 void *new_matrix(const char *name, long width, long height);
 
