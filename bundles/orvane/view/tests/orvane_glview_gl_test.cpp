@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -292,6 +293,49 @@ TEST(GuiGlView, AMatrixThatCannotTakeDrawingLeavesNoContextBehind)
     EXPECT_NE(hashtab_lookuplong(root->shared_table, S("viewtest_three_planes"), &value), 0);
     tzl_object_free(view);
     tzl_object_free(matrix);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiGlView, AViewNamedAsSharedContextBecomesShared)
+{
+    BareView peer;
+    peer.v->shared = 0;
+    tzl_attr_setsym(peer.v, S("name"), S("viewtest_peer"));
+    BareView view("viewtest_follower");
+    view.v->shared = 0;
+    atom name;
+    atom_setsym(&name, S("viewtest_peer"));
+    tzl_gl_context_view_setshared_context(view.v, view.v, 1, &name);
+    ASSERT_EQ(tzl_gl_context_view_create(view.v), 0);
+    EXPECT_EQ(view.v->shared, 1);
+    EXPECT_EQ(peer.v->shared, 1);
+    atom_long value;
+    EXPECT_EQ(hashtab_lookuplong(tzl_gl_context_view_root_shared_context()->shared_table, S("viewtest_follower"),
+                                 &value),
+              0);
+}
+
+TEST(GuiGlView, ARootWithoutContextIsReportedAndTheViewIsMadeAlone)
+{
+    tzl_gl_context_view *root = tzl_gl_context_view_create_root_shared_context();
+    ASSERT_NE(root, nullptr);
+    tzl_gl_context_view_destroy(root);
+    root->canrebuild = 0;
+    {
+        ConsoleCapture console;
+        BareView view("viewtest_unshared");
+        ASSERT_EQ(tzl_gl_context_view_create(view.v), 0);
+        EXPECT_NE(view.v->view_context, nullptr);
+        const auto texts = console.texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "ERROR CREATING SHARED CONTEXT"), texts.end());
+    }
+    root->canrebuild = 1;
+    EXPECT_EQ(tzl_gl_context_view_create_root_shared_context(), root);
+    EXPECT_NE(root->view_context, nullptr);
+    tzl_gl_set_context(nullptr);
 }
 
 }  // namespace

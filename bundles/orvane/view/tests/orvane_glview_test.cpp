@@ -89,6 +89,13 @@ TEST(GlView, AttachTellsTheTargetKind)
         EXPECT_EQ(view->name, S(row.name));
         EXPECT_EQ(tzl_object_method(view.v, S("gettarget")), row.result ? nullptr : row.target);
     }
+    // The patcher being built when a view is bound is kept.
+    View patcher;
+    void *was = S("#P")->thing;
+    S("#P")->thing = patcher.v;
+    EXPECT_EQ(tzl_gl_context_view_attach(view.v, window), 0);
+    S("#P")->thing = was;
+    EXPECT_EQ(view->patcher_of_creation, patcher.v);
     // The view names itself after the matrix without taking the name.
     EXPECT_EQ(tzl_object_findregistered(S("viewtest_attach")), matrix);
     EXPECT_EQ(tzl_gl_context_view_detach(view.v), 0);
