@@ -291,6 +291,7 @@ long tzl_gl_context_view_rebuild(tzl_gl_context_view *view)
         return TZL_ERR_GENERIC;
     }
     view->view_dirty = 0;
+    view->context_flags = request.flags;
     if (view->shared && !matrix) tzl_gl_context_view_share_context(view->name);
 
     switch (view->view_target_kind) {
@@ -350,9 +351,17 @@ long tzl_gl_context_view_create(tzl_gl_context_view *view)
     return TZL_GL_VIEW_FAILED;
 }
 
+// The context was made with the features its flags name (fewer than asked after a
+// step-down): the view is dirty while they differ from its attributes.
 long tzl_gl_context_view_update(tzl_gl_context_view *view)
 {
-    return view ? 0 : TZL_ERR_INVALID_PTR;
+    if (!view) return TZL_ERR_INVALID_PTR;
+    if (!view->view_context) return 0;
+    const long flags = view->context_flags;
+    if (on(flags & FLAG_FSAA) != on(view->fsaa) || on(flags & FLAG_DOUBLE) != on(view->doublebuffer) ||
+        on(flags & FLAG_DEPTH) != on(view->depthbuffer) || on(flags & FLAG_STEREO) != on(view->stereo))
+        view->view_dirty = 1;
+    return 0;
 }
 
 long tzl_gl_context_view_set_frame(tzl_gl_context_view *view, const long *frame)

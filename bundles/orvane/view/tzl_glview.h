@@ -77,6 +77,8 @@ typedef struct _tzl_gl_context_view {
     char create_pending;
     void *native_window;
     char in_device;
+    // The request flags the context was made with (after any step-down).
+    long context_flags;
 } tzl_gl_context_view;
 
 // Target kinds of a view besides those of a context record.

@@ -200,6 +200,15 @@ TEST(GuiGlView, FeaturesNoConfigurationHasAreDroppedInOrder)
     EXPECT_GT(depth, 0);
     EXPECT_EQ(view.v->stereo, 1);  // the attributes keep their values
     EXPECT_EQ(view.v->fsaa, 1);
+    // The view stays dirty while its context lacks what the attributes ask.
+    EXPECT_EQ(view.v->view_dirty, 0);
+    EXPECT_EQ(tzl_object_method(view.v, S("update")), nullptr);
+    EXPECT_EQ(view.v->view_dirty, 1);
+    view.v->stereo = 0;
+    view.v->fsaa = 0;
+    view.v->view_dirty = 0;
+    tzl_gl_context_view_update(view.v);
+    EXPECT_EQ(view.v->view_dirty, 0);
 }
 
 TEST(GuiGlView, ATargetThatCannotBeDrawnGetsEveryStepDownAndFails)
