@@ -203,3 +203,55 @@ TEST(GuiGlViewMatrix, PickRayWithoutCameraRunsTheDefaultFarDistance)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiGlViewMatrix, PickRaysGoToTheCameraOrRunTheOwnersFarClip)
+{
+    clear_graphs();
+    MatrixView m("viewtest_pick_graph", 64, 48);
+    Graph *graph = add_graph("viewtest_pick_graph");
+    Target *owner = new_owner(10);
+    graph->owner = owner;
+    ASSERT_EQ(tzl_gl_context_view_make_current(m.view), 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    float ray[6];
+    EXPECT_EQ(tzl_gl_context_view_calcpickray(m.view, 32, 24, ray), 0);
+    EXPECT_NEAR(ray[2], -1, 1e-4);
+    EXPECT_NEAR(ray[5], 9, 1e-4);
+
+    Target *camera = new_camera();
+    graph->camera = camera;
+    EXPECT_EQ(tzl_gl_context_view_calcpickray(m.view, 3, 4, ray), 0);
+    EXPECT_EQ(std::vector<float>(ray, ray + 6), (std::vector<float>{3, 3, 3, 4, 4, 4}));
+    EXPECT_EQ(*camera->heard, std::vector<std::string>{"calcpickray"});
+    tzl_gl_context_view_leave(m.view);
+    clear_graphs();
+    free_target(camera);
+    free_target(owner);
+}
+
+TEST(GuiGlViewMatrix, TexturesOfTheScenegraphAreToldToRebuild)
+{
+    clear_graphs();
+    MatrixView m("viewtest_textures", 8, 8);
+    ASSERT_EQ(tzl_gl_context_view_make_current(m.view), 0);
+    tzl_gl_context_view_leave(m.view);
+    auto *texture = static_cast<tzl_gl_texture *>(tzl_object_new(S("tzl_gl_texture"), S("viewtest_textures")));
+    ASSERT_NE(texture, nullptr);
+    Target *other = new_camera();
+    Graph *graph = add_graph("viewtest_textures");
+    graph->clients = {other, texture};
+    texture->destroy_pending = 0;
+    EXPECT_EQ(tzl_gl_context_view_notify_textures_rebuild(m.view), 0);
+    EXPECT_EQ(texture->destroy_pending, 1);
+    EXPECT_TRUE(other->heard->empty());
+    clear_graphs();
+    tzl_object_free(texture);
+    free_target(other);
+}
+
+}  // namespace

@@ -37,6 +37,12 @@ void *target_getvisible(Target *x)
     return reinterpret_cast<void *>(x->glvisible);
 }
 
+void *camera_calcpickray(Target *x, long px, long py, float *ray)
+{
+    for (int i = 0; i < 6; ++i) ray[i] = (float)(i < 3 ? px : py);
+    return heard(x, "calcpickray");
+}
+
 t_tzl_class *target_class(const char *name)
 {
     static std::map<std::string, t_tzl_class *> made;
@@ -46,6 +52,9 @@ t_tzl_class *target_class(const char *name)
     tzl_class_addmethod(c, M(target_recreate), "recreate", (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, M(target_update_frame), "update_frame", (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, M(target_getvisible), "getvisible", (long)TZL_METHOD_PRIVATE);
+    tzl_class_addmethod(c, M(camera_calcpickray), "calcpickray", (long)TZL_METHOD_PRIVATE);
+    tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("far_clip"), S("long"), 0L, nullptr, nullptr,
+                                        (long)offsetof(Target, visible)));
     tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("visible"), S("long"), 0L, nullptr, nullptr,
                                         (long)offsetof(Target, visible)));
     tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("glvisible"), S("long"), 0L, nullptr, nullptr,
@@ -115,6 +124,18 @@ Target *new_window()
 Target *new_pwindow()
 {
     return new_target("tzl_pwindow");
+}
+
+Target *new_camera()
+{
+    return new_target("viewtest_camera");
+}
+
+Target *new_owner(long far_clip)
+{
+    Target *owner = new_target("viewtest_owner");
+    owner->visible = far_clip;  // read as "far_clip"
+    return owner;
 }
 
 void free_target(Target *target)
@@ -193,6 +214,17 @@ void *tzl_gl_scenegraph_get_owner(void *scenegraph)
 symbol *tzl_gl_scenegraph_get_name(void *scenegraph)
 {
     return static_cast<viewtest::Graph *>(scenegraph)->name;
+}
+
+void *tzl_gl_scenegraph_get_camera_with_coord(void *scenegraph, long, long)
+{
+    return static_cast<viewtest::Graph *>(scenegraph)->camera;
+}
+
+long tzl_gl_scenegraph_client_funall(void *scenegraph, void (*fn)(void *client, void *arg), void *arg)
+{
+    for (void *client : static_cast<viewtest::Graph *>(scenegraph)->clients) fn(client, arg);
+    return 0;
 }
 
 }  // extern "C"

@@ -52,7 +52,14 @@ struct Graph {
     symbol *name;
     long capturing;
     void *owner;
+    void *camera;                  // answers every pixel when set
+    std::vector<void *> clients;   // the objects drawn in it
 };
+
+// A camera that answers "calcpickray" with its own marks, and an owner whose "far_clip"
+// is given; both freed by free_target.
+Target *new_camera();
+Target *new_owner(long far_clip);
 // Makes the scene graph of a name (it is its own root); all are dropped by clear_graphs.
 Graph *add_graph(const char *name);
 void clear_graphs();
