@@ -30,9 +30,9 @@ long on(long v)
     return v ? 1 : 0;
 }
 
-void send(void *target, const char *msg)
+void send(void *target, symbol *msg)
 {
-    if (target) tzl_object_method(target, sym(msg));
+    if (target) tzl_object_method(target, msg);
 }
 
 long matrix_size(void *matrix, long *width, long *height)
@@ -40,7 +40,7 @@ long matrix_size(void *matrix, long *width, long *height)
     t_tzl_matrix_info info;
     tzl_matrix_info_default(&info);
     info.dimcount = 0;
-    if (matrix) tzl_object_method(matrix, sym("getinfo"), &info);
+    if (matrix) tzl_object_method(matrix, ps().getinfo, &info);
     if (info.dimcount < 1) return 0;
     *width = info.dim[0];
     *height = info.dimcount > 1 ? info.dim[1] : 1;
@@ -72,8 +72,10 @@ tzl_gl_context *create_with_fallbacks(tzl_gl_context_view *view, tzl_gl_context_
     const Step steps[] = {
         {view->stereo, "warning: couldn't create context, trying without stereo",
          FLAG_ACCELERATED + db + 2 * depth + 8 * fsaa},
-        {view->fsaa, "warning: couldn't create context, trying without fsaa", FLAG_ACCELERATED + db + 2 * depth},
-        {view->depthbuffer, "warning: couldn't create context, trying without depthbuffer", FLAG_ACCELERATED + db},
+        {view->fsaa, "warning: couldn't create context, trying without fsaa",
+         FLAG_ACCELERATED + db + 2 * depth},
+        {view->depthbuffer, "warning: couldn't create context, trying without depthbuffer",
+         FLAG_ACCELERATED + db},
         {view->doublebuffer, "warning: couldn't create context, trying without double buffering",
          FLAG_ACCELERATED},
     };
@@ -115,7 +117,38 @@ symbol *sym(const char *text)
 
 symbol *empty()
 {
-    return gensym("");
+    return ps().empty;
+}
+
+const Symbols &ps()
+{
+    static const Symbols made = {
+        gensym("dest_closing"),
+        gensym("reshape"),
+        gensym("update_name"),
+        gensym("swap"),
+        gensym("rebuild"),
+        gensym("destroy"),
+        gensym("tzl_pwindow"),
+        gensym("tzl_gl_window"),
+        gensym("tzl_matrix"),
+        gensym("mouse"),
+        gensym("mouseout"),
+        gensym("mouseidle"),
+        gensym("mouseidleout"),
+        gensym("mousewheel"),
+        gensym("getoffset"),
+        gensym("vpoffset"),
+        gensym(""),
+        gensym("begin_capture"),
+        gensym("end_capture"),
+        gensym("tomatrix"),
+        gensym("getinfo"),
+        gensym("update_frame"),
+        gensym("keydown"),
+        gensym("keyup"),
+    };
+    return made;
 }
 
 std::vector<tzl_gl_context_view *> *g_tzl_gl_context_views = nullptr;
@@ -126,11 +159,10 @@ std::vector<tzl_gl_context_view *> &views()
     return *g_tzl_gl_context_views;
 }
 
-long send_capture(void *texture, const char *msg)
+long send_capture(void *texture, symbol *s)
 {
     if (!texture) return 1;
     // Called in place (the view runs on the main thread) so that its answer is seen.
-    symbol *s = sym(msg);
     using Capture = void *(*)(void *, symbol *, long, atom *);
     return (long)reinterpret_cast<Capture>(tzl_object_getmethod(texture, s))(texture, s, 0, nullptr);
 }
@@ -182,7 +214,8 @@ void tzl_gl_context_view_free(tzl_gl_context_view *view)
     view->freeing = 1;
     // The engine drops the registration before it frees; the clients of the name still
     // hear "dest_closing" while the context is current.
-    if (view->name != empty() && !tzl_object_findregistered(view->name)) tzl_object_register(view, view->name);
+    if (view->name != empty() && !tzl_object_findregistered(view->name))
+        tzl_object_register(view, view->name);
     tzl_gl_context_view_destroy(view);
     if (void *sg = scenegraph_of(view->name)) tzl_object_method(sg, sym("release_implicit"));
     if (view->shared_context != empty()) tzl_object_detach(view->shared_context, view);
@@ -201,11 +234,11 @@ long tzl_gl_context_view_attach(tzl_gl_context_view *view, void *target)
     if (!view || !target) return TZL_ERR_INVALID_PTR;
     symbol *cls = tzl_object_classname(target);
     long kind;
-    if (cls == sym("tzl_pwindow"))
+    if (cls == ps().tzl_pwindow)
         kind = TZL_GL_TARGET_PWINDOW;
-    else if (cls == sym("tzl_gl_window"))
+    else if (cls == ps().tzl_gl_window)
         kind = TZL_GL_TARGET_WINDOW;
-    else if (cls == sym("tzl_matrix"))
+    else if (cls == ps().tzl_matrix)
         kind = TZL_GL_TARGET_MATRIX;
     else
         return TZL_ERR_INVALID_OBJ;
@@ -234,7 +267,7 @@ long tzl_gl_context_view_destroy(tzl_gl_context_view *view)
     tzl_gl_context *ctx = view->view_context;
     tzl_gl_set_context(ctx);
     view->destroying = 1;
-    tzl_object_notify(view, sym("dest_closing"), nullptr);
+    tzl_object_notify(view, ps().dest_closing, nullptr);
     if (view->view_target_kind != TZL_GL_TARGET_MATRIX) {
         tzl_gl_set_context(nullptr);
         tzl_gl_destroy_context(ctx);
@@ -262,8 +295,8 @@ long tzl_gl_context_view_rebuild(tzl_gl_context_view *view)
     tzl_gl_context *base = matrix ? view->view_context : nullptr;
 
     tzl_gl_context_info request{};
-    request.flags = FLAG_DOUBLE * on(view->doublebuffer) + FLAG_DEPTH * on(view->depthbuffer) + FLAG_ACCELERATED +
-                    FLAG_FSAA * on(view->fsaa) + FLAG_STEREO * on(view->stereo);
+    request.flags = FLAG_DOUBLE * on(view->doublebuffer) + FLAG_DEPTH * on(view->depthbuffer) +
+                    FLAG_ACCELERATED + FLAG_FSAA * on(view->fsaa) + FLAG_STEREO * on(view->stereo);
     request.target_kind = view->view_target_kind;
 
     if (view->shared_context != empty()) {
@@ -298,7 +331,7 @@ long tzl_gl_context_view_rebuild(tzl_gl_context_view *view)
         case TZL_GL_TARGET_NONE:
             return 0;
         case TZL_GL_TARGET_PWINDOW:
-            send(view->view_target, "update_frame");
+            send(view->view_target, ps().update_frame);
             if (!view->view_valid) return 1;
             tzl_gl_context_view_clear(view);
             tzl_gl_context_view_make_current(view);
@@ -327,8 +360,8 @@ long tzl_gl_context_view_is_available(tzl_gl_context_view *view)
 {
     if (!view || view->view_target_kind != TZL_GL_TARGET_PWINDOW || !view->view_target) return 0;
     const bool visible = tzl_object_method(view->view_target, sym("getvisible")) != nullptr;
-    const bool window = !tzl_gl_context_platform_valid_window ||
-                        tzl_gl_context_platform_valid_window(view->view_target);
+    const bool window =
+        !tzl_gl_context_platform_valid_window || tzl_gl_context_platform_valid_window(view->view_target);
     return visible && window ? 0 : 1;
 }
 
@@ -413,7 +446,7 @@ long tzl_gl_context_view_reshape(tzl_gl_context_view *view)
                 glViewport((GLint)scaled(view->view_frame[0], s), (GLint)scaled(view->view_frame[1], s),
                            (GLsizei)scaled(view->view_frame[2], s), (GLsizei)scaled(view->view_frame[3], s));
         }
-        if (kind != TZL_GL_TARGET_PWINDOW) tzl_object_notify(view, sym("reshape"), nullptr);
+        if (kind != TZL_GL_TARGET_PWINDOW) tzl_object_notify(view, ps().reshape, nullptr);
     }
     view->reshaping = 0;
     return 0;
@@ -424,7 +457,7 @@ long tzl_gl_context_view_set_viewport(tzl_gl_context_view *view, long x, long y,
     if (!view) return TZL_ERR_INVALID_PTR;
     if (view->view_target_kind == TZL_GL_TARGET_PWINDOW && view->view_target) {
         long offset[2] = {0, 0};
-        tzl_attr_getlong_array(view->view_target, sym("vpoffset"), 2, offset);
+        tzl_attr_getlong_array(view->view_target, ps().vpoffset, 2, offset);
         x += offset[0];
         y += offset[1];
     }
@@ -445,7 +478,7 @@ long tzl_gl_context_view_make_current(tzl_gl_context_view *view)
     if (view->destroying) return 0;
     if (!view->view_target) return TZL_GL_VIEW_FAILED;
     if (view->view_target_kind == TZL_GL_TARGET_PWINDOW) {
-        send(view->view_target, "update_frame");
+        send(view->view_target, ps().update_frame);
         if (view->view_context && !view->view_valid) return TZL_GL_VIEW_NOT_READY;
     }
     if (!view->view_context) {
@@ -456,7 +489,8 @@ long tzl_gl_context_view_make_current(tzl_gl_context_view *view)
     tzl_gl_context *ctx = view->view_context;
     if (ctx->target_kind == TZL_GL_TARGET_MATRIX) {
         tzl_gl_set_context(ctx);
-        if (!ctx->capture_texture || send_capture(ctx->capture_texture, "begin_capture")) return TZL_GL_VIEW_FAILED;
+        if (!ctx->capture_texture || send_capture(ctx->capture_texture, ps().begin_capture))
+            return TZL_GL_VIEW_FAILED;
         return 0;
     }
     if (tzl_gl_get_context() != ctx) tzl_gl_set_context(ctx);
@@ -469,7 +503,7 @@ long tzl_gl_context_view_leave(tzl_gl_context_view *view)
     tzl_gl_context *ctx = view->view_context;
     if (!ctx || view->view_target_kind != TZL_GL_TARGET_MATRIX) return 0;
     if (!ctx->capture_texture) return TZL_GL_VIEW_FAILED;
-    send_capture(ctx->capture_texture, "end_capture");
+    send_capture(ctx->capture_texture, ps().end_capture);
     return 0;
 }
 
@@ -488,7 +522,7 @@ long tzl_gl_context_view_swap(tzl_gl_context_view *view)
     } else {
         glFlush();
     }
-    tzl_object_notify(view, sym("swap"), nullptr);
+    tzl_object_notify(view, ps().swap, nullptr);
     return result;
 }
 

@@ -263,7 +263,8 @@ void add_attributes(t_tzl_class *c)
         {"name", "symbol", user, M(tzl_gl_context_view_setname), offsetof(V, name)},
         {"ownerreshape", "long", 0x302, nullptr, offsetof(V, ownerreshape)},
         {"freeing", "long", 0x302, nullptr, offsetof(V, freeing)},
-        {"shared_context", "symbol", 0x302, M(tzl_gl_context_view_setshared_context), offsetof(V, shared_context)},
+        {"shared_context", "symbol", 0x302, M(tzl_gl_context_view_setshared_context),
+         offsetof(V, shared_context)},
         {"scalefactor", "float32", 0x300, M(tzl_gl_context_view_setscalefactor), offsetof(V, scalefactor)},
         {"allow_hi_res", "long", 0x300, M(tzl_gl_context_view_setflag), offsetof(V, allow_hi_res)},
     };
@@ -272,7 +273,8 @@ void add_attributes(t_tzl_class *c)
                                     nullptr, spec.set, spec.offset);
         if (!attr) continue;
         tzl_class_addattr(c, attr);
-        if (spec.set == M(tzl_gl_context_view_setflag)) flag_fields().push_back({attr, spec.offset, sym(spec.name)});
+        if (spec.set == M(tzl_gl_context_view_setflag))
+            flag_fields().push_back({attr, spec.offset, sym(spec.name)});
     }
 }
 
@@ -339,10 +341,7 @@ long tzl_gl_context_view_init(void)
     g_view_class = c;
     add_methods(c);
     add_attributes(c);
-    for (const char *name : {"dest_closing", "reshape", "update_name", "swap", "rebuild", "destroy", "tzl_pwindow",
-                             "tzl_gl_window", "tzl_matrix", "mouse", "mouseout", "mouseidle", "mouseidleout",
-                             "mousewheel", "getoffset", "vpoffset"})
-        gensym(name);
+    ps();
     views();
     return tzl_class_register(c);
 }
@@ -373,7 +372,7 @@ long tzl_gl_context_view_setname(tzl_gl_context_view *view, void *attr, long ac,
         if (view->shared) tzl_gl_context_view_share_context(name);
     }
     tzl_gl_context_dirty();
-    if (view->view_target) tzl_object_method(view->view_target, sym("update_name"));
+    if (view->view_target) tzl_object_method(view->view_target, ps().update_name);
     return 0;
 }
 
@@ -421,7 +420,7 @@ void tzl_gl_context_view_defer_recreate(tzl_gl_context_view *view)
 
 void tzl_gl_context_view_notify(tzl_gl_context_view *view, symbol *sender_name, symbol *msg, void *, void *)
 {
-    if (!view || sender_name != view->shared_context || msg != sym("dest_closing")) return;
+    if (!view || sender_name != view->shared_context || msg != ps().dest_closing) return;
     tzl_gl_context_view_disable_shared_context(view);
     tzl_gl_context_view_destroy(view);
 }
@@ -446,7 +445,7 @@ void tzl_gl_context_view_handle_mouse(tzl_gl_context_view *view, symbol *kind, l
     set_modifier_bits(&r.atoms[3], modifiers);
     r.count = 8;
     r.kind = kind;
-    tzl_object_notify(view, sym("mouseout"), nullptr);
+    tzl_object_notify(view, ps().mouseout, nullptr);
 }
 
 void tzl_gl_context_view_handle_mousewheel(tzl_gl_context_view *view, symbol *kind, long button, long x,
@@ -463,11 +462,11 @@ void tzl_gl_context_view_handle_mousewheel(tzl_gl_context_view *view, symbol *ki
     r.count = 10;
     r.kind = kind;
     view->mouse_record.kind = kind;
-    tzl_object_notify(view, sym("mouseout"), nullptr);
+    tzl_object_notify(view, ps().mouseout, nullptr);
 }
 
-void tzl_gl_context_view_handle_key(tzl_gl_context_view *view, symbol *, long down, long keycode, long textchar,
-                                    long modifiers)
+void tzl_gl_context_view_handle_key(tzl_gl_context_view *view, symbol *, long down, long keycode,
+                                    long textchar, long modifiers)
 {
     if (!view) return;
     tzl_gl_event_record &r = view->key_record;
@@ -476,7 +475,7 @@ void tzl_gl_context_view_handle_key(tzl_gl_context_view *view, symbol *, long do
     atom_setlong(&r.atoms[2], down ? 1 : 0);
     for (int bit = 0; bit < 5; ++bit) atom_setlong(&r.atoms[3 + bit], modifiers & (1L << bit));
     r.count = 8;
-    r.kind = sym(down ? "keydown" : "keyup");
+    r.kind = down ? ps().keydown : ps().keyup;
     tzl_object_notify(view, r.kind, nullptr);
 }
 
@@ -592,7 +591,8 @@ long tzl_gl_context_view_notify_textures_rebuild(tzl_gl_context_view *view)
 {
     if (!view) return TZL_ERR_INVALID_PTR;
     void *sg = scenegraph_of(view->name);
-    if (sg && tzl_gl_scenegraph_client_funall) tzl_gl_scenegraph_client_funall(sg, texture_set_rebuild, nullptr);
+    if (sg && tzl_gl_scenegraph_client_funall)
+        tzl_gl_scenegraph_client_funall(sg, texture_set_rebuild, nullptr);
     return 0;
 }
 
@@ -603,7 +603,8 @@ long tzl_gl_context_swap_buffers(tzl_gl_context *ctx)
         symbol *name = tzl_object_findregisteredname(ctx->target);
         atom a;
         atom_setsym(&a, name ? name : empty());
-        if (ctx->capture_texture) tzl_object_method_typed(ctx->capture_texture, sym("tomatrix"), 1, &a, nullptr);
+        if (ctx->capture_texture)
+            tzl_object_method_typed(ctx->capture_texture, ps().tomatrix, 1, &a, nullptr);
         tzl_gl_report_error("error swapping offscreen matrix");
         return 1;
     }

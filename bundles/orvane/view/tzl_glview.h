@@ -8,9 +8,9 @@
 #include <stdint.h>
 
 // The context header first: the engine's header spells some of its codes the same way.
-#include "tzl_glcontext.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/hashtab.h"
+#include "tzl_glcontext.h"
 
 #ifdef __cplusplus
 extern "C" {

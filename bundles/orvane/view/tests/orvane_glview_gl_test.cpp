@@ -63,7 +63,8 @@ TEST(GuiGlView, RootSharedContextIsMadeOnceAndSharedViewsEnterItsTable)
         EXPECT_EQ(shared.v->view_context, nullptr);
         EXPECT_NE(hashtab_lookuplong(root->shared_table, S("viewtest_shared"), &value), 0);
     }
-    for (const std::string &text : console.texts()) EXPECT_EQ(text, "tzl.gl.context: using software renderer.");
+    for (const std::string &text : console.texts())
+        EXPECT_EQ(text, "tzl.gl.context: using software renderer.");
 }
 
 void reshape_again(Listener *self, symbol *msg)
@@ -117,11 +118,8 @@ TEST(GuiGlView, ViewportsForCamerasScaleAboveOneAndAddThePwindowOffset)
         bool pwindow;
         std::vector<int> expected;
     } const table[] = {
-        {1.0f, false, {1, 2, 30, 40}},
-        {0.5f, false, {1, 2, 30, 40}},
-        {2.0f, false, {2, 4, 60, 80}},
-        {1.0f, true, {11, 22, 30, 40}},
-        {2.0f, true, {22, 44, 60, 80}},
+        {1.0f, false, {1, 2, 30, 40}},  {0.5f, false, {1, 2, 30, 40}},  {2.0f, false, {2, 4, 60, 80}},
+        {1.0f, true, {11, 22, 30, 40}}, {2.0f, true, {22, 44, 60, 80}},
     };
     for (const auto &row : table) {
         view.v->scalefactor = row.scale;
@@ -153,8 +151,8 @@ TEST(GuiGlView, DescriptionNamesTheTargetAndTheContext)
     struct {
         const char *key;
         atom_long value;
-    } const longs[] = {{"sync", 1}, {"stereo", 0}, {"depthbuffer", 1}, {"doublebuffer", 1}, {"fsaa", 0},
-                       {"idlemouse", 0}};
+    } const longs[] = {{"sync", 1},         {"stereo", 0}, {"depthbuffer", 1},
+                       {"doublebuffer", 1}, {"fsaa", 0},   {"idlemouse", 0}};
     for (const auto &row : longs) {
         atom_long value = -1;
         EXPECT_EQ(dictionary_getlong(d, S(row.key), &value), 0) << row.key;
@@ -223,10 +221,10 @@ TEST(GuiGlView, ATargetThatCannotBeDrawnGetsEveryStepDownAndFails)
     std::vector<std::string> warnings;
     for (const std::string &text : console.texts())
         if (text.rfind("warning:", 0) == 0) warnings.push_back(text);
-    EXPECT_EQ(warnings,
-              (std::vector<std::string>{"warning: couldn't create context, trying without stereo",
-                                        "warning: couldn't create context, trying without depthbuffer",
-                                        "warning: couldn't create context, trying without double buffering"}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "warning: couldn't create context, trying without stereo",
+                            "warning: couldn't create context, trying without depthbuffer",
+                            "warning: couldn't create context, trying without double buffering"}));
     EXPECT_EQ(tzl_gl_context_view_rebuild(view), TZL_ERR_GENERIC);
     EXPECT_EQ(tzl_gl_context_view_swap(view), TZL_GL_VIEW_FAILED);
     EXPECT_EQ(tzl_gl_context_view_clear(view), TZL_ERR_INVALID_OBJ);
@@ -273,7 +271,8 @@ TEST(GuiGlView, FreeingAViewTellsItsClientsWhileTheContextIsCurrent)
     EXPECT_EQ(tzl_gl_get_context(), nullptr);
     EXPECT_EQ(tzl_object_findregistered(S("viewtest_freed")), nullptr);
     atom_long value;
-    EXPECT_NE(hashtab_lookuplong(tzl_gl_context_view_root_shared_context()->shared_table, S("viewtest_freed"), &value),
+    EXPECT_NE(hashtab_lookuplong(tzl_gl_context_view_root_shared_context()->shared_table, S("viewtest_freed"),
+                                 &value),
               0);
 }
 
@@ -322,8 +321,8 @@ TEST(GuiGlView, AViewNamedAsSharedContextBecomesShared)
     EXPECT_EQ(view.v->shared, 1);
     EXPECT_EQ(peer.v->shared, 1);
     atom_long value;
-    EXPECT_EQ(hashtab_lookuplong(tzl_gl_context_view_root_shared_context()->shared_table, S("viewtest_follower"),
-                                 &value),
+    EXPECT_EQ(hashtab_lookuplong(tzl_gl_context_view_root_shared_context()->shared_table,
+                                 S("viewtest_follower"), &value),
               0);
 }
 

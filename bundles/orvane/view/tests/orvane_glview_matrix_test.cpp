@@ -66,8 +66,9 @@ struct MatrixView {
         for (long y = 0; y < height; ++y)
             for (long x = 0; x < width; ++x) {
                 const Cell c = at(x, y);
-                image.setPixelAt((int)x, (int)y,
-                                 juce::Colour((juce::uint8)c.r, (juce::uint8)c.g, (juce::uint8)c.b, (juce::uint8)c.a));
+                image.setPixelAt(
+                    (int)x, (int)y,
+                    juce::Colour((juce::uint8)c.r, (juce::uint8)c.g, (juce::uint8)c.b, (juce::uint8)c.a));
             }
         ruvtest::write_picture(image, name);
     }
@@ -113,8 +114,8 @@ TEST(GuiGlViewMatrix, FramesReachTheMatrixUpright)
         long x, y;
         Cell cell;
     } const table[] = {
-        {0, 0, kGreen}, {59, 9, kGreen}, {30, 10, kRed}, {59, 39, kRed}, {0, 39, kBlue}, {19, 38, kBlue},
-        {20, 39, kRed}, {0, 37, kRed},
+        {0, 0, kGreen}, {59, 9, kGreen}, {30, 10, kRed}, {59, 39, kRed},
+        {0, 39, kBlue}, {19, 38, kBlue}, {20, 39, kRed}, {0, 37, kRed},
     };
     for (const auto &row : table) EXPECT_EQ(m.at(row.x, row.y), row.cell) << row.x << "," << row.y;
 }
@@ -189,8 +190,9 @@ TEST(GuiGlViewMatrix, PickRayWithoutCameraRunsTheDefaultFarDistance)
     EXPECT_NEAR(ray[0], -1, 1e-4);
     EXPECT_NEAR(ray[1], 1, 1e-4);
     EXPECT_NEAR(ray[2], 4, 1e-4);
-    const float length = std::sqrt((ray[3] - ray[0]) * (ray[3] - ray[0]) + (ray[4] - ray[1]) * (ray[4] - ray[1]) +
-                                   (ray[5] - ray[2]) * (ray[5] - ray[2]));
+    const float length =
+        std::sqrt((ray[3] - ray[0]) * (ray[3] - ray[0]) + (ray[4] - ray[1]) * (ray[4] - ray[1]) +
+                  (ray[5] - ray[2]) * (ray[5] - ray[2]));
     EXPECT_NEAR(length, 100, 1e-3);
     tzl_gl_context_view_leave(m.view);
 
@@ -240,7 +242,8 @@ TEST(GuiGlViewMatrix, TexturesOfTheScenegraphAreToldToRebuild)
     MatrixView m("viewtest_textures", 8, 8);
     ASSERT_EQ(tzl_gl_context_view_make_current(m.view), 0);
     tzl_gl_context_view_leave(m.view);
-    auto *texture = static_cast<tzl_gl_texture *>(tzl_object_new(S("tzl_gl_texture"), S("viewtest_textures")));
+    auto *texture =
+        static_cast<tzl_gl_texture *>(tzl_object_new(S("tzl_gl_texture"), S("viewtest_textures")));
     ASSERT_NE(texture, nullptr);
     Target *other = new_camera();
     Graph *graph = add_graph("viewtest_textures");

@@ -124,7 +124,8 @@ TEST(GlView, RenamingMovesTheRegistrationAndRefusesATakenName)
 
     void *holder = new_matrix("viewtest_taken", 2, 2);
     EXPECT_EQ(tzl_attr_setsym(view.v, S("name"), S("viewtest_taken")), TZL_ERR_GENERIC);
-    EXPECT_EQ(console.texts(), std::vector<std::string>{"object already registered under name: viewtest_taken"});
+    EXPECT_EQ(console.texts(),
+              std::vector<std::string>{"object already registered under name: viewtest_taken"});
     EXPECT_EQ(view->name, S("viewtest_a"));
     EXPECT_EQ(tzl_object_findregistered(S("viewtest_a")), view.v);
     EXPECT_EQ(tzl_object_findregistered(S("viewtest_taken")), holder);
@@ -183,7 +184,8 @@ TEST(GlView, EventsFillTheirRecordsAndNotify)
     tzl_attr_setsym(view.v, S("name"), S("viewtest_events"));
     Listener listener(S("viewtest_events"));
 
-    tzl_object_method(view.v, S("handle_mouse"), S("mouse"), (void *)1, (void *)30, (void *)40, (void *)(2 | 16));
+    tzl_object_method(view.v, S("handle_mouse"), S("mouse"), (void *)1, (void *)30, (void *)40,
+                      (void *)(2 | 16));
     tzl_gl_event_record *mouse = nullptr;
     EXPECT_EQ(tzl_object_method(view.v, S("get_mouse_info"), &mouse), nullptr);
     ASSERT_EQ(mouse, &view->mouse_record);
@@ -196,8 +198,8 @@ TEST(GlView, EventsFillTheirRecordsAndNotify)
     EXPECT_EQ(longs(mouse->atoms, 2), (std::vector<long>{30, 40}));
 
     const double dx = 0.5, dy = -2.25;
-    tzl_object_method(view.v, S("handle_mousewheel"), S("mousewheel"), (void *)0, (void *)7, (void *)9, (void *)4,
-                      &dx, &dy);
+    tzl_object_method(view.v, S("handle_mousewheel"), S("mousewheel"), (void *)0, (void *)7, (void *)9,
+                      (void *)4, &dx, &dy);
     tzl_gl_wheel_record *wheel = nullptr;
     tzl_object_method(view.v, S("get_mousewheel_info"), &wheel);
     ASSERT_EQ(wheel, &view->wheel_record);
@@ -237,8 +239,9 @@ TEST(GlView, CacheCarriesTheNineSettings)
 {
     View from, to;
     const long values[] = {0, 1, 0, 1, 0, 0, 1, 1, 1};
-    long *fields[] = {&from->doublebuffer, &from->fsaa,      &from->depthbuffer, &from->stereo,      &from->sync,
-                      &from->shared,       &from->idlemouse, &from->mousewheel,  &from->allow_hi_res};
+    long *fields[] = {&from->doublebuffer, &from->fsaa,       &from->depthbuffer,
+                      &from->stereo,       &from->sync,       &from->shared,
+                      &from->idlemouse,    &from->mousewheel, &from->allow_hi_res};
     for (int i = 0; i < 9; ++i) *fields[i] = values[i];
     tzl_gl_context_view_cache cache{};
     tzl_object_method(from.v, S("copytocache"), &cache);
@@ -247,8 +250,9 @@ TEST(GlView, CacheCarriesTheNineSettings)
     tzl_object_method(to.v, S("copyfromcache"), &cache);
     tzl_gl_context_view_cache back{};
     tzl_gl_context_view_copytocache(to.v, &back);
-    EXPECT_EQ(std::vector<int64_t>(words, words + 9),
-              std::vector<int64_t>(reinterpret_cast<int64_t *>(&back), reinterpret_cast<int64_t *>(&back) + 9));
+    EXPECT_EQ(
+        std::vector<int64_t>(words, words + 9),
+        std::vector<int64_t>(reinterpret_cast<int64_t *>(&back), reinterpret_cast<int64_t *>(&back) + 9));
 }
 
 TEST(GlView, WithoutRootSharingFollowsRootScenegraphs)
@@ -284,9 +288,9 @@ TEST(GlView, VisibilityAndValidityFollowTheTargetAndTheScenegraph)
         long visible, glvisible, view_valid, capturing;
         long is_visible, is_valid;
     } const table[] = {
-        {window, 1, 0, 1, 0, 1, 1},   {window, 0, 1, 1, 0, 0, 0},   {window, 1, 0, 0, 0, 1, 0},
-        {window, 0, 0, 0, 1, 0, 1},   {pwindow, 1, 0, 1, 0, 0, 0},  {pwindow, 0, 1, 1, 0, 1, 1},
-        {pwindow, 0, 0, 1, 1, 0, 1},  {matrix, 0, 0, 0, 0, 0, 1},   {nullptr, 1, 1, 1, 1, 0, 0},
+        {window, 1, 0, 1, 0, 1, 1},  {window, 0, 1, 1, 0, 0, 0},  {window, 1, 0, 0, 0, 1, 0},
+        {window, 0, 0, 0, 1, 0, 1},  {pwindow, 1, 0, 1, 0, 0, 0}, {pwindow, 0, 1, 1, 0, 1, 1},
+        {pwindow, 0, 0, 1, 1, 0, 1}, {matrix, 0, 0, 0, 0, 0, 1},  {nullptr, 1, 1, 1, 1, 0, 0},
     };
     for (const auto &row : table) {
         tzl_gl_context_view_detach(view.v);

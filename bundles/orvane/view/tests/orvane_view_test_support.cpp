@@ -59,9 +59,9 @@ t_tzl_class *target_class(const char *name)
                                         (long)offsetof(Target, visible)));
     tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("glvisible"), S("long"), 0L, nullptr, nullptr,
                                         (long)offsetof(Target, glvisible)));
-    tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset_array"), S("vpoffset"), S("long"), 2L, 0L, nullptr,
-                                        nullptr, (long)offsetof(Target, vpoffset_count),
-                                        (long)offsetof(Target, vpoffset)));
+    tzl_class_addattr(
+        c, tzl_object_new(S("tzl_attr_offset_array"), S("vpoffset"), S("long"), 2L, 0L, nullptr, nullptr,
+                          (long)offsetof(Target, vpoffset_count), (long)offsetof(Target, vpoffset)));
     tzl_class_register(c);
     made[name] = c;
     return c;

@@ -52,8 +52,8 @@ struct Graph {
     symbol *name;
     long capturing;
     void *owner;
-    void *camera;                  // answers every pixel when set
-    std::vector<void *> clients;   // the objects drawn in it
+    void *camera;                 // answers every pixel when set
+    std::vector<void *> clients;  // the objects drawn in it
 };
 
 // A camera that answers "calcpickray" with its own marks, and an owner whose "far_clip"
