@@ -557,7 +557,8 @@ long tzl_gl_context_view_is_valid(tzl_gl_context_view *view)
     if (view->view_target_kind == TZL_GL_TARGET_MATRIX) return 1;
     if (tzl_gl_context_view_is_visible(view) && view->view_valid) return 1;
     void *sg = scenegraph_of(view->name);
-    return sg && tzl_gl_scenegraph_is_capturing && tzl_gl_scenegraph_is_capturing(sg) ? 1 : 0;
+    tzl_gl_state *state = sg && tzl_gl_scenegraph_get_state ? tzl_gl_scenegraph_get_state(sg) : nullptr;
+    return state && state->capturing ? 1 : 0;
 }
 
 tzl_gl_context_view *tzl_gl_context_view_create_root_shared_context(void)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/tazzle/tazzle_matrix4.h"
 #include "ruv/atom.h"
 #include "ruv/defer.h"
 #include "ruv/dictionary.h"
@@ -52,17 +53,8 @@ symbol *string_symbol(const char *text)
     return gensym(text ? text : "");
 }
 
-// 4-by-4 matrices in GL's order (column after column).
-void multiply(const float *a, const float *b, float *out)
-{
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[col * 4 + k];
-            out[col * 4 + row] = sum;
-        }
-}
-
+// 4-by-4 matrices in GL's order (column after column); the engine's matrix service
+// has products but no inverse or point transformation.
 bool invert(const float *m, float *out)
 {
     double a[4][8];
@@ -541,7 +533,7 @@ long tzl_gl_context_view_calcpickray(tzl_gl_context_view *view, long x, long y, 
     const float nx = (float)(x - vp[0]) / (float)vp[2] * 2.0f - 1.0f;
     const float ny = 1.0f - (float)(y - vp[1]) / (float)vp[3] * 2.0f;
     float product[16], inverse[16];
-    multiply(projection, modelview, product);
+    tzl_mat4_mult(product, projection, modelview);
     if (!invert(product, inverse)) return 0;
     const float nearPos[3] = {nx, ny, -1.0f};
     const float midPos[3] = {nx, ny, 0.0f};
@@ -549,8 +541,8 @@ long tzl_gl_context_view_calcpickray(tzl_gl_context_view *view, long x, long y, 
     transform_point(inverse, nearPos, nearPoint);
     transform_point(inverse, midPos, second);
     float dir[3] = {second[0] - nearPoint[0], second[1] - nearPoint[1], second[2] - nearPoint[2]};
-    const float length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-    for (float &d : dir) d = length > 0 ? d / length * (float)far : 0;
+    tzl_vec3_normalize(dir, dir);
+    for (float &d : dir) d *= (float)far;
     for (int i = 0; i < 3; ++i) {
         ray[i] = nearPoint[i];
         ray[3 + i] = nearPoint[i] + dir[i];

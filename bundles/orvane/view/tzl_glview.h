@@ -11,6 +11,7 @@
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/hashtab.h"
 #include "tzl_glcontext.h"
+#include "tzl_glstate.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -145,13 +146,13 @@ long tzl_gl_context_view_register_jpatcher(void);
 long tzl_gl_context_swap_buffers(tzl_gl_context *ctx);
 long tzl_gl_set_swap_interval(tzl_gl_context *ctx, long interval);
 
-// The scene graph of a context name, its root, its drawing state's capture flag, its
-// owner, its camera under a pixel and its client objects: answered by the scene-graph
-// layer when the bundle has one; the view treats their absence as "no scene graph".
+// The scene graph of a context name, its root, its drawing state, its owner, its camera
+// under a pixel and its client objects: answered by the scene-graph layer when the
+// bundle has one; the view treats their absence as "no scene graph".
 void *tzl_gl_getscenegraph(symbol *name) __attribute__((weak));
 void *tzl_gl_scenegraph_get_root(void *scenegraph) __attribute__((weak));
 void *tzl_gl_scenegraph_get_camera_with_coord(void *scenegraph, long x, long y) __attribute__((weak));
-long tzl_gl_scenegraph_is_capturing(void *scenegraph) __attribute__((weak));
+tzl_gl_state *tzl_gl_scenegraph_get_state(void *scenegraph) __attribute__((weak));
 void *tzl_gl_scenegraph_get_owner(void *scenegraph) __attribute__((weak));
 symbol *tzl_gl_scenegraph_get_name(void *scenegraph) __attribute__((weak));
 long tzl_gl_scenegraph_client_funall(void *scenegraph, void (*fn)(void *client, void *arg), void *arg)

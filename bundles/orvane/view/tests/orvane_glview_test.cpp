@@ -299,7 +299,7 @@ TEST(GlView, VisibilityAndValidityFollowTheTargetAndTheScenegraph)
         window->visible = pwindow->visible = row.visible;
         window->glvisible = pwindow->glvisible = row.glvisible;
         view->view_valid = (char)row.view_valid;
-        graph->capturing = row.capturing;
+        graph->state.capturing = row.capturing;
         EXPECT_EQ((long)tzl_object_method(view.v, S("is_visible")), row.is_visible);
         EXPECT_EQ((long)tzl_object_method(view.v, S("is_valid")), row.is_valid);
     }

@@ -201,9 +201,9 @@ void *tzl_gl_scenegraph_get_root(void *scenegraph)
     return static_cast<viewtest::Graph *>(scenegraph)->root;
 }
 
-long tzl_gl_scenegraph_is_capturing(void *scenegraph)
+tzl_gl_state *tzl_gl_scenegraph_get_state(void *scenegraph)
 {
-    return static_cast<viewtest::Graph *>(scenegraph)->capturing;
+    return &static_cast<viewtest::Graph *>(scenegraph)->state;
 }
 
 void *tzl_gl_scenegraph_get_owner(void *scenegraph)

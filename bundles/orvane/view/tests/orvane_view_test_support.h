@@ -50,7 +50,7 @@ struct Graph {
     object ob;
     Graph *root;
     symbol *name;
-    long capturing;
+    tzl_gl_state state;  // only its capture count is read
     void *owner;
     void *camera;                 // answers every pixel when set
     std::vector<void *> clients;  // the objects drawn in it
