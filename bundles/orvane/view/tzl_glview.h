@@ -7,7 +7,6 @@
 
 #include <stdint.h>
 
-// The context header first: the engine's header spells some of its codes the same way.
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/hashtab.h"
 #include "tzl_glcontext.h"
