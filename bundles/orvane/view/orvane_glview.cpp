@@ -214,14 +214,16 @@ void tzl_gl_context_view_free(tzl_gl_context_view *view)
     view->freeing = 1;
     // The engine drops the registration before it frees; the clients of the name still
     // hear "dest_closing" while the context is current.
-    if (view->name != empty() && !tzl_object_findregistered(view->name))
-        tzl_object_register(view, view->name);
+    if (view->registered_as && view->registered_as != empty() &&
+        !tzl_object_findregistered(view->registered_as))
+        tzl_object_register(view, view->registered_as);
     tzl_gl_context_view_destroy(view);
     if (void *sg = scenegraph_of(view->name)) tzl_object_method(sg, sym("release_implicit"));
     if (view->shared_context != empty()) tzl_object_detach(view->shared_context, view);
-    if (view->name != empty()) {
+    if (view->name != empty() || view->registered_as) {
         tzl_object_unregister(view);
         view->name = empty();
+        view->registered_as = nullptr;
     }
     if (view->shared_table) object_free(view->shared_table);
     view->shared_table = nullptr;

@@ -227,7 +227,9 @@ void *m_notify(tzl_gl_context_view *x, symbol *sender_name, symbol *msg, void *s
 }
 void *m_register(tzl_gl_context_view *x, symbol *name)
 {
-    return tzl_object_register(x, name);
+    void *registered = tzl_object_register(x, name);
+    if (registered) x->registered_as = name;
+    return registered;
 }
 
 struct AttrSpec {
@@ -356,11 +358,12 @@ long tzl_gl_context_view_setname(tzl_gl_context_view *view, void *attr, long ac,
     }
     if (view->name != empty()) {
         tzl_object_unregister(view);
+        view->registered_as = nullptr;
         if (view->shared) tzl_gl_context_view_unshare_context(view->name);
     }
     view->name = name;
     if (name != empty()) {
-        tzl_object_register(view, name);
+        if (tzl_object_register(view, name)) view->registered_as = name;
         if (view->shared) tzl_gl_context_view_share_context(name);
     }
     tzl_gl_context_dirty();

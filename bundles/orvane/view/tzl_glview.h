@@ -79,6 +79,8 @@ typedef struct _tzl_gl_context_view {
     char in_device;
     // The request flags the context was made with (after any step-down).
     long context_flags;
+    // The name the view registered itself under (null when none).
+    symbol *registered_as;
 } tzl_gl_context_view;
 
 // Target kinds of a view besides those of a context record.

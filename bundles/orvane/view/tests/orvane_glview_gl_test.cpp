@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/textures/tzl_gltextures.h"
 #include "console_capture.h"
 #include "orvane_view_test_support.h"
 #include "ruv/atom.h"
@@ -274,6 +275,23 @@ TEST(GuiGlView, FreeingAViewTellsItsClientsWhileTheContextIsCurrent)
     EXPECT_NE(hashtab_lookuplong(tzl_gl_context_view_root_shared_context()->shared_table, S("viewtest_freed"),
                                  &value),
               0);
+}
+
+TEST(GuiGlView, AMatrixViewNeverTakesTheNameOfItsMatrix)
+{
+    orvane_textures_init();
+    void *matrix = new_matrix("viewtest_taken_back", 4, 4);
+    tzl_gl_context_view *view = new_view();
+    tzl_gl_context_view_attach(view, matrix);
+    ASSERT_EQ(tzl_gl_context_view_make_current(view), 0);
+    tzl_gl_context_view_leave(view);
+    // The matrix goes first: its name is free while the view is freed.
+    tzl_object_unregister(matrix);
+    Listener listener(S("viewtest_taken_back"));
+    tzl_object_free(view);
+    EXPECT_TRUE(listener.heard.empty());
+    EXPECT_EQ(tzl_object_findregistered(S("viewtest_taken_back")), nullptr);
+    tzl_object_free(matrix);
 }
 
 TEST(GuiGlView, AMatrixThatCannotTakeDrawingLeavesNoContextBehind)
