@@ -197,6 +197,8 @@ TEST(GuiGlView, FeaturesNoConfigurationHasAreDroppedInOrder)
     glGetIntegerv(GL_DEPTH_BITS, &depth);
     glGetBooleanv(GL_DOUBLEBUFFER, &doubled);
     EXPECT_GT(depth, 0);
+    EXPECT_TRUE(doubled);
+    EXPECT_EQ(view.v->context_flags, 1 | 2 | 4);
     EXPECT_EQ(view.v->stereo, 1);  // the attributes keep their values
     EXPECT_EQ(view.v->fsaa, 1);
     // The view stays dirty while its context lacks what the attributes ask.
