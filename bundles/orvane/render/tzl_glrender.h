@@ -1,0 +1,105 @@
+// The render object "tzl_gl_render" (box "tzl.gl.render"): it owns one named drawing
+// destination, a context view registered under its `drawto` name or a matrix of that
+// name drawn into offscreen through a view of its own, and runs the frame there: enter
+// the context, erase, let the scene graph of the name draw, leave and swap. It also
+// keeps a list of named textures made in its destination.
+#pragma once
+
+#include <stdint.h>
+
+#include "bundles/orvane/context/tzl_glcontext.h"
+#include "ruv/linklist.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Bits of the render object's flags word.
+enum : long {
+    TZL_GL_RENDER_POINT_SPRITES = 0x80,  // point sprites allowed
+    TZL_GL_RENDER_CHANGING = 0x40,       // while `drawto` changes
+    TZL_GL_RENDER_ERASING = 0x100,       // while entering only to erase or to convert coordinates
+};
+
+// What the render object keeps of its 3D-object record for now: the destination name
+// it was made with, whether its destination is implicit, and the patcher of its box.
+typedef struct _tzl_gl_render_ob3d {
+    symbol *drawto;
+    long implicit_context;
+    object *patcher;
+} tzl_gl_render_ob3d;
+
+typedef struct _tzl_gl_render {
+    object ob;
+    tzl_gl_render_ob3d *ob3d;
+    long uicache;
+    long dest_dim[2];
+    float erase_color[4];
+    symbol *draw_buffer;
+    int32_t draw_buffer_mode;
+    symbol *erase_mode;
+    long report_missing;
+    symbol *render_key;
+    void *view;
+    void *dest_matrix;
+    symbol *drawto;
+    void *dest_object;
+    tzl_gl_pixelformat pixelformat;
+    long quality;  // the pixel-format record has no field of its own for it
+    long sync;
+    symbol *shared_context;
+    long flags;
+    linklist *texturelist;
+    symbol *current_texture;
+    float point_atten[3];
+    float point_size;
+    float point_fade;
+    long point_sprite_mode;
+    long verbose;
+    symbol *copy_texture;
+    symbol *primitive;
+    long geom_rows;
+    long implicit_update;
+    long drawing;
+    long high_res;
+    char in_setup;
+    char needs_update;
+    char first_frame;
+    char needs_reshape;
+    long is_sketch;
+    long hide_implicit;
+    void *world_node;
+    void *scene_dict;
+} t_tzl_gl_render;
+
+// Registers the class; -1 when GL is not available.
+long tzl_gl_render_init(void);
+
+// Made by the engine from atoms: the destination name, then a non-zero integer to
+// leave fetching the scene graph to "make".
+t_tzl_gl_render *tzl_gl_render_new(long argc, atom *argv);
+void tzl_gl_render_free(t_tzl_gl_render *x);
+
+// The draw cycle: each answers 0 or 'EROR'.
+long tzl_gl_render_setup(t_tzl_gl_render *x);
+long tzl_gl_render_enter(t_tzl_gl_render *x);
+long tzl_gl_render_leave(t_tzl_gl_render *x);
+long tzl_gl_render_erase(t_tzl_gl_render *x);
+long tzl_gl_render_draw(t_tzl_gl_render *x, long layerfilter, long layer);
+long tzl_gl_render_doswap(t_tzl_gl_render *x);
+long tzl_gl_render_update(t_tzl_gl_render *x);
+void tzl_gl_render_finish(t_tzl_gl_render *x);
+long tzl_gl_render_drawto(t_tzl_gl_render *x, symbol *name);
+
+// The texture list.
+void *tzl_gl_render_lookuptexture(t_tzl_gl_render *x, symbol *name);
+void *tzl_gl_render_newtexture(t_tzl_gl_render *x, symbol *name);
+long tzl_gl_render_dobindtexture(t_tzl_gl_render *x, symbol *name, long unit);
+long tzl_gl_render_dounbindtexture(t_tzl_gl_render *x, symbol *name, long unit);
+
+// The GL enum of a draw-buffer name: 0 for "default", -1 for a name that is none.
+long tzl_gl_render_draw_buffer_mode(symbol *name);
+
+#ifdef __cplusplus
+}
+#endif
