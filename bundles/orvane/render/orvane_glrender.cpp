@@ -35,7 +35,7 @@ constexpr size_t kMaxContextName = 243;
 t_tzl_class *g_render_class = nullptr;
 
 struct Symbols {
-    symbol *empty, *none, *deflt, *clearcolor, *render_prefix;
+    symbol *empty, *none, *deflt, *clearcolor;
     symbol *view_class, *matrix_class, *texture_class;
     symbol *attach, *set_frame, *get_frame, *getinfo, *make_current, *swap, *leave, *is_valid, *reshape;
     symbol *getoffscreentex, *setoffscreentex, *render_ptr, *dest_changed, *get_mouse_info;
@@ -54,7 +54,6 @@ void intern_symbols()
                 gensym("<none>"),
                 gensym("default"),
                 gensym("clearcolor"),
-                gensym("tzl_r3nd3r_"),
                 gensym("tzl_gl_context_view"),
                 gensym("tzl_matrix"),
                 gensym("tzl_gl_texture"),
@@ -131,16 +130,21 @@ void *as_ptr(long v)
     return reinterpret_cast<void *>((intptr_t)v);
 }
 
-// The scene graph of the destination: the object bound to the render symbol.
+// The symbol a context name's scene graph is bound to.
+symbol *render_symbol(symbol *name)
+{
+    return gensym((std::string("tzl_r3nd3r_") + name->name).c_str());
+}
+
+// The scene graph of the destination, once fetched.
 void *scenegraph(t_tzl_gl_render *x)
 {
-    if (is_empty(x->render_key)) return nullptr;
-    void *sg = x->render_key->thing;
-    return tzl_object_is(sg) ? sg : nullptr;
+    return is_empty(x->render_key) ? nullptr : tzl_gl_getscenegraph(x->drawto);
 }
 
 // The render key of the destination name ("tzl_r3nd3r_" + name, the empty symbol for an
-// empty name, or for one too long to be a context name).
+// empty name, or for one too long to be a context name), and its scene graph made when
+// the scene-graph layer makes them.
 void fetch_scenegraph(t_tzl_gl_render *x)
 {
     if (is_empty(x->drawto)) {
@@ -153,7 +157,8 @@ void fetch_scenegraph(t_tzl_gl_render *x)
         x->render_key = S.empty;
         return;
     }
-    x->render_key = gensym((std::string(S.render_prefix->name) + x->drawto->name).c_str());
+    x->render_key = render_symbol(x->drawto);
+    tzl_gl_getscenegraph(x->drawto);
 }
 
 // A message to another engine object whatever kind of method answers it: as atoms when
@@ -216,13 +221,27 @@ void update_offscreentex(t_tzl_gl_render *x)
     if (void *tex = tzl_object_method(x->view, S.getoffscreentex)) send_obj(tex, S.render_ptr, x);
 }
 
+// The destination of the patcher around the object, when the 3D-object layer finds one;
+// whether a name was found.
+bool setup_doimplicit(t_tzl_gl_render *x)
+{
+    symbol *name = tzl_ob3d_init_jpatcher_render ? tzl_ob3d_init_jpatcher_render(x) : nullptr;
+    if (is_empty(name)) return false;
+    const long kept = x->implicit_update;
+    x->implicit_update = 0;
+    tzl_gl_render_drawto(x, name);
+    x->implicit_update = kept;
+    if (void *sg = scenegraph(x)) tzl_object_method(sg, gensym("prepare"), x, name);
+    return true;
+}
+
 long setup_getcontext(t_tzl_gl_render *x)
 {
     void *found = is_empty(x->drawto) ? nullptr : tzl_object_findregistered(x->drawto);
     if (!found) {
         long freeing = 0;
         if (x->ob3d && x->ob3d->patcher) freeing = as_long(object_method(x->ob3d->patcher, S.getfreed));
-        if (x->report_missing && !freeing) {
+        if (x->report_missing && !freeing && !is_empty(x->drawto)) {
             object_post(nullptr, "tzl.gl.render: couldn't get context for destination %s!", name_of(x->drawto));
             x->report_missing = 0;
         }
@@ -871,10 +890,12 @@ long tzl_gl_render_setup(t_tzl_gl_render *x)
         if (sketch) object_method(sketch, gensym("leavecontext"));
     }
     x->in_setup = 1;
+    if (is_empty(x->drawto)) setup_doimplicit(x);
     bool fresh = false;
     long err = 0;
     if (!x->view) {
         err = setup_getcontext(x);
+        if (err && is_empty(x->drawto) && setup_doimplicit(x)) err = setup_getcontext(x);
         if (!err && x->view) {
             if (!x->dest_matrix) tzl_attr_setsym(x->view, S.shared_context, x->shared_context);
             tzl_attr_setlong(x->view, S.allow_hi_res, x->high_res);
@@ -929,9 +950,8 @@ long tzl_gl_render_enter(t_tzl_gl_render *x)
 {
     if (!x || (x->flags & TZL_GL_RENDER_CHANGING)) return kError;
     if (tzl_gl_render_setup(x) || !x->view) return kError;
-    if (void *sg = scenegraph(x))
-        tzl_object_method(sg, S.setup, x, as_ptr(x->dest_dim[0]), as_ptr(x->dest_dim[1]),
-                          as_ptr(x->flags & TZL_GL_RENDER_ERASING ? 1 : 0));
+    if (!x->world_node && ruv_tzl_ob3d_seterrorob) ruv_tzl_ob3d_seterrorob(x);
+    if (void *sg = scenegraph(x)) tzl_object_method(sg, S.setup, x, x->dest_dim, as_ptr(x->flags & TZL_GL_RENDER_ERASING));
     if (x->draw_buffer_mode) glDrawBuffer((GLenum)x->draw_buffer_mode);
     tzl_gl_report_error("enter");
     return 0;
@@ -943,6 +963,7 @@ long tzl_gl_render_leave(t_tzl_gl_render *x)
     glDisable(GL_SCISSOR_TEST);
     tzl_gl_report_error("leave");
     if (x->view) tzl_object_method(x->view, S.leave);
+    if (!x->world_node && ruv_tzl_ob3d_seterrorob) ruv_tzl_ob3d_seterrorob(nullptr);
     return 0;
 }
 
@@ -1011,6 +1032,18 @@ long tzl_gl_render_erase(t_tzl_gl_render *x)
     tzl_gl_report_error("erase");
     tzl_gl_render_leave(x);
     return 0;
+}
+
+__attribute__((weak)) void *tzl_gl_getscenegraph(symbol *name)
+{
+    if (is_empty(name) || strlen(name->name) > kMaxContextName) return nullptr;
+    void *sg = render_symbol(name)->thing;
+    return sg && tzl_object_is(sg) ? sg : nullptr;
+}
+
+long orvane_render_init(void)
+{
+    return tzl_gl_render_init();
 }
 
 void *tzl_gl_render_lookuptexture(t_tzl_gl_render *, symbol *name)

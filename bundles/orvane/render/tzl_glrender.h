@@ -74,6 +74,19 @@ typedef struct _tzl_gl_render {
 
 // Registers the class; -1 when GL is not available.
 long tzl_gl_render_init(void);
+// The folder's registration: the render class.
+long orvane_render_init(void);
+
+// The scene graph of a context name: the object bound to its render symbol
+// ("tzl_r3nd3r_" + name), none for the empty symbol or a null name. The scene-graph
+// layer, where the bundle has one, answers in its place and makes missing ones.
+void *tzl_gl_getscenegraph(symbol *name);
+
+// Answered by the 3D-object layer and the engine's box glue when they exist: the
+// implicit destination of a render object (the empty symbol when there is none), and
+// the object that GL errors are reported for.
+symbol *tzl_ob3d_init_jpatcher_render(void *ob) __attribute__((weak));
+void ruv_tzl_ob3d_seterrorob(void *ob) __attribute__((weak));
 
 // Made by the engine from atoms: the destination name, then a non-zero integer to
 // leave fetching the scene graph to "make".
