@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "bundles/orvane/context/tzl_glcontextname.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
@@ -28,9 +29,6 @@ namespace {
 constexpr long kError = TZL_ERR_GENERIC;
 constexpr long kInvalidPtr = TZL_ERR_INVALID_PTR;
 constexpr long kOutOfMemory = TZL_ERR_OUT_OF_MEMORY;
-
-// Context names of up to this many characters fit the render symbol's buffer.
-constexpr size_t kMaxContextName = 243;
 
 t_tzl_class *g_render_class = nullptr;
 
@@ -130,35 +128,20 @@ void *as_ptr(long v)
     return reinterpret_cast<void *>((intptr_t)v);
 }
 
-// The symbol a context name's scene graph is bound to.
-symbol *render_symbol(symbol *name)
-{
-    return gensym((std::string("tzl_r3nd3r_") + name->name).c_str());
-}
-
 // The scene graph of the destination, once fetched.
 void *scenegraph(t_tzl_gl_render *x)
 {
     return is_empty(x->render_key) ? nullptr : tzl_gl_getscenegraph(x->drawto);
 }
 
-// The render key of the destination name ("tzl_r3nd3r_" + name, the empty symbol for an
-// empty name, or for one too long to be a context name), and its scene graph made when
-// the scene-graph layer makes them.
+// The render key of the destination name (the empty symbol for an empty name, or for
+// one refused as too long), and its scene graph made when the scene-graph layer makes
+// them.
 void fetch_scenegraph(t_tzl_gl_render *x)
 {
-    if (is_empty(x->drawto)) {
-        x->render_key = S.empty;
-        return;
-    }
-    if (strlen(x->drawto->name) > kMaxContextName) {
-        object_error(nullptr, "tzl.gl.render: context name longer than %zu characters: %.40s...",
-                     kMaxContextName, x->drawto->name);
-        x->render_key = S.empty;
-        return;
-    }
-    x->render_key = render_symbol(x->drawto);
-    tzl_gl_getscenegraph(x->drawto);
+    symbol *key = is_empty(x->drawto) ? nullptr : tzl_gl_scenegraph_getscenegraph_sym(x->drawto);
+    x->render_key = key ? key : S.empty;
+    if (key) tzl_gl_getscenegraph(x->drawto);
 }
 
 // A message to another engine object whatever kind of method answers it: as atoms when
@@ -1036,8 +1019,8 @@ long tzl_gl_render_erase(t_tzl_gl_render *x)
 
 __attribute__((weak)) void *tzl_gl_getscenegraph(symbol *name)
 {
-    if (is_empty(name) || strlen(name->name) > kMaxContextName) return nullptr;
-    void *sg = render_symbol(name)->thing;
+    symbol *key = is_empty(name) ? nullptr : tzl_gl_scenegraph_getscenegraph_sym(name);
+    void *sg = key ? key->thing : nullptr;
     return sg && tzl_object_is(sg) ? sg : nullptr;
 }
 

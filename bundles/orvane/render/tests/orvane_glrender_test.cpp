@@ -199,7 +199,7 @@ TEST(GlRenderDestination, ContextNameLongerThanTheRenderSymbolTakesIsRefused)
     Render over((longest + "n").c_str());
     EXPECT_EQ(over.x->render_key, gensym(""));
     ASSERT_EQ(console.texts(1).size(), 1u);
-    EXPECT_EQ(console.texts(1)[0].rfind("tzl.gl.render: context name longer than 243 characters", 0), 0u);
+    EXPECT_EQ(console.texts(1)[0].rfind("tzl.gl.context: context name of 244 characters is longer than 243", 0), 0u);
 }
 
 TEST(GlRenderDestination, MissingDestinationIsReportedOnceUntilDrawtoChanges)
