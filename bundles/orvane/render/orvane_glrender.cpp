@@ -583,7 +583,7 @@ void *m_make(t_tzl_gl_render *x)
 
 long find_texture_named(void *tex, void *name)
 {
-    return tzl_attr_getsym(tex, S.name) == static_cast<symbol *>(name) ? 1 : 0;
+    return tzl_object_findregisteredname(tex) == static_cast<symbol *>(name) ? 1 : 0;
 }
 
 void *m_texture(t_tzl_gl_render *x, symbol *, long argc, atom *argv)
@@ -817,6 +817,9 @@ t_tzl_gl_render *tzl_gl_render_new(long argc, atom *argv)
 void tzl_gl_render_free(t_tzl_gl_render *x)
 {
     if (!x) return;
+    // The textures give their GL objects back in their own context.
+    if (x->view && x->texturelist && linklist_getsize(x->texturelist) > 0)
+        tzl_object_method(x->view, S.make_current);
     if (x->texturelist) free_textures(x->texturelist);
     x->texturelist = nullptr;
     tzl_gl_render_finish(x);
@@ -869,8 +872,12 @@ long tzl_gl_render_setup(t_tzl_gl_render *x)
     if (!x) return kInvalidPtr;
     if (x->in_setup) return 0;
     if (!x->is_sketch) {
-        void *sketch = gensym("###_t_sketch_###")->thing;
-        if (sketch) object_method(sketch, gensym("leavecontext"));
+        if (void *sketch = gensym("###_t_sketch_###")->thing) {
+            if (tzl_object_is(sketch))
+                tzl_object_method(sketch, gensym("leavecontext"));
+            else
+                object_method(sketch, gensym("leavecontext"));
+        }
     }
     x->in_setup = 1;
     if (is_empty(x->drawto)) setup_doimplicit(x);
@@ -1044,6 +1051,14 @@ void *tzl_gl_render_newtexture(t_tzl_gl_render *x, symbol *name)
     void *tex = tzl_object_new(S.texture_class, x->drawto);
     if (tex) {
         tzl_attr_setsym(tex, S.name, name);
+        // A texture without a name of its own is registered here, to be found by it; a
+        // name another object holds gives no texture.
+        if (tzl_object_findregistered(name) != tex && !tzl_object_register(tex, name)) {
+            tzl_object_free(tex);
+            tex = nullptr;
+        }
+    }
+    if (tex) {
         linklist_append(x->texturelist, tex);
         tzl_attr_setlong(tex, S.rectangle, 0);
         symbol *const wrap[3] = {S.repeat, S.repeat, S.repeat};

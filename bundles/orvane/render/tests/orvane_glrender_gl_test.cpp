@@ -318,4 +318,117 @@ TEST_F(GuiGlRenderFrame, NotificationsOfTheView)
     tzl_object_free(view);
 }
 
+TEST_F(GuiGlRenderFrame, WindowAttributesReachTheRegisteredView)
+{
+    NamedMatrix m("render_attr_target", 8, 8);
+    auto *view = static_cast<tzl_gl_context_view *>(tzl_object_new(S("tzl_gl_context_view")));
+    tzl_attr_setsym(view, S("name"), S("render_attr_view"));
+    tzl_object_method(view, S("attach"), m.matrix);
+    make("render_attr_view");
+    // fsaa is the view's own.
+    tzl_attr_setlong(view, S("fsaa"), 1);
+    EXPECT_EQ(tzl_attr_getlong(x, S("fsaa")), 1);
+    tzl_attr_setlong(x, S("fsaa"), 0);
+    EXPECT_EQ(view->fsaa, 0);
+    // high_res follows into the view once there is one.
+    ASSERT_EQ(tzl_gl_render_setup(x), 0);
+    tzl_attr_setlong(x, S("high_res"), 1);
+    EXPECT_EQ(view->allow_hi_res, 1);
+    // A new shared context drops the view until the next set-up.
+    tzl_attr_setsym(x, S("shared_context"), S("render_other"));
+    EXPECT_EQ(x->view, nullptr);
+    ASSERT_EQ(tzl_gl_render_setup(x), 0);
+    EXPECT_EQ(x->view, view);
+    tzl_object_free(x);
+    x = nullptr;
+    tzl_object_free(view);
+}
+
+// A sketch object that holds the GL context: it counts the requests to give it up.
+struct Sketch {
+    object ob;
+    long leaves;
+};
+t_tzl_class *g_sketch_class = nullptr;
+void *sketch_leavecontext(Sketch *s)
+{
+    ++s->leaves;
+    return nullptr;
+}
+
+TEST_F(GuiGlRenderFrame, SketchHoldingTheContextIsAskedToLeaveItFirst)
+{
+    if (!g_sketch_class) {
+        g_sketch_class = tzl_class_new("test_sketch", nullptr, nullptr, sizeof(Sketch), (long)TZL_NEW_POINTERS, 0L);
+        tzl_class_addmethod(g_sketch_class, reinterpret_cast<method>(sketch_leavecontext), "leavecontext",
+                            (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_register(g_sketch_class);
+    }
+    auto *sketch = static_cast<Sketch *>(tzl_object_new(S("test_sketch")));
+    symbol *holder = S("###_t_sketch_###");
+    holder->thing = reinterpret_cast<object *>(sketch);
+    NamedMatrix m("render_sketch", 4, 4);
+    make("render_sketch");
+    EXPECT_EQ(tzl_gl_render_setup(x), 0);
+    EXPECT_EQ(sketch->leaves, 1);
+    // The sketch bundle's own render object does not ask.
+    tzl_attr_setlong(x, S("is_sketch"), 1);
+    EXPECT_EQ(tzl_gl_render_setup(x), 0);
+    EXPECT_EQ(sketch->leaves, 1);
+    holder->thing = nullptr;
+    tzl_object_free(sketch);
+}
+
+TEST_F(GuiGlRenderFrame, TextureListMakesFindsFollowsAndDeletesNamedTextures)
+{
+    NamedMatrix m("render_textures", 8, 8), next("render_textures_2", 8, 8);
+    make("render_textures");
+    ConsoleCapture console;
+    atom args[3];
+    atom_setsym(args, S("render_tex_a"));
+    atom_setlong(args + 1, 16);
+    atom_setlong(args + 2, 12);
+    send("texture", 3, args);
+    void *tex = tzl_gl_render_lookuptexture(x, S("render_tex_a"));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(linklist_getsize(x->texturelist), 1);
+    long dim[3] = {};
+    EXPECT_EQ(tzl_attr_getlong_array(tex, S("dim"), 3, dim), 3);
+    EXPECT_EQ(dim[0], 16);
+    EXPECT_EQ(dim[1], 12);
+    EXPECT_EQ(tzl_attr_getsym(tex, S("drawto")), S("render_textures"));
+    // The same name finds the same texture; a name another object holds gives none.
+    send("texture", 1, args);
+    EXPECT_EQ(linklist_getsize(x->texturelist), 1);
+    atom taken;
+    atom_setsym(&taken, S("render_textures_2"));
+    send("texture", 1, &taken);
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.render: couldn't create texture render_textures_2!"});
+    EXPECT_EQ(linklist_getsize(x->texturelist), 1);
+    // Deleting takes it out of the list and frees it; an unknown name is reported.
+    send("usetexture", 1, args);
+    send("deletetexture", 1, args);
+    EXPECT_EQ(tzl_gl_render_lookuptexture(x, S("render_tex_a")), nullptr);
+    EXPECT_EQ(linklist_getsize(x->texturelist), 0);
+    EXPECT_EQ(x->current_texture, S(""));
+    console.clear();
+    send("deletetexture", 1, args);
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.render: can't delete texture named render_tex_a"});
+    // Textures follow a new destination; the one left is freed with the object, its
+    // context current.
+    atom second;
+    atom_setsym(&second, S("render_tex_b"));
+    send("texture", 1, &second);
+    send("drawto", 1, &taken);
+    void *b = tzl_gl_render_lookuptexture(x, S("render_tex_b"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(tzl_attr_getsym(b, S("drawto")), S("render_textures_2"));
+    ASSERT_EQ(tzl_gl_render_setup(x), 0);
+    console.clear();
+    tzl_object_free(x);
+    x = nullptr;
+    EXPECT_EQ(tzl_object_findregistered(S("render_tex_b")), nullptr);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+}
+
 }  // namespace
