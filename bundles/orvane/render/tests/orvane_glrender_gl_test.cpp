@@ -118,6 +118,17 @@ struct BoundGraph {
     const std::vector<std::string> &heard() const { return *g->heard; }
 };
 
+// A context view registered under a name, drawing into a matrix (named after the
+// matrix when bound, so it takes its own name after that).
+tzl_gl_context_view *registered_view(void *matrix, const char *name)
+{
+    auto *view = static_cast<tzl_gl_context_view *>(tzl_object_new(S("tzl_gl_context_view")));
+    if (!view) return nullptr;
+    tzl_object_method(view, S("attach"), matrix);
+    tzl_attr_setsym(view, S("name"), S(name));
+    return view;
+}
+
 struct GuiGlRenderFrame : ::testing::Test {
     RootContext root;  // the textures registered, and a context made once first
     t_tzl_gl_render *x = nullptr;
@@ -208,10 +219,8 @@ TEST_F(GuiGlRenderFrame, TranslucentEraseColourLeavesTrailsOrClearsWithItsAlpha)
 TEST_F(GuiGlRenderFrame, RegisteredViewShowsTheEraseColourBeforeTheFirstDrawswap)
 {
     NamedMatrix m("render_view_target", 8, 8);
-    auto *view = static_cast<tzl_gl_context_view *>(tzl_object_new(S("tzl_gl_context_view")));
+    tzl_gl_context_view *view = registered_view(m.matrix, "render_view");
     ASSERT_NE(view, nullptr);
-    tzl_attr_setsym(view, S("name"), S("render_view"));
-    ASSERT_EQ(tzl_object_method(view, S("attach"), m.matrix), nullptr);
     make("render_view");
     colour(0, 1, 0, 1);
     // Set-up alone: the new context's first frame erases and swaps twice.
@@ -321,9 +330,8 @@ TEST_F(GuiGlRenderFrame, NotificationsOfTheView)
 TEST_F(GuiGlRenderFrame, WindowAttributesReachTheRegisteredView)
 {
     NamedMatrix m("render_attr_target", 8, 8);
-    auto *view = static_cast<tzl_gl_context_view *>(tzl_object_new(S("tzl_gl_context_view")));
-    tzl_attr_setsym(view, S("name"), S("render_attr_view"));
-    tzl_object_method(view, S("attach"), m.matrix);
+    tzl_gl_context_view *view = registered_view(m.matrix, "render_attr_view");
+    ASSERT_NE(view, nullptr);
     make("render_attr_view");
     // fsaa is the view's own.
     tzl_attr_setlong(view, S("fsaa"), 1);
@@ -429,6 +437,36 @@ TEST_F(GuiGlRenderFrame, TextureListMakesFindsFollowsAndDeletesNamedTextures)
     x = nullptr;
     EXPECT_EQ(tzl_object_findregistered(S("render_tex_b")), nullptr);
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
+}
+
+TEST_F(GuiGlRenderFrame, DestinationsFreedUnderTheObjectAreLetGo)
+{
+    // A registered view that closes: the object forgets it and looks again next time.
+    NamedMatrix m("render_closing_target", 4, 4);
+    tzl_gl_context_view *view = registered_view(m.matrix, "render_closing");
+    ASSERT_NE(view, nullptr);
+    make("render_closing");
+    ASSERT_EQ(tzl_gl_render_setup(x), 0);
+    tzl_object_free(view);
+    EXPECT_EQ(x->view, nullptr);
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(tzl_gl_render_erase(x), TZL_ERR_GENERIC);
+        EXPECT_EQ(console.texts(), std::vector<std::string>{"tzl.gl.render: couldn't get context for destination render_closing!"});
+    }
+    tzl_object_free(x);
+    x = nullptr;
+
+    // A matrix freed while its frames are drawn: the next frame finds no destination.
+    void *matrix = newCharMatrix(4, 4);
+    tzl_object_register(matrix, S("render_gone"));
+    make("render_gone");
+    send("erase");
+    send("drawswap");
+    tzl_object_free(matrix);
+    ConsoleCapture console;
+    send("erase");
+    send("drawswap");
 }
 
 }  // namespace
