@@ -469,4 +469,45 @@ TEST_F(GuiGlRenderFrame, DestinationsFreedUnderTheObjectAreLetGo)
     send("drawswap");
 }
 
+// Hears the notifications of the object registered under a name.
+struct Listener {
+    object ob;
+    std::vector<std::string> *heard;
+};
+t_tzl_class *g_listener_class = nullptr;
+void *listener_notify(Listener *l, symbol *, symbol *msg, void *, void *)
+{
+    l->heard->push_back(msg->name);
+    return nullptr;
+}
+
+TEST_F(GuiGlRenderFrame, ANewContextIsAnnouncedToTheObjectsClientsOnce)
+{
+    if (!g_listener_class) {
+        g_listener_class = tzl_class_new("test_listener", nullptr, nullptr, sizeof(Listener), (long)TZL_NEW_POINTERS, 0L);
+        tzl_class_addmethod(g_listener_class, reinterpret_cast<method>(listener_notify), "notify",
+                            (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_register(g_listener_class);
+    }
+    NamedMatrix m("render_announce", 4, 4);
+    make("render_announce");
+    ASSERT_EQ(tzl_object_method(x, S("register"), S("render_announce_object")), x);
+    auto *listener = static_cast<Listener *>(tzl_object_new(S("test_listener")));
+    std::vector<std::string> heard;
+    listener->heard = &heard;
+    tzl_object_attach(S("render_announce_object"), listener);
+    ASSERT_EQ(tzl_gl_render_setup(x), 0);
+    frame();
+    EXPECT_EQ(heard, std::vector<std::string>{"init"});
+    // Another destination is another new context.
+    NamedMatrix next("render_announce_2", 4, 4);
+    atom other;
+    atom_setsym(&other, S("render_announce_2"));
+    send("drawto", 1, &other);
+    frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"init", "init"}));
+    tzl_object_detach(S("render_announce_object"), listener);
+    tzl_object_free(listener);
+}
+
 }  // namespace
