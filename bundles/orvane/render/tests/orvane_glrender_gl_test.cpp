@@ -352,6 +352,15 @@ TEST_F(GuiGlRenderFrame, WindowAttributesReachTheRegisteredView)
     tzl_object_free(view);
 }
 
+// An engine class of the tests with one private method, made once.
+void one_method_class(t_tzl_class *&c, const char *name, size_t size, method fn, const char *msg)
+{
+    if (c) return;
+    c = tzl_class_new(name, nullptr, nullptr, (long)size, (long)TZL_NEW_POINTERS, 0L);
+    tzl_class_addmethod(c, fn, msg, (long)TZL_METHOD_PRIVATE, 0L);
+    tzl_class_register(c);
+}
+
 // A sketch object that holds the GL context: it counts the requests to give it up.
 struct Sketch {
     object ob;
@@ -366,12 +375,8 @@ void *sketch_leavecontext(Sketch *s)
 
 TEST_F(GuiGlRenderFrame, SketchHoldingTheContextIsAskedToLeaveItFirst)
 {
-    if (!g_sketch_class) {
-        g_sketch_class = tzl_class_new("test_sketch", nullptr, nullptr, sizeof(Sketch), (long)TZL_NEW_POINTERS, 0L);
-        tzl_class_addmethod(g_sketch_class, reinterpret_cast<method>(sketch_leavecontext), "leavecontext",
-                            (long)TZL_METHOD_PRIVATE, 0L);
-        tzl_class_register(g_sketch_class);
-    }
+    one_method_class(g_sketch_class, "test_sketch", sizeof(Sketch), reinterpret_cast<method>(sketch_leavecontext),
+                     "leavecontext");
     auto *sketch = static_cast<Sketch *>(tzl_object_new(S("test_sketch")));
     symbol *holder = S("###_t_sketch_###");
     holder->thing = reinterpret_cast<object *>(sketch);
@@ -483,12 +488,8 @@ void *listener_notify(Listener *l, symbol *, symbol *msg, void *, void *)
 
 TEST_F(GuiGlRenderFrame, ANewContextIsAnnouncedToTheObjectsClientsOnce)
 {
-    if (!g_listener_class) {
-        g_listener_class = tzl_class_new("test_listener", nullptr, nullptr, sizeof(Listener), (long)TZL_NEW_POINTERS, 0L);
-        tzl_class_addmethod(g_listener_class, reinterpret_cast<method>(listener_notify), "notify",
-                            (long)TZL_METHOD_PRIVATE, 0L);
-        tzl_class_register(g_listener_class);
-    }
+    one_method_class(g_listener_class, "test_listener", sizeof(Listener), reinterpret_cast<method>(listener_notify),
+                     "notify");
     NamedMatrix m("render_announce", 4, 4);
     make("render_announce");
     ASSERT_EQ(tzl_object_method(x, S("register"), S("render_announce_object")), x);
