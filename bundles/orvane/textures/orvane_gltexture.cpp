@@ -995,6 +995,20 @@ long tzl_gl_texture_load_matrix(tzl_gl_texture *x, void *matrix)
     return TZL_ERR_NONE;
 }
 
+namespace {
+// Cells read as b, g, r, a bytes become a, r, g, b: each cell's four bytes reversed
+// (in place when both are the same row).
+void bgraToArgb(char *to, const char *from, long cells)
+{
+    for (long i = 0; i < cells; ++i) {
+        uint32_t v;
+        std::memcpy(&v, from + i * 4, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(to + i * 4, &v, 4);
+    }
+}
+}  // namespace
+
 long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
 {
     if (!x || !matrix) return TZL_ERR_GENERIC;
@@ -1023,10 +1037,12 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
     char *data = matrixInfoAndData(x->matrix_wrapper, &info);
     if (!data) return TZL_ERR_GENERIC;
 
-    // Four 8-bit planes read packed land as argb cells, the matrix's own order.
+    // Four 8-bit planes are read in the driver's own byte order (b, g, r, a), which it
+    // copies without converting, and turned into argb cells, the matrix's order, by
+    // reversing the bytes of each cell.
     const bool packed = planes == 4 && info.type == sym("char");
     const GLenum format = packed ? GL_BGRA : static_cast<GLenum>(x->glformat);
-    const GLenum type = packed ? GL_UNSIGNED_INT_8_8_8_8 : static_cast<GLenum>(x->gldatatype);
+    const GLenum type = packed ? GL_UNSIGNED_BYTE : static_cast<GLenum>(x->gldatatype);
     // Rows as long as the matrix's (0: as long as the image's, which GL reads fastest).
     const long rowLength = info.dimstride[1] / info.dimstride[0];
     glPixelStorei(GL_PACK_ROW_LENGTH, rowLength == info.dim[0] ? 0 : static_cast<GLint>(rowLength));
@@ -1056,12 +1072,17 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
     // image's bottom row first).
     if (packed && !adapt && destData && dest.type == info.type && dest.planecount == 4 && dest.dimcount == 2 &&
         info.dimcount == 2 && dest.dim[0] == info.dim[0] && dest.dim[1] == info.dim[1]) {
-        const long rows = info.dim[1], bytes = info.dim[0] * 4;
+        const long rows = info.dim[1];
         for (long y = 0; y < rows; ++y) {
             const long from = x->capturing > 0 ? rows - 1 - y : y;
-            std::memcpy(destData + y * dest.dimstride[1], data + from * info.dimstride[1], bytes);
+            bgraToArgb(destData + y * dest.dimstride[1], data + from * info.dimstride[1], info.dim[0]);
         }
         return TZL_ERR_NONE;
+    }
+    if (packed) {
+        const long rows = (info.dimcount > 1 ? info.dim[1] : 1) * (info.dimcount > 2 ? info.dim[2] : 1);
+        for (long y = 0; y < rows; ++y)
+            bgraToArgb(data + y * info.dimstride[1], data + y * info.dimstride[1], info.dim[0]);
     }
     if (x->capturing > 0) flipRows(data, info);
     long map[4] = {0, 1, 2, 3};
