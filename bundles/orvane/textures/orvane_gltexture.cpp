@@ -996,15 +996,32 @@ long tzl_gl_texture_load_matrix(tzl_gl_texture *x, void *matrix)
 }
 
 namespace {
-// Cells read as b, g, r, a bytes become a, r, g, b: each cell's four bytes reversed
-// (in place when both are the same row).
-void bgraToArgb(char *to, const char *from, long cells)
+// Cells read as b, g, r, a bytes become a, r, g, b: each cell's four bytes reversed.
+// Written with shifts and masks, which the compiler turns into vector code.
+inline uint32_t argbOfBgra(uint32_t v)
 {
+    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+}
+
+void bgraToArgb(char *row, long cells)
+{
+    auto *p = reinterpret_cast<uint32_t *>(row);
+    for (long i = 0; i < cells; ++i) p[i] = argbOfBgra(p[i]);
+}
+
+// Two rows converted and exchanged at once (one row when both are the same).
+void bgraToArgbSwapped(char *a, char *b, long cells)
+{
+    auto *p = reinterpret_cast<uint32_t *>(a);
+    auto *q = reinterpret_cast<uint32_t *>(b);
+    if (p == q) {
+        bgraToArgb(a, cells);
+        return;
+    }
     for (long i = 0; i < cells; ++i) {
-        uint32_t v;
-        std::memcpy(&v, from + i * 4, 4);
-        v = __builtin_bswap32(v);
-        std::memcpy(to + i * 4, &v, 4);
+        const uint32_t v = p[i];
+        p[i] = argbOfBgra(q[i]);
+        q[i] = argbOfBgra(v);
     }
 }
 }  // namespace
@@ -1033,16 +1050,30 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
     info.dim[0] = x->width;
     info.dim[1] = x->height;
     info.dim[2] = x->depth;
-    if (!formatMatrix(x->matrix_wrapper, info)) return TZL_ERR_GENERIC;
-    char *data = matrixInfoAndData(x->matrix_wrapper, &info);
-    if (!data) return TZL_ERR_GENERIC;
-
     // Four 8-bit planes are read in the driver's own byte order (b, g, r, a), which it
     // copies without converting, and turned into argb cells, the matrix's order, by
     // reversing the bytes of each cell.
     const bool packed = planes == 4 && info.type == sym("char");
     const GLenum format = packed ? GL_BGRA : static_cast<GLenum>(x->glformat);
     const GLenum type = packed ? GL_UNSIGNED_BYTE : static_cast<GLenum>(x->gldatatype);
+
+    // A destination of the texture's shape takes the image straight into its cells;
+    // any other reads it through the texture's own matrix and a copy.
+    t_tzl_matrix_info dest;
+    char *destData = matrixInfoAndData(matrix, &dest);
+    const bool direct = packed && !adapt && destData && dest.type == info.type && dest.planecount == 4 &&
+                        dest.dimcount == 2 && info.dimcount == 2 && dest.dim[0] == info.dim[0] &&
+                        dest.dim[1] == info.dim[1] && dest.dimstride[0] == 4 && dest.dimstride[1] % 4 == 0;
+    char *data = nullptr;
+    if (direct) {
+        data = destData;
+        info = dest;
+    } else {
+        if (!formatMatrix(x->matrix_wrapper, info)) return TZL_ERR_GENERIC;
+        data = matrixInfoAndData(x->matrix_wrapper, &info);
+        if (!data) return TZL_ERR_GENERIC;
+    }
+
     // Rows as long as the matrix's (0: as long as the image's, which GL reads fastest).
     const long rowLength = info.dimstride[1] / info.dimstride[0];
     glPixelStorei(GL_PACK_ROW_LENGTH, rowLength == info.dim[0] ? 0 : static_cast<GLint>(rowLength));
@@ -1066,23 +1097,21 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     tzl_gl_report_error("tzl.gl.texture: error reading texture");
 
-    t_tzl_matrix_info dest;
-    char *destData = matrixInfoAndData(matrix, &dest);
-    // A destination of the texture's shape takes the rows as they are (a captured
-    // image's bottom row first).
-    if (packed && !adapt && destData && dest.type == info.type && dest.planecount == 4 && dest.dimcount == 2 &&
-        info.dimcount == 2 && dest.dim[0] == info.dim[0] && dest.dim[1] == info.dim[1]) {
-        const long rows = info.dim[1];
-        for (long y = 0; y < rows; ++y) {
-            const long from = x->capturing > 0 ? rows - 1 - y : y;
-            bgraToArgb(destData + y * dest.dimstride[1], data + from * info.dimstride[1], info.dim[0]);
+    if (direct) {
+        // In place: each cell's bytes reversed, and a captured image's rows (bottom
+        // first) put top first.
+        const long rows = info.dim[1], stride = info.dimstride[1];
+        if (x->capturing > 0) {
+            for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
+                bgraToArgbSwapped(data + top * stride, data + bottom * stride, info.dim[0]);
+        } else {
+            for (long y = 0; y < rows; ++y) bgraToArgb(data + y * stride, info.dim[0]);
         }
         return TZL_ERR_NONE;
     }
     if (packed) {
         const long rows = (info.dimcount > 1 ? info.dim[1] : 1) * (info.dimcount > 2 ? info.dim[2] : 1);
-        for (long y = 0; y < rows; ++y)
-            bgraToArgb(data + y * info.dimstride[1], data + y * info.dimstride[1], info.dim[0]);
+        for (long y = 0; y < rows; ++y) bgraToArgb(data + y * info.dimstride[1], info.dim[0]);
     }
     if (x->capturing > 0) flipRows(data, info);
     long map[4] = {0, 1, 2, 3};
