@@ -11,6 +11,10 @@
 #include <tuple>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ruv/atom.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
@@ -996,32 +1000,62 @@ long tzl_gl_texture_load_matrix(tzl_gl_texture *x, void *matrix)
 }
 
 namespace {
-// Cells read as b, g, r, a bytes become a, r, g, b: each cell's four bytes reversed.
-// Written with shifts and masks, which the compiler turns into vector code.
-inline uint32_t argbOfBgra(uint32_t v)
+// Cells read as r, g, b, a bytes become a, r, g, b: each cell's four bytes turned one
+// byte on, four cells at a time where the processor has 128-bit integer vectors.
+inline uint32_t argbOfRgba(uint32_t v)
 {
-    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+    return (v << 8) | (v >> 24);
 }
 
-void bgraToArgb(char *row, long cells)
+#if defined(__SSE2__)
+inline __m128i argbOfRgba4(__m128i v)
 {
-    auto *p = reinterpret_cast<uint32_t *>(row);
-    for (long i = 0; i < cells; ++i) p[i] = argbOfBgra(p[i]);
+    return _mm_or_si128(_mm_slli_epi32(v, 8), _mm_srli_epi32(v, 24));
+}
+#endif
+
+void rgbaToArgb(char *row, long cells)
+{
+    long i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= cells; i += 4) {
+        auto *at = reinterpret_cast<__m128i *>(row + i * 4);
+        _mm_storeu_si128(at, argbOfRgba4(_mm_loadu_si128(at)));
+    }
+#endif
+    for (; i < cells; ++i) {
+        uint32_t v;
+        std::memcpy(&v, row + i * 4, 4);
+        v = argbOfRgba(v);
+        std::memcpy(row + i * 4, &v, 4);
+    }
 }
 
 // Two rows converted and exchanged at once (one row when both are the same).
-void bgraToArgbSwapped(char *a, char *b, long cells)
+void rgbaToArgbSwapped(char *a, char *b, long cells)
 {
-    auto *p = reinterpret_cast<uint32_t *>(a);
-    auto *q = reinterpret_cast<uint32_t *>(b);
-    if (p == q) {
-        bgraToArgb(a, cells);
+    if (a == b) {
+        rgbaToArgb(a, cells);
         return;
     }
-    for (long i = 0; i < cells; ++i) {
-        const uint32_t v = p[i];
-        p[i] = argbOfBgra(q[i]);
-        q[i] = argbOfBgra(v);
+    long i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= cells; i += 4) {
+        auto *p = reinterpret_cast<__m128i *>(a + i * 4);
+        auto *q = reinterpret_cast<__m128i *>(b + i * 4);
+        const __m128i v = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, argbOfRgba4(_mm_loadu_si128(q)));
+        _mm_storeu_si128(q, argbOfRgba4(v));
+    }
+#endif
+    for (; i < cells; ++i) {
+        uint32_t v, w;
+        std::memcpy(&v, a + i * 4, 4);
+        std::memcpy(&w, b + i * 4, 4);
+        v = argbOfRgba(v);
+        w = argbOfRgba(w);
+        std::memcpy(a + i * 4, &w, 4);
+        std::memcpy(b + i * 4, &v, 4);
     }
 }
 }  // namespace
@@ -1050,11 +1084,11 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
     info.dim[0] = x->width;
     info.dim[1] = x->height;
     info.dim[2] = x->depth;
-    // Four 8-bit planes are read in the driver's own byte order (b, g, r, a), which it
-    // copies without converting, and turned into argb cells, the matrix's order, by
-    // reversing the bytes of each cell.
+    // Four 8-bit planes are read as r, g, b, a bytes, which the driver copies from its
+    // colour buffers without converting, and turned into argb cells, the matrix's order,
+    // by turning each cell's bytes one on.
     const bool packed = planes == 4 && info.type == sym("char");
-    const GLenum format = packed ? GL_BGRA : static_cast<GLenum>(x->glformat);
+    const GLenum format = packed ? GL_RGBA : static_cast<GLenum>(x->glformat);
     const GLenum type = packed ? GL_UNSIGNED_BYTE : static_cast<GLenum>(x->gldatatype);
 
     // A destination of the texture's shape takes the image straight into its cells;
@@ -1103,15 +1137,15 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt)
         const long rows = info.dim[1], stride = info.dimstride[1];
         if (x->capturing > 0) {
             for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
-                bgraToArgbSwapped(data + top * stride, data + bottom * stride, info.dim[0]);
+                rgbaToArgbSwapped(data + top * stride, data + bottom * stride, info.dim[0]);
         } else {
-            for (long y = 0; y < rows; ++y) bgraToArgb(data + y * stride, info.dim[0]);
+            for (long y = 0; y < rows; ++y) rgbaToArgb(data + y * stride, info.dim[0]);
         }
         return TZL_ERR_NONE;
     }
     if (packed) {
         const long rows = (info.dimcount > 1 ? info.dim[1] : 1) * (info.dimcount > 2 ? info.dim[2] : 1);
-        for (long y = 0; y < rows; ++y) bgraToArgb(data + y * info.dimstride[1], info.dim[0]);
+        for (long y = 0; y < rows; ++y) rgbaToArgb(data + y * info.dimstride[1], info.dim[0]);
     }
     if (x->capturing > 0) flipRows(data, info);
     long map[4] = {0, 1, 2, 3};
