@@ -281,16 +281,9 @@ void free_port(jinletbox *x)
 {
     jbox *holder = holder_of(x->b.patcher);
     jpatcher *outer = holder && jpatcher_valid(holder->patcher) ? holder->patcher : nullptr;
-    if (outer && outer->lines && !outer->listsbusy) {
-        auto *box = reinterpret_cast<object *>(holder);
-        for (object *l : newest_first(outer->lines)) {
-            jpatchline *line = jpatchline_cast(l);
-            if (!line) continue;
-            const bool here = x->isoutlet ? line->box1 == box && line->o == x->port_out
-                                          : line->box2 == box && line->i == x->port_in;
-            if (here) object_free(l);
-        }
-    }
+    if (outer)
+        jpatcher_freelinesconnectedto(outer, reinterpret_cast<object *>(holder), 0,
+                                      x->isoutlet ? static_cast<void *>(x->port_out) : x->port_in);
     if (x->port_in) {
         inlet *r = x->port_in;
         x->port_in = nullptr;

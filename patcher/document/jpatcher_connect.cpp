@@ -1,10 +1,13 @@
 // The patcher's cord messages: "connect" (boxes as objects or as indices from the
-// newest box), "disconnect", "sendpatchline" (a message to one cord) and "remove"
-// (boxes by object, id or scripting name).
+// newest box), "disconnect", "sendpatchline" (a message to one cord), "remove" (boxes
+// by object, id or scripting name) and "freelinesconnectedto" (the cords of a port that
+// goes away).
+#include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jinlet.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -111,6 +114,20 @@ long jpatcher_disconnect(jpatcher *x, symbol *, long argc, atom *argv)
     return 0;
 }
 
+void jpatcher_freelinesconnectedto(jpatcher *x, object *box, long flag, void *port)
+{
+    if (!jpatcher_valid(x) || !box || !port) return;
+    if (x->lines && !x->listsbusy)
+        for (object *l : newest_first(x->lines)) {
+            jpatchline *line = jpatchline_cast(l);
+            if (line && ((line->box1 == box && line->o == port) || (line->box2 == box && line->i == port)))
+                object_free(l);
+        }
+    if (!flag || !jbox_valid(box)) return;
+    object_free(port);
+    jbox_dynlet_update(reinterpret_cast<jbox *>(box));
+}
+
 long jpatcher_sendpatchline(jpatcher *x, symbol *, long argc, atom *argv)
 {
     if (!jpatcher_valid(x) || argc < 5 || argv[4].type != atomtype_sym) return -1;
@@ -134,4 +151,5 @@ void jpatcher_register_connect_methods(ruvclass *c)
     class_addmethod(c, M(jpatcher_disconnect), "disconnect", atomtype_gimme, 0);
     class_addmethod(c, M(jpatcher_sendpatchline), "sendpatchline", atomtype_gimme, 0);
     class_addmethod(c, M(jpatcher_remove), "remove", atomtype_gimme, 0);
+    class_addmethod(c, M(jpatcher_freelinesconnectedto), "freelinesconnectedto", atomtype_cant, 0);
 }

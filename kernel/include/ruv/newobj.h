@@ -103,6 +103,10 @@ RUV_API long jpatcher_remove(jpatcher *x, symbol *s, long argc, atom *argv);
 // 0, or -1 when no cord was made.
 RUV_API long jpatcher_connectobj(jpatcher *x, object *b1, long outlet, object *b2, long inlet, long unused,
                                  long color, long hidden);
+// "freelinesconnectedto": frees every cord of the patcher plugged into that inlet or
+// outlet of the box (the port going away); with the flag the port goes too and the box
+// catches up with its remaining ports.
+RUV_API void jpatcher_freelinesconnectedto(jpatcher *x, object *box, long flag, void *port);
 // The box an atom names: a box object, an id symbol, a scripting name.
 RUV_API object *jpatcher_boxfromatom(jpatcher *x, atom *a);
 // Adds the cord messages to the patcher class (before it registers).
