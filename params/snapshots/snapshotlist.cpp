@@ -1316,6 +1316,7 @@ const ListMethod kListMethods[] = {
     {reinterpret_cast<method>(m_movesnapshot), "movesnapshot", atomtype_long, atomtype_long},
     {reinterpret_cast<method>(m_setembedsnapshot), "setembedsnapshot", atomtype_long, atomtype_long},
     {reinterpret_cast<method>(m_filetype), "filetype", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_filetype), "snapshotfiletype", atomtype_cant, 0},
     {reinterpret_cast<method>(m_setcurrentsnapshot), "setcurrentsnapshot", atomtype_cant, 0},
     {reinterpret_cast<method>(m_getcurrentsnapshot), "getcurrentsnapshot", atomtype_cant, 0},
     {reinterpret_cast<method>(m_getnumsnapshots), "getnumsnapshots", atomtype_cant, 0},
@@ -1338,10 +1339,20 @@ std::set<ruvclass *> &classes_with_list_methods()
     return classes;
 }
 
+// A client class that answers "filetype" for files of its own (a box's file chooser
+// asks it) keeps that answer; its snapshot files' types are "snapshotfiletype" then.
+bool keeps_its_own(ruvclass *c, const ListMethod &e)
+{
+    return e.m == reinterpret_cast<method>(m_filetype) && !std::strcmp(e.name, "filetype") && c &&
+           class_method(c, S("filetype")) != reinterpret_cast<method>(method_false);
+}
+
 void add_methods(object *client)
 {
-    if (classes_with_list_methods().count(object_class(client))) return;
-    for (const ListMethod &e : kListMethods) object_addmethod(client, e.m, e.name, e.t1, e.t2, 0);
+    ruvclass *c = object_class(client);
+    if (classes_with_list_methods().count(c)) return;
+    for (const ListMethod &e : kListMethods)
+        if (!keeps_its_own(c, e)) object_addmethod(client, e.m, e.name, e.t1, e.t2, 0);
 }
 
 }  // namespace
@@ -1349,7 +1360,8 @@ void add_methods(object *client)
 void snapshotlist_addclassmethods(ruvclass *c)
 {
     if (!c || !classes_with_list_methods().insert(c).second) return;
-    for (const ListMethod &e : kListMethods) class_addmethod(c, e.m, e.name, e.t1, e.t2, 0);
+    for (const ListMethod &e : kListMethods)
+        if (!keeps_its_own(c, e)) class_addmethod(c, e.m, e.name, e.t1, e.t2, 0);
 }
 
 void snapshots::devalidate_later(snapshotlist *l)

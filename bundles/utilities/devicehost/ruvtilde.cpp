@@ -17,6 +17,7 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
+#include "ruv/dialogs.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
@@ -406,23 +407,41 @@ long locate(t_ruvtilde *x, const char *wanted, char *name, short *path, long *ty
     return -1;
 }
 
+// The device file the user picks in the open dialog; false when the dialog is cancelled.
+bool choose(char *name, short *path, long *type)
+{
+    long types[TYPELIST_SIZE];
+    short count = 0;
+    typelist(types, &count);
+    name[0] = 0;
+    dialog_setkey(RUV_FOURCC('v', 'r', 'v', 'd'));
+    return open_dialog(name, path, type, types, count) == 0 && name[0];
+}
+
 long dosetpatchername(t_ruvtilde *x, symbol *, long argc, atom *argv)
 {
-    if (argc < 1 || argv[0].type != atomtype_sym) {
+    if (argc > 0 && argv[0].type != atomtype_sym) {
         object_error(box_object(x), "wrong argument for message patchername");
         return -1;
     }
-    symbol *wanted = atom_getsym(argv);
-    if (wanted == S("<none>") || !*wanted->name) return 0;
-    char name[kNameMax + 1];
+    char name[std::max<size_t>(kNameMax, MAX_FILENAME_CHARS) + 1];
     short path = 0;
     long type = 0;
-    long found = locate(x, wanted->name, name, &path, &type);
-    if (found != 0 && x->fallbackname && *x->fallbackname->name)
-        found = locate(x, x->fallbackname->name, name, &path, &type);
-    if (found != 0) {
-        object_error(box_object(x), "no patcher %s", name);
-        return -1;
+    symbol *wanted = nullptr;
+    if (argc > 0) {
+        wanted = atom_getsym(argv);
+        if (wanted == S("<none>") || !*wanted->name) return 0;
+        long found = locate(x, wanted->name, name, &path, &type);
+        if (found != 0 && x->fallbackname && *x->fallbackname->name)
+            found = locate(x, x->fallbackname->name, name, &path, &type);
+        if (found != 0) {
+            object_error(box_object(x), "no patcher %s", name);
+            return -1;
+        }
+    } else {
+        // Without a name the user picks the file; a cancelled dialog changes nothing.
+        if (!choose(name, &path, &type)) return -1;
+        wanted = S(name);
     }
     notify_box(x, "freecontainedview");
     long result;
@@ -439,6 +458,25 @@ long dosetpatchername(t_ruvtilde *x, symbol *, long argc, atom *argv)
     notify_box(x, "rebuildcontainedview");
     snapshotlist_forceupdatefilesnapshots(x->snapshots);
     return 0;
+}
+
+// The file types the chooser of the patchername attribute offers: patcher documents,
+// and device documents too for a vrvd~ box, as a new list of four-character codes with
+// room for 32 that the caller frees.
+void filetype(t_ruvtilde *x, long *count, uint32_t **types, char *flag)
+{
+    if (count) *count = 0;
+    if (types) *types = nullptr;
+    if (!count || !types) return;
+    long kinds[TYPELIST_SIZE];
+    short n = 0;
+    typelist_make(kinds, TYPELIST_PATCHERS | (x->createdasvrvd ? TYPELIST_DEVICES : 0), &n);
+    auto *list = static_cast<uint32_t *>(sysmem_newptrclear(long(TYPELIST_SIZE * sizeof(uint32_t))));
+    if (!list) return;
+    for (short i = 0; i < n && i < TYPELIST_SIZE; ++i) list[i] = uint32_t(kinds[i]);
+    *types = list;
+    *count = n;
+    if (flag) *flag = 1;
 }
 
 ruv_err patchername_set(t_ruvtilde *x, object *, long argc, atom *argv)
@@ -1017,6 +1055,7 @@ RUVTILDE_API void ext_main(void *)
     class_addmethod(c, M(dspstate), "dspstate", atomtype_long, 0);
     class_addmethod(c, M(multichanneloutputs), "multichanneloutputs", atomtype_cant, 0);
     class_addmethod(c, M(filechanged), "filechanged", atomtype_cant, 0);
+    class_addmethod(c, M(filetype), "filetype", atomtype_cant, 0);
     class_addmethod(c, M(subpatcher), "subpatcher", atomtype_cant, 0);
     class_addmethod(c, M(ruvtilde_notify), "notify", atomtype_cant, 0);
     class_addmethod(c, M(getparams), "getparams", 0);
@@ -1046,6 +1085,7 @@ RUVTILDE_API void ext_main(void *)
     class_attr_addattr_parse(c, "patchername_fallback", "invisible", S("long"), 0, "1");
     add_attr(c, "patchername", "symbol", M(patchername_get), M(patchername_set),
              long(offsetof(t_ruvtilde, patchername)), "Patcher/Device File", "file");
+    class_attr_addattr_parse(c, "patchername", "filetypemessage", S("symbol"), 0, "filetype");
     add_attr(c, "autosize", "long", nullptr, M(ruvtilde_autosize_set), long(offsetof(t_ruvtilde, autosize)),
              "Automatically Calculate Size", "onoff");
     add_attr(c, "remote", "long", nullptr, M(remote_set), long(offsetof(t_ruvtilde, remote)),
