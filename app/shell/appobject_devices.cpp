@@ -489,19 +489,41 @@ namespace {
 
 using Fullscan = long (*)(long, atom *);
 
+// The scan preference as last given: "inscan" while a scan runs, the text a scan was
+// asked for with, or empty. Read and given on the main thread.
+symbol *g_vstscan = nullptr;
+
+symbol *vstscan_given()
+{
+    return g_vstscan ? g_vstscan : S("");
+}
+
 // "vstscan" given a value while no scan shows as running asks for a full scan; "inscan"
 // is what the notification handler sets while one runs, and asks for nothing.
 ruv_err set_vstscan(object *, object *, long argc, atom *argv)
 {
     symbol *next = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : S("");
-    symbol *now = preferences_getsym(S("vstscan"));
-    if ((now && *now->name) || !*next->name || next == S("inscan")) return RUV_ERR_NONE;
-    auto fullscan = reinterpret_cast<Fullscan>(S("##scanwright_fullscan##")->thing);
-    // Without the scan bundle nothing runs, and nothing may look as if it did.
-    if (!fullscan) return RUV_ERR_GENERIC;
-    atom mode;
-    atom_setsym(&mode, S("full"));
-    fullscan(1, &mode);
+    if (!*vstscan_given()->name && *next->name && next != S("inscan")) {
+        auto fullscan = reinterpret_cast<Fullscan>(S("##scanwright_fullscan##")->thing);
+        // Without the scan bundle nothing runs, and nothing may look as if it did.
+        if (!fullscan) return RUV_ERR_GENERIC;
+        atom mode;
+        atom_setsym(&mode, S("full"));
+        fullscan(1, &mode);
+    }
+    g_vstscan = next;
+    return RUV_ERR_NONE;
+}
+
+// While a scan runs the preference reads "scanning...".
+ruv_err get_vstscan(object *, object *, long *argc, atom **argv)
+{
+    if (!argc || !argv) return RUV_ERR_INVALID_PTR;
+    if (!*argv || *argc < 1) *argv = static_cast<atom *>(sysmem_newptr(long(sizeof(atom))));
+    if (!*argv) return RUV_ERR_OUT_OF_MEMORY;
+    *argc = 1;
+    symbol *value = vstscan_given();
+    atom_setsym(*argv, value == S("inscan") ? gensym_tr("scanning...") : value);
     return RUV_ERR_NONE;
 }
 
@@ -510,7 +532,8 @@ ruv_err set_vstscan(object *, object *, long argc, atom *argv)
 void define_scan_preferences()
 {
     // Set while a plug-in scan runs; it means nothing at the next start.
-    preferences_define("vstscan", "symbol", "Plug-in Scan", nullptr, "", 0, nullptr, as_method(set_vstscan),
+    preferences_define("vstscan", "symbol", "Plug-in Scan", nullptr, "", 0, as_method(get_vstscan),
+                       as_method(set_vstscan),
                        PREFERENCE_FLAG_HIDDEN | PREFERENCE_FLAG_NOSAVE);
     // Whether the start-up scan leaves the plug-ins to the scanner program: every scan
     // by that program but a reset turns it on, and it is kept for the next start.
