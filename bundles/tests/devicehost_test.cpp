@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dialogs.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
@@ -47,6 +50,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 #include "ruv/typedcall.h"
+#include "shipped_interface.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -148,6 +152,19 @@ ruvclass *hub_class()
                             return i < 0 ? -1L : (x->values[i] = value, 0L);
                         }),
                         "setparamvaluebyname", atomtype_cant, 0);
+        // A known parameter's range in pairs, and one atom left over; nothing for another.
+        class_addmethod(k, as_method(+[](Hub *, symbol *name, long *count, atom **atoms) {
+                            if (hub_index(name) < 0) return 0L;
+                            *atoms = static_cast<atom *>(sysmem_newptr(long(5 * sizeof(atom))));
+                            atom_setsym(*atoms, S("min"));
+                            atom_setfloat(*atoms + 1, 0.0);
+                            atom_setsym(*atoms + 2, S("max"));
+                            atom_setfloat(*atoms + 3, 1.0);
+                            atom_setsym(*atoms + 4, S("stray"));
+                            *count = 5;
+                            return 0L;
+                        }),
+                        "getparaminfobyname", atomtype_cant, 0);
         // The values as one dictionary entry per parameter.
         class_addmethod(k, as_method(+[](Hub *x, dictionary *d) {
                             for (long i = 0; i < 3; ++i)
@@ -379,6 +396,72 @@ TEST_F(DeviceHost, TheDeviceReloadsWhenItsFileChangesAndThePortsFollow)
     EXPECT_NE(device(x), nullptr);
 }
 
+// The box's cords stay on their ports while the device's ports change: those on the
+// channels that remain stay, those on channels that go go with them, and the cords of the
+// MIDI inlet and outlet follow the MIDI ports wherever they move.
+TEST_F(DeviceHost, CordsStayOnTheirPortsWhileTheDevicesPortsChange)
+{
+    write_device("dev.ruvpat", {"plugin~ 1 2", "plugout~ 1 2"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    std::map<object *, std::string> names = {{box_, "box"}};
+    auto make = [&](const char *name) {
+        object *b = newobject_sprintf(patcher_, "@ruvclass newobj @text \"%s\" @patching_rect 10. 100. 40. 22.",
+                                      source_class()->name->name);
+        names[b] = name;
+        return b;
+    };
+    object *midi_source = make("midi source"), *midi_to = make("midi to"), *to_second = make("to second");
+    // A signal goes to a box with signal inlets: another device host, without a device.
+    object *signal_to = nullptr;
+    {
+        ConsoleCapture quiet;
+        signal_to = newobject_sprintf(patcher_,
+                                      "@ruvclass newobj @text \"ruv~ missing.ruvpat\" @patching_rect 150. 100. 120. 22.");
+    }
+    names[signal_to] = "signal to";
+    ASSERT_TRUE(midi_source && signal_to && midi_to && to_second);
+    auto *p = reinterpret_cast<jpatcher *>(patcher_);
+    ASSERT_EQ(jpatcher_connectobj(p, midi_source, 0, box_, 2, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, to_second, 0, box_, 1, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, box_, 1, signal_to, 0, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, box_, 2, midi_to, 0, 0, 0, 0), 0);
+    auto cords = [&] {
+        std::vector<std::string> out;
+        for (object *l = jpatcher_get_firstline(patcher_); l; l = jpatchline_get_nextline(l))
+            out.push_back(names[jpatchline_get_box1(l)] + " " + std::to_string(jpatchline_get_outletnum(l)) +
+                          " -> " + names[jpatchline_get_box2(l)] + " " +
+                          std::to_string(jpatchline_get_inletnum(l)));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const struct {
+        const char *what;
+        std::vector<std::string> device;
+        std::vector<std::string> cords;
+    } cases[] = {
+        {"more ports",
+         {"plugin~ 1 2 3 4", "plugout~ 1 2 3 4 5 6"},
+         {"box 1 -> signal to 0", "box 6 -> midi to 0", "midi source 0 -> box 4", "to second 0 -> box 1"}},
+        {"fewer ports: the second input and output go with their cords",
+         {"plugin~ 1", "plugout~ 1"},
+         {"box 1 -> midi to 0", "midi source 0 -> box 1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_device("dev.ruvpat", c.device);
+        object_method(x, S("filechanged"), const_cast<char *>("dev.ruvpat"),
+                      reinterpret_cast<void *>(long(ruvtest::folder_id(folder_))));
+        EXPECT_EQ(cords(), c.cords);
+        // MIDI sent down the cord into the box comes back out of its MIDI outlet.
+        heard_.clear();
+        atom clock;
+        atom_setlong(&clock, 0xF8);
+        object_method_typed(jbox_get_object(midi_source), S("int"), 1, &clock, nullptr);
+        EXPECT_EQ(heard_, (std::vector<long>{0xF8, 0, 0}));
+    }
+}
+
 TEST_F(DeviceHost, NamesThatCannotBeLoadedSayWhyAndLeaveTheBoxPassingAudioThrough)
 {
     write_device("dev.ruvpat", {"plugout~ 3"});
@@ -395,6 +478,10 @@ TEST_F(DeviceHost, NamesThatCannotBeLoadedSayWhyAndLeaveTheBoxPassingAudioThroug
         {"a name over 2,048 bytes is refused",
          longname,
          {("no patcher " + longname).substr(0, POST_BUFSIZE - 1)},
+         true},
+        {"the fallback is the name last tried",
+         "missing.ruvpat @patchername_fallback " + (folder_ / "gone.ruvpat").string(),
+         {"no patcher " + (folder_ / "gone.ruvpat").string()},
          true},
         {"the fallback is tried when the name is not found",
          "missing.ruvpat @patchername_fallback " + (folder_ / "dev.ruvpat").string(),
@@ -416,6 +503,63 @@ TEST_F(DeviceHost, NamesThatCannotBeLoadedSayWhyAndLeaveTheBoxPassingAudioThroug
         if (box_) object_free(box_);
         box_ = nullptr;
     }
+}
+
+namespace {
+
+// The open dialog as the test plays the user: the types it offered, and the file picked
+// (none: cancelled).
+struct DialogUser {
+    static inline std::vector<long> offered;
+    static inline std::string pick;
+    static inline short folder = 0;
+    static short open(const dialog_request *r, char *name, short *path, long *type)
+    {
+        offered.assign(r->types, r->types + std::max<short>(r->count, 0));
+        if (pick.empty()) return 1;
+        std::snprintf(name, MAX_FILENAME_CHARS, "%s", pick.c_str());
+        *path = folder;
+        *type = 0;
+        path_getruvfiletype(name, folder, type);
+        return 0;
+    }
+};
+
+}  // namespace
+
+// "patchername" without a name has the user pick the device file among patcher and
+// device documents; a cancelled dialog changes nothing.
+TEST_F(DeviceHost, PatchernameWithoutANameHasTheUserPickTheFile)
+{
+    write_device("dev.ruvpat", {"plugout~ 3"});
+    write_device("other.ruvpat", {"plugout~ 5"});
+    object *x = host("dev.ruvpat");
+    ASSERT_NE(x, nullptr);
+    long kinds[TYPELIST_SIZE];
+    short n = 0;
+    typelist_make(kinds, TYPELIST_PATCHERS | TYPELIST_DEVICES, &n);
+    dialog_provider user{};
+    user.openfile = DialogUser::open;
+    dialog_setprovider(&user);
+    DialogUser::folder = ruvtest::folder_id(folder_);
+    const struct {
+        const char *pick;
+        const char *name;
+        long outputs;
+    } cases[] = {{"", "dev.ruvpat", 3}, {"other.ruvpat", "other.ruvpat", 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pick);
+        DialogUser::pick = c.pick;
+        DialogUser::offered.clear();
+        object_method_typed(x, S("patchername"), 0, nullptr, nullptr);
+        EXPECT_EQ(DialogUser::offered, std::vector<long>(kinds, kinds + n));
+        EXPECT_EQ(object_attr_getsym(x, S("patchername")), S(c.name));
+        EXPECT_EQ(outputs(), c.outputs + 2);
+    }
+    dialog_setprovider(nullptr);
+    short remembered = 0;
+    EXPECT_EQ(fileutils_getdialogpath(RUV_FOURCC('v', 'r', 'v', 'd'), &remembered), 0);
+    EXPECT_EQ(remembered, ruvtest::folder_id(folder_)) << "the dialog's folder, kept for device files";
 }
 
 TEST_F(DeviceHost, EachInputComesOutOnItsOwnChannelAndOutputsBeyondTheInputsAreSilent)
@@ -598,6 +742,8 @@ TEST_F(DeviceHost, TheInfoOutletAnswersForTheDevicesParametersAndOtherMessagesSe
         {"getvalue nothing", {}},
         {"c", {}},
         {"getvalue c", {"value c 0"}},
+        {"getinfo a", {"info name a", "info min 0", "info max 1", "info done"}},
+        {"getinfo nothing", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -1234,6 +1380,10 @@ TEST_F(DeviceHostView, TheHeaderShowsTheDevicesNameAndItsPowerButtonTurnsProcess
         SCOPED_TRACE(expected);
         object_notify(power, S("mousedown"), nullptr);
         EXPECT_EQ(object_attr_getlong(x, S("active")), expected);
+        // Switched off or on, the audio comes through.
+        Vectors in(2, 8, 1.0), out(2, 8, -1.0);
+        perform()(x, nullptr, in.table.data(), 2, out.table.data(), 2, 8, 0, nullptr);
+        EXPECT_EQ(out.data, in.data);
     }
     object_free(view);
 }
@@ -1336,6 +1486,85 @@ TEST_F(DeviceHostView, ADroppedDeviceFileReplacesTheDeviceInOneStepTheUserCanUnd
     }
 }
 
+namespace {
+
+// The file types an object answers to the message its attribute's file chooser asks
+// with, as the inspector asks it; with the free flag it gave.
+std::vector<long> chooser_types(object *x, const char *attribute, char *flag)
+{
+    long mc = 0;
+    atom *mv = nullptr;
+    symbol *message = nullptr;
+    if (object_attr_attr_getvalueof(x, S(attribute), S("filetypemessage"), &mc, &mv) == RUV_ERR_NONE &&
+        mc > 0 && atom_gettype(mv) == atomtype_sym)
+        message = atom_getsym(mv);
+    if (mv) sysmem_freeptr(mv);
+    std::vector<long> out;
+    if (!message) return out;
+    long count = -1;
+    uint32_t *types = nullptr;
+    *flag = 0;
+    object_method(x, message, &count, &types, flag);
+    for (long i = 0; types && i < count; ++i) out.push_back(long(types[i]));
+    if (types && *flag) sysmem_freeptr(types);
+    return out;
+}
+
+std::vector<long> types_of(long kinds)
+{
+    long types[TYPELIST_SIZE];
+    short n = 0;
+    typelist_make(types, kinds, &n);
+    return std::vector<long>(types, types + n);
+}
+
+}  // namespace
+
+// The snapshot files' types a snapshot-list client answers to the direct call named.
+std::vector<long> snapshot_types(object *client, const char *call)
+{
+    long count = 0;
+    long *types = nullptr;
+    char flag = 0;
+    object_method(client, S(call), &count, &types, &flag);
+    std::vector<long> out;
+    for (long i = 0; types && i < count; ++i) out.push_back(types[i]);
+    if (types && flag) sysmem_freeptr(types);
+    return out;
+}
+
+// The chooser of the device file offers patcher documents, and device documents too
+// for a vrvd~ box. The box's snapshot files keep a name of their own for their types,
+// and a patcher, with no file types of its own to offer, answers them to both names.
+TEST_F(DeviceHostView, TheDeviceFileChooserOffersPatchersAndForAVrvdBoxDevicesToo)
+{
+    ruvtest::write_file(folder_ / "dev.vrvd", device_file(spanning_device({{20, 100}}, 200)));
+    const std::vector<long> snapshots = {long(RUV_FOURCC('r', 'v', '@', 's'))};
+    const struct {
+        const char *cls;
+        long kinds;
+    } cases[] = {
+        {"ruv~", TYPELIST_PATCHERS},
+        {"vrvd~", TYPELIST_PATCHERS | TYPELIST_DEVICES},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cls);
+        object *x = shown(c.cls, "dev.vrvd");
+        ASSERT_NE(x, nullptr);
+        char flag = 0;
+        const std::vector<long> offered = chooser_types(x, "patchername", &flag);
+        EXPECT_EQ(offered, types_of(c.kinds));
+        EXPECT_NE(std::find(offered.begin(), offered.end(), long(RUV_FOURCC('v', 'r', 'v', 'd'))) != offered.end(),
+                  !(c.kinds & TYPELIST_DEVICES))
+            << "device documents only for a vrvd~ box";
+        EXPECT_EQ(flag, 1) << "the caller frees the list";
+        EXPECT_EQ(snapshot_types(x, "snapshotfiletype"), snapshots);
+        drop();
+    }
+    EXPECT_EQ(snapshot_types(patcher_, "filetype"), snapshots);
+    EXPECT_EQ(snapshot_types(patcher_, "snapshotfiletype"), snapshots);
+}
+
 TEST_F(DeviceHostView, TheContextMenuOffersTheOriginalOnlyWithADevice)
 {
     write_device("dev.ruvpat", {"plugin~"});
@@ -1389,6 +1618,10 @@ protected:
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         DeviceHostView::SetUp();
+        // The header's icons, found as the program finds them: among the resources, whose
+        // icons folder the editor's box classes put on the search path at start-up.
+        ASSERT_TRUE(ruvtest::copy_shipped_icons());
+        editorboxes_initclass();
         atom a[2];
         atom_setobj(a, patcher_);
         atom_setsym(a + 1, S(""));
@@ -1441,6 +1674,19 @@ TEST_F(GuiDeviceHostView, TheHeaderStandsAboveTheDeviceAcrossTheBox)
     }
     EXPECT_NE(picture.getPixelAt(int(r.x + 200), int(r.y + 100)), header)
         << "the device shows below the header";
+    // The power and snapshot buttons show their icons: some of their pixels are not the
+    // header's background.
+    for (const double left : {10.5, r.width - 59.5}) {
+        SCOPED_TRACE(left);
+        int drawn = 0;
+        for (int y = 6; y < 20; ++y)
+            for (int x = 0; x < 14; ++x) {
+                const juce::Colour c = picture.getPixelAt(int(r.x + left) + x, int(r.y) + y);
+                drawn += c.getRed() != header.getRed() || c.getGreen() != header.getGreen() ||
+                         c.getBlue() != header.getBlue();
+            }
+        EXPECT_GT(drawn, 10) << "an icon in the button";
+    }
     EXPECT_NE(picture.getPixelAt(int(r.x + 30), int(r.y + r.height + 20)), header) << "nothing past the box";
 }
 

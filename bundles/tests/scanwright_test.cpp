@@ -191,6 +191,8 @@ TEST_F(ScanWright, StartupScanWritesAnInfoFilePerPluginBundleAndDropsStaleOnes)
     write_file(prefs_ / "VST3s/Gone.vst3info", R"({"plug_name": "Gone", "manu_name": "", "juce_id": "/x"})");
     const std::string kept = R"({"plug_name": "Direct", "manu_name": "Kept", "juce_id": "/kept"})";
     write_file(prefs_ / "VST3s/Direct.vst3info", kept);
+    // An info file that cannot be read is written again.
+    write_file(prefs_ / "VST3s/Flanger.vst3info", R"({"plug_name": )");
 
     ASSERT_EQ(startup(), 0);
 
@@ -244,6 +246,8 @@ TEST_F(ScanWright, ImportTurnsTheScannedListIntoInfoFilesAndABlockList)
     write_file(prefs_ / "VST3_Scanned_64.xml", kList);
     write_file(prefs_ / "VST3s/Stale.vst3info",
                R"({"plug_name": "Stale", "manu_name": "", "juce_id": "/s"})");
+    // An info file that cannot be read is written again.
+    write_file(prefs_ / "VST3s/Solo.vst3info", "not json at all");
     finish();
 
     EXPECT_EQ(files(prefs_ / "VST3s"),
@@ -354,6 +358,21 @@ TEST_F(ScanWright, ListingFiltersByKindAndBlockList)
         EXPECT_EQ(list(b, "listvst3", c.words), c.expected) << words;
     }
     EXPECT_TRUE(list(b, "listau", {}).empty());
+}
+
+// A block list that cannot be read, or holds no dictionary, lists nothing.
+TEST_F(ScanWright, ABlockListThatCannotBeReadListsNothing)
+{
+    ASSERT_EQ(startup(), 0);
+    write_file(prefs_ / "VST3s/Verb.vst3info",
+               R"({"plug_name": "V", "manu_name": "", "juce_id": "/v", "category": "Fx"})");
+    object *b = box();
+    for (const char *text : {R"({"blacklist": ["Cut)", "[1, 2]", "", R"({"other": ["x"]})"}) {
+        SCOPED_TRACE(text);
+        write_file(prefs_ / "VST3s/_Blacklisted.json", text);
+        EXPECT_EQ(list(b, "listvst3", {}), (std::vector<std::string>{"plug_vst3 Verb"}));
+        EXPECT_TRUE(list(b, "listvst3", {"blacklist"}).empty());
+    }
 }
 
 TEST_F(ScanWright, ScanStatusReachesTheRightOutletOnTheMainThread)
@@ -502,21 +521,35 @@ TEST_F(ScanWrightLink, AScanTurnsTheScanModeOnAndAResetTurnsItOff)
 }
 
 // The application's "vstscan" preference: a value given while no scan shows as running
-// asks for a full scan; the scan's own "inscan" asks for nothing; the preference is
-// empty again once the scan is over.
-TEST_F(ScanWrightLink, TheScanPreferenceStartsAFullScanAndIsEmptyAgainAfterIt)
+// asks for a full scan; the scan's own "inscan" asks for nothing and reads "scanning..."
+// as long as the scan runs; the preference is empty again once the scan is over.
+TEST_F(ScanWrightLink, TheScanPreferenceStartsAFullScanReadsScanningMeanwhileAndIsEmptyAfterIt)
 {
     ASSERT_EQ(startup(), 0);
-    scanner(kWriteList + "exit 0\n");
+    // The scanner goes on once the test has seen the scan running.
+    scanner(kWriteList + "while [ ! -e \"$SCANNER_STATE/go\" ]; do sleep 0.02; done\nexit 0\n");
     box();
-    ASSERT_EQ(preferences_setsym(gensym("vstscan"), gensym("inscan")), 0);
-    ASSERT_EQ(preferences_setsym(gensym("vstscan"), gensym("")), 0);
+    auto reads = [] { return std::string(preferences_getsym(gensym("vstscan"))->name); };
+    const struct {
+        const char *given, *read;
+    } quiet[] = {{"inscan", "scanning..."}, {"", ""}};
+    for (const auto &q : quiet) {
+        SCOPED_TRACE(q.given);
+        ASSERT_EQ(preferences_setsym(gensym("vstscan"), gensym(q.given)), 0);
+        EXPECT_EQ(reads(), q.read);
+        EXPECT_STREQ(object_attr_getsym(app(), gensym("vstscan"))->name, q.read);
+    }
     EXPECT_FALSE(fs::exists(state_ / "args")) << "\"inscan\" starts no scan";
     ASSERT_EQ(preferences_setsym(gensym("vstscan"), gensym("rescan")), 0);
+    for (int i = 0; i < 2000 && reads() != "scanning..."; i++) ruvapplication_runfor(5);
+    EXPECT_EQ(reads(), "scanning...") << "the running scan shows";
+    // Given again while the scan shows as running, a value asks for nothing more.
+    ASSERT_EQ(preferences_setsym(gensym("vstscan"), gensym("rescan")), 0);
+    write_file(state_ / "go", "");
     until_shutdown();
-    for (int i = 0; i < 200 && *preferences_getsym(gensym("vstscan"))->name; i++) ruvapplication_runfor(5);
+    for (int i = 0; i < 200 && !reads().empty(); i++) ruvapplication_runfor(5);
     EXPECT_EQ(args(), "1 " + prefs_.string() + " --full\n");
-    EXPECT_STREQ(preferences_getsym(gensym("vstscan"))->name, "");
+    EXPECT_EQ(reads(), "");
     EXPECT_EQ(files(prefs_ / "VST3s"), (std::vector<std::string>{"Solo.vst3info"}));
 }
 
