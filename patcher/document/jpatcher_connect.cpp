@@ -7,6 +7,7 @@
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/inlet.h"
 #include "ruv/jinlet.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -124,8 +125,15 @@ void jpatcher_freelinesconnectedto(jpatcher *x, object *box, long flag, void *po
                 object_free(l);
         }
     if (!flag || !jbox_valid(box)) return;
-    object_free(port);
-    jbox_dynlet_update(reinterpret_cast<jbox *>(box));
+    auto *b = reinterpret_cast<jbox *>(box);
+    if (jbox_getoutletindex(b, static_cast<outlet *>(port)) > 0)
+        object_free(port);
+    else if (jbox_getinletindex(b, port) > 0)
+        // An inlet that keeps its object's extension store hands it on as it goes.
+        inlet_delete(static_cast<inlet *>(port));
+    else
+        return;  // not a port of this box
+    jbox_dynlet_update(b);
 }
 
 long jpatcher_sendpatchline(jpatcher *x, symbol *, long argc, atom *argv)

@@ -391,6 +391,31 @@ TEST_F(SubpatcherPorts, AnObjectChangingItsOutletsBetweenDynletMessagesKeepsItsC
     EXPECT_EQ(heard(), (std::vector<std::string>{"src 6", "sink 6"}));
 }
 
+// A port that goes away takes its cords along: the patcher frees them, and with the
+// flag the port too, the box catching up with the ports left.
+TEST_F(SubpatcherPorts, APortThatGoesAwayTakesItsCordsAndTheOthersStay)
+{
+    for (long flag : {0L, 1L}) {
+        SCOPED_TRACE(flag);
+        heard().clear();
+        object *src = rec(outer, "src", 100, 20), *sink = rec(outer, "sink", 100, 200),
+               *other = rec(outer, "other", 200, 200);
+        outlet *added = outlet_new(jbox_get_object(src), nullptr);  // the new first outlet
+        jbox_dynlet_update(reinterpret_cast<jbox *>(src));
+        connect(outer, src, 0, other, 0);
+        connect(outer, src, 1, sink, 0);
+        object *kept = jpatcher_findpatchline(outer, src, 1, sink, 0);
+        ASSERT_NE(kept, nullptr);
+        object_method(outer, S("freelinesconnectedto"), src, reinterpret_cast<void *>(flag), added);
+        EXPECT_EQ(jpatcher_findpatchline(outer, src, 0, other, 0), nullptr);
+        EXPECT_EQ(jbox_numoutlets(reinterpret_cast<jbox *>(src)), flag ? 1 : 2);
+        EXPECT_EQ(jpatchline_get_outletnum(kept), flag ? 0 : 1) << "the other cord keeps its outlet";
+        send_int(src, 6);
+        EXPECT_EQ(heard(), (std::vector<std::string>{"src 6", "sink 6"}));
+        for (object *b : {src, sink, other}) jpatcher_deleteobj(outer, b);
+    }
+}
+
 // ---- saved form ----
 
 TEST_F(SubpatcherPorts, DoubleClickingAPortBoxShowsTheParentAndTingesTheBoxItLeadsTo)
