@@ -1242,6 +1242,8 @@ TEST_F(DeviceHostView, TheBoxTakesTheDevicesWidthAndTheHeightOfTheDeviceAndItsHe
             object *holder = header_box(view, "holderbox");
             ASSERT_NE(holder, nullptr);
             EXPECT_EQ(object_classname(jbox_get_object(holder)), S("ruvtilde_vrvdholder"));
+            EXPECT_EQ(jbox_numinlets(reinterpret_cast<jbox *>(holder)), 0) << "the holder has no inlet";
+            EXPECT_EQ(jbox_numoutlets(reinterpret_cast<jbox *>(holder)), 0);
             const rect h = rect_of(holder);
             EXPECT_EQ(h.x, 0);
             EXPECT_EQ(h.y, 25);

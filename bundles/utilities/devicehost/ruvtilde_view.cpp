@@ -560,6 +560,9 @@ void ruvtilde_vrvdholder_initclass(void)
     ruvclass *c = class_new("ruvtilde_vrvdholder", M(holder_new), nullptr, long(sizeof(t_holder)), nullptr,
                             atomtype_gimme, 0);
     if (!c) return;
+    // It takes its box dictionary, and shows the device with no inlet of its own.
+    c->flags |= CLASS_FLAG_NEWDICTIONARY;
+    c->nofirstinlet = 1;
     class_addmethod(c, M(candisplayview), "candisplayview", atomtype_cant, 0);
     class_addmethod(c, M(holder_getboxview), "getboxview", atomtype_cant, 0);
     class_addmethod(c, M(holder_setowner), "setowner", atomtype_cant, 0);
