@@ -1034,12 +1034,25 @@ TEST_F(DeviceHost, ASnapshotHoldsTheDeviceFileAndItsValuesAndRecallingItBringsTh
     EXPECT_EQ(hub->values[0], 0.25);
     object_obex_chuck(device(x), S("_parameter_hub"));
 
-    // After another device, the snapshot's device loads again.
+    // After another device, the snapshot's device loads again, from the file's own place
+    // when its name alone no longer finds it.
     object_attr_setsym(x, S("patchername"), S("b.ruvpat"));
     EXPECT_EQ(inputs(), 2);
+    const fs::path elsewhere = ruvtest::scratch_folder("devicehost-elsewhere");
+    path_setdefault(ruvtest::folder_id(elsewhere), 0);
+    {
+        ConsoleCapture console;
+        object_attr_setsym(x, S("patchername_fallback"), S(""));
+        object_attr_setsym(x, S("patchername"), S("a.ruvpat"));
+        EXPECT_EQ(console.texts(1), std::vector<std::string>{"no patcher a.ruvpat"}) << "the name alone";
+    }
     object_method(x, S("applysnapshotpayload"), payload);
+    path_setdefault(ruvtest::folder_id(folder_), 0);
     EXPECT_EQ(inputs(), 4);
     EXPECT_EQ(object_attr_getsym(x, S("patchername")), S("a.ruvpat"));
+    EXPECT_EQ(fs::path(object_attr_getsym(x, S("patchername_fallback"))->name), folder_ / "a.ruvpat");
+    std::error_code ec;
+    fs::remove_all(elsewhere, ec);
     object_free(payload);
     object_free(hub);
 }
