@@ -3,8 +3,8 @@
 // on several threads at once, with clients attached and detached, methods added to a
 // class and methods of an object's own added and removed, every notification reaches
 // every client that stays attached exactly once and every look-up finds the method
-// that stays. Built into the kernel tests, and meant to run under the thread
-// sanitizer as well (a build folder configured with RUV_SANITIZE=thread).
+// that stays. Built into the kernel tests, and into the kernel's own program under the
+// thread sanitizer (kernel_tsan_tests), which `make test` builds and runs.
 #include <gtest/gtest.h>
 
 #include <atomic>
