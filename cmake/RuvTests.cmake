@@ -384,12 +384,12 @@ list(FILTER ruv_tsan_kernel_sources EXCLUDE REGEX "/kernel/tests/")
 add_executable(kernel_tsan_tests ${ruv_tsan_kernel_sources} $<TARGET_OBJECTS:ruv_tsan_juce>
     "${PROJECT_SOURCE_DIR}/kernel/tests/concurrent_lookup_test.cpp"
     "${PROJECT_SOURCE_DIR}/kernel/tests/tsan/kernel_tsan_main.cpp")
-set_property(TARGET kernel_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 -Wall -Wextra)
+set_property(TARGET kernel_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1)
 set_property(TARGET kernel_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)
 target_compile_definitions(kernel_tsan_tests PRIVATE RUV_VERSION_STRING="${PROJECT_VERSION}")
 target_include_directories(kernel_tsan_tests PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/kernel/include"
     "${RUV_TEST_SUPPORT_DIR}")
-target_link_libraries(kernel_tsan_tests PRIVATE ruv_juce_config ${RUV_JUCE_SYSTEM_LIBS} ZLIB::ZLIB
+target_link_libraries(kernel_tsan_tests PRIVATE ruv_warnings ruv_juce_config ${RUV_JUCE_SYSTEM_LIBS} ZLIB::ZLIB
     GTest::gtest)
 set_target_properties(kernel_tsan_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
 add_test(NAME kernel.ThreadSanitizer COMMAND "${RUV_TEST_ENV}" $<TARGET_FILE:kernel_tsan_tests>)

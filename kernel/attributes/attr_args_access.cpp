@@ -136,7 +136,7 @@ ruv_err set_doubles(object *o, symbol *name, const double *in, long n)
 atom_long attrattr_getlong(object *attribute, symbol *attrname)
 {
     static symbol *const newobj = gensym("newobj");
-    object *found = object_attr_get(attribute, attrname);
+    object *found = attr_get_mostly_absent(attribute, attrname);
     if (found) {
         atom a;
         return read_one(attribute, attrname, &a, found) ? atom_getlong(&a) : 0;

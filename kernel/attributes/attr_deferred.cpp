@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/typedcall_internal.h"
@@ -219,6 +220,13 @@ bool class_attribute(object *x, symbol *name)
     return c && c->attributes && hashtab_lookup(c->attributes, name, &found) == RUV_ERR_NONE && found;
 }
 
+// An attribute that keeps one for later answers with it as if it had been added:
+// what was found missing before must be asked again.
+void kept_one()
+{
+    ruv_answers::changed();
+}
+
 }  // namespace
 
 bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, const char *text)
@@ -228,6 +236,7 @@ bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, cons
     Keeps *list = list_of(attribute);
     if (!list) return false;
     list->own.emplace_back(name, type, flags, true, text ? text : "", KeptAtoms());
+    kept_one();
     return true;
 }
 
@@ -239,6 +248,7 @@ bool defer_atoms(object *attribute, symbol *name, symbol *type, long flags, long
     Keeps *list = list_of(attribute);
     if (!list) return false;
     list->own.emplace_back(name, type, flags, false, std::string(), KeptAtoms(values, count));
+    kept_one();
     return true;
 }
 
@@ -269,6 +279,7 @@ bool defer_list(object *attribute, const List *list)
     Keeps &keeps = kept()[attribute];
     keeps.shared = list;
     begin(attribute, &keeps);
+    kept_one();
     return true;
 }
 

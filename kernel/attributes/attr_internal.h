@@ -119,6 +119,14 @@ bool field_fits(void *owner, attr *a, long offset, long bytes);
 // *cache; null when the class has none. Concurrent first lookups store the same value.
 method cached_hook(object *x, method *cache, symbol *selector);
 
+// object_attr_get(x, name) for a question most receivers answer with nothing and that
+// is put to the same few receivers again and again (an attribute asked for one of its
+// own attributes at every change of its value). A "nothing" found in x's own table and
+// its class's, for a class without an "attr_get" hook, is remembered on this thread
+// until a method or an attribute is added anywhere (which is how either table gains
+// one); an answer found is never remembered, as it may be freed.
+object *attr_get_mostly_absent(object *x, symbol *name);
+
 // An attribute of exactly n numbers read into out, or written from in (as floats): the
 // form of colours, rectangles, points and sizes.
 ruv_err get_doubles(object *o, symbol *name, double *out, long n);

@@ -2,9 +2,14 @@
 // its class's attribute table and its class's "attr_get" hook; the object an
 // attribute acts on (the class's "attr_gettarget" hook); what users may do with
 // them; and the getter or setter a message selector names.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "ruv/attr.h"
@@ -81,6 +86,20 @@ bool parse_selector(symbol *selector, symbol **name, long *isget)
     return true;
 }
 
+// x (live, of class c) answers name with: its own attribute, its class's, or what
+// its class's "attr_get" hook says. *settled, when given, tells whether a missing
+// answer came from the tables alone (no hook asked), and so lasts until one gains it.
+object *find_attribute(object *x, ruvclass *c, symbol *name, bool *settled)
+{
+    if (settled) *settled = false;
+    if (object *a = own_attribute(x, name)) return a;
+    if (!c) return nullptr;
+    if (object *a = class_attribute(c, name)) return a;
+    if (method hook = attr_get_hook(x, c)) return fn_cast<object *(*)(void *, symbol *)>(hook)(x, name);
+    if (settled) *settled = true;
+    return nullptr;
+}
+
 method accessor_of(object *attribute, long isget)
 {
     return reinterpret_cast<method>(
@@ -102,12 +121,7 @@ object *object_attr_get(void *vx, symbol *name)
 {
     auto *x = static_cast<object *>(vx);
     if (!name || !object_live(x) || !x->mlist) return nullptr;
-    if (object *a = own_attribute(x, name)) return a;
-    ruvclass *c = class_of(x);
-    if (!c) return nullptr;
-    if (object *a = class_attribute(c, name)) return a;
-    if (method hook = attr_get_hook(x, c)) return fn_cast<object *(*)(void *, symbol *)>(hook)(x, name);
-    return nullptr;
+    return find_attribute(x, class_of(x), name, nullptr);
 }
 
 object *object_attr_get_own(void *vx, symbol *name)
@@ -180,6 +194,40 @@ method cached_hook(object *x, method *cache, symbol *selector)
         __atomic_store_n(cache, hook, __ATOMIC_RELEASE);
     }
     return hook == none ? nullptr : hook;
+}
+
+object *attr_get_mostly_absent(object *x, symbol *name)
+{
+    struct Absent {
+        object *receiver;
+        const ruvclass *cls;
+        symbol *name;
+        uint64_t changes;
+    };
+    // One place per receiver and name, found by their addresses: a box of each of a
+    // few hundred parameters asks its own attribute at each tick. Made on a thread's
+    // first question, so that threads that never ask pay nothing.
+    constexpr size_t kAbsentMemo = 2048;
+    thread_local std::unique_ptr<Absent[]> absent;
+    if (!name || !object_live(x) || !x->mlist) return nullptr;
+    ruvclass *c = class_of(x);
+    // Read before the search: a change made while it runs leaves the memo stale.
+    const uint64_t now = ruv_answers::g_changes.load(std::memory_order_acquire);
+    const uintptr_t key = (reinterpret_cast<uintptr_t>(x) >> 4) ^ (reinterpret_cast<uintptr_t>(name) >> 3);
+    Absent *place = absent ? &absent[(key * 0x9E3779B97F4A7C15ull) >> 53] : nullptr;
+    static_assert(kAbsentMemo == size_t{1} << (64 - 53));
+    if (place && place->receiver == x && place->name == name && place->cls == c && place->changes == now)
+        return nullptr;
+    bool settled = false;
+    object *found = find_attribute(x, c, name, &settled);
+    if (found || !settled) return found;
+    if (!place) {
+        absent.reset(new (std::nothrow) Absent[kAbsentMemo]());
+        if (!absent) return nullptr;
+        place = &absent[(key * 0x9E3779B97F4A7C15ull) >> 53];
+    }
+    *place = {x, c, name, now};
+    return nullptr;
 }
 
 }  // namespace ruv_attr
