@@ -359,42 +359,46 @@ set_tests_properties(media.ThreadSanitizer PROPERTIES LABELS "media;tsan" TIMEOU
 # and methods: the kernel and the toolkit modules it uses, compiled on their own under
 # the thread sanitizer (libruv here carries the address sanitizer, which cannot share a
 # process with it), with the kernel tests that run those paths on several threads.
-set(ruv_tsan_juce_modules juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
-set(ruv_tsan_juce_sources)
-foreach(juce_source IN LISTS ruv_juce_sources)
-    foreach(module IN LISTS ruv_tsan_juce_modules)
-        if(juce_source MATCHES "/${module}/[^/]+$")
-            list(APPEND ruv_tsan_juce_sources "${juce_source}")
-        endif()
+# Built in the address-sanitized test tree only: a tree built wholly under the thread
+# sanitizer runs these tests in kernel_tests, and a release tree runs no tests.
+if(RUV_SANITIZE AND NOT RUV_SANITIZE STREQUAL "thread")
+    set(ruv_tsan_juce_modules juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+    set(ruv_tsan_juce_sources)
+    foreach(juce_source IN LISTS ruv_juce_sources)
+        foreach(module IN LISTS ruv_tsan_juce_modules)
+            if(juce_source MATCHES "/${module}/[^/]+$")
+                list(APPEND ruv_tsan_juce_sources "${juce_source}")
+            endif()
+        endforeach()
     endforeach()
-endforeach()
-add_library(ruv_tsan_juce OBJECT ${ruv_tsan_juce_sources}
-    "${PROJECT_SOURCE_DIR}/third_party/juce-xembed/juce_xembed.cpp")
-target_link_libraries(ruv_tsan_juce PUBLIC ruv_juce_config PRIVATE PkgConfig::RUV_JUCE_GRAPHICS)
-target_compile_definitions(ruv_tsan_juce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0)
-target_include_directories(ruv_tsan_juce SYSTEM PRIVATE ${RUV_CURL_INCLUDE_DIRS})
-set_property(TARGET ruv_tsan_juce PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 -w)
-get_target_property(ruv_juce_launcher ruv_juce CXX_COMPILER_LAUNCHER)
-if(ruv_juce_launcher)
-    set_target_properties(ruv_tsan_juce PROPERTIES CXX_COMPILER_LAUNCHER "${ruv_juce_launcher}")
-endif()
+    add_library(ruv_tsan_juce OBJECT ${ruv_tsan_juce_sources}
+        "${PROJECT_SOURCE_DIR}/third_party/juce-xembed/juce_xembed.cpp")
+    target_link_libraries(ruv_tsan_juce PUBLIC ruv_juce_config PRIVATE PkgConfig::RUV_JUCE_GRAPHICS)
+    target_compile_definitions(ruv_tsan_juce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0)
+    target_include_directories(ruv_tsan_juce SYSTEM PRIVATE ${RUV_CURL_INCLUDE_DIRS})
+    set_property(TARGET ruv_tsan_juce PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 -w)
+    get_target_property(ruv_juce_launcher ruv_juce CXX_COMPILER_LAUNCHER)
+    if(ruv_juce_launcher)
+        set_target_properties(ruv_tsan_juce PROPERTIES CXX_COMPILER_LAUNCHER "${ruv_juce_launcher}")
+    endif()
 
-file(GLOB_RECURSE ruv_tsan_kernel_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/kernel/*.cpp")
-list(FILTER ruv_tsan_kernel_sources EXCLUDE REGEX "/kernel/tests/")
-add_executable(kernel_tsan_tests ${ruv_tsan_kernel_sources} $<TARGET_OBJECTS:ruv_tsan_juce>
-    "${PROJECT_SOURCE_DIR}/kernel/tests/concurrent_lookup_test.cpp"
-    "${PROJECT_SOURCE_DIR}/kernel/tests/tsan/kernel_tsan_main.cpp")
-set_property(TARGET kernel_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1)
-set_property(TARGET kernel_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)
-target_compile_definitions(kernel_tsan_tests PRIVATE RUV_VERSION_STRING="${PROJECT_VERSION}")
-target_include_directories(kernel_tsan_tests PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/kernel/include"
-    "${RUV_TEST_SUPPORT_DIR}")
-target_link_libraries(kernel_tsan_tests PRIVATE ruv_warnings ruv_juce_config ${RUV_JUCE_SYSTEM_LIBS} ZLIB::ZLIB
-    GTest::gtest)
-set_target_properties(kernel_tsan_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-add_test(NAME kernel.ThreadSanitizer COMMAND "${RUV_TEST_ENV}" $<TARGET_FILE:kernel_tsan_tests>)
-set_tests_properties(kernel.ThreadSanitizer PROPERTIES LABELS "kernel;tsan" TIMEOUT 300
-    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+    file(GLOB_RECURSE ruv_tsan_kernel_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/kernel/*.cpp")
+    list(FILTER ruv_tsan_kernel_sources EXCLUDE REGEX "/kernel/tests/")
+    add_executable(kernel_tsan_tests ${ruv_tsan_kernel_sources} $<TARGET_OBJECTS:ruv_tsan_juce>
+        "${PROJECT_SOURCE_DIR}/kernel/tests/concurrent_lookup_test.cpp"
+        "${PROJECT_SOURCE_DIR}/kernel/tests/tsan/kernel_tsan_main.cpp")
+    set_property(TARGET kernel_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1)
+    set_property(TARGET kernel_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)
+    target_compile_definitions(kernel_tsan_tests PRIVATE RUV_VERSION_STRING="${PROJECT_VERSION}")
+    target_include_directories(kernel_tsan_tests PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/kernel/include"
+        "${RUV_TEST_SUPPORT_DIR}")
+    target_link_libraries(kernel_tsan_tests PRIVATE ruv_warnings ruv_juce_config ${RUV_JUCE_SYSTEM_LIBS} ZLIB::ZLIB
+        GTest::gtest)
+    set_target_properties(kernel_tsan_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    add_test(NAME kernel.ThreadSanitizer COMMAND "${RUV_TEST_ENV}" $<TARGET_FILE:kernel_tsan_tests>)
+    set_tests_properties(kernel.ThreadSanitizer PROPERTIES LABELS "kernel;tsan" TIMEOUT 300
+        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+endif()
 
 # The system clipboard's tests play another X program that owns the selection.
 if(TARGET app_tests)
