@@ -5,6 +5,7 @@
 // far to the view, so that a run carries the style in force before the tag.
 #include <expat.h>
 #include <strings.h>
+#include <sys/random.h>
 
 #include <cctype>
 #include <cstring>
@@ -106,6 +107,42 @@ void free_styles(t_layout *x)
     }
 }
 
+// One parser kept for the next pass on each thread: making one costs a handful of
+// allocations and a call for random bytes. A reset parser takes a salt for its name
+// hashes drawn once for the thread.
+struct SpareParser {
+    XML_Parser parser = nullptr;
+    unsigned long salt = 0;
+    ~SpareParser()
+    {
+        if (parser) XML_ParserFree(parser);
+    }
+};
+thread_local SpareParser t_spare;
+
+XML_Parser take_parser()
+{
+    XML_Parser p = t_spare.parser;
+    t_spare.parser = nullptr;
+    if (p && XML_ParserReset(p, nullptr) != XML_TRUE) {
+        XML_ParserFree(p);
+        p = nullptr;
+    }
+    if (!p) return XML_ParserCreate(nullptr);
+    if (!t_spare.salt && getrandom(&t_spare.salt, sizeof t_spare.salt, 0) != sizeof t_spare.salt) t_spare.salt = 0;
+    if (t_spare.salt) XML_SetHashSalt(p, t_spare.salt);
+    return p;
+}
+
+void give_back_parser(XML_Parser p)
+{
+    if (!p) return;
+    if (t_spare.parser)
+        XML_ParserFree(p);
+    else
+        t_spare.parser = p;
+}
+
 HypertextComponent *view_of(t_layout *x)
 {
     return x->component ? x->component->getLayout() : nullptr;
@@ -129,15 +166,26 @@ void append_link(t_layout *x, const std::string &target, const std::string &titl
                          juce::String::fromUTF8(title.data(), static_cast<int>(title.size())), font, colour);
 }
 
-// Element names match in lower case, as far as their first 511 bytes.
-symbol *element_name(const XML_Char *name)
-{
+// Element names match in lower case, as far as their first 511 bytes. The name is
+// made a symbol only for the elements a text defines itself.
+struct ElementName {
     char lower[512];
-    size_t n = 0;
-    for (; n < 511 && name[n]; ++n)
-        lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n])));
-    lower[n] = 0;
-    return gensym(lower);
+    size_t length = 0;
+
+    explicit ElementName(const XML_Char *name)
+    {
+        for (; length < 511 && name[length]; ++length)
+            lower[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[length])));
+        lower[length] = 0;
+    }
+    std::string_view view() const { return std::string_view(lower, length); }
+    symbol *sym() const { return gensym(lower); }
+};
+
+// The whitespace of the C locale, without asking the locale for each character.
+inline bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 t_element *defined(t_layout *x, symbol *name)
@@ -171,8 +219,8 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
 {
     auto *x = static_cast<t_layout *>(data);
     flush_plain(x);
-    symbol *name = element_name(tag);
-    const std::string_view n = name->name;
+    const ElementName name(tag);
+    const std::string_view n = name.view();
     if (n == "b") {
         ++x->bold;
     } else if (n == "i") {
@@ -219,7 +267,7 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
         x->linktext->clear();
         x->title->clear();
     } else if (n != "br") {
-        if (t_element *e = defined(x, name)) {
+        if (t_element *e = defined(x, name.sym())) {
             x->linktext->clear();
             x->title->clear();
             x->open = e;
@@ -232,8 +280,8 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
 {
     auto *x = static_cast<t_layout *>(data);
     flush_plain(x);
-    symbol *name = element_name(tag);
-    const std::string_view n = name->name;
+    const ElementName name(tag);
+    const std::string_view n = name.view();
     if (n == "b") {
         --x->bold;
     } else if (n == "i") {
@@ -256,7 +304,7 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
     } else if (n == "br") {
         if (HypertextComponent *view = view_of(x))
             view->appendText("\r", layout_current_font(&x->ob, 0), layout_current_color(&x->ob, 0));
-    } else if (x->open && x->open->name == name) {
+    } else if (x->open && x->open->name && n == x->open->name->name) {
         t_element *e = x->open;
         const juce::Colour colour = to_colour(e->hascolor ? e->color : x->linkcolor);
         if (e->link) {
@@ -287,7 +335,7 @@ void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
     bool space = !into->empty() && into->back() == ' ';
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
-        if (std::isspace(static_cast<unsigned char>(c))) {
+        if (is_space(c)) {
             if (!space) into->push_back(' ');
             space = true;
         } else {
@@ -337,8 +385,8 @@ void layout_setbgcolor(t_layout *x, jrgba *color)
 
 void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
 {
-    if (x->parser) XML_ParserFree(x->parser);
-    x->parser = XML_ParserCreate(nullptr);
+    give_back_parser(x->parser);
+    x->parser = take_parser();
     if (x->parser) {
         XML_SetElementHandler(x->parser, layout_parse_start_element, layout_parse_end_element);
         XML_SetCharacterDataHandler(x->parser, layout_parse_char);
@@ -402,7 +450,8 @@ void *layout_new()
 void layout_free(t_layout *x)
 {
     free_styles(x);
-    if (x->parser) XML_ParserFree(x->parser);
+    give_back_parser(x->parser);
+    x->parser = nullptr;
     delete x->wrapped;
     delete x->target;
     delete x->linktext;
