@@ -333,15 +333,19 @@ void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
     // over in several pieces: whitespace that runs across two of them still folds into
     // one space.
     bool space = !into->empty() && into->back() == ' ';
-    for (int i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (is_space(c)) {
+    int i = 0;
+    while (i < length) {
+        if (is_space(text[i])) {
             if (!space) into->push_back(' ');
             space = true;
-        } else {
-            into->push_back(c);
-            space = false;
+            ++i;
+            continue;
         }
+        // A stretch of other characters goes over whole.
+        const int start = i;
+        while (i < length && !is_space(text[i])) ++i;
+        into->append(text + start, static_cast<size_t>(i - start));
+        space = false;
     }
 }
 
