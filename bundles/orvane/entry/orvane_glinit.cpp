@@ -180,10 +180,13 @@ long tzl_gl_plane_from_format(long format)
 long tzl_gl_get_datasize_from_datatype(long type)
 {
     switch (type) {
+        case GL_BYTE:
         case GL_UNSIGNED_BYTE:
         case GL_UNSIGNED_INT_8_8_8_8:
         case GL_UNSIGNED_INT_8_8_8_8_REV:
             return 1;
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT:
         case GL_HALF_FLOAT:
         case TZL_GL_UNSIGNED_SHORT_8_8:
         case TZL_GL_UNSIGNED_SHORT_8_8_REV:

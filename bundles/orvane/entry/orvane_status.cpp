@@ -3,6 +3,7 @@
 
 #include "ruv/class.h"
 #include "ruv/symbol.h"
+#include "tzl_glgateway.h"
 #include "tzl_glinit.h"
 
 namespace {
@@ -38,7 +39,12 @@ long orvanestatus_init(void)
     if (!c) return -1;
     class_register(gensym("nobox"), c);
     s_status_class = c;
+    gensym("modified");
+    gensym("inspectee");
+    gensym("set");
+    orvanestatus_gl_function_init();
     gensym("orvanestatus_initgl")->thing = reinterpret_cast<void *>(orvanestatus_initgl);
+    gensym("orvanestatus_gl_function")->thing = reinterpret_cast<void *>(orvanestatus_gl_function);
     return 0;
 }
 

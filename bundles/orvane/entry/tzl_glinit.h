@@ -99,7 +99,7 @@ long tzl_gl_get_blend_mode(long index);
 // The planes of a pixel format (4 for a format it does not know).
 long tzl_gl_plane_from_format(long format);
 // The bytes of one element of a GL data type, as the textures size their buffers
-// (4 for any type it does not list, the byte and short types among them).
+// (4 for any type it does not list).
 long tzl_gl_get_datasize_from_datatype(long type);
 // Stores `count` double arguments as floats into dst.
 void tzl_gl_set_floats(float *dst, long count, ...);

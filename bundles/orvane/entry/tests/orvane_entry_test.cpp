@@ -180,8 +180,10 @@ TEST(GlHelpers, TablesOfBlendFactorsPlanesAndElementSizes)
         {0x85BA, 2},
         {GL_DOUBLE, 8},
         {GL_FLOAT, 4},
-        {GL_UNSIGNED_SHORT, 4},
-        {GL_BYTE, 4},
+        {GL_BYTE, 1},
+        {GL_SHORT, 2},
+        {GL_UNSIGNED_SHORT, 2},
+        {GL_INT, 4},
     };
     for (const auto &[type, bytes] : sizes) EXPECT_EQ(tzl_gl_get_datasize_from_datatype(type), bytes) << type;
 
