@@ -125,6 +125,12 @@ void *attr_array_new(symbol *name, symbol *type, long max, long flags, method ge
                : make_attr(g_attr_array_class, name, type, flags, get, set, offset, max, countoffset, true);
 }
 
+// "getname": the attribute's name, for getters shared by several attributes.
+void *attr_getname(Attr *a)
+{
+    return a->name;
+}
+
 // Reads up to max atoms of x's attribute s (none when it is missing).
 std::vector<atom> read_attr(void *x, symbol *s, long max)
 {
@@ -171,6 +177,8 @@ void init_attribute_classes()
         tzl_class_new("tzl_attr_offset", reinterpret_cast<method>(attr_new), nullptr, sizeof(Attr), 0);
     g_attr_array_class = tzl_class_new("tzl_attr_offset_array", reinterpret_cast<method>(attr_array_new),
                                        nullptr, sizeof(Attr), 0);
+    for (t_tzl_class *c : {g_attr_class, g_attr_array_class})
+        tzl_class_addmethod(c, reinterpret_cast<method>(attr_getname), "getname", (long)TZL_METHOD_PRIVATE, 0L);
     tzl_class_register(g_attr_class);
     tzl_class_register(g_attr_array_class);
 }
