@@ -1,10 +1,12 @@
 // The engine's presence in the kernel: its built-in classes made on first use, the
 // engine's object bound to "tazzle" and "tzl" answering the twelve entries the kernel
-// binds, and the start of GL when a class is asked for that the engine does not know.
+// binds and the GL status and readback messages, and the start of GL when a class is
+// asked for that the engine does not know.
 #include <atomic>
 #include <mutex>
 
 #include "platform/tazzle/tazzle_internal.h"
+#include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
@@ -53,6 +55,50 @@ void *entry_defer(void *x, method fn, symbol *s, long argc, atom *argv)
     return defer(x, fn, s, argc, argv);
 }
 
+// The GL status and readback messages. The bundle publishes its show function in the
+// thing of "orvanestatus_show" and its readback setting in that of "_tzl_glreadback".
+using ShowStatus = object *(*)(long flag);
+
+symbol *&engine_readback()
+{
+    static symbol *method = gensym("fbo");
+    return method;
+}
+
+// "glstatus" shows the status window; "glstatus copy" copies its report to the clipboard.
+void *engine_glstatus(object *, symbol *, long argc, atom *argv)
+{
+    auto show = reinterpret_cast<ShowStatus>(gensym("orvanestatus_show")->thing);
+    if (!show) {
+        object_error(nullptr, "tazzle: glstatus: GL is not started");
+        return nullptr;
+    }
+    if (argc > 0 && atom_getsym(argv) == gensym("copy")) {
+        if (object *status = show(1)) object_method(status, gensym("copy"));
+    } else {
+        show(0);
+    }
+    return nullptr;
+}
+
+void *engine_getglreadback(object *)
+{
+    return engine_readback();
+}
+
+// "glreadback" with "fbo", "rtt" or "ctt": kept, and given to the textures of the bundle.
+void *engine_glreadback(object *, symbol *, long argc, atom *argv)
+{
+    symbol *value = argc > 0 ? atom_getsym(argv) : nullptr;
+    if (value != gensym("fbo") && value != gensym("rtt") && value != gensym("ctt")) {
+        object_error(nullptr, "tazzle: glreadback: expected fbo, rtt or ctt");
+        return nullptr;
+    }
+    engine_readback() = value;
+    if (auto setting = static_cast<symbol **>(gensym("_tzl_glreadback")->thing)) *setting = value;
+    return nullptr;
+}
+
 object *make_engine_object()
 {
     ruvclass *c = class_new("tazzle", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
@@ -66,6 +112,9 @@ object *make_engine_object()
     entries[TZL_ENTRY_DEFER_METHOD] = m(entry_defer);
     for (long i = 0; i < TZL_ENTRY_COUNT; ++i)
         class_addmethod(c, entries[i], obex_tzl_entry_name(i), atomtype_cant, 0);
+    class_addmethod(c, m(engine_glstatus), "glstatus", atomtype_gimme, 0);
+    class_addmethod(c, m(engine_getglreadback), "getglreadback", atomtype_cant, 0);
+    class_addmethod(c, m(engine_glreadback), "glreadback", atomtype_gimme, 0);
     return static_cast<object *>(object_alloc(c));
 }
 
