@@ -14,6 +14,8 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jcolor.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
@@ -22,6 +24,7 @@
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/translation.h"
 #include "ruv/typedcall.h"
 #include "tzl_glgateway.h"
 #include "tzl_glinit.h"
@@ -103,6 +106,146 @@ dictionary *build_info()
     return d;
 }
 
+// The translated text, quoted when it holds a space.
+std::string title_text(const char *text)
+{
+    std::string t = str_tr(text);
+    return t.find(' ') == std::string::npos ? t : "\"" + t + "\"";
+}
+
+atom object_atom(void *o)
+{
+    atom a;
+    atom_setobj(&a, o);
+    return a;
+}
+
+// A cord nobody sees, from outlet of one box to inlet 0 of another.
+void connect_hidden(object *patcher, object *from, long outlet, object *to)
+{
+    if (!from || !to) return;
+    atom args[5] = {object_atom(from), {}, object_atom(to), {}, {}};
+    atom_setlong(&args[1], outlet);
+    atom_setlong(&args[3], 0);
+    atom_setlong(&args[4], -1);
+    object_method_typed(patcher, sym("connect"), 5, args, nullptr);
+}
+
+void send_symbol(object *box, const char *message, symbol *value)
+{
+    atom a;
+    atom_setsym(&a, value);
+    object_method_typed(box, sym(message), 1, &a, nullptr);
+}
+
+// The readback menu's index of the engine's current method.
+long readback_index()
+{
+    symbol *method = engine_readback();
+    return method == sym("rtt") ? 1 : method == sym("ctt") ? 2 : 0;
+}
+
+void layout(t_orvanestatus *x)
+{
+    if (!x->dictview || !x->view) return;
+    rect r{};
+    if (patcherview_get_rect(x->view, &r) != 0) return;
+    rect dv{0, 34, r.width, r.height - 34};
+    jbox_set_patching_rect(x->dictview, &dv);
+}
+
+// The window: the copy button and its hidden message, the readback menu and its
+// message, and the dictionary view of the report, at the saved rectangle.
+void build_window(t_orvanestatus *x)
+{
+    char text[256];
+    const int n = snprintf(text, sizeof text,
+                           "@defrect %.6f %.6f %.6f %.6f @title %s @presentation 0 @toolbarid 0 @bgcolor "
+                           "0.29411764705882 0.31372549019608 0.33333333333333 1",
+                           s_rect[0], s_rect[1], s_rect[2], s_rect[3], title_text("OpenGL Status").c_str());
+    if (n < 0 || n >= (int)sizeof text) {
+        object_error(&x->ob, "orvanestatus: the window's title is too long");
+        return;
+    }
+    dictionary *d = dictionary_sprintf("%s", text);
+    if (!d) return;
+    atom a = object_atom(d);
+    auto *p = static_cast<object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+    object_free(d);
+    if (!p) return;
+    object_attr_setlong(p, sym("locked"), 1);
+    object_attr_setlong(p, sym("enablehscroll"), 0);
+    object_attr_setlong(p, sym("enablevscroll"), 0);
+    object_register(sym("nobox"), symbol_unique(), p);
+    object_attach_byptr(x, p);
+    x->patcher = p;
+
+    object *button = newobject_sprintf(p, "@ruvclass textbutton @text %s @patching_rect 5 8 118 20 @fontsize 13",
+                                       title_text("Copy to Clipboard").c_str());
+    object *copy = newobject_sprintf(
+        p, "@ruvclass message @text \";tazzle glstatus copy\" @patching_rect 5 5 119.5 40 @hidden 1");
+    connect_hidden(p, button, 0, copy);
+    jcolor_linkcolor(p, sym("inspector_background"), sym("locked_bgcolor"));
+    if (object *label = newobject_sprintf(p, "@ruvclass comment @patching_rect 140 7 96 17 @fontsize 14 "
+                                             "@fontname Lato")) {
+        send_symbol(label, "set", gensym_tr("OpenGL Readback:"));
+        jcolor_linkcolor(label, sym("ruvwindow_posttext"), sym("textcolor"));
+    }
+    object *menu = newobject_sprintf(p, "@ruvclass umenu @patching_rect 270 7 64 17 @fontsize 14 "
+                                        "@bgfillcolor_type 0");
+    if (menu) {
+        jcolor_linkcolor(menu, sym("inspector_background"), sym("bgcolor"));
+        for (const char *item : {"fbo", "rtt", "ctt"}) send_symbol(menu, "append", sym(item));
+        atom index;
+        atom_setlong(&index, readback_index());
+        object_method_typed(menu, sym("set"), 1, &index, nullptr);
+    }
+    object *choose = newobject_sprintf(
+        p, "@ruvclass message @text \";tazzle glreadback $1\" @patching_rect 140 5 119.5 20 @hidden 1");
+    connect_hidden(p, menu, 1, choose);
+    x->dictview = newobject_sprintf(p, "@ruvclass dictionaryview @patching_rect %.6f %.6f %.6f %.6f", 0.0, 34.0,
+                                    s_rect[2], s_rect[3] - 34);
+    if (x->dictview && x->info) object_method(x->dictview, sym("setdictionary"), x->info);
+}
+
+void orvanestatus_open(t_orvanestatus *x)
+{
+    if (!x->patcher) build_window(x);
+    if (!x->patcher) return;
+    object_method(x->patcher, sym("vis"));
+    x->view = jpatcher_get_firstview(x->patcher);
+    if (x->view) object_attach_byptr(x, x->view);
+    layout(x);
+}
+
+void store_rect(object *view)
+{
+    rect r{};
+    if (view && patcherview_get_rect(view, &r) == 0) {
+        s_rect[0] = r.x;
+        s_rect[1] = r.y;
+        s_rect[2] = r.width;
+        s_rect[3] = r.height;
+    }
+}
+
+void *orvanestatus_notify(t_orvanestatus *x, symbol *, symbol *message, void *sender, void *data)
+{
+    if (message == sym("free") && sender == x->patcher) {
+        store_rect(x->view);
+        x->patcher = nullptr;
+        x->view = nullptr;
+        x->dictview = nullptr;
+    } else if (message == sym("attr_modified") && sender == x->view && x->view) {
+        auto *name = data ? static_cast<symbol *>(object_method(data, sym("getname"))) : nullptr;
+        if (name == sym("rect")) {
+            store_rect(x->view);
+            layout(x);
+        }
+    }
+    return nullptr;
+}
+
 void *orvanestatus_new(symbol *, long, atom *)
 {
     // The allocation comes cleared: no window, no dictionary yet.
@@ -119,7 +262,13 @@ void *orvanestatus_new(symbol *, long, atom *)
 
 void orvanestatus_free(t_orvanestatus *x)
 {
-    if (x->patcher) object_free(x->patcher);
+    if (object *p = x->patcher) {
+        // Freed here, not closed by the user: the rectangle stays as it was.
+        object_detach_byptr(x, p);
+        if (x->view) object_detach_byptr(x, x->view);
+        x->patcher = nullptr;
+        object_free(p);
+    }
     if (x->info) object_free(x->info);
     if (s_instance == x) s_instance = nullptr;
 }
@@ -151,7 +300,11 @@ long orvanestatus_init(void)
                             reinterpret_cast<method>(orvanestatus_free), (long)sizeof(t_orvanestatus),
                             nullptr, atomtype_gimme, 0);
     if (!c) return -1;
+    class_addmethod(c, M(orvanestatus_open), "open", 0);
     class_addmethod(c, M(orvanestatus_copy), "copy", 0);
+    class_addmethod(c, M(orvanestatus_notify), "notify", atomtype_cant, 0);
+    class_addattr(c, attr_offset_array_new("rect", sym("float64"), 4, 0, M(orvanestatus_attr_getrect),
+                                           M(orvanestatus_attr_setrect), 0, 0));
     class_addmethod(c, M(orvanestatus_updatecommand), "updatecommand", atomtype_cant, 0);
     class_register(gensym("nobox"), c);
     s_status_class = c;

@@ -5,6 +5,10 @@
 
 #include <string>
 #include "ruv/class.h"
+#include "ruv/internals.h"
+#include "ruv/patcher.h"
+#include "ruv/jpatcher_api.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/clipboard.h"
 #include "ruv/loader.h"
 #include "ruv/path.h"
@@ -14,6 +18,7 @@
 #include "orvane_status.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
@@ -121,4 +126,54 @@ TEST(GuiGlStatus, CopyPutsTheRendererReportOnTheClipboardAsJson)
     EXPECT_EQ(json.front(), '{');
     // The engine's library was bound from this installation's frameworks folder.
     EXPECT_EQ(orvanestatus_tazzle_weaklink(), 1);
+}
+
+TEST(GuiGlStatus, WindowHoldsItsBoxesAndComesBackWhereItWasClosed)
+{
+    jpatcher_api_init();
+    internals_initclass();
+    comment_initclass();
+    dictionaryview_initclass();
+    ASSERT_EQ(orvanestatus_init(), 0);
+    t_orvanestatus *status = orvanestatus_show(0);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(status->patcher, nullptr);
+    ASSERT_NE(status->view, nullptr);
+    std::vector<std::string> classes;
+    for (object *box = jpatcher_get_firstobject(status->patcher); box; box = jbox_get_nextobject(box))
+        classes.push_back(jbox_get_ruvclass(box)->name);
+    // Newest first.
+    EXPECT_EQ(classes, (std::vector<std::string>{"dict.view", "message", "umenu", "comment", "message",
+                                                 "textbutton"}));
+    rect r{};
+    ASSERT_EQ(patcherview_get_rect(status->view, &r), 0);
+    EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>{200, 200, 760, 580}));
+    ASSERT_NE(status->dictview, nullptr);
+    jbox_get_patching_rect(status->dictview, &r);
+    EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>{0, 34, 760, 546}));
+
+    // Shown again with the flag while open: the same window.
+    object *patcher = status->patcher;
+    EXPECT_EQ(orvanestatus_show(1), status);
+    EXPECT_EQ(status->patcher, patcher);
+
+    // Resized: the dictionary view follows; closed and opened again, it is where it was.
+    rect moved{300, 250, 700, 500};
+    patcherview_set_rect(status->view, &moved);
+    jbox_get_patching_rect(status->dictview, &r);
+    EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>{0, 34, 700, 466}));
+    object_free(status->patcher);
+    EXPECT_EQ(status->patcher, nullptr);
+    orvanestatus_show(0);
+    ASSERT_NE(status->view, nullptr);
+    patcherview_get_rect(status->view, &r);
+    EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>{300, 250, 700, 500}));
+    // The status object's rectangle is the open window's.
+    long count = 0;
+    atom *values = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(status, gensym("rect"), &count, &values), 0);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(atom_getfloat(&values[2]), 700);
+    sysmem_freeptr(values);
+    object_free(status);
 }
