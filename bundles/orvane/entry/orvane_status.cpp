@@ -26,6 +26,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
+#include "platform/tazzle/tazzleapi.h"
 #include "tzl_glgateway.h"
 #include "tzl_glinit.h"
 
@@ -448,7 +449,8 @@ long orvanestatus_check_externs(void)
     atom_setlong(&args[1], 0);
     void *box = newinstance(sym("tzl.window"), 2, args);
     if (!box) return 0x45524F52L;  // 'EROR'
-    if (s_link.object_new) (void)class_findbyname(sym("tazzle"), sym("tzl_window"));
+    // Loading the box class made the engine's window class.
+    (void)tzl_class_findbyname(sym("tzl_window"));
     object_free(box);
     s_externs_checked = true;
     return 0;

@@ -81,7 +81,8 @@ extern "C" {
     X(rotate_order, "rotate_order")                  \
     X(camera, "camera")
 
-#define TZL_GL_SHARED_SYMBOL_DECLARE(var, text) extern symbol *ps_##var;
+// Exported from the bundle, for the classes of other bundles.
+#define TZL_GL_SHARED_SYMBOL_DECLARE(var, text) extern __attribute__((visibility("default"))) symbol *ps_##var;
 TZL_GL_SHARED_SYMBOLS(TZL_GL_SHARED_SYMBOL_DECLARE)
 #undef TZL_GL_SHARED_SYMBOL_DECLARE
 

@@ -1,6 +1,7 @@
 // The status object's side of the engine: the readback preference and its stored
 // default, the engine's "glreadback", "getglreadback" and "glstatus copy", and the
 // published functions. Each test runs in a process of its own.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +94,19 @@ TEST(GlStatus, EngineKeepsTheReadbackMethodAndSetsTheBundles)
     send_glreadback("pbuffer");
     EXPECT_EQ(_tzl_glreadback, gensym("rtt"));
     EXPECT_EQ(console.texts(1), (std::vector<std::string>{"tazzle: glreadback: expected fbo, rtt or ctt"}));
+}
+
+TEST(GlStatus, TheEnginesLibraryComesOnlyFromThisInstallationsFrameworksFolder)
+{
+    void *library = framework_load("TazzleAPI");
+    ASSERT_NE(library, nullptr);
+    // The very library the bundle runs with.
+    EXPECT_EQ(dlsym(library, "tzl_object_new"), reinterpret_cast<void *>(&tzl_object_new));
+    EXPECT_EQ(tzl_link(library), 0);
+    dlclose(library);
+    for (const char *name : {"", "../frameworks/TazzleAPI", "/tmp/TazzleAPI", "NoSuchFramework"})
+        EXPECT_EQ(framework_load(name), nullptr) << name;
+    EXPECT_EQ(tzl_link(nullptr), -1);
 }
 
 TEST(GuiGlStatus, CopyPutsTheRendererReportOnTheClipboardAsJson)
