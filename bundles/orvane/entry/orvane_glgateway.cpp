@@ -256,6 +256,7 @@ asm(R"(
     .text
     .p2align 4
     .globl orvanestatus_gl_function
+    .hidden orvanestatus_gl_function
     .type orvanestatus_gl_function, @function
 orvanestatus_gl_function:
     .cfi_startproc

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/context/tzl_glcontext.h"
 #include "console_capture.h"
 #include "peer_process.h"
 #include "platform/tazzle/tazzleapi.h"
@@ -102,7 +103,8 @@ long count_start()
 // From an unknown class name to the bundle's start-up. Exit status: 1 the status class
 // or the shared symbols were there before, 2 the name made an object, 4 the bundle's
 // status class is missing or publishes no start-up, 8 the start-up did not run, 16 no
-// bundle folder, 32 a second unknown name started GL again.
+// bundle folder, 32 a second unknown name started GL again, 64 the bundle's gateway does
+// not reach a function of a folder above the entry.
 RUV_TEST_PEER(gl_start_from_unknown_name)
 {
     if (path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0) != 0) return 16;
@@ -120,6 +122,10 @@ RUV_TEST_PEER(gl_start_from_unknown_name)
     initgl->thing = reinterpret_cast<void *>(count_start);
     if (tzl_object_new(gensym("tzl_gl_not_a_class_either")) || g_starts != 0) failures |= 32;
     initgl->thing = start;
+    // The swap interval is set by the view's folder: 1 for a record, through the bundle.
+    auto gateway = reinterpret_cast<long (*)(symbol *, void *, long)>(gensym("orvanestatus_gl_function")->thing);
+    tzl_gl_context record{};
+    if (!gateway || gateway(gensym("tzl_gl_set_swap_interval"), &record, 1) != 1) failures |= 64;
     return failures;
 }
 
@@ -142,7 +148,8 @@ TEST(GlStart, AnUnknownEngineClassNameLoadsTheBundleAndStartsGl)
 {
     ruvtest::PeerProcess peer("gl_start_from_unknown_name", {}, 30000);
     EXPECT_EQ(peer.wait(), 0) << "1: started before, 2: an object was made, 4: no status class, "
-                                 "8: the start-up did not run, 16: no bundle folder, 32: started twice";
+                                 "8: the start-up did not run, 16: no bundle folder, 32: started twice, "
+                                 "64: the gateway misses the view's functions";
     ruvtest::PeerProcess own("gl_start_from_own_bundles", {}, 30000);
     EXPECT_EQ(own.wait(), 0) << "1: no status class, 2: the start-up did not run";
 }
