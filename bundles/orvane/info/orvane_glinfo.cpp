@@ -234,7 +234,8 @@ public:
     {
         tzl_gl_context_data_init(&data_);
         data_.pixelformat = tzl_gl_pixelformat_new();
-        // Colour size 24, double buffered.
+        // Colour size 24, double buffered. GLX has no choice of renderer in a pixel
+        // format: the screen's own renderer drives the context.
         const uint32_t attributes[] = {8, 24, 5, 0};
         data_.native_pixelformat = tzl_gl_pixelformat_create_native_from_attributes(attributes, &data_.display);
         if (data_.native_pixelformat) tzl_gl_context_docreate(&data_, nullptr);
