@@ -41,6 +41,8 @@ struct FontMade {
     juce::Font font;
 };
 
+struct LayoutTexts;
+
 struct t_layout {
     object ob;
     long justification;
@@ -61,6 +63,12 @@ struct t_layout {
     hashtab *elements;
     // The fonts made so far in this pass: a text uses a handful of them over and over.
     std::vector<FontMade> *fonts;
+    LayoutTexts *texts;  // owns the texts and fonts above
+};
+
+struct LayoutTexts {
+    std::string wrapped, target, linktext, plain, title;
+    std::vector<FontMade> fonts;
 };
 
 ruvclass *g_layout = nullptr;
@@ -396,7 +404,10 @@ void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
         XML_SetCharacterDataHandler(x->parser, layout_parse_char);
         XML_SetUserData(x->parser, x);
     }
-    *x->wrapped = std::string("<foo>") + (text ? text : "") + "</foo>";
+    const size_t length = text ? std::strlen(text) : 0;
+    x->wrapped->clear();
+    x->wrapped->reserve(length + 11);
+    x->wrapped->append("<foo>").append(text ? text : "", length).append("</foo>");
     x->target->clear();
     x->linktext->clear();
     x->plain->clear();
@@ -441,12 +452,15 @@ void *layout_new()
     x->size = 12;
     x->color = {0, 0, 0, 1};
     x->linkcolor = {0, 0, 1, 1};
-    x->wrapped = new std::string;
-    x->target = new std::string;
-    x->linktext = new std::string;
-    x->plain = new std::string;
-    x->title = new std::string;
-    x->fonts = new std::vector<FontMade>;
+    // The texts and the fonts live in one block beside the object.
+    x->texts = new LayoutTexts;
+    x->wrapped = &x->texts->wrapped;
+    x->target = &x->texts->target;
+    x->linktext = &x->texts->linktext;
+    x->plain = &x->texts->plain;
+    x->title = &x->texts->title;
+    x->fonts = &x->texts->fonts;
+    x->fonts->reserve(16);  // as many as a pass keeps
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     return x;
 }
@@ -456,12 +470,8 @@ void layout_free(t_layout *x)
     free_styles(x);
     give_back_parser(x->parser);
     x->parser = nullptr;
-    delete x->wrapped;
-    delete x->target;
-    delete x->linktext;
-    delete x->plain;
-    delete x->title;
-    delete x->fonts;
+    delete x->texts;
+    x->texts = nullptr;
 }
 
 t_layout *as_layout(object *o)
