@@ -111,6 +111,7 @@ void register_rare_boxes()
                              {"jgraphics_tester", jgraphics_tester_initclass},
                              {"filldemo", filldemo_initclass},
                              {"dict.view", dictionaryview_initclass},
+                             {"dictionaryview", dictionaryview_initclass},
                              {"dvwindow", dictionaryview_initclass},
                              {"results", results_initclass},
                              {"playcircle", playcircle_initclass},

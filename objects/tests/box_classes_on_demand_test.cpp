@@ -58,6 +58,14 @@ TEST_F(BoxClassesOnDemand, EachLookUpFindsTheClassItNames)
     EXPECT_EQ(class_getifloaded(S("nobox"), S("slider")), nullptr);
 }
 
+TEST_F(BoxClassesOnDemand, AnAliasAskedForFirstMakesItsClass)
+{
+    // A box made by its class's other name before any box of the class (the GL status
+    // window's dictionary view is).
+    EXPECT_NE(class_findbyname(S("box"), S("dictionaryview")), nullptr);
+    EXPECT_EQ(name_of(class_getifloaded(S("box"), S("dict.view"))), "dict.view");
+}
+
 TEST_F(BoxClassesOnDemand, AListingOfTheBoxClassesHoldsThoseNotYetMade)
 {
     long count = 0;
@@ -98,7 +106,7 @@ const Maker kMakers[] = {
     {jweb_initclass, {"jweb"}},
     {jgraphics_tester_initclass, {"jgraphics_tester"}},
     {filldemo_initclass, {"filldemo"}},
-    {dictionaryview_initclass, {"dict.view", "dvwindow"}},
+    {dictionaryview_initclass, {"dict.view", "dictionaryview", "dvwindow"}},
     {results_initclass, {"results"}},
     {playcircle_initclass, {"playcircle"}},
     {markup_initclass, {"markup"}},

@@ -68,6 +68,8 @@ symbol *&engine_readback()
 // "glstatus" shows the status window; "glstatus copy" copies its report to the clipboard.
 void *engine_glstatus(object *, symbol *, long argc, atom *argv)
 {
+    // Asking for the status starts GL, as the first GL object does.
+    if (!gensym("orvanestatus_show")->thing) tazzle_internal::start_gl();
     auto show = reinterpret_cast<ShowStatus>(gensym("orvanestatus_show")->thing);
     if (!show) {
         object_error(nullptr, "tazzle: glstatus: GL is not started");
@@ -130,8 +132,13 @@ void init_builtin_classes()
 
 void unknown_class(symbol *name)
 {
-    if (g_gl_started.exchange(true)) return;
     (void)name;
+    start_gl();
+}
+
+void start_gl()
+{
+    if (g_gl_started.exchange(true)) return;
     if (!class_findbyname(gensym("nobox"), gensym("orvanestatus"))) {
         char file[MAX_PATH_CHARS] = "orvane.rvq";
         short path = 0;

@@ -26,6 +26,8 @@ Attr *find_object_attr(void *x, symbol *s, void **target);
 ruv_err attr_set(void *x, Attr *a, long ac, atom *av);  // deferred from other threads when flagged
 ruv_err attr_set_now(void *x, Attr *a, long ac, atom *av);
 void unknown_class(symbol *name);
+// Loads the GL bundle if need be and runs its start-up, once a process.
+void start_gl();
 void init_builtin_classes();
 
 }  // namespace tazzle_internal

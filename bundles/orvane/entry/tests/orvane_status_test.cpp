@@ -191,3 +191,29 @@ TEST(GuiGlStatus, WindowHoldsItsBoxesAndComesBackWhereItWasClosed)
     sysmem_freeptr(values);
     object_free(status);
 }
+
+// Nothing has started GL in this process: asking the engine for the status starts it
+// (the bundle found on the search path), and the window it opens has its dictionary view,
+// made by the class's other name.
+TEST(GuiGlStatus, AskingForTheStatusStartsGlAndOpensTheWindow)
+{
+    ASSERT_EQ(path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0), 0);
+    jpatcher_api_init();
+    internals_initclass();
+    comment_initclass();
+    ASSERT_EQ(gensym("orvanestatus_show")->thing, nullptr);
+    object *engine = tzl_engine_bind();
+    ASSERT_NE(engine, nullptr);
+    ConsoleCapture console;
+    object_method_typed(engine, gensym("glstatus"), 0, nullptr, nullptr);
+    auto show = reinterpret_cast<t_orvanestatus *(*)(long)>(gensym("orvanestatus_show")->thing);
+    ASSERT_NE(show, nullptr) << "GL did not start";
+    t_orvanestatus *status = show(0);
+    ASSERT_NE(status, nullptr);
+    EXPECT_NE(status->patcher, nullptr);
+    EXPECT_NE(status->dictview, nullptr);
+    for (const std::string &line : console.texts())
+        EXPECT_EQ(line.find("dictionaryview"), std::string::npos) << line;
+    if (status->patcher) object_free(status->patcher);
+    object_free(status);
+}
