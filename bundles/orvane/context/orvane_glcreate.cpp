@@ -52,6 +52,17 @@ void failurePath(tzl_gl_context_data &data, tzl_gl_context_info *info)
     info->pixelformat = nullptr;
 }
 
+// A window's or pwindow's new context goes on its view and gets its sampling and
+// buffers, current in the system though no record is current yet.
+long attachAndSetUp(long kind, tzl_gl_context_data &data)
+{
+    if (kind != TZL_GL_TARGET_WINDOW && kind != TZL_GL_TARGET_PWINDOW) return TZL_ERR_NONE;
+    if (long result = tzl_gl_context_attach_window(kind, &data)) return result;
+    if (long result = tzl_gl_context_update(data.native, &data)) return result;
+    if (long result = tzl_gl_context_set_multisampling(kind, data.pixelformat)) return result;
+    return tzl_gl_context_set_buffering(data.pixelformat);
+}
+
 }  // namespace
 
 extern "C" {
@@ -78,12 +89,13 @@ long tzl_gl_context_set_from_context_data(tzl_gl_context *ctx, tzl_gl_context_da
     ctx->extensions = tzl_gl_get_extensions();
     ctx->support = tzl_gl_support_new();
     tzl_gl_support_init(ctx->support, ctx->extensions);
-    if (kind == TZL_GL_TARGET_MATRIX) ctx->fbo = newOffscreenFbo(static_cast<t_tzl_matrix_info *>(data->matrix_info));
+    if (kind == TZL_GL_TARGET_MATRIX)
+        ctx->fbo = newOffscreenFbo(static_cast<t_tzl_matrix_info *>(data->matrix_info));
     return tzl_gl_procs_init();
 }
 
-// The pixel format a kind asks for; kinds without a destination draw through a
-// pbuffer, like a window.
+// The destination of a kind and the pixel format it asks for; kinds without a
+// destination draw through a pbuffer, like a window before it is attached.
 long tzl_gl_context_setup_target(long kind, void *target, tzl_gl_context_data *data)
 {
     if (!data || !data->pixelformat) return TZL_ERR_INVALID_PTR;
@@ -94,8 +106,11 @@ long tzl_gl_context_setup_target(long kind, void *target, tzl_gl_context_data *d
             return TZL_ERR_NONE;
         case TZL_GL_TARGET_MATRIX:
             return tzl_gl_context_setup_matrix_target(target, data);
+        case TZL_GL_TARGET_WINDOW:
+            return tzl_gl_context_setup_window_target(target, data);
+        case TZL_GL_TARGET_PWINDOW:
+            return tzl_gl_context_setup_pwindow_target(target, data);
         default:
-            // Windows and pwindow views are destinations of layers not built here.
             return TZL_ERR_INVALID_PTR;
     }
 }
@@ -215,7 +230,8 @@ tzl_gl_context *tzl_gl_create_context(void *target, tzl_gl_context_info *info)
         return nullptr;
     }
     if (!data.pixelformat->accelerated) object_post(nullptr, "tzl.gl.context: using software renderer.");
-    if (tzl_gl_context_docreate(&data, info->share) != TZL_ERR_NONE) {
+    if (tzl_gl_context_docreate(&data, info->share) != TZL_ERR_NONE ||
+        attachAndSetUp(kind, data) != TZL_ERR_NONE) {
         failurePath(data, info);
         return nullptr;
     }

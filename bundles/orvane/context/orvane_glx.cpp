@@ -1,12 +1,14 @@
 // The platform GL layer on GLX: native pixel formats are frame-buffer configurations
 // chosen from our attribute lists, native contexts are GLX contexts drawing into a
-// 1 x 1 pbuffer of their own (the destinations of this bundle render into framebuffer
-// objects), and entry points come from the dynamic loader.
+// 1 x 1 pbuffer of their own until they are given a view: then they draw into a child
+// X window of that view (the GL surface), placed by the context's rectangle. Entry
+// points come from the dynamic loader.
 #include <GL/glx.h>
 #include <GL/glxext.h>
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +36,10 @@ struct _nsgl_context {
     Display *display;
     GLXContext context;
     GLXPbuffer drawable;
+    GLXFBConfig config;
+    // The view given to the context and the surface made in it; 0 until attached.
+    Window view;
+    Window surface;
     int32_t swapInterval;
     // The driver's own record of this context, seen while it was current (below).
     void *driverContext;
@@ -80,7 +86,11 @@ public:
         g_xErrors = 0;
         previous_ = XSetErrorHandler(trapXError);
     }
-    ~XErrorTrap() { XSetErrorHandler(previous_); }
+    ~XErrorTrap()
+    {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
     bool failed()
     {
         XSync(display_, False);
@@ -246,7 +256,7 @@ long tzl_gl_context_docreate(tzl_gl_context_data *data, tzl_gl_context *share)
             if (drawable) glXDestroyPbuffer(pf->display, drawable);
             if (context) glXDestroyContext(pf->display, context);
         } else {
-            made = new nsgl_context{pf->display, context, drawable, 1, nullptr};
+            made = new nsgl_context{pf->display, context, drawable, pf->config, 0, 0, 1, nullptr};
         }
     }
     if (!made) {
@@ -257,11 +267,33 @@ long tzl_gl_context_docreate(tzl_gl_context_data *data, tzl_gl_context *share)
     return TZL_ERR_NONE;
 }
 
+namespace {
+
+// Where the context draws: its surface once it has one, its pbuffer before.
+GLXDrawable target(const nsgl_context *native)
+{
+    return native->surface ? native->surface : native->drawable;
+}
+
+void destroySurface(nsgl_context *native)
+{
+    if (!native->surface) return;
+    // The view may have gone first, taking its children with it.
+    XErrorTrap trap(native->display);
+    XDestroyWindow(native->display, native->surface);
+    trap.failed();
+    native->surface = 0;
+    native->view = 0;
+}
+
+}  // namespace
+
 void nsglDestroyContext(nsgl_context *native)
 {
     if (!native) return;
     if (glXGetCurrentContext() == native->context)
         glXMakeContextCurrent(native->display, None, None, nullptr);
+    destroySurface(native);
     glXDestroyPbuffer(native->display, native->drawable);
     glXDestroyContext(native->display, native->context);
     delete native;
@@ -270,7 +302,8 @@ void nsglDestroyContext(nsgl_context *native)
 void nsglSetCurrentContext(nsgl_context *native)
 {
     if (!native) return;
-    if (!glXMakeContextCurrent(native->display, native->drawable, native->drawable, native->context)) return;
+    GLXDrawable drawable = target(native);
+    if (!glXMakeContextCurrent(native->display, drawable, drawable, native->context)) return;
     DriverContextFn current = driverCurrent();
     if (current && !native->driverContext) native->driverContext = current();
 }
@@ -293,12 +326,19 @@ void *nsglNativeHandle(const nsgl_context *native)
     return native ? native->context : nullptr;
 }
 
-// A pbuffer never moves nor changes size on its own.
-void nsglUpdateContext(nsgl_context *) {}
+// A pbuffer never moves nor changes size; a surface that did is taken up again, so
+// that the driver reads its new geometry.
+void nsglUpdateContext(nsgl_context *native)
+{
+    if (!native || !native->surface) return;
+    XSync(native->display, False);
+    if (glXGetCurrentContext() == native->context)
+        glXMakeContextCurrent(native->display, native->surface, native->surface, native->context);
+}
 
 void nsglSwapBuffers(nsgl_context *native)
 {
-    if (native) glXSwapBuffers(native->display, native->drawable);
+    if (native) glXSwapBuffers(native->display, target(native));
 }
 
 // The virtual server has no swap control: the interval is kept and otherwise ignored.
@@ -307,7 +347,78 @@ void nsglSetSwapInteval(nsgl_context *native, const int32_t *value)
     if (native && value) native->swapInterval = *value;
 }
 
-void nsglSetRect(nsgl_context *, const void *) {}
+// The rectangle counts from the view's bottom left corner, as GL does; X counts from
+// the top left.
+void nsglSetRect(nsgl_context *native, const void *rect)
+{
+    if (!native || !native->surface || !rect) return;
+    const auto *r = static_cast<const int32_t *>(rect);
+    XErrorTrap trap(native->display);
+    XWindowAttributes parent{};
+    if (!XGetWindowAttributes(native->display, native->view, &parent)) return;
+    const int width = std::max(1, static_cast<int>(r[2]));
+    const int height = std::max(1, static_cast<int>(r[3]));
+    XMoveResizeWindow(native->display, native->surface, r[0], parent.height - r[1] - height,
+                      static_cast<unsigned>(width), static_cast<unsigned>(height));
+    trap.failed();
+}
+
+long nsglSetView(nsgl_context *native, void *view)
+{
+    if (!native) return TZL_ERR_INVALID_PTR;
+    const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(view));
+    if (parent == native->view && native->surface) return TZL_ERR_NONE;
+    const bool wasCurrent = glXGetCurrentContext() == native->context;
+    if (wasCurrent) glXMakeContextCurrent(native->display, None, None, nullptr);
+    destroySurface(native);
+    if (!parent) return TZL_ERR_NONE;
+
+    XErrorTrap trap(native->display);
+    XWindowAttributes attributes{};
+    XVisualInfo *visual = glXGetVisualFromFBConfig(native->display, native->config);
+    if (!visual || !XGetWindowAttributes(native->display, parent, &attributes)) {
+        if (visual) XFree(visual);
+        trap.failed();
+        return TZL_ERR_GENERIC;
+    }
+    XSetWindowAttributes set{};
+    set.colormap = XCreateColormap(native->display, parent, visual->visual, AllocNone);
+    set.background_pixel = 0;
+    set.border_pixel = 0;
+    set.event_mask = 0;  // input goes to the view underneath
+    Window surface =
+        XCreateWindow(native->display, parent, 0, 0, std::max(1, attributes.width),
+                      std::max(1, attributes.height), 0, visual->depth, InputOutput, visual->visual,
+                      CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &set);
+    XFree(visual);
+    if (surface) XMapWindow(native->display, surface);
+    if (trap.failed() || !surface) return TZL_ERR_GENERIC;
+    native->view = parent;
+    native->surface = surface;
+    if (wasCurrent) glXMakeContextCurrent(native->display, surface, surface, native->context);
+    return TZL_ERR_NONE;
+}
+
+void *nsglGetView(const nsgl_context *native)
+{
+    return native ? reinterpret_cast<void *>(static_cast<uintptr_t>(native->view)) : nullptr;
+}
+
+unsigned long nsglGetSurface(const nsgl_context *native)
+{
+    return native ? native->surface : 0;
+}
+
+long nsglWindowExists(void *window)
+{
+    Display *display = processDisplay();
+    const Window id = static_cast<Window>(reinterpret_cast<uintptr_t>(window));
+    if (!display || !id) return 0;
+    XErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(display, id, &attributes) != 0;
+    return !trap.failed() && known;
+}
 
 void *nsglGetProcAddress(const char *name)
 {

@@ -209,6 +209,23 @@ long tzl_gl_context_setup_platform_matrix_target(void *target, tzl_gl_context_da
 // Whether a matrix can take offscreen drawing (2-D, 4 planes of char, with data): its
 // info into *info (a t_tzl_matrix_info), its data pointer into *data; 1 or 0.
 long check_dest_matrix(void *matrix, void *info, void **data);
+// Window and pwindow destinations: the native view, display and scale of the target,
+// the attach of a native context to the view, and the first steps on a new context.
+long tzl_gl_context_setup_window_target(void *target, tzl_gl_context_data *data);
+long tzl_gl_context_setup_pwindow_target(void *target, tzl_gl_context_data *data);
+long tzl_gl_context_setup_platform_window_target(void *target, tzl_gl_context_data *data);
+long tzl_gl_context_setup_platform_pwindow_target(void *target, tzl_gl_context_data *data);
+uint32_t tzl_gl_context_platform_getnativedev(void *target);
+long tzl_gl_context_platform_valid_window(void *target);
+long tzl_gl_context_platform_display_changed(void *target, uint32_t display);
+long tzl_gl_context_attach_window(long kind, tzl_gl_context_data *data);
+long tzl_gl_context_attach_tzl_window(nsgl_context *native, tzl_gl_context_data *data);
+long tzl_gl_context_attach_tzl_pwindow(nsgl_context *native, tzl_gl_context_data *data);
+long tzl_gl_context_attach_tzl_matrix(nsgl_context *native);
+long tzl_gl_context_update(nsgl_context *native, tzl_gl_context_data *data);
+long tzl_gl_context_set_multisampling(long kind, tzl_gl_pixelformat *pf);
+long tzl_gl_context_set_buffering(tzl_gl_pixelformat *pf);
+long tzl_gl_context_window_is_set(nsgl_context *native);
 // Where creation takes a record's memory (tests make it fail).
 extern void *(*tzl_gl_context_record_alloc)(long size);
 
@@ -275,7 +292,17 @@ long nsglIsCurrentContext(const nsgl_context *native);
 void nsglUpdateContext(nsgl_context *native);
 void nsglSwapBuffers(nsgl_context *native);
 void nsglSetSwapInteval(nsgl_context *native, const int32_t *value);
+// Places the context's surface in its view: four 32-bit integers x, y, width, height,
+// counted from the view's bottom left corner.
 void nsglSetRect(nsgl_context *native, const void *rect);
+// Gives the context a view (an X window): the context then draws into a child window of
+// it that takes no input. A null view takes the surface away. 0 or an error code.
+long nsglSetView(nsgl_context *native, void *view);
+void *nsglGetView(const nsgl_context *native);
+// The X window the context draws into once it has a view, else 0.
+unsigned long nsglGetSurface(const nsgl_context *native);
+// Whether the X server knows the window.
+long nsglWindowExists(void *window);
 // Whether a native pixel format was chosen without an accelerated renderer.
 long nsglPixelFormatIsSoftware(const nsgl_pixelformat *pf);
 void *nsglGetProcAddress(const char *name);

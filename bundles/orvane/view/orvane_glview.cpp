@@ -362,8 +362,7 @@ long tzl_gl_context_view_is_available(tzl_gl_context_view *view)
 {
     if (!view || view->view_target_kind != TZL_GL_TARGET_PWINDOW || !view->view_target) return 0;
     const bool visible = tzl_object_method(view->view_target, sym("getvisible")) != nullptr;
-    const bool window =
-        !tzl_gl_context_platform_valid_window || tzl_gl_context_platform_valid_window(view->view_target);
+    const bool window = tzl_gl_context_platform_valid_window(view->view_target);
     return visible && window ? 0 : 1;
 }
 

@@ -158,9 +158,6 @@ void *tzl_gl_scenegraph_get_owner(void *scenegraph) __attribute__((weak));
 symbol *tzl_gl_scenegraph_get_name(void *scenegraph) __attribute__((weak));
 long tzl_gl_scenegraph_client_funall(void *scenegraph, void (*fn)(void *client, void *arg), void *arg)
     __attribute__((weak));
-// Whether a pwindow box has a native window to draw in: answered by the platform layer
-// of the windows when the bundle has one.
-long tzl_gl_context_platform_valid_window(void *target) __attribute__((weak));
 
 #ifdef __cplusplus
 }
