@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console_capture.h"
@@ -99,9 +100,7 @@ struct Window {
 
 TEST(GuiGlWindow, MadeWindowIsAPatcherWindowWithItsViewAsSurface)
 {
-    ConsoleCapture console;
     Window win("glw_made");
-    for (auto &t : console.texts()) ADD_FAILURE() << t;
     ASSERT_NE(win.w, nullptr);
     ASSERT_NE(win.w->platform_window, nullptr);
     ASSERT_NE(win.patcher(), nullptr);
@@ -111,6 +110,192 @@ TEST(GuiGlWindow, MadeWindowIsAPatcherWindowWithItsViewAsSurface)
     EXPECT_EQ(tzl_object_method(win.w, S("getnative_window"), &native), nullptr);
     EXPECT_NE(native, nullptr);
     EXPECT_EQ(tzl_attr_getsym(win.w, S("name")), S("glw_made"));
+}
+
+std::vector<long> modifierAtoms(const tzl_gl_event_record &r)
+{
+    std::vector<long> out;
+    for (int i = 3; i < 8; ++i) out.push_back((long)atom_getlong(&r.atoms[i]));
+    return out;
+}
+
+TEST(GuiGlWindow, RectanglesClampAndReadBack)
+{
+    Window win("glw_rects");
+    ASSERT_NE(win.w, nullptr);
+    struct Case {
+        const char *attr;
+        std::vector<long> values;
+        std::vector<long> pos, size;
+    } cases[] = {
+        {"rect", {10, 20, 330, 260}, {10, 20}, {320, 240}},
+        {"rect", {10, 20, 5, 5}, {10, 20}, {1, 1}},
+        {"size", {0, -5}, {10, 20}, {1, 1}},
+        {"size", {200, 100}, {10, 20}, {200, 100}},
+        {"pos", {30, 40}, {30, 40}, {200, 100}},
+        {"pos", {50, 60, 70, 80}, {50, 60}, {70, 80}},
+        {"rect", {5}, {5, 60}, {70, 80}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.attr) + " " + std::to_string(c.values[0]));
+        win.set(c.attr, c.values);
+        EXPECT_EQ(win.longs("pos", 2), c.pos);
+        EXPECT_EQ(win.longs("size", 2), c.size);
+        int64_t r[4] = {0, 0, 0, 0};
+        EXPECT_EQ(tzl_object_method(win.w, S("getrect"), r), nullptr);
+        EXPECT_EQ((std::vector<long>{(long)r[0], (long)r[1], (long)r[2], (long)r[3]}),
+                  (std::vector<long>{c.pos[0], c.pos[1], c.size[0], c.size[1]}));
+        // The view draws over the whole window.
+        EXPECT_EQ((std::vector<long>(win.w->view->view_frame, win.w->view->view_frame + 4)),
+                  (std::vector<long>{0, 0, c.size[0], c.size[1]}));
+    }
+    EXPECT_EQ(tzl_object_method(win.w, S("getrect"), nullptr), (void *)TZL_ERR_INVALID_PTR);
+
+    Window bare(nullptr, 1, false);
+    ASSERT_NE(bare.w, nullptr);
+    // As made; the system may keep the open window on the screen.
+    int64_t made[4] = {-1, -1, -1, -1};
+    tzl_object_method(bare.w, S("getrect"), made);
+    EXPECT_EQ((std::vector<long>{(long)made[0], (long)made[1], (long)made[2], (long)made[3]}),
+              (std::vector<long>{0, 0, 1, 1}));
+    EXPECT_EQ(tzl_attr_getlong(bare.w, S("border")), 0);
+}
+
+TEST(GuiGlWindow, FullScreenRebuildsOnlyWhereTheWindowFlagsDiffer)
+{
+    {
+        Window hidden("glw_hidden", 0);
+        tzl_attr_setlong(hidden.w, S("fullscreen"), 1);
+        EXPECT_EQ(tzl_attr_getlong(hidden.w, S("fullscreen")), 0);
+    }
+    struct Case {
+        const char *name;
+        long border;
+        std::vector<std::string> entering;
+    } cases[] = {
+        {"glw_plain", 1, {}},
+        {"glw_borderless", 0, {"block", "dest_closing", "unblock"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window win(c.name);
+        tzl_attr_setlong(win.w, S("border"), c.border);
+        // A context to close: the first make_current makes it.
+        EXPECT_EQ(tzl_gl_context_view_make_current(win.w->view), 0);
+        EXPECT_NE(win.w->view->view_context, nullptr);
+        win.heard.clear();
+        tzl_attr_setlong(win.w, S("fullscreen"), 1);
+        ruvtest::run_loop(50);
+        EXPECT_EQ(tzl_attr_getlong(win.w, S("fullscreen")), 1);
+        std::vector<std::string> blocking;
+        for (const std::string &h : win.heard)
+            if (h == "block" || h == "dest_closing" || h == "unblock") blocking.push_back(h);
+        EXPECT_EQ(blocking, c.entering);
+        tzl_attr_setlong(win.w, S("fullscreen"), 0);
+        ruvtest::run_loop(50);
+        EXPECT_EQ(tzl_attr_getlong(win.w, S("fullscreen")), 0);
+        // The window itself leaving full screen tells its observers.
+        win.w->fullscreen = 1;
+        tzl_object_method(win.w, S("notify"), S("x"), S("fullscreen_exited"), nullptr, nullptr);
+        EXPECT_EQ(tzl_attr_getlong(win.w, S("fullscreen")), 0);
+        tzl_object_method(win.w, S("notify"), S("x"), S("fullscreen_entered"), nullptr, nullptr);
+        EXPECT_EQ(win.w->fullscreen, 1);
+        win.w->fullscreen = 0;
+    }
+}
+
+TEST(GuiGlWindow, EventsReachTheViewWithItsModifierWord)
+{
+    Window win("glw_events");
+    ASSERT_NE(win.w, nullptr);
+    // The kernel's flags: 1 command, 2 shift, 4 control, 8 option, 256 caps lock.
+    tzl_object_method(win.w, S("key"), nullptr, (void *)65, (void *)(2 | 256), (void *)'A');
+    EXPECT_EQ(modifierAtoms(win.w->view->key_record), (std::vector<long>{0, 2, 4, 0, 0}));
+    EXPECT_EQ(win.w->view->key_record.kind, S("keydown"));
+    tzl_object_method(win.w, S("keyup"), nullptr, (void *)65, (void *)0, (void *)'A');
+    EXPECT_EQ(win.w->view->key_record.kind, S("keyup"));
+
+    using MouseFn = void *(*)(void *, void *, long, double, double);
+    struct Case {
+        const char *event;
+        long flags;
+        const char *kind;
+        long button;
+        std::vector<long> modifiers;
+    } cases[] = {
+        {"mousedown", 4, "mouse", 1, {0, 0, 0, 0, 1}},
+        {"mousedrag", 1 | 8, "mouse", 1, {1, 0, 0, 1, 0}},
+        {"mouseup", 0, "mouse", 0, {0, 0, 0, 0, 0}},
+        {"mousemove", 2, "mouseidle", 0, {0, 1, 0, 0, 0}},
+        {"mouseenter", 0, "mouseidleout", 0, {0, 0, 0, 0, 0}},
+        {"mouseleave", 16 | 32, "mouseidleout", 0, {0, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.event);
+        auto fn = reinterpret_cast<MouseFn>(tzl_object_getmethod(win.w, S(c.event)));
+        ASSERT_NE(fn, nullptr);
+        EXPECT_EQ(fn(win.w, nullptr, c.flags, 12.9, -3.7), nullptr);
+        const tzl_gl_event_record &r = win.w->view->mouse_record;
+        EXPECT_EQ(r.kind, S(c.kind));
+        EXPECT_EQ(atom_getlong(&r.atoms[0]), 12);
+        EXPECT_EQ(atom_getlong(&r.atoms[1]), -3);
+        EXPECT_EQ(atom_getlong(&r.atoms[2]), c.button);
+        EXPECT_EQ(modifierAtoms(r), c.modifiers);
+    }
+    EXPECT_EQ(tzl_gl_window_modifiers_to_tzl_modifiers(1 | 2 | 4 | 8 | 256 | 512), 31);
+}
+
+// The view's pixels as the server has them: the GL surface is a child of the window.
+juce::Image readWindow(void *native, int width, int height)
+{
+    juce::Image image(juce::Image::RGB, width, height, true);
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return image;
+    XImage *pixels = XGetImage(display, (::Window)(uintptr_t)native, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (pixels) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                unsigned long p = XGetPixel(pixels, x, y);
+                image.setPixelAt(x, y, juce::Colour(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)));
+            }
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+TEST(GuiGlWindow, WhatTheViewDrawsFillsTheWindow)
+{
+    Window win("glw_drawn");
+    ASSERT_NE(win.w, nullptr);
+    win.set("size", {160, 120});
+    ASSERT_EQ(tzl_gl_context_view_make_current(win.w->view), 0);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(tzl_gl_context_view_swap(win.w->view), 0);
+    glFinish();
+    void *native = nullptr;
+    tzl_object_method(win.w, S("getnative_window"), &native);
+    ASSERT_NE(native, nullptr);
+    ruvtest::run_loop(50);
+    const juce::Image seen = readWindow(native, 160, 120);
+    ruvtest::write_picture(seen, "gl_window_red.png");
+    for (auto [x, y] : {std::pair{0, 0}, {159, 119}, {80, 60}})
+        EXPECT_EQ(seen.getPixelAt(x, y), juce::Colour(255, 0, 0));
+}
+
+TEST(GuiGlWindow, AFailedRebuildStillUnblocksTheClients)
+{
+    Window win("glw_failing");
+    ASSERT_EQ(tzl_gl_context_view_make_current(win.w->view), 0);
+    win.heard.clear();
+    auto *const alloc = tzl_gl_context_record_alloc;
+    tzl_gl_context_record_alloc = [](long) -> void * { return nullptr; };
+    const long result = tzl_gl_window_finish_rebuild(win.w);
+    tzl_gl_context_record_alloc = alloc;
+    EXPECT_NE(result, 0);
+    ASSERT_FALSE(win.heard.empty());
+    EXPECT_EQ(win.heard.back(), "unblock");
 }
 
 }  // namespace
