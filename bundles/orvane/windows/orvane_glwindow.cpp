@@ -12,20 +12,13 @@
 #include "ruv/jgraphics_types.h"
 #include "ruv/jmouse.h"
 #include "ruv/symbol.h"
+#include "orvane_windows_internal.h"
 #include "tzl_glwindow.h"
 
 namespace {
 
-symbol *S(const char *text)
-{
-    return gensym(text);
-}
-
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using orvane_windows::M;
+using orvane_windows::S;
 
 using W = tzl_gl_window;
 

@@ -21,20 +21,13 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "orvane_windows_internal.h"
 #include "tzl_glwindow.h"
 
 namespace {
 
-symbol *S(const char *text)
-{
-    return gensym(text);
-}
-
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using orvane_windows::M;
+using orvane_windows::S;
 
 t_tzl_class *g_impl_class = nullptr;
 

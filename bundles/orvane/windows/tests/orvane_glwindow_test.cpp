@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 // After the test framework: its names clash with the X macros.
 #include <GL/glx.h>
-#include <X11/Xutil.h>
 
 #include <cstdint>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "console_capture.h"
 #include "gui_display.h"
+#include "orvane_windows_test_support.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/jpatcher_api.h"
@@ -59,12 +59,12 @@ t_tzl_class *clientClass()
 }
 
 // A GL window named as a matrix window would name it, with a client listening.
-struct Window {
+struct GlWindow {
     tzl_gl_window *w = nullptr;
     Client *client = nullptr;
     std::vector<std::string> heard;
 
-    explicit Window(const char *name, long visible = 1, bool withArguments = true)
+    explicit GlWindow(const char *name, long visible = 1, bool withArguments = true)
     {
         jpatcher_api_init();
         tzl_gl_window_init();
@@ -78,7 +78,7 @@ struct Window {
         if (name) tzl_object_attach(S(name), client);
         ruvtest::run_loop(50);
     }
-    ~Window()
+    ~GlWindow()
     {
         if (w) tzl_object_free(w);
         if (client) tzl_object_free(client);
@@ -100,7 +100,7 @@ struct Window {
 
 TEST(GuiGlWindow, MadeWindowIsAPatcherWindowWithItsViewAsSurface)
 {
-    Window win("glw_made");
+    GlWindow win("glw_made");
     ASSERT_NE(win.w, nullptr);
     ASSERT_NE(win.w->platform_window, nullptr);
     ASSERT_NE(win.patcher(), nullptr);
@@ -121,7 +121,7 @@ std::vector<long> modifierAtoms(const tzl_gl_event_record &r)
 
 TEST(GuiGlWindow, RectanglesClampAndReadBack)
 {
-    Window win("glw_rects");
+    GlWindow win("glw_rects");
     ASSERT_NE(win.w, nullptr);
     struct Case {
         const char *attr;
@@ -151,7 +151,7 @@ TEST(GuiGlWindow, RectanglesClampAndReadBack)
     }
     EXPECT_EQ(tzl_object_method(win.w, S("getrect"), nullptr), (void *)TZL_ERR_INVALID_PTR);
 
-    Window bare(nullptr, 1, false);
+    GlWindow bare(nullptr, 1, false);
     ASSERT_NE(bare.w, nullptr);
     // As made; the system may keep the open window on the screen.
     int64_t made[4] = {-1, -1, -1, -1};
@@ -164,7 +164,7 @@ TEST(GuiGlWindow, RectanglesClampAndReadBack)
 TEST(GuiGlWindow, FullScreenRebuildsOnlyWhereTheWindowFlagsDiffer)
 {
     {
-        Window hidden("glw_hidden", 0);
+        GlWindow hidden("glw_hidden", 0);
         tzl_attr_setlong(hidden.w, S("fullscreen"), 1);
         EXPECT_EQ(tzl_attr_getlong(hidden.w, S("fullscreen")), 0);
     }
@@ -178,7 +178,7 @@ TEST(GuiGlWindow, FullScreenRebuildsOnlyWhereTheWindowFlagsDiffer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Window win(c.name);
+        GlWindow win(c.name);
         tzl_attr_setlong(win.w, S("border"), c.border);
         // A context to close: the first make_current makes it.
         EXPECT_EQ(tzl_gl_context_view_make_current(win.w->view), 0);
@@ -206,7 +206,7 @@ TEST(GuiGlWindow, FullScreenRebuildsOnlyWhereTheWindowFlagsDiffer)
 
 TEST(GuiGlWindow, EventsReachTheViewWithItsModifierWord)
 {
-    Window win("glw_events");
+    GlWindow win("glw_events");
     ASSERT_NE(win.w, nullptr);
     // The kernel's flags: 1 command, 2 shift, 4 control, 8 option, 256 caps lock.
     tzl_object_method(win.w, S("key"), nullptr, (void *)65, (void *)(2 | 256), (void *)'A');
@@ -245,28 +245,9 @@ TEST(GuiGlWindow, EventsReachTheViewWithItsModifierWord)
     EXPECT_EQ(tzl_gl_window_modifiers_to_tzl_modifiers(1 | 2 | 4 | 8 | 256 | 512), 31);
 }
 
-// The view's pixels as the server has them: the GL surface is a child of the window.
-juce::Image readWindow(void *native, int width, int height)
-{
-    juce::Image image(juce::Image::RGB, width, height, true);
-    Display *display = XOpenDisplay(nullptr);
-    if (!display) return image;
-    XImage *pixels = XGetImage(display, (::Window)(uintptr_t)native, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (pixels) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                unsigned long p = XGetPixel(pixels, x, y);
-                image.setPixelAt(x, y, juce::Colour(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)));
-            }
-        XDestroyImage(pixels);
-    }
-    XCloseDisplay(display);
-    return image;
-}
-
 TEST(GuiGlWindow, WhatTheViewDrawsFillsTheWindow)
 {
-    Window win("glw_drawn");
+    GlWindow win("glw_drawn");
     ASSERT_NE(win.w, nullptr);
     win.set("size", {160, 120});
     ASSERT_EQ(tzl_gl_context_view_make_current(win.w->view), 0);
@@ -278,7 +259,7 @@ TEST(GuiGlWindow, WhatTheViewDrawsFillsTheWindow)
     tzl_object_method(win.w, S("getnative_window"), &native);
     ASSERT_NE(native, nullptr);
     ruvtest::run_loop(50);
-    const juce::Image seen = readWindow(native, 160, 120);
+    const juce::Image seen = windowstest::readWindow(native, 160, 120);
     ruvtest::write_picture(seen, "gl_window_red.png");
     for (auto [x, y] : {std::pair{0, 0}, {159, 119}, {80, 60}})
         EXPECT_EQ(seen.getPixelAt(x, y), juce::Colour(255, 0, 0));
@@ -286,7 +267,7 @@ TEST(GuiGlWindow, WhatTheViewDrawsFillsTheWindow)
 
 TEST(GuiGlWindow, AFailedRebuildStillUnblocksTheClients)
 {
-    Window win("glw_failing");
+    GlWindow win("glw_failing");
     ASSERT_EQ(tzl_gl_context_view_make_current(win.w->view), 0);
     win.heard.clear();
     auto *const alloc = tzl_gl_context_record_alloc;
