@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "bundles/orvane/context/tzl_glcontext.h"
+#include "orvane_windows_internal.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/post.h"
@@ -17,7 +18,6 @@
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 #include "tzl_glmatrixwindow.h"
-#include "orvane_windows_internal.h"
 #include "tzl_glwindow.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "orvane_windows_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/jgraphics_types.h"
 #include "ruv/jmouse.h"
 #include "ruv/symbol.h"
-#include "orvane_windows_internal.h"
 #include "tzl_glwindow.h"
 
 namespace {

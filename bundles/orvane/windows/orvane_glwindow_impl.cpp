@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "orvane_windows_internal.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -21,7 +22,6 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
-#include "orvane_windows_internal.h"
 #include "tzl_glwindow.h"
 
 namespace {

@@ -14,6 +14,8 @@
 #include "gui_display.h"
 #include "orvane_windows_test_support.h"
 #include "ruv/atom.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
 #include "tzl_glmatrixwindow.h"
@@ -252,6 +254,67 @@ TEST(GuiGlMatrixWindow, RefusalsAndTheCallersContext)
 
     tzl_gl_destroy_context(mine);
     tzl_gl_pixelformat_free(info.pixelformat);
+}
+
+}  // namespace
+
+extern "C" long orvane_windowbox_init(void);
+
+namespace {
+
+TEST(GuiGlMatrixWindow, WindowBoxMakesTheWindowAndShowsWhatItIsSent)
+{
+    jpatcher_api_init();
+    orvane_textures_init();
+    tzl_window_init();
+    ASSERT_EQ(orvane_windowbox_init(), 0);
+    ConsoleCapture console;
+    std::vector<atom> args(9);
+    atom_setsym(&args[0], S("bx_window"));
+    const long frame[4] = {100, 100, 164, 148};
+    for (int i = 0; i < 4; ++i) atom_setlong(&args[1 + i], frame[i]);
+    atom_setsym(&args[5], S("@size"));
+    atom_setlong(&args[6], 80);
+    atom_setlong(&args[7], 60);
+    atom_setsym(&args[8], S("@nosuch"));
+    auto *box =
+        static_cast<object *>(object_new_typed(S("box"), S("tzl.window"), (long)args.size(), args.data()));
+    ASSERT_NE(box, nullptr);
+    ruvtest::run_loop(50);
+    // The attributes applied after the window was made at the arguments' rectangle.
+    auto *view = static_cast<tzl_gl_context_view *>(tzl_object_findregistered(S("bx_window")));
+    ASSERT_NE(view, nullptr);
+    long size[2] = {0, 0};
+    void *window = tzl_object_method(view, S("gettarget"));
+    ASSERT_NE(window, nullptr);
+    tzl_attr_getlong_array(window, S("size"), 2, size);
+    EXPECT_EQ(std::vector<long>(size, size + 2), (std::vector<long>{80, 60}));
+    long pos[2] = {0, 0};
+    tzl_attr_getlong_array(window, S("pos"), 2, pos);
+    EXPECT_EQ(std::vector<long>(pos, pos + 2), (std::vector<long>{100, 100}));
+
+    Matrix m("bx_window_m", {80, 60});
+    m.fill(red, red);
+    atom name;
+    atom_setsym(&name, m.name);
+    object_method_typed(box, S("tzl_matrix"), 1, &name, nullptr);
+    void *native = nullptr;
+    tzl_object_method(window, S("getnative_window"), &native);
+    ruvtest::run_loop(30);
+    const juce::Image seen = windowstest::readWindow(native, 80, 60);
+    ruvtest::write_picture(seen, "gl_window_box.png");
+    EXPECT_EQ(seen.getPixelAt(40, 30), red);
+    EXPECT_EQ(seen.getPixelAt(79, 59), red);
+
+    atom_setsym(&name, S("bx_window_nothing"));
+    object_method_typed(box, S("tzl_matrix"), 1, &name, nullptr);
+    std::vector<std::string> errors;
+    for (const std::string &text : console.texts())
+        if (text != "tzl.gl.context: using software renderer.") errors.push_back(text);
+    EXPECT_EQ(errors, (std::vector<std::string>{"tzl.window: no attribute nosuch",
+                                                "tzl.window: couldn't get matrix object!"}));
+    object_free(box);
+    EXPECT_EQ(tzl_object_findregistered(S("bx_window")), nullptr);
 }
 
 }  // namespace
