@@ -560,9 +560,13 @@ long tzl_gl_window_do_recreate(tzl_gl_window *x)
     std::copy(r, r + 4, x->fullscreen ? x->fullscreen_rect : x->saved_rect);
     tzl_gl_window_destroy(x);
     tzl_gl_window_create(x);
+    // The owner hands a name on to the window's view; a window of its own names its
+    // new view itself, so that the render objects find it under the old name.
     if (x->owner) {
         tzl_attr_setsym(x->owner, S("name"), S(""));
         tzl_attr_setsym(x->owner, S("name"), name);
+    } else if (x->view) {
+        tzl_attr_setsym(x->view, S("name"), name);
     }
     if (long result = tzl_gl_window_start_rebuild(x)) return result;
     if (long result = tzl_gl_window_finish_rebuild(x)) return result;

@@ -318,3 +318,33 @@ TEST(GuiGlMatrixWindow, WindowBoxMakesTheWindowAndShowsWhatItIsSent)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiGlMatrixWindow, RecreationKeepsTheNameTheSettingsAndTheRectangle)
+{
+    MatrixWindow win("mw_recreated", 80, 60);
+    ASSERT_NE(win.x, nullptr);
+    auto *window = static_cast<tzl_gl_window *>(win.x->window);
+    tzl_attr_setlong(window, S("sync"), 0);
+    Matrix m("mw_recreated_m", {80, 60});
+    m.fill(blue, blue);
+    ASSERT_EQ(win.show({"mw_recreated_m"}), 0);
+    tzl_gl_context_view *before = window->view;
+    ASSERT_EQ(tzl_object_findregistered(S("mw_recreated")), before);
+
+    EXPECT_EQ(tzl_object_method(window, S("recreate")), nullptr);
+    ruvtest::run_loop(50);
+    EXPECT_NE(window->view, nullptr);
+    EXPECT_EQ(tzl_object_findregistered(S("mw_recreated")), window->view);
+    EXPECT_EQ(tzl_attr_getsym(window, S("name")), S("mw_recreated"));
+    EXPECT_EQ(tzl_attr_getlong(window, S("sync")), 0);
+    long size[2] = {0, 0};
+    tzl_attr_getlong_array(window, S("size"), 2, size);
+    EXPECT_EQ(std::vector<long>(size, size + 2), (std::vector<long>{80, 60}));
+    // The matrix window draws into the new view.
+    ASSERT_EQ(win.show({"mw_recreated_m"}), 0);
+    EXPECT_EQ(win.read(80, 60).getPixelAt(40, 30), blue);
+}
+
+}  // namespace
