@@ -237,14 +237,17 @@ long tzl_gl_window_impl_setvisible(tzl_gl_window *window, long show)
     if (!impl(window)) return TZL_ERR_INVALID_PTR;
     object *patcher = patcherOf(window);
     if (!patcher) return TZL_ERR_INVALID_OBJ;
+    // A hidden patcher window does not know where it was: the place is read while it is
+    // still shown, and given back when it shows again, so showing does not move it.
     if (show) {
-        int64_t before[4] = {0, 0, 1, 1};
-        if (window->shown_before) tzl_gl_window_impl_getrect(window, before);
+        int64_t before[4];
+        std::copy(window->window_rect, window->window_rect + 4, before);
         object_method(patcher, S("vis"));
         if (window->shown_before) tzl_gl_window_impl_setrect(window, before);
         tzl_window_listentoview(window);
         window->shown_before = 1;
     } else if (auto *view = static_cast<object *>(object_attr_getobj(patcher, S("firstview")))) {
+        tzl_gl_window_impl_getrect(window, nullptr);
         object_method(view, S("invis"));
     }
     return 0;

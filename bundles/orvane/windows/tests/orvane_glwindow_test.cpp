@@ -6,6 +6,7 @@
 // After the test framework: its names clash with the X macros.
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,10 +17,14 @@
 #include "orvane_windows_test_support.h"
 #include "pictures.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/jgraphics_types.h"
+#include "ruv/jmouse.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
+#include "ruv/typedcall.h"
 #include "tzl_glwindow.h"
 
 namespace {
@@ -277,6 +282,89 @@ TEST(GuiGlWindow, AFailedRebuildStillUnblocksTheClients)
     EXPECT_NE(result, 0);
     ASSERT_FALSE(win.heard.empty());
     EXPECT_EQ(win.heard.back(), "unblock");
+}
+
+TEST(GuiGlWindow, PlatformWindowKeepsItsPlaceTitleAndFrame)
+{
+    GlWindow win("glw_platform", 0);
+    ASSERT_NE(win.w, nullptr);
+    // Shown once through the attribute, then moved: hiding and showing again keeps the
+    // place it had.
+    tzl_attr_setlong(win.w, S("visible"), 1);
+    EXPECT_EQ(win.w->shown_before, 1);
+    win.set("rect", {200, 150, 360, 270});
+    tzl_attr_setlong(win.w, S("visible"), 0);
+    tzl_attr_setlong(win.w, S("visible"), 1);
+    ruvtest::run_loop(50);
+    EXPECT_EQ(win.longs("rect", 4), (std::vector<long>{200, 150, 360, 270}));
+
+    // The title: an explicit one, else the view's name.
+    tzl_attr_setsym(win.w, S("title"), S("A title"));
+    EXPECT_EQ(object_attr_getsym(win.patcher(), S("title")), S("A title"));
+    EXPECT_EQ(win.w->title_set, 1);
+    tzl_attr_setsym(win.w, S("title"), S(""));
+    EXPECT_EQ(object_attr_getsym(win.patcher(), S("title")), S("glw_platform"));
+    EXPECT_EQ(win.w->title_set, 0);
+
+    // Only a change of the view's own "rect" resizes the frame.
+    object *view = jpatcher_get_firstview(win.patcher());
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char *name;
+        void *sender;
+        const char *attribute;
+        bool resized;
+    } cases[] = {
+        {"the patcher's rect", win.patcher(), "rect", false},
+        {"another attribute of the view", view, "zoomfactor", false},
+        {"the view's rect", view, "rect", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        object *attr = object_attr_get(c.sender, S(c.attribute));
+        ASSERT_NE(attr, nullptr);
+        const long sentinel[4] = {7, 7, 7, 7};
+        std::copy(sentinel, sentinel + 4, win.w->view->view_frame);
+        tzl_gl_window_impl_resize_notify(win.w, c.sender, attr);
+        const std::vector<long> frame(win.w->view->view_frame, win.w->view->view_frame + 4);
+        EXPECT_EQ(frame, c.resized ? (std::vector<long>{0, 0, 160, 120}) : (std::vector<long>{7, 7, 7, 7}));
+    }
+
+    // Menu commands routed to the window are answered, as not enabled.
+    void *answered = nullptr;
+    EXPECT_EQ(tzl_object_method(win.w->platform_window, S("updatecommand"), S("save"), &answered), nullptr);
+    EXPECT_EQ(answered, reinterpret_cast<void *>(1));
+
+    // The display under the window's position.
+    int64_t screen[4] = {0, 0, 0, 0};
+    EXPECT_EQ(tzl_object_method(win.w, S("getfsrect"), screen), nullptr);
+    rect expected{};
+    jmonitor_getdisplayrect_forpoint(0, &expected, 200, 150);
+    EXPECT_EQ(
+        (std::vector<long>{(long)screen[0], (long)screen[1], (long)screen[2], (long)screen[3]}),
+        (std::vector<long>{(long)expected.x, (long)expected.y, (long)expected.width, (long)expected.height}));
+    EXPECT_GT(screen[2], 0);
+}
+
+TEST(GuiGlWindow, NoaccelKeepsTheClientsBlockedUntilItIsOff)
+{
+    GlWindow win("glw_noaccel");
+    ASSERT_EQ(tzl_gl_context_view_make_current(win.w->view), 0);
+    win.heard.clear();
+    tzl_attr_setlong(win.w, S("noaccel"), 1);
+    EXPECT_EQ(win.w->view->view_context, nullptr);
+    EXPECT_EQ(win.heard, (std::vector<std::string>{"block", "dest_closing"}));
+    // Resizing leaves the view's frame alone while nothing draws through GL.
+    const std::vector<long> frame(win.w->view->view_frame, win.w->view->view_frame + 4);
+    win.set("size", {100, 80});
+    EXPECT_EQ(std::vector<long>(win.w->view->view_frame, win.w->view->view_frame + 4), frame);
+    win.heard.clear();
+    tzl_attr_setlong(win.w, S("noaccel"), 0);
+    EXPECT_NE(win.w->view->view_context, nullptr);
+    ASSERT_FALSE(win.heard.empty());
+    EXPECT_EQ(win.heard.back(), "unblock");
+    EXPECT_EQ(std::vector<long>(win.w->view->view_frame, win.w->view->view_frame + 4),
+              (std::vector<long>{0, 0, 100, 80}));
 }
 
 }  // namespace
