@@ -134,7 +134,8 @@ struct PlainWindow {
     PlainWindow()
     {
         if (!display) return;
-        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                            None};
         XVisualInfo *visual = glXChooseVisual(display, DefaultScreen(display), attributes);
         if (!visual) return;
         XSetWindowAttributes set{};

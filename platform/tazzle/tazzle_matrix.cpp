@@ -219,6 +219,53 @@ long fit(long v, long lo, long hi, bool clamp)
     return lo + (((v - lo) % n) + n) % n;
 }
 
+// Ranges of the same extent between matrices of the same cell type: each cell is its
+// source cell, so the cells are copied as bytes (whole rows when the planes keep their
+// order), without the scaled walk below. False when the copy is not one to one.
+bool copy_one_to_one(Matrix *x, const Matrix *src, const t_tzl_matrix_conv_info *conv, const long *ss,
+                     const long *se, const long *ds, const long *de)
+{
+    const t_tzl_matrix_info &si = src->info, &di = x->info;
+    if (si.type != di.type || si.dimcount != di.dimcount || di.dimcount < 1) return false;
+    const long dims = di.dimcount;
+    for (long d = 0; d < dims; ++d)
+        if (se[d] - ss[d] != de[d] - ds[d]) return false;
+    const long cellsize = cell_bytes(cell_of(si.type));
+    const long planes = di.planecount;
+    bool samePlanes = planes == si.planecount;
+    for (long p = 0; p < planes && samePlanes; ++p) samePlanes = conv->planemap[p] == p;
+    const long width = de[0] - ds[0];
+    const bool rows =
+        samePlanes && si.dimstride[0] == planes * cellsize && di.dimstride[0] == planes * cellsize;
+    long at[TZL_MATRIX_MAX_DIMCOUNT] = {};
+    for (;;) {
+        const char *from = src->data + ss[0] * si.dimstride[0];
+        char *to = x->data + ds[0] * di.dimstride[0];
+        for (long d = 1; d < dims; ++d) {
+            from += (ss[d] + at[d]) * si.dimstride[d];
+            to += (ds[d] + at[d]) * di.dimstride[d];
+        }
+        if (rows) {
+            std::memcpy(to, from, size_t(width * planes * cellsize));
+        } else {
+            for (long i = 0; i < width; ++i, from += si.dimstride[0], to += di.dimstride[0])
+                for (long p = 0; p < planes; ++p) {
+                    const long sp = conv->planemap[p];
+                    if (sp < 0 || sp >= si.planecount)
+                        std::memset(to + p * cellsize, 0, size_t(cellsize));
+                    else
+                        std::memcpy(to + p * cellsize, from + sp * cellsize, size_t(cellsize));
+                }
+        }
+        long d = 1;
+        for (; d < dims; ++d) {
+            if (++at[d] < de[d] - ds[d]) break;
+            at[d] = 0;
+        }
+        if (d >= dims) return true;
+    }
+}
+
 void *matrix_frommatrix(Matrix *x, void *source, const t_tzl_matrix_conv_info *conv)
 {
     if (!tzl_object_is(source) || tzl_object_classname(source) != gensym("tzl_matrix"))
@@ -249,6 +296,7 @@ void *matrix_frommatrix(Matrix *x, void *source, const t_tzl_matrix_conv_info *c
         }
         if (d < di.dimcount && (de[d] <= ds[d] || se[d] <= ss[d])) return nullptr;  // nothing to copy
     }
+    if (copy_one_to_one(x, src, conv, ss, se, ds, de)) return nullptr;
     // Char is 0..255 where float is 0..1.
     double scale = 1;
     if (sc == Cell::Char && is_float(dc)) scale = 1.0 / 255.0;

@@ -395,6 +395,46 @@ TEST_F(TazzleEngine, FromMatrixConvertsTypesMapsPlanesAndKeepsToRanges)
     for (void *m : {src, f, c, r}) tzl_object_free(m);
 }
 
+TEST_F(TazzleEngine, FromMatrixOfTheSameShapeCopiesEachCell)
+{
+    // Two planes of char, 3 by 2: cell bytes 0, 1, 2, ...
+    void *src = make_matrix(info_of("char", 2, {3, 2}));
+    auto *s = reinterpret_cast<unsigned char *>(data_of(src));
+    for (int i = 0; i < 12; ++i) s[i] = (unsigned char)(i + 1);
+    struct Case {
+        const char *name;
+        long map0, map1;
+        std::vector<int> expected;
+    } cases[] = {
+        {"planes in order", 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"planes swapped", 1, 0, {2, 1, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11}},
+        {"a plane the source lacks", 1, 5, {2, 0, 4, 0, 6, 0, 8, 0, 10, 0, 12, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        void *dst = make_matrix(info_of("char", 2, {3, 2}));
+        t_tzl_matrix_conv_info conv;
+        tzl_matrix_conv_info_default(&conv);
+        conv.planemap[0] = c.map0, conv.planemap[1] = c.map1;
+        tzl_object_method(dst, S("frommatrix"), src, &conv);
+        const auto *d = reinterpret_cast<unsigned char *>(data_of(dst));
+        EXPECT_EQ(std::vector<int>(d, d + 12), c.expected);
+        tzl_object_free(dst);
+    }
+    // Ranges of one extent: source column 2 into destination column 0, both rows.
+    void *dst = make_matrix(info_of("char", 2, {3, 2}));
+    t_tzl_matrix_conv_info conv;
+    tzl_matrix_conv_info_default(&conv);
+    conv.flags = TZL_COPY_SRCDIM | TZL_COPY_DSTDIM;
+    conv.srcdimstart[0] = 2, conv.srcdimend[0] = 3, conv.srcdimstart[1] = 0, conv.srcdimend[1] = 2;
+    conv.dstdimstart[0] = 0, conv.dstdimend[0] = 1, conv.dstdimstart[1] = 0, conv.dstdimend[1] = 2;
+    tzl_object_method(dst, S("frommatrix"), src, &conv);
+    const auto *d = reinterpret_cast<unsigned char *>(data_of(dst));
+    EXPECT_EQ(std::vector<int>(d, d + 12), (std::vector<int>{5, 6, 0, 0, 0, 0, 11, 12, 0, 0, 0, 0}));
+    tzl_object_free(dst);
+    tzl_object_free(src);
+}
+
 void drain_main_queues()
 {
     for (int i = 0; i < 1000 && sched_queuecount() > 0; ++i) sched_dequeue();
