@@ -1,7 +1,8 @@
 // The patcher's "window" message: the legacy line count and font, window commands
 // forwarded to the first view, and, while the patcher has no view, "getsize"
 // answered from the default rectangle and every other command kept, in order, to
-// run when the patcher is shown; and "wclose", which closes the patcher's windows.
+// run when the patcher is shown; "wclose", which closes the patcher's windows; and
+// "fullscreen", which takes the first view's window into full screen and back.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -162,8 +163,22 @@ static void patcher_wclose(jpatcher *x)
         if (!object_isnogood(v)) object_method(v, S("wclose"));
 }
 
+// Full screen (1) or back (0) for the window of the patcher's first view; nothing while
+// the patcher has no window.
+static void patcher_fullscreen(jpatcher *x, symbol *, long argc, atom *argv)
+{
+    if (!jpatcher_valid(x) || argc < 1 || !argv) return;
+    object *view = x->views && !x->views->empty() ? x->views->front() : nullptr;
+    if (!view || object_isnogood(view)) return;
+    object *window = nullptr;
+    object_method(view, S("getwind"), &window);
+    if (window && !object_isnogood(window))
+        object_method(window, S("fullscreen"), reinterpret_cast<void *>(atom_getlong(argv) != 0));
+}
+
 void jpatcher_register_window_methods(ruvclass *c)
 {
     class_addmethod(c, reinterpret_cast<method>(patcher_window), "window", atomtype_gimme, 0);
     class_addmethod(c, reinterpret_cast<method>(patcher_wclose), "wclose", 0);
+    class_addmethod(c, reinterpret_cast<method>(patcher_fullscreen), "fullscreen", atomtype_gimme, 0);
 }

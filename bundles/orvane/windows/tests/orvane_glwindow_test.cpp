@@ -196,9 +196,19 @@ TEST(GuiGlWindow, FullScreenRebuildsOnlyWhereTheWindowFlagsDiffer)
         for (const std::string &h : win.heard)
             if (h == "block" || h == "dest_closing" || h == "unblock") blocking.push_back(h);
         EXPECT_EQ(blocking, c.entering);
+        // The window covers the display while full screen and comes back after.
+        int64_t screen[4] = {0, 0, 0, 0};
+        tzl_object_method(win.w, S("getfsrect"), screen);
+        EXPECT_TRUE(ruvtest::run_loop_until([&] {
+            return win.longs("size", 2) == std::vector<long>{(long)screen[2], (long)screen[3]};
+        }));
         tzl_attr_setlong(win.w, S("fullscreen"), 0);
         ruvtest::run_loop(50);
         EXPECT_EQ(tzl_attr_getlong(win.w, S("fullscreen")), 0);
+        EXPECT_TRUE(ruvtest::run_loop_until([&] {
+            return win.longs("rect", 4) == std::vector<long>{100, 100, 420, 340};
+        })) << win.longs("rect", 4)[0]
+            << " " << win.longs("rect", 4)[2];
         // The window itself leaving full screen tells its observers.
         win.w->fullscreen = 1;
         tzl_object_method(win.w, S("notify"), S("x"), S("fullscreen_exited"), nullptr, nullptr);
