@@ -238,6 +238,18 @@ void view_savewindow(patcherview *x, void *p, symbol *s)
     if (x->holder && zgetfn(x->holder, S("savewindow"))) object_method(x->holder, S("savewindow"), p, s);
 }
 
+// The view's window went into full screen or out of it by itself: the view's clients
+// (an object drawing into the view, say) are told.
+void view_fullscreen_entered(patcherview *x)
+{
+    object_notify(x, S("fullscreen_entered"), nullptr);
+}
+
+void view_fullscreen_exited(patcherview *x)
+{
+    object_notify(x, S("fullscreen_exited"), nullptr);
+}
+
 void add(ruvclass *c, void *fn, const char *name)
 {
     class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
@@ -361,6 +373,8 @@ void patcherview_register_show_methods(ruvclass *c)
     class_addmethod(c, reinterpret_cast<method>(view_recreate_invis), "recreate_invis", 0);
     class_addmethod(c, reinterpret_cast<method>(view_window), "window", atomtype_gimme, 0);
     add(c, reinterpret_cast<void *>(view_fullscreen), "fullscreen");
+    add(c, reinterpret_cast<void *>(view_fullscreen_entered), "fullscreen_entered");
+    add(c, reinterpret_cast<void *>(view_fullscreen_exited), "fullscreen_exited");
     add(c, reinterpret_cast<void *>(view_topmost), "topmost");
     add(c, reinterpret_cast<void *>(view_savewindow), "savewindow");
     add(c, reinterpret_cast<void *>(+[](patcherview *, object *o) { patcherview_set_eventcontextparam(o); }),

@@ -11,6 +11,7 @@
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jgraphics_types.h"
@@ -88,13 +89,100 @@ const int64_t *rectToUse(tzl_gl_window *window)
     return window->fullscreen ? window->fullscreen_rect : window->saved_rect;
 }
 
-// Attaches the window to an object of the kernel; one that cannot be attached by
-// pointer is registered under a name of its own first.
+// --- the listener: a kernel object standing for the GL window ---
+
+struct Listener {
+    object ob;
+    tzl_gl_window *window;
+};
+
+ruvclass *g_listener_class = nullptr;
+
+void *listener_notify(Listener *x, symbol *s, symbol *msg, void *sender, void *data)
+{
+    if (x->window) tzl_object_method(x->window, S("notify"), s, msg, sender, data);
+    return nullptr;
+}
+
+template <typename Fn>
+Fn windowMethod(Listener *x, const char *selector)
+{
+    return x->window ? reinterpret_cast<Fn>(tzl_object_getmethod(x->window, S(selector))) : nullptr;
+}
+
+// The view's calls, in its argument order, onto the GL window's.
+using MouseFn = void *(*)(void *, void *, long, double, double);
+template <const char *Selector>
+void listener_mouse(Listener *x, object *view, double px, double py, long modifiers)
+{
+    if (auto fn = windowMethod<MouseFn>(x, Selector)) fn(x->window, view, modifiers, px, py);
+}
+
+void listener_mousewheel(Listener *x, object *view, double px, double py, long modifiers, double dx,
+                         double dy)
+{
+    using WheelFn = void *(*)(void *, void *, long, double, double, double, double);
+    if (auto fn = windowMethod<WheelFn>(x, "mousewheel")) fn(x->window, view, modifiers, px, py, dx, dy);
+}
+
+using KeyFn = void *(*)(void *, void *, long, long, long);
+long listener_key(Listener *x, object *view, long code, long modifiers, long text)
+{
+    if (auto fn = windowMethod<KeyFn>(x, "key")) fn(x->window, view, code, modifiers, text);
+    return 0;
+}
+
+long listener_keyup(Listener *x, object *view, long code, long modifiers, long text)
+{
+    if (auto fn = windowMethod<KeyFn>(x, "keyup")) fn(x->window, view, code, modifiers, text);
+    return 0;
+}
+
+constexpr char kMousemove[] = "mousemove", kMouseenter[] = "mouseenter", kMousedown[] = "mousedown",
+               kMouseleave[] = "mouseleave", kMousedrag[] = "mousedrag", kMouseup[] = "mouseup";
+
+ruvclass *listenerClass()
+{
+    if (g_listener_class) return g_listener_class;
+    ruvclass *c = class_new("tzl_gl_window_listener", nullptr, nullptr, (long)sizeof(Listener), nullptr, 0);
+    if (!c) return nullptr;
+    class_addmethod(c, M(listener_notify), "notify", atomtype_cant, 0);
+    class_addmethod(c, M(listener_key), "key", atomtype_cant, 0);
+    class_addmethod(c, M(listener_keyup), "keyup", atomtype_cant, 0);
+    class_addmethod(c, M(listener_mouse<kMousemove>), kMousemove, atomtype_cant, 0);
+    class_addmethod(c, M(listener_mouse<kMouseenter>), kMouseenter, atomtype_cant, 0);
+    class_addmethod(c, M(listener_mouse<kMousedown>), kMousedown, atomtype_cant, 0);
+    class_addmethod(c, M(listener_mouse<kMouseleave>), kMouseleave, atomtype_cant, 0);
+    class_addmethod(c, M(listener_mouse<kMousedrag>), kMousedrag, atomtype_cant, 0);
+    class_addmethod(c, M(listener_mouse<kMouseup>), kMouseup, atomtype_cant, 0);
+    class_addmethod(c, M(listener_mousewheel), "mousewheel", atomtype_cant, 0);
+    class_register(S("nobox"), c);
+    g_listener_class = c;
+    return c;
+}
+
+object *listenerOf(tzl_gl_window *window)
+{
+    tzl_gl_window_impl *p = impl(window);
+    if (!p) return nullptr;
+    if (!p->listener) {
+        ruvclass *c = listenerClass();
+        auto *l = c ? static_cast<Listener *>(object_alloc(c)) : nullptr;
+        if (l) l->window = window;
+        p->listener = reinterpret_cast<object *>(l);
+    }
+    return p->listener;
+}
+
+// Attaches the window (through its listener) to an object of the kernel; one that
+// cannot be attached by pointer is registered under a name of its own first.
 void attachTo(tzl_gl_window *window, object *x)
 {
-    if (object_attach_byptr(window, x) == 0) return;
+    object *client = listenerOf(window);
+    if (!client) return;
+    if (object_attach_byptr(client, x) == 0) return;
     object_register(S("nobox"), symbol_unique(), x);
-    object_attach_byptr(window, x);
+    object_attach_byptr(client, x);
 }
 
 object *makePatcher(tzl_gl_window *window)
@@ -218,6 +306,8 @@ long tzl_gl_window_impl_destroy(tzl_gl_window *window)
     p->display_box = nullptr;
     if (p->patcher) object_free(p->patcher);
     p->patcher = nullptr;
+    if (p->listener) object_free(p->listener);
+    p->listener = nullptr;
     return 0;
 }
 
@@ -226,8 +316,8 @@ long tzl_window_listentoview(tzl_gl_window *window)
     object *view = firstView(window);
     if (!view) return 0;
     attachTo(window, view);
-    object_method(view, S("addmouselistener"), window);
-    object_attr_setobj(view, S("keydelegate"), window);
+    object_method(view, S("addmouselistener"), listenerOf(window));
+    object_attr_setobj(view, S("keydelegate"), listenerOf(window));
     object_attr_setobj(view, S("owner"), impl(window));
     return 0;
 }

@@ -42,6 +42,10 @@ typedef struct _tzl_gl_window_impl {
     object ob;
     object *patcher;
     object *display_box;
+    // The kernel object that the patcher and its view tell and call: engine objects are
+    // not the kernel's, so it passes their notifications, mouse and key calls on to the
+    // GL window.
+    object *listener;
 } tzl_gl_window_impl;
 
 long tzl_gl_window_init(void);

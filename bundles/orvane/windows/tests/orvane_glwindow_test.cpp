@@ -18,6 +18,7 @@
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/dispatch.h"
 #include "ruv/jgraphics_types.h"
 #include "ruv/jmouse.h"
 #include "ruv/jpatcher_api.h"
@@ -71,6 +72,8 @@ struct GlWindow {
 
     explicit GlWindow(const char *name, long visible = 1, bool withArguments = true)
     {
+        // As the engine's start leaves the kernel: messages reach engine objects.
+        tzl_engine_bind();
         jpatcher_api_init();
         tzl_gl_window_init();
         atom a[2];
@@ -209,13 +212,15 @@ TEST(GuiGlWindow, FullScreenRebuildsOnlyWhereTheWindowFlagsDiffer)
             return win.longs("rect", 4) == std::vector<long>{100, 100, 420, 340};
         })) << win.longs("rect", 4)[0]
             << " " << win.longs("rect", 4)[2];
-        // The window itself leaving full screen tells its observers.
-        win.w->fullscreen = 1;
-        tzl_object_method(win.w, S("notify"), S("x"), S("fullscreen_exited"), nullptr, nullptr);
-        EXPECT_EQ(tzl_attr_getlong(win.w, S("fullscreen")), 0);
-        tzl_object_method(win.w, S("notify"), S("x"), S("fullscreen_entered"), nullptr, nullptr);
-        EXPECT_EQ(win.w->fullscreen, 1);
-        win.w->fullscreen = 0;
+        // The system taking the window out of full screen by itself: the attribute
+        // follows.
+        tzl_attr_setlong(win.w, S("fullscreen"), 1);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] { return win.longs("size", 2)[0] == (long)screen[2]; }));
+        atom off;
+        atom_setlong(&off, 0);
+        object_method_typed(win.patcher(), S("fullscreen"), 1, &off, nullptr);
+
+        EXPECT_TRUE(ruvtest::run_loop_until([&] { return tzl_attr_getlong(win.w, S("fullscreen")) == 0; }));
     }
 }
 
@@ -224,13 +229,18 @@ TEST(GuiGlWindow, EventsReachTheViewWithItsModifierWord)
     GlWindow win("glw_events");
     ASSERT_NE(win.w, nullptr);
     // The kernel's flags: 1 command, 2 shift, 4 control, 8 option, 256 caps lock.
-    tzl_object_method(win.w, S("key"), nullptr, (void *)65, (void *)(2 | 256), (void *)'A');
+    // Called as the patcher view calls its key delegate and its mouse listeners.
+    object *view = jpatcher_get_firstview(win.patcher());
+    object *delegate = static_cast<object *>(object_attr_getobj(view, S("keydelegate")));
+    ASSERT_NE(delegate, nullptr);
+    using KeyFn = long (*)(object *, object *, long, long, long);
+    reinterpret_cast<KeyFn>(zgetfn(delegate, S("key")))(delegate, view, 65, 2 | 256, 'A');
     EXPECT_EQ(modifierAtoms(win.w->view->key_record), (std::vector<long>{0, 2, 4, 0, 0}));
     EXPECT_EQ(win.w->view->key_record.kind, S("keydown"));
-    tzl_object_method(win.w, S("keyup"), nullptr, (void *)65, (void *)0, (void *)'A');
+    reinterpret_cast<KeyFn>(zgetfn(delegate, S("keyup")))(delegate, view, 65, 0, 'A');
     EXPECT_EQ(win.w->view->key_record.kind, S("keyup"));
 
-    using MouseFn = void *(*)(void *, void *, long, double, double);
+    using MouseFn = void (*)(object *, object *, double, double, long);
     struct Case {
         const char *event;
         long flags;
@@ -247,9 +257,9 @@ TEST(GuiGlWindow, EventsReachTheViewWithItsModifierWord)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.event);
-        auto fn = reinterpret_cast<MouseFn>(tzl_object_getmethod(win.w, S(c.event)));
+        auto fn = reinterpret_cast<MouseFn>(zgetfn(delegate, S(c.event)));
         ASSERT_NE(fn, nullptr);
-        EXPECT_EQ(fn(win.w, nullptr, c.flags, 12.9, -3.7), nullptr);
+        fn(delegate, view, 12.9, -3.7, c.flags);
         const tzl_gl_event_record &r = win.w->view->mouse_record;
         EXPECT_EQ(r.kind, S(c.kind));
         EXPECT_EQ(atom_getlong(&r.atoms[0]), 12);
