@@ -2,6 +2,8 @@
 // objects; objects made by class name, found by registered name, with attached
 // clients told by notify; attribute reads and writes through getters and setters; and
 // calls of deferred methods from other threads moved to the main thread.
+// This file defines the variadic forms, so it sees them.
+#define TAZZLE_VARIADIC_FORMS
 #include "platform/tazzle/tazzleapi.h"
 
 #include <cstdarg>
@@ -331,6 +333,17 @@ void *tzl_object_alloc(t_tzl_class *c)
 
 void *tzl_object_new(symbol *classname, ...)
 {
+    va_list ap;
+    va_start(ap, classname);
+    void *a[8];
+    for (void *&p : a) p = va_arg(ap, void *);
+    va_end(ap);
+    return tzl_object_new_imp(classname, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+void *tzl_object_new_imp(symbol *classname, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7,
+                         void *a8)
+{
     t_tzl_class *c = tzl_class_findbyname(classname);
     if (!c) {
         tazzle_internal::unknown_class(classname);
@@ -338,11 +351,7 @@ void *tzl_object_new(symbol *classname, ...)
         if (!c) return nullptr;
     }
     if (!c->mnew) return tzl_object_alloc(c);
-    va_list ap;
-    va_start(ap, classname);
-    void *a[8];
-    for (void *&p : a) p = va_arg(ap, void *);
-    va_end(ap);
+    void *const a[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
     if (c->argtype == TZL_NEW_ATOMS)
         return reinterpret_cast<NewAtoms>(c->mnew)((long)(intptr_t)a[0], static_cast<atom *>(a[1]));
     return reinterpret_cast<New8>(c->mnew)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
@@ -371,14 +380,21 @@ symbol *tzl_object_classname(void *x)
 
 void *tzl_object_method(void *x, symbol *s, ...)
 {
-    void *target = nullptr;
-    const _tzl_class::Method *m = find_method(x, s, &target);
-    if (!m) return nullptr;
     va_list ap;
     va_start(ap, s);
     void *a[8];
     for (void *&p : a) p = va_arg(ap, void *);
     va_end(ap);
+    return tzl_object_method_imp(x, s, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+void *tzl_object_method_imp(void *x, symbol *s, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7,
+                            void *a8)
+{
+    void *target = nullptr;
+    const _tzl_class::Method *m = find_method(x, s, &target);
+    if (!m) return nullptr;
+    void *const a[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
     if (is_atom_list_type(m->type)) {
         call_atoms(target, s, *m, (long)(intptr_t)a[0], static_cast<atom *>(a[1]));
         return nullptr;
@@ -495,7 +511,7 @@ ruv_err tzl_object_notify(void *x, symbol *msg, void *data)
     static symbol *const notify = gensym("notify");
     for (void *client : clients) {
         if (tzl_object_is(client))
-            tzl_object_method(client, notify, name, msg, x, data);
+            tzl_object_method_imp(client, notify, name, msg, x, data, nullptr, nullptr, nullptr, nullptr);
         else
             object_method(client, notify, name, msg, x, data);
     }

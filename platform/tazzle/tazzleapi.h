@@ -93,11 +93,23 @@ TAZZLE_API void *tzl_class_attr_get(t_tzl_class *c, symbol *name);
 TAZZLE_API symbol *tzl_class_name(t_tzl_class *c);
 
 TAZZLE_API void *tzl_object_alloc(t_tzl_class *c);
+// Objects are made and sent messages with up to eight pointer-sized arguments. The
+// exported variadic forms read all eight, so code of this tree calls the padded forms
+// below, which pass the missing ones as 0; the variadic ones are declared only where
+// TAZZLE_VARIADIC_FORMS is defined (the engine itself, and code that needs their address).
+TAZZLE_API void *tzl_object_new_imp(symbol *classname, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6,
+                                    void *a7, void *a8);
+#ifdef TAZZLE_VARIADIC_FORMS
 TAZZLE_API void *tzl_object_new(symbol *classname, ...);
+#endif
 TAZZLE_API ruv_err tzl_object_free(void *x);
 TAZZLE_API int tzl_object_is(void *x);
 TAZZLE_API symbol *tzl_object_classname(void *x);
+TAZZLE_API void *tzl_object_method_imp(void *x, symbol *s, void *a1, void *a2, void *a3, void *a4, void *a5,
+                                       void *a6, void *a7, void *a8);
+#ifdef TAZZLE_VARIADIC_FORMS
 TAZZLE_API void *tzl_object_method(void *x, symbol *s, ...);
+#endif
 TAZZLE_API method tzl_object_getmethod(void *x, symbol *s);
 TAZZLE_API ruv_err tzl_object_method_typed(void *x, symbol *s, long argc, atom *argv, atom *rv);
 TAZZLE_API void *tzl_object_register(void *x, symbol *name);
@@ -134,3 +146,23 @@ TAZZLE_API void tzl_matrix_conv_info_default(t_tzl_matrix_conv_info *conv);
 TAZZLE_API object *tzl_engine_bind(void);
 // Lets the next unknown class name start GL again (tests).
 TAZZLE_API void tzl_gl_start_reset(void);
+
+#ifndef TAZZLE_VARIADIC_FORMS
+#include "ruv/words.h"
+
+template <typename... A>
+inline void *tzl_object_new(symbol *classname, A... a)
+{
+    static_assert(sizeof...(A) <= 8, "at most eight arguments");
+    void *w[8] = {ruv_words::to_word(a)...};
+    return tzl_object_new_imp(classname, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+}
+
+template <typename... A>
+inline void *tzl_object_method(void *x, symbol *s, A... a)
+{
+    static_assert(sizeof...(A) <= 8, "at most eight arguments");
+    void *w[8] = {ruv_words::to_word(a)...};
+    return tzl_object_method_imp(x, s, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+}
+#endif

@@ -95,13 +95,19 @@ dictionary *build_info()
     if (!d) return nullptr;
     orvanestatus_check_externs();
     if (!orvanestatus_tazzle_weaklink()) return d;
-    void *window = s_link.object_new(sym("tzl_window"), name, 0L);
-    void *info = s_link.object_new(sym("tzl_gl_info"), name);
+    // The bound forms read eight arguments: the unused ones go as 0.
+    void *const o = nullptr;
+    // The matrix window is made from atoms: its name, and 0 to keep it hidden.
+    atom args[2];
+    atom_setsym(&args[0], name);
+    atom_setlong(&args[1], 0);
+    void *window = s_link.object_new(sym("tzl_window"), reinterpret_cast<void *>(2L), args, o, o, o, o, o, o);
+    void *info = s_link.object_new(sym("tzl_gl_info"), name, o, o, o, o, o, o, o);
     if (window) {
-        s_link.object_method(window, sym("make"));
+        s_link.object_method(window, sym("make"), o, o, o, o, o, o, o, o);
         object_attr_setlong(window, sym("doublebuffer"), 0);
     }
-    if (info) s_link.object_method(info, sym("query_renderers"), d);
+    if (info) s_link.object_method(info, sym("query_renderers"), d, o, o, o, o, o, o, o);
     if (window) s_link.object_free(window);
     if (info) s_link.object_free(info);
     return d;

@@ -101,7 +101,7 @@ TEST(GlStatus, TheEnginesLibraryComesOnlyFromThisInstallationsFrameworksFolder)
     void *library = framework_load("TazzleAPI");
     ASSERT_NE(library, nullptr);
     // The very library the bundle runs with.
-    EXPECT_EQ(dlsym(library, "tzl_object_new"), reinterpret_cast<void *>(&tzl_object_new));
+    EXPECT_EQ(dlsym(library, "tzl_object_new"), dlsym(RTLD_DEFAULT, "tzl_object_new"));
     EXPECT_EQ(tzl_link(library), 0);
     dlclose(library);
     for (const char *name : {"", "../frameworks/TazzleAPI", "/tmp/TazzleAPI", "NoSuchFramework"})
