@@ -171,6 +171,11 @@ ruv_err attr_set_now(void *x, Attr *a, long ac, atom *av)
     return a->set ? a->set(x, a, ac, av) : default_set(x, a, ac, av);
 }
 
+void *offset_attr_new(symbol *name, symbol *type, long flags, method get, method set, long offset)
+{
+    return attr_new(name, type, flags, get, set, offset);
+}
+
 void init_attribute_classes()
 {
     g_attr_class =

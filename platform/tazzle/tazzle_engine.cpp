@@ -19,6 +19,7 @@
 namespace tazzle_internal {
 void init_attribute_classes();
 void init_matrix_class();
+void init_anim_node_class();
 }  // namespace tazzle_internal
 
 namespace {
@@ -128,6 +129,7 @@ void init_builtin_classes()
 {
     init_attribute_classes();
     init_matrix_class();
+    init_anim_node_class();
 }
 
 void unknown_class(symbol *name)

@@ -28,6 +28,9 @@ ruv_err attr_set_now(void *x, Attr *a, long ac, atom *av);
 void unknown_class(symbol *name);
 // Loads the GL bundle if need be and runs its start-up, once a process.
 void start_gl();
+// An attribute of class "tzl_attr_offset", for classes built while the engine starts
+// (when tzl_object_new cannot be reached yet).
+void *offset_attr_new(symbol *name, symbol *type, long flags, method get, method set, long offset);
 void init_builtin_classes();
 
 }  // namespace tazzle_internal

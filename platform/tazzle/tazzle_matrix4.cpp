@@ -155,3 +155,173 @@ TAZZLE_API void tzl_mat4_ortho_view(float *m, float angle, float aspect, float n
 }
 
 }  // extern "C"
+
+extern "C" {
+
+TAZZLE_API void tzl_quat_identity(float *q)
+{
+    q[0] = q[1] = q[2] = 0.0f;
+    q[3] = 1.0f;
+}
+
+TAZZLE_API void tzl_quat_mult(float *result, const float *a, const float *b)
+{
+    const float x = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
+    const float y = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
+    const float z = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
+    const float w = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
+    result[0] = x;
+    result[1] = y;
+    result[2] = z;
+    result[3] = w;
+}
+
+TAZZLE_API void tzl_quat_normalize(float *q)
+{
+    const float length = sqrtf(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (!(length > 0.0f) || !isfinite(length)) {
+        tzl_quat_identity(q);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) q[i] /= length;
+}
+
+TAZZLE_API void tzl_quat_from_angle_axis(float *q, float degrees, const float *axis)
+{
+    float unit[3];
+    if (tzl_vec3_normalize(unit, axis) == 0.0f) {
+        tzl_quat_identity(q);
+        return;
+    }
+    const float half = 0.5f * degrees * kDegreesToRadians;
+    const float s = sinf(half);
+    q[0] = unit[0] * s;
+    q[1] = unit[1] * s;
+    q[2] = unit[2] * s;
+    q[3] = cosf(half);
+}
+
+TAZZLE_API void tzl_quat_to_angle_axis(const float *q, float *degrees, float *axis)
+{
+    float u[4] = {q[0], q[1], q[2], q[3]};
+    tzl_quat_normalize(u);
+    const float s = sqrtf(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (s < 1e-6f) {
+        *degrees = 0.0f;
+        axis[0] = axis[1] = 0.0f;
+        axis[2] = 1.0f;
+        return;
+    }
+    *degrees = 2.0f * atan2f(s, u[3]) / kDegreesToRadians;
+    for (int i = 0; i < 3; ++i) axis[i] = u[i] / s;
+}
+
+TAZZLE_API void tzl_quat_from_euler(float *q, const float *degrees, const char *order)
+{
+    static const float kAxes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    int axes[3] = {0, 1, 2};
+    bool valid = order && strlen(order) == 3;
+    for (int i = 0; valid && i < 3; ++i) {
+        axes[i] = order[i] - 'x';
+        valid = axes[i] >= 0 && axes[i] <= 2;
+        for (int j = 0; valid && j < i; ++j) valid = axes[j] != axes[i];
+    }
+    if (!valid) axes[0] = 0, axes[1] = 1, axes[2] = 2;
+    tzl_quat_identity(q);
+    for (int axis : axes) {
+        float step[4];
+        tzl_quat_from_angle_axis(step, degrees[axis], kAxes[axis]);
+        tzl_quat_mult(q, step, q);
+    }
+}
+
+TAZZLE_API void tzl_quat_rotate_vec3(float *out, const float *q, const float *v)
+{
+    // v + 2w (u × v) + 2 u × (u × v), u the vector part of q.
+    float t[3], ut[3];
+    cross(t, q, v);
+    for (float &c : t) c *= 2.0f;
+    cross(ut, q, t);
+    for (int i = 0; i < 3; ++i) out[i] = v[i] + q[3] * t[i] + ut[i];
+}
+
+TAZZLE_API void tzl_quat_from_to(float *q, const float *from, const float *to)
+{
+    float a[3], b[3];
+    if (tzl_vec3_normalize(a, from) == 0.0f || tzl_vec3_normalize(b, to) == 0.0f) {
+        tzl_quat_identity(q);
+        return;
+    }
+    const float d = dot(a, b);
+    if (d < -0.999999f) {
+        // Opposite directions: half a turn about any axis across `from`.
+        float axis[3];
+        const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        cross(axis, fabsf(a[0]) < 0.9f ? x : y, a);
+        tzl_quat_from_angle_axis(q, 180.0f, axis);
+        return;
+    }
+    cross(q, a, b);
+    q[3] = 1.0f + d;
+    tzl_quat_normalize(q);
+}
+
+TAZZLE_API void tzl_quat_from_back_up(float *q, const float *back, const float *up)
+{
+    float z[3], x[3], y[3];
+    if (tzl_vec3_normalize(z, back) == 0.0f) {
+        tzl_quat_identity(q);
+        return;
+    }
+    cross(x, up, z);
+    if (tzl_vec3_normalize(x, x) < 1e-6f) {
+        const float other[3] = {fabsf(z[1]) < 0.9f ? 0.0f : 1.0f, fabsf(z[1]) < 0.9f ? 1.0f : 0.0f, 0.0f};
+        cross(x, other, z);
+        tzl_vec3_normalize(x, x);
+    }
+    cross(y, z, x);
+    // The quaternion of the rotation whose columns are x, y and z.
+    const float trace = x[0] + y[1] + z[2];
+    if (trace > 0.0f) {
+        const float s = 2.0f * sqrtf(trace + 1.0f);
+        q[3] = 0.25f * s;
+        q[0] = (y[2] - z[1]) / s;
+        q[1] = (z[0] - x[2]) / s;
+        q[2] = (x[1] - y[0]) / s;
+    } else if (x[0] > y[1] && x[0] > z[2]) {
+        const float s = 2.0f * sqrtf(1.0f + x[0] - y[1] - z[2]);
+        q[3] = (y[2] - z[1]) / s;
+        q[0] = 0.25f * s;
+        q[1] = (y[0] + x[1]) / s;
+        q[2] = (z[0] + x[2]) / s;
+    } else if (y[1] > z[2]) {
+        const float s = 2.0f * sqrtf(1.0f + y[1] - x[0] - z[2]);
+        q[3] = (z[0] - x[2]) / s;
+        q[0] = (y[0] + x[1]) / s;
+        q[1] = 0.25f * s;
+        q[2] = (z[1] + y[2]) / s;
+    } else {
+        const float s = 2.0f * sqrtf(1.0f + z[2] - x[0] - y[1]);
+        q[3] = (x[1] - y[0]) / s;
+        q[0] = (z[0] + x[2]) / s;
+        q[1] = (z[1] + y[2]) / s;
+        q[2] = 0.25f * s;
+    }
+    tzl_quat_normalize(q);
+}
+
+TAZZLE_API void tzl_mat4_set_quat(float *m, const float *q)
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    at(m, 0, 0) = 1 - 2 * (y * y + z * z);
+    at(m, 0, 1) = 2 * (x * y - z * w);
+    at(m, 0, 2) = 2 * (x * z + y * w);
+    at(m, 1, 0) = 2 * (x * y + z * w);
+    at(m, 1, 1) = 1 - 2 * (x * x + z * z);
+    at(m, 1, 2) = 2 * (y * z - x * w);
+    at(m, 2, 0) = 2 * (x * z - y * w);
+    at(m, 2, 1) = 2 * (y * z + x * w);
+    at(m, 2, 2) = 1 - 2 * (x * x + y * y);
+}
+
+}  // extern "C"

@@ -33,3 +33,30 @@ TAZZLE_API void tzl_mat4_ortho_view(float *m, float angle, float aspect, float n
 // out = v scaled to unit length (out may be v); a zero vector stays zero. Answers the
 // length v had.
 TAZZLE_API float tzl_vec3_normalize(float *out, const float *v);
+
+// Quaternions of 4 floats x y z w (w the real part); the identity is 0 0 0 1.
+TAZZLE_API void tzl_quat_identity(float *q);
+// result = a · b (b's rotation applied first). The result may be either operand.
+TAZZLE_API void tzl_quat_mult(float *result, const float *a, const float *b);
+// q scaled to unit length; a zero quaternion becomes the identity.
+TAZZLE_API void tzl_quat_normalize(float *q);
+// The rotation by `degrees` about `axis` (any length); a zero axis gives the identity.
+TAZZLE_API void tzl_quat_from_angle_axis(float *q, float degrees, const float *axis);
+// The angle in degrees (0 to 360) and the unit axis of q; the identity answers 0 about
+// 0 0 1.
+TAZZLE_API void tzl_quat_to_angle_axis(const float *q, float *degrees, float *axis);
+// The rotation by the angles (degrees) about x, y and z taken in `order` (three letters
+// naming the axes, first applied first, such as "xyz" or "zyx"; anything else is read as
+// "xyz").
+TAZZLE_API void tzl_quat_from_euler(float *q, const float *degrees, const char *order);
+// out = v turned by q (out may be v).
+TAZZLE_API void tzl_quat_rotate_vec3(float *out, const float *q, const float *v);
+// The shortest rotation turning direction `from` into direction `to`; a zero direction
+// gives the identity.
+TAZZLE_API void tzl_quat_from_to(float *q, const float *from, const float *to);
+// The orientation whose z axis points along `back` and whose y axis lies in the plane of
+// `back` and `up` (an up parallel to back is replaced by another axis); a zero back gives
+// the identity.
+TAZZLE_API void tzl_quat_from_back_up(float *q, const float *back, const float *up);
+// Sets the upper 3 × 3 of m to the rotation of the unit quaternion q; the rest stays.
+TAZZLE_API void tzl_mat4_set_quat(float *m, const float *q);
