@@ -218,56 +218,54 @@ Node *self(void *x)
 
 symbol *attr_name(void *attr)
 {
-    return static_cast<symbol *>(tzl_object_method(attr, gensym("getname")));
+    return static_cast<tazzle_internal::Attr *>(attr)->name;
 }
 
-// Getters of the stored vectors and of the world values (which update first).
+// The node's field that an attribute stands for.
+template <typename T>
+T *field_of(void *o, void *attr)
+{
+    return reinterpret_cast<T *>(static_cast<char *>(o) + static_cast<tazzle_internal::Attr *>(attr)->offset);
+}
+
+// Getters of the stored vectors and of the world values (which update first); `rotate`
+// and `direction` are derived from the orientation.
 ruv_err vector_get(void *o, void *attr, long *ac, atom **av)
 {
     Node *x = self(o);
-    const char *s = attr_name(attr)->name;
-    float angle_axis[4];
-    if (!strncmp(s, "world", 5)) update(x, false);
-    if (!strcmp(s, "position")) return put_floats(ac, av, x->position, 3);
-    if (!strcmp(s, "anchor")) return put_floats(ac, av, x->anchor, 3);
-    if (!strcmp(s, "quat")) return put_floats(ac, av, x->quat, 4);
-    if (!strcmp(s, "rotatexyz")) return put_floats(ac, av, x->rotatexyz, 3);
-    if (!strcmp(s, "scale")) return put_floats(ac, av, x->scale, 3);
-    if (!strcmp(s, "lookat")) return put_floats(ac, av, x->lookat, 3);
-    if (!strcmp(s, "up")) return put_floats(ac, av, x->up, 3);
-    if (!strcmp(s, "worldpos")) return put_floats(ac, av, x->worldpos, 3);
-    if (!strcmp(s, "worldquat")) return put_floats(ac, av, x->worldquat, 4);
-    if (!strcmp(s, "worldscale")) return put_floats(ac, av, x->worldscale, 3);
-    if (!strcmp(s, "worlddir")) return put_floats(ac, av, x->worlddir, 3);
-    if (!strcmp(s, "worldtransform")) return put_floats(ac, av, x->worldtransform, 16);
-    if (!strcmp(s, "rotate")) {
+    symbol *s = attr_name(attr);
+    if (!strncmp(s->name, "world", 5)) update(x, false);
+    if (s == gensym("rotate")) {
+        float angle_axis[4];
         tzl_quat_to_angle_axis(x->quat, angle_axis, angle_axis + 1);
         return put_floats(ac, av, angle_axis, 4);
     }
-    float direction[3];
-    tzl_quat_rotate_vec3(direction, x->quat, kForward);
-    return put_floats(ac, av, direction, 3);  // "direction"
+    if (s == gensym("direction")) {
+        float direction[3];
+        tzl_quat_rotate_vec3(direction, x->quat, kForward);
+        return put_floats(ac, av, direction, 3);
+    }
+    const long n = s == gensym("worldtransform")                  ? 16
+                   : s == gensym("quat") || s == gensym("worldquat") ? 4
+                                                                     : 3;
+    return put_floats(ac, av, field_of<float>(o, attr), n);
 }
 
-ruv_err position_set(void *o, void *, long ac, atom *av)
+// The points: position, anchor, lookat (which turns the node at once) and up (missing
+// parts 0, or 0 1 0 for up).
+ruv_err point_set(void *o, void *attr, long ac, atom *av)
 {
     Node *x = self(o);
-    float v[3] = {0, 0, 0};
-    if (!read_numbers(x, "position", ac, av, 3, v)) return TZL_ERR_GENERIC;
-    std::copy(v, v + 3, x->position);
+    symbol *s = attr_name(attr);
+    float *field = field_of<float>(o, attr);
+    float v[3] = {0, field == x->up ? 1.0f : 0.0f, 0};
+    if (!read_numbers(x, s->name, ac, av, 3, v)) return TZL_ERR_GENERIC;
+    std::copy(v, v + 3, field);
+    if (field == x->lookat) face_lookat(x);
     changed(x);
     return 0;
 }
 
-ruv_err anchor_set(void *o, void *, long ac, atom *av)
-{
-    Node *x = self(o);
-    float v[3] = {0, 0, 0};
-    if (!read_numbers(x, "anchor", ac, av, 3, v)) return TZL_ERR_GENERIC;
-    std::copy(v, v + 3, x->anchor);
-    changed(x);
-    return 0;
-}
 
 ruv_err quat_set(void *o, void *, long ac, atom *av)
 {
@@ -328,26 +326,7 @@ ruv_err direction_set(void *o, void *, long ac, atom *av)
     return 0;
 }
 
-ruv_err lookat_set(void *o, void *, long ac, atom *av)
-{
-    Node *x = self(o);
-    float v[3] = {0, 0, 0};
-    if (!read_numbers(x, "lookat", ac, av, 3, v)) return TZL_ERR_GENERIC;
-    std::copy(v, v + 3, x->lookat);
-    face_lookat(x);
-    changed(x);
-    return 0;
-}
 
-ruv_err up_set(void *o, void *, long ac, atom *av)
-{
-    Node *x = self(o);
-    float v[3] = {0, 1, 0};
-    if (!read_numbers(x, "up", ac, av, 3, v)) return TZL_ERR_GENERIC;
-    std::copy(v, v + 3, x->up);
-    changed(x);
-    return 0;
-}
 
 // Switches (tripod, locklook, inherit_*): above 0 stores 1, else 0.
 ruv_err switch_set(void *o, void *attr, long ac, atom *av)
@@ -358,12 +337,7 @@ ruv_err switch_set(void *o, void *attr, long ac, atom *av)
     if (ac < 1) return 0;
     if (!read_numbers(x, s->name, 1, av, 1, &v)) return TZL_ERR_GENERIC;
     const long on = v > 0 ? 1 : 0;
-    long *field = s == gensym("tripod")             ? &x->tripod
-                  : s == gensym("locklook")         ? &x->locklook
-                  : s == gensym("inherit_position") ? &x->inherit_position
-                  : s == gensym("inherit_rotate")   ? &x->inherit_rotate
-                                                    : &x->inherit_scale;
-    *field = on;
+    *field_of<long>(o, attr) = on;
     changed(x);
     return 0;
 }
@@ -609,22 +583,20 @@ void init_anim_node_class()
     add_attr("rotate_order", "symbol", 0, nullptr, as_method(rotate_order_set), offsetof(Node, rotate_order));
     add_attr("matrixoutput", "long", 0, nullptr, nullptr, offsetof(Node, matrixoutput));
     add_attr("anim", "symbol", 0, nullptr, as_method(anim_set), offsetof(Node, anim));
-    add_attr("position", "float32", 0, get, as_method(position_set), offsetof(Node, position));
-    add_attr("anchor", "float32", 0, get, as_method(anchor_set), offsetof(Node, anchor));
+    add_attr("position", "float32", 0, get, as_method(point_set), offsetof(Node, position));
+    add_attr("anchor", "float32", 0, get, as_method(point_set), offsetof(Node, anchor));
     add_attr("quat", "float32", 0, get, as_method(quat_set), offsetof(Node, quat));
     add_attr("rotate", "float32", 0, get, as_method(rotate_set), offsetof(Node, quat));
     add_attr("rotatexyz", "float32", 0, get, as_method(rotatexyz_set), offsetof(Node, rotatexyz));
     add_attr("scale", "float32", 0, get, as_method(scale_set), offsetof(Node, scale));
     add_attr("direction", "float32", 0, get, as_method(direction_set), offsetof(Node, quat));
-    add_attr("lookat", "float32", 0, get, as_method(lookat_set), offsetof(Node, lookat));
-    add_attr("up", "float32", 0, get, as_method(up_set), offsetof(Node, up));
-    for (const char *s : {"tripod", "locklook", "inherit_position", "inherit_rotate", "inherit_scale"})
-        add_attr(s, "long", 0, nullptr, as_method(switch_set),
-                 !strcmp(s, "tripod")             ? offsetof(Node, tripod)
-                 : !strcmp(s, "locklook")         ? offsetof(Node, locklook)
-                 : !strcmp(s, "inherit_position") ? offsetof(Node, inherit_position)
-                 : !strcmp(s, "inherit_rotate")   ? offsetof(Node, inherit_rotate)
-                                                  : offsetof(Node, inherit_scale));
+    add_attr("lookat", "float32", 0, get, as_method(point_set), offsetof(Node, lookat));
+    add_attr("up", "float32", 0, get, as_method(point_set), offsetof(Node, up));
+    add_attr("tripod", "long", 0, nullptr, as_method(switch_set), offsetof(Node, tripod));
+    add_attr("locklook", "long", 0, nullptr, as_method(switch_set), offsetof(Node, locklook));
+    add_attr("inherit_position", "long", 0, nullptr, as_method(switch_set), offsetof(Node, inherit_position));
+    add_attr("inherit_rotate", "long", 0, nullptr, as_method(switch_set), offsetof(Node, inherit_rotate));
+    add_attr("inherit_scale", "long", 0, nullptr, as_method(switch_set), offsetof(Node, inherit_scale));
     add_attr("worldpos", "float32", ro, get, nullptr, offsetof(Node, worldpos));
     add_attr("worldquat", "float32", ro, get, nullptr, offsetof(Node, worldquat));
     add_attr("worldscale", "float32", ro, get, nullptr, offsetof(Node, worldscale));
