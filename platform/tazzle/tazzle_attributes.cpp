@@ -125,10 +125,28 @@ void *attr_array_new(symbol *name, symbol *type, long max, long flags, method ge
                : make_attr(g_attr_array_class, name, type, flags, get, set, offset, max, countoffset, true);
 }
 
-// "getname": the attribute's name, for getters shared by several attributes.
+// "getname": the attribute's name, for getters shared by several attributes; "gettype",
+// "getoffset", "getsize" (the maximum count, 1 for one value) and "getoffsetcount" (the
+// count field, 0 for none), for handlers that keep the field elsewhere.
 void *attr_getname(Attr *a)
 {
     return a->name;
+}
+void *attr_gettype(Attr *a)
+{
+    return a->type;
+}
+void *attr_getoffset(Attr *a)
+{
+    return reinterpret_cast<void *>(a->offset);
+}
+void *attr_getsize(Attr *a)
+{
+    return reinterpret_cast<void *>(a->max);
+}
+void *attr_getoffsetcount(Attr *a)
+{
+    return reinterpret_cast<void *>(a->array ? a->countoffset : 0L);
 }
 
 // Reads up to max atoms of x's attribute s (none when it is missing).
@@ -182,8 +200,18 @@ void init_attribute_classes()
         tzl_class_new("tzl_attr_offset", reinterpret_cast<method>(attr_new), nullptr, sizeof(Attr), 0);
     g_attr_array_class = tzl_class_new("tzl_attr_offset_array", reinterpret_cast<method>(attr_array_new),
                                        nullptr, sizeof(Attr), 0);
-    for (t_tzl_class *c : {g_attr_class, g_attr_array_class})
-        tzl_class_addmethod(c, reinterpret_cast<method>(attr_getname), "getname", (long)TZL_METHOD_PRIVATE, 0L);
+    for (t_tzl_class *c : {g_attr_class, g_attr_array_class}) {
+        tzl_class_addmethod(c, reinterpret_cast<method>(attr_getname), "getname", (long)TZL_METHOD_PRIVATE,
+                            0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(attr_gettype), "gettype", (long)TZL_METHOD_PRIVATE,
+                            0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(attr_getoffset), "getoffset",
+                            (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(attr_getsize), "getsize", (long)TZL_METHOD_PRIVATE,
+                            0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(attr_getoffsetcount), "getoffsetcount",
+                            (long)TZL_METHOD_PRIVATE, 0L);
+    }
     tzl_class_register(g_attr_class);
     tzl_class_register(g_attr_array_class);
 }
@@ -191,6 +219,18 @@ void init_attribute_classes()
 }  // namespace tazzle_internal
 
 extern "C" {
+
+ruv_err tzl_attr_offset_get_at(void *base, void *attr, long *ac, atom **av)
+{
+    Attr *a = base && attr && ac && av ? tazzle_internal::attr_from_object(attr) : nullptr;
+    return a ? default_get(base, a, ac, av) : TZL_ERR_INVALID_PTR;
+}
+
+ruv_err tzl_attr_offset_set_at(void *base, void *attr, long ac, atom *av)
+{
+    Attr *a = base && attr ? tazzle_internal::attr_from_object(attr) : nullptr;
+    return a ? default_set(base, a, ac, av) : TZL_ERR_INVALID_PTR;
+}
 
 long tzl_attr_getlong(void *x, symbol *s)
 {

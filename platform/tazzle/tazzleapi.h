@@ -124,6 +124,11 @@ TAZZLE_API void *tzl_object_attr_get(void *x, symbol *name);
 TAZZLE_API void *tzl_getbytes(long size);
 TAZZLE_API void tzl_freebytes(void *p, long size);
 
+// The default read and write of an offset attribute, on the record at base rather than
+// on the object: for handlers whose fields live in a record the object points to.
+TAZZLE_API ruv_err tzl_attr_offset_get_at(void *base, void *attr, long *ac, atom **av);
+TAZZLE_API ruv_err tzl_attr_offset_set_at(void *base, void *attr, long ac, atom *av);
+
 TAZZLE_API long tzl_attr_getlong(void *x, symbol *s);
 TAZZLE_API double tzl_attr_getfloat(void *x, symbol *s);
 TAZZLE_API symbol *tzl_attr_getsym(void *x, symbol *s);
