@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "bundles/orvane/context/tzl_glcontext.h"
+#include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "ruv/linklist.h"
 
 #ifdef __cplusplus
@@ -21,17 +22,12 @@ enum : long {
     TZL_GL_RENDER_ERASING = 0x100,       // while entering only to erase or to convert coordinates
 };
 
-// What the render object keeps of its 3D-object record for now: the destination name
-// it was made with, whether its destination is implicit, and the patcher of its box.
-typedef struct _tzl_gl_render_ob3d {
-    symbol *drawto;
-    long implicit_context;
-    object *patcher;
-} tzl_gl_render_ob3d;
+// The flag word of the render object's 3D-object set-up.
+#define TZL_GL_RENDER_OB3D_FLAGS 0x83808L
 
 typedef struct _tzl_gl_render {
     object ob;
-    tzl_gl_render_ob3d *ob3d;
+    t_ob3d *ob3d;  // its 3D-object record: the first destination name, implicit state, patcher
     long uicache;
     long dest_dim[2];
     float erase_color[4];
