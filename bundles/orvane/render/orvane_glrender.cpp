@@ -2,6 +2,8 @@
 // view registered under `drawto`, or a matrix of that name drawn into offscreen through
 // a view of its own), the frame (set-up, enter, erase, draw, leave, swap), the
 // notifications of its view and destination, and its list of named textures.
+#include "bundles/orvane/render/tzl_glrender.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -11,14 +13,12 @@
 #include <string>
 
 #include "bundles/orvane/context/tzl_glcontextname.h"
-#include "bundles/orvane/render/tzl_glrender.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
-#include "ruv/sysmem.h"
 
 // Whether GL can be used at all; the bundle's registration provides it.
 extern "C" long tzl_gl_available(void) __attribute__((weak));
@@ -38,8 +38,8 @@ struct Symbols {
     symbol *getoffscreentex, *setoffscreentex, *render_ptr, *dest_changed, *get_mouse_info;
     symbol *shared_context, *allow_hi_res, *freeing, *fsaa, *getfreed, *init;
     symbol *setup, *draw, *close, *update, *release_implicit, *do_ui;
-    symbol *rebuilding, *willfree, *dest_closing, *clearbuffers, *mouseout, *mouseidleout, *mouse, *mouseidle,
-        *disable_shared_context;
+    symbol *rebuilding, *willfree, *dest_closing, *clearbuffers, *mouseout, *mouseidleout, *mouse,
+        *mouseidle, *disable_shared_context;
     symbol *drawto, *name, *rectangle, *wrap, *repeat, *flip, *mode, *stat, *bind, *unbind, *filter, *linear,
         *nearest, *dim, *adapt, *tzl_matrix;
 };
@@ -224,8 +224,7 @@ long setup_getcontext(t_tzl_gl_render *x)
         long freeing = 0;
         if (x->ob3d && x->ob3d->patcher) freeing = as_long(object_method(x->ob3d->patcher, S.getfreed));
         if (x->report_missing && !freeing && !is_empty(x->drawto)) {
-            object_post(nullptr, "tzl.gl.render: couldn't get context for destination %s!",
-                        name_of(x->drawto));
+            object_post(nullptr, "tzl.gl.render: couldn't get context for destination %s!", name_of(x->drawto));
             x->report_missing = 0;
         }
         return kError;
@@ -239,8 +238,7 @@ long setup_getcontext(t_tzl_gl_render *x)
         }
         void *view = tzl_object_new(S.view_class);
         if (!view) {
-            object_error(nullptr, "tzl.gl.render: couldn't make a context view for matrix %s",
-                         name_of(x->drawto));
+            object_error(nullptr, "tzl.gl.render: couldn't make a context view for matrix %s", name_of(x->drawto));
             return kError;
         }
         x->dest_matrix = found;
@@ -325,9 +323,9 @@ ruv_err store_format_value(long *field, long ac, atom *av, bool aux)
     return 0;
 }
 
-#define TZL_RENDER_FORMAT_SETTER(fn, field, aux)                             \
-    ruv_err fn(t_tzl_gl_render *x, void *, long ac, atom *av)                \
-    {                                                                        \
+#define TZL_RENDER_FORMAT_SETTER(fn, field, aux)                       \
+    ruv_err fn(t_tzl_gl_render *x, void *, long ac, atom *av)          \
+    {                                                                  \
         return x ? store_format_value(&x->field, ac, av, aux) : kInvalidPtr; \
     }
 TZL_RENDER_FORMAT_SETTER(set_aux_buffers, pixelformat.aux_buffers, true)
@@ -403,8 +401,8 @@ void add_attributes()
     add_attr("primitive", "symbol", kUserAttr, nullptr, nullptr, RENDER_OFFSET(primitive));
     add_array_attr("point_atten", "float32", 3, RENDER_OFFSET(point_atten));
     add_attr("point_fade", "float32", kUserAttr, nullptr, nullptr, RENDER_OFFSET(point_fade));
-    add_attr("uicache", "long", kUserAttr | TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET | TZL_ATTR_READONLY,
-             nullptr, nullptr, RENDER_OFFSET(uicache));
+    add_attr("uicache", "long", kUserAttr | TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET | TZL_ATTR_READONLY, nullptr,
+             nullptr, RENDER_OFFSET(uicache));
     add_attr("high_res", "long", kUserAttr, nullptr, as_method(set_high_res), RENDER_OFFSET(high_res));
     add_attr("fsaa", "long", kUserAttr, as_method(get_fsaa), as_method(set_fsaa), 0);
     add_attr("aux_buffers", "long", kUserAttr, nullptr, as_method(set_aux_buffers),
@@ -418,10 +416,8 @@ void add_attributes()
     add_attr("copy_texture", "symbol", kUserAttr, nullptr, nullptr, RENDER_OFFSET(copy_texture));
     add_attr("shared_context", "symbol", kUserAttr, nullptr, as_method(set_shared_context),
              RENDER_OFFSET(shared_context));
-    add_attr("draw_buffer", "symbol", kUserAttr, nullptr, as_method(set_draw_buffer),
-             RENDER_OFFSET(draw_buffer));
-    add_attr("erase_mode", "symbol", kUserAttr, nullptr, as_method(set_erase_mode),
-             RENDER_OFFSET(erase_mode));
+    add_attr("draw_buffer", "symbol", kUserAttr, nullptr, as_method(set_draw_buffer), RENDER_OFFSET(draw_buffer));
+    add_attr("erase_mode", "symbol", kUserAttr, nullptr, as_method(set_erase_mode), RENDER_OFFSET(erase_mode));
     add_attr("is_sketch", "long", TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET, nullptr, nullptr,
              RENDER_OFFSET(is_sketch));
     add_attr("hide_implicit", "long", kUserAttr, nullptr, nullptr, RENDER_OFFSET(hide_implicit));
@@ -588,9 +584,8 @@ void *m_texture(t_tzl_gl_render *x, symbol *, long argc, atom *argv)
     }
     symbol *name = atom_getsym(argv);
     if (name == S.tzl_matrix)
-        object_post(nullptr,
-                    "tzl.gl.render: warning: you probably didn't mean for \"tzl_matrix\" to be the "
-                    "texture name.");
+        object_post(nullptr, "tzl.gl.render: warning: you probably didn't mean for \"tzl_matrix\" to be the "
+                             "texture name.");
     tzl_object_method(x->view, S.make_current);
     void *tex = tzl_gl_render_newtexture(x, name);
     if (!tex) return as_ptr(kError);
@@ -643,8 +638,7 @@ void *m_sendtexture(t_tzl_gl_render *x, symbol *, long argc, atom *argv)
     if (argc < 1 || !argv) return nullptr;
     tzl_gl_render_setup(x);
     void *tex = tzl_gl_render_lookuptexture(x, x->current_texture);
-    if (tex && atom_gettype(argv) == atomtype_sym)
-        tzl_object_method_typed(tex, atom_getsym(argv), argc - 1, argv + 1, nullptr);
+    if (tex && atom_gettype(argv) == atomtype_sym) tzl_object_method_typed(tex, atom_getsym(argv), argc - 1, argv + 1, nullptr);
     return nullptr;
 }
 
@@ -723,9 +717,8 @@ long tzl_gl_render_init(void)
     }
     if (g_render_class) return 0;
     intern_symbols();
-    g_render_class =
-        tzl_class_new("tzl_gl_render", as_method(tzl_gl_render_new), as_method(tzl_gl_render_free),
-                      (long)sizeof(t_tzl_gl_render), (long)TZL_NEW_ATOMS, 0L);
+    g_render_class = tzl_class_new("tzl_gl_render", as_method(tzl_gl_render_new), as_method(tzl_gl_render_free),
+                                   (long)sizeof(t_tzl_gl_render), (long)TZL_NEW_ATOMS, 0L);
     if (!g_render_class) return -1;
     // The common 3D attributes, implicit_context among them, read and write the record.
     tzl_ob3d_setup(g_render_class, (long)offsetof(t_tzl_gl_render, ob3d), TZL_GL_RENDER_OB3D_FLAGS);
@@ -792,8 +785,7 @@ t_tzl_gl_render *tzl_gl_render_new(long argc, atom *argv)
     x->implicit_update = 1;
     x->ob3d->drawto[0] = x->drawto;
     x->ob3d->implicit_context = is_empty(x->drawto) ? 1 : 0;
-    const bool postpone =
-        argc > 1 && argv && atom_gettype(argv + 1) == atomtype_long && atom_getlong(argv + 1);
+    const bool postpone = argc > 1 && argv && atom_gettype(argv + 1) == atomtype_long && atom_getlong(argv + 1);
     if (!postpone) fetch_scenegraph(x);
     return x;
 }
@@ -925,8 +917,7 @@ long tzl_gl_render_enter(t_tzl_gl_render *x)
     if (!x || (x->flags & TZL_GL_RENDER_CHANGING)) return kError;
     if (tzl_gl_render_setup(x) || !x->view) return kError;
     if (!x->world_node && ruv_tzl_ob3d_seterrorob) ruv_tzl_ob3d_seterrorob(x);
-    if (void *sg = scenegraph(x))
-        tzl_object_method(sg, S.setup, x, x->dest_dim, as_ptr(x->flags & TZL_GL_RENDER_ERASING));
+    if (void *sg = scenegraph(x)) tzl_object_method(sg, S.setup, x, x->dest_dim, as_ptr(x->flags & TZL_GL_RENDER_ERASING));
     if (x->draw_buffer_mode) glDrawBuffer((GLenum)x->draw_buffer_mode);
     tzl_gl_report_error("enter");
     return 0;

@@ -250,10 +250,8 @@ TEST_F(GuiGlRenderFrame, FramesReachTheSceneGraphOfTheName)
     send("drawclients", 1, &layer);
     send("swap");
     const std::vector<std::string> expected = {"setup 32x24 256",
-                                               "setup 32x24 0",
-                                               "draw render_graph 32x24 0 0",
-                                               "setup 32x24 0",
-                                               "draw render_graph 32x24 1 3",
+                                               "setup 32x24 0", "draw render_graph 32x24 0 0",
+                                               "setup 32x24 0", "draw render_graph 32x24 1 3",
                                                "setup 32x24 0"};
     EXPECT_EQ(graph.heard(), expected);
     EXPECT_EQ(x->drawing, 0);
@@ -377,8 +375,8 @@ void *sketch_leavecontext(Sketch *s)
 
 TEST_F(GuiGlRenderFrame, SketchHoldingTheContextIsAskedToLeaveItFirst)
 {
-    one_method_class(g_sketch_class, "test_sketch", sizeof(Sketch),
-                     reinterpret_cast<method>(sketch_leavecontext), "leavecontext");
+    one_method_class(g_sketch_class, "test_sketch", sizeof(Sketch), reinterpret_cast<method>(sketch_leavecontext),
+                     "leavecontext");
     auto *sketch = static_cast<Sketch *>(tzl_object_new(S("test_sketch")));
     symbol *holder = S("###_t_sketch_###");
     holder->thing = reinterpret_cast<object *>(sketch);
@@ -418,8 +416,7 @@ TEST_F(GuiGlRenderFrame, TextureListMakesFindsFollowsAndDeletesNamedTextures)
     atom taken;
     atom_setsym(&taken, S("render_textures_2"));
     send("texture", 1, &taken);
-    EXPECT_EQ(console.texts(1),
-              std::vector<std::string>{"tzl.gl.render: couldn't create texture render_textures_2!"});
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.render: couldn't create texture render_textures_2!"});
     EXPECT_EQ(linklist_getsize(x->texturelist), 1);
     // Deleting takes it out of the list and frees it; an unknown name is reported.
     send("usetexture", 1, args);
@@ -429,8 +426,7 @@ TEST_F(GuiGlRenderFrame, TextureListMakesFindsFollowsAndDeletesNamedTextures)
     EXPECT_EQ(x->current_texture, S(""));
     console.clear();
     send("deletetexture", 1, args);
-    EXPECT_EQ(console.texts(1),
-              std::vector<std::string>{"tzl.gl.render: can't delete texture named render_tex_a"});
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.render: can't delete texture named render_tex_a"});
     // Textures follow a new destination; the one left is freed with the object, its
     // context current.
     atom second;
@@ -461,9 +457,7 @@ TEST_F(GuiGlRenderFrame, DestinationsFreedUnderTheObjectAreLetGo)
     {
         ConsoleCapture console;
         EXPECT_EQ(tzl_gl_render_erase(x), TZL_ERR_GENERIC);
-        EXPECT_EQ(
-            console.texts(),
-            std::vector<std::string>{"tzl.gl.render: couldn't get context for destination render_closing!"});
+        EXPECT_EQ(console.texts(), std::vector<std::string>{"tzl.gl.render: couldn't get context for destination render_closing!"});
     }
     tzl_object_free(x);
     x = nullptr;
@@ -494,8 +488,8 @@ void *listener_notify(Listener *l, symbol *, symbol *msg, void *, void *)
 
 TEST_F(GuiGlRenderFrame, ANewContextIsAnnouncedToTheObjectsClientsOnce)
 {
-    one_method_class(g_listener_class, "test_listener", sizeof(Listener),
-                     reinterpret_cast<method>(listener_notify), "notify");
+    one_method_class(g_listener_class, "test_listener", sizeof(Listener), reinterpret_cast<method>(listener_notify),
+                     "notify");
     NamedMatrix m("render_announce", 4, 4);
     make("render_announce");
     ASSERT_EQ(tzl_object_method(x, S("register"), S("render_announce_object")), x);

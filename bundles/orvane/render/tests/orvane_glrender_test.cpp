@@ -65,19 +65,16 @@ TEST(GlRenderAttributes, DefaultsOfANewObject)
         const char *name;
         long value;
     };
-    const LongCase longs[] = {{"geom_rows", 0},     {"sync", 1},
-                              {"verbose", 1},       {"uicache", 1},
-                              {"high_res", 0},      {"fsaa", 0},
-                              {"aux_buffers", 0},   {"stereo", 0},
-                              {"quality", 0},       {"doublebuffer", 1},
-                              {"accelerated", 1},   {"is_sketch", 0},
+    const LongCase longs[] = {{"geom_rows", 0},   {"sync", 1},         {"verbose", 1},       {"uicache", 1},
+                              {"high_res", 0},    {"fsaa", 0},         {"aux_buffers", 0},   {"stereo", 0},
+                              {"quality", 0},     {"doublebuffer", 1}, {"accelerated", 1},   {"is_sketch", 0},
                               {"hide_implicit", 0}, {"implicit_context", 1}};
     for (const auto &c : longs) EXPECT_EQ(r.getlong(c.name), c.value) << c.name;
     struct SymCase {
         const char *name;
         const char *value;
     };
-    const SymCase syms[] = {{"drawto", ""},         {"primitive", "tri_grid"},  {"copy_texture", ""},
+    const SymCase syms[] = {{"drawto", ""},       {"primitive", "tri_grid"}, {"copy_texture", ""},
                             {"shared_context", ""}, {"draw_buffer", "default"}, {"erase_mode", "default"}};
     for (const auto &c : syms) EXPECT_EQ(r.getsym(c.name), c.value) << c.name;
     EXPECT_EQ(r.getfloats("erase_color"), (std::vector<float>{0.2f, 0.2f, 0.2f, 1.0f}));
@@ -139,9 +136,9 @@ TEST(GlRenderAttributes, DrawBufferNamesMapToGlBuffersAndOthersAreIgnored)
         const char *name;
         long mode;
     };
-    const Case cases[] = {{"back", 0x0405},       {"front", 0x0404},      {"back_left", 0x0402},
-                          {"back_right", 0x0403}, {"front_left", 0x0400}, {"front_right", 0x0401},
-                          {"left", 0x0406},       {"right", 0x0407},      {"front_and_back", 0x0408},
+    const Case cases[] = {{"back", 0x0405},      {"front", 0x0404},       {"back_left", 0x0402},
+                          {"back_right", 0x0403}, {"front_left", 0x0400},  {"front_right", 0x0401},
+                          {"left", 0x0406},      {"right", 0x0407},       {"front_and_back", 0x0408},
                           {"default", 0}};
     for (const auto &c : cases) {
         tzl_attr_setsym(r.x, gensym("draw_buffer"), gensym("back"));
@@ -160,8 +157,7 @@ TEST(GlRenderAttributes, EraseModeTakesOnlyItsTwoNames)
     Render r;
     const struct {
         const char *given, *stored;
-    } cases[] = {
-        {"clearcolor", "clearcolor"}, {"blend", "clearcolor"}, {"default", "default"}, {"", "default"}};
+    } cases[] = {{"clearcolor", "clearcolor"}, {"blend", "clearcolor"}, {"default", "default"}, {"", "default"}};
     for (const auto &c : cases) {
         tzl_attr_setsym(r.x, gensym("erase_mode"), gensym(c.given));
         EXPECT_EQ(r.getsym("erase_mode"), c.stored) << c.given;
@@ -221,9 +217,7 @@ TEST(GlRenderDestination, ContextNameLongerThanTheRenderSymbolTakesIsRefused)
     Render over((longest + "n").c_str());
     EXPECT_EQ(over.x->render_key, gensym(""));
     ASSERT_EQ(console.texts(1).size(), 1u);
-    EXPECT_EQ(
-        console.texts(1)[0].rfind("tzl.gl.context: context name of 244 characters is longer than 243", 0),
-        0u);
+    EXPECT_EQ(console.texts(1)[0].rfind("tzl.gl.context: context name of 244 characters is longer than 243", 0), 0u);
 }
 
 TEST(GlRenderDestination, MissingDestinationIsReportedOnceUntilDrawtoChanges)
@@ -234,8 +228,7 @@ TEST(GlRenderDestination, MissingDestinationIsReportedOnceUntilDrawtoChanges)
     EXPECT_EQ(tzl_gl_render_erase(r.x), TZL_ERR_GENERIC);
     r.send("erase");
     r.send("drawswap");
-    EXPECT_EQ(console.texts(),
-              std::vector<std::string>{"tzl.gl.render: couldn't get context for destination nowhere!"});
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"tzl.gl.render: couldn't get context for destination nowhere!"});
     EXPECT_EQ(r.x->view, nullptr);
     EXPECT_EQ(tzl_object_method(r.x, gensym("getcontextview")), nullptr);
 
@@ -266,9 +259,8 @@ TEST(GlRenderTextures, MessagesWithoutContextOrArguments)
     r.send("texture");  // no arguments: nothing
     EXPECT_TRUE(console.texts().empty());
     r.send("texture", {Render::sym("tex")});
-    EXPECT_EQ(console.texts(1),
-              std::vector<std::string>{
-                  "tzl.gl.render: could not create texture. uninitialized renderer or invalid context."});
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{
+                                    "tzl.gl.render: could not create texture. uninitialized renderer or invalid context."});
     r.send("usetexture", {Render::sym("tex")});
     EXPECT_EQ(r.x->current_texture, gensym("tex"));
     r.send("usetexture", {Render::num(0)});
