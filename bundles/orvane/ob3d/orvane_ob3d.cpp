@@ -508,7 +508,12 @@ long tzl_ob3d_calcbounds(void *x, void *chunk, void *cache)
     t_ob3d *r = record_of(x);
     if (!r) return TZL_OB3D_ERR_INVALID_PTR;
     if (r->class3d->flags & TZL_OB3D_NO_BOUNDS) return 0;
-    (void)chunk, (void)cache;
+    if (chunk || cache) {
+        // Geometry chunks and vertex caches come with the geometry layer; until then
+        // their bounds are refused rather than guessed.
+        object_error(nullptr, "%s: bounds from geometry are not available", tzl_object_classname(x)->name);
+        return TZL_OB3D_ERR_GENERIC;
+    }
     // Without geometry the box is the unit cube around the origin.
     const float b[6] = {-1, -1, -1, 1, 1, 1};
     memcpy(r->bounds, b, sizeof b);

@@ -4,6 +4,7 @@
 // names) and the waiting list of drawables without destination.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,35 @@
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
 #include "tzl_ob3d.h"
+
+// The scene-graph layer as the setters see it: each render symbol's slot counts its
+// clients, and every call is written down.
+std::vector<std::string> g_graph_calls;
+std::map<void **, int> g_graph_clients;
+
+std::string slot_name(void **slot)
+{
+    return reinterpret_cast<symbol *>(reinterpret_cast<char *>(slot) - offsetof(symbol, thing))->name;
+}
+
+extern "C" long tzl_gl_scenegraph_enter(void *, void **slot)
+{
+    g_graph_calls.push_back("enter " + slot_name(slot));
+    if (g_graph_clients[slot]++ == 0) *slot = slot;
+    return 0;
+}
+
+extern "C" long tzl_gl_scenegraph_leave(void *, void **slot)
+{
+    g_graph_calls.push_back("leave " + slot_name(slot));
+    if (--g_graph_clients[slot] == 0) *slot = nullptr;
+    return 0;
+}
+
+extern "C" void tzl_gl_scenegraph_dirty(void **slot)
+{
+    g_graph_calls.push_back("dirty " + slot_name(slot));
+}
 
 namespace {
 
@@ -464,6 +494,28 @@ TEST(Ob3dRecord, DestinationNamesAndRenderSymbol)
     const std::string fits(243, 'n');
     EXPECT_EQ(o.set("drawto", {sym(fits.c_str())}), 0);
     EXPECT_EQ(o.x->ob3d->render_sym->name, "tzl_r3nd3r_" + fits);
+}
+
+TEST(Ob3dRecord, DestinationChangesMoveTheDrawableBetweenSceneGraphs)
+{
+    g_graph_calls.clear();
+    Object o(0, "sg_a");
+    o.set("drawto", {sym("sg_a"), sym("sg_b")});
+    o.set("layer", {num(3)});
+    o.set("layer", {num(3)});
+    o.set("drawto", {sym("sg_a")});
+    o.set("drawto", {sym("sg_c")});
+    o.set("capture", {sym("cap")});
+    const std::vector<std::string> expected = {
+        "enter tzl_r3nd3r_sg_a", "enter tzl_r3nd3r_sg_b", "dirty tzl_r3nd3r_sg_a", "leave tzl_r3nd3r_sg_b",
+        "leave tzl_r3nd3r_sg_a", "enter tzl_r3nd3r_sg_c", "enter tzl_r3nd3r_sg_c"};
+    EXPECT_EQ(g_graph_calls, expected);
+    g_graph_calls.clear();
+    void *x = o.x;
+    o.x = nullptr;
+    tzl_object_free(x);
+    EXPECT_EQ(g_graph_calls, std::vector<std::string>{"leave tzl_r3nd3r_sg_c"});
+    g_graph_calls.clear();
 }
 
 TEST(Ob3dRecord, CaptureNamesAndTargets)
