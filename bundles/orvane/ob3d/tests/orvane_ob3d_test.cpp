@@ -283,6 +283,19 @@ TEST(Ob3dSetup, RecordsOfThreeDAndOtherObjects)
     t_ob3d spare{};
     EXPECT_NE(tzl_ob3d_set(plain, &spare), 0);
     EXPECT_EQ(spare.class3d, nullptr);
+    // The record's handlers: no record answers the generic error, no object or
+    // attribute the invalid-pointer code.
+    void *attr = tzl_object_attr_get(o.x, gensym("layer"));
+    ASSERT_NE(attr, nullptr);
+    long ac = 0;
+    atom *av = nullptr;
+    EXPECT_EQ(tzl_ob3d_attr_offset_get(plain, attr, &ac, &av), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(tzl_ob3d_attr_offset_get(nullptr, attr, &ac, &av), TZL_OB3D_ERR_INVALID_PTR);
+    EXPECT_EQ(tzl_ob3d_attr_offset_set(o.x, nullptr, 0, nullptr), TZL_OB3D_ERR_INVALID_PTR);
+    EXPECT_EQ(tzl_ob3d_attr_offset_get(o.x, attr, &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 0);
+    tzl_freebytes(av, 0);
     tzl_object_free(plain);
     // Attaching to a 3D object answers success.
     t_ob3d *own = o.x->ob3d;
