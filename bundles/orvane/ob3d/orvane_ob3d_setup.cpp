@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "orvane_ob3d_internal.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -37,7 +38,7 @@ using Getter = long (*)(void *, void *, long *, atom **);
 using Setter = long (*)(void *, void *, long, atom *);
 
 // One attribute: max 0 is one value; count is the record offset of a count field.
-struct AttrSpec {
+struct AttrRow {
     const char *name;
     const char *type;
     long offset;
@@ -48,26 +49,20 @@ struct AttrSpec {
     long flags = kUser;
 };
 
-void add_attr(void *c, const AttrSpec &a)
+void add_attr(void *c, const AttrRow &a)
 {
-    void *attr;
-    if (a.max > 0) {
-        attr = tzl_object_new(gensym("tzl_attr_offset_array"), gensym(a.name), gensym(a.type), as_ptr(a.max),
-                              as_ptr(a.flags), as_method(a.get ? a.get : tzl_ob3d_attr_offset_array_get),
-                              as_method(a.set ? a.set : tzl_ob3d_attr_offset_array_set), as_ptr(a.count),
-                              as_ptr(a.offset));
-    } else {
-        attr = tzl_object_new(gensym("tzl_attr_offset"), gensym(a.name), gensym(a.type), as_ptr(a.flags),
-                              as_method(a.get ? a.get : tzl_ob3d_attr_offset_get),
-                              as_method(a.set ? a.set : tzl_ob3d_attr_offset_set), as_ptr(a.offset));
-    }
-    if (attr) tzl_class_addattr(static_cast<t_tzl_class *>(c), attr);
+    // Without handlers of its own a row reads and writes the field through the record.
+    const bool array = a.max > 0;
+    tzl_gl_attr_entry entry{a.name, a.type, a.flags, nullptr, nullptr, a.offset, a.max, a.count};
+    entry.get = as_method(a.get ? a.get : array ? tzl_ob3d_attr_offset_array_get : tzl_ob3d_attr_offset_get);
+    entry.set = as_method(a.set ? a.set : array ? tzl_ob3d_attr_offset_array_set : tzl_ob3d_attr_offset_set);
+    tzl_gl_add_offset_attr(static_cast<t_tzl_class *>(c), entry);
 }
 
 template <size_t N>
-void add_attrs(void *c, const AttrSpec (&group)[N])
+void add_attrs(void *c, const AttrRow (&group)[N])
 {
-    for (const AttrSpec &a : group) add_attr(c, a);
+    for (const AttrRow &a : group) add_attr(c, a);
 }
 
 // A method whose handler the drawing layers give; without it the message says so.
@@ -140,12 +135,12 @@ void add_attributes(void *c, long flags, bool is_render)
     add_attr(c, {"scalefactor", "float32", 0, 0, 0, readonly_set, scalefactor_get, kHiddenReadOnly});
     if (flags & TZL_OB3D_NO_DEST) {
         add_attrs(c,
-                  (const AttrSpec[]){
+                  (const AttrRow[]){
                       {"rotate_order", "symbol", OFF(rotate_order)},
                       {"anim", "symbol", OFF(node_name), 0, 0, tzl_ob3d_anim_node_set, nullptr, kHiddenUser},
                   });
     } else {
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"drawto", "symbol", OFF(drawto), TZL_OB3D_MAX_NAMES, OFF(drawto_count),
                           tzl_ob3d_dest_name_set},
                          {"layer", "long", OFF(layer), 0, 0, tzl_ob3d_layer_set},
@@ -156,7 +151,7 @@ void add_attributes(void *c, long flags, bool is_render)
     }
     if (flags & TZL_OB3D_HAS_CAMERA) {
         const Setter cam = tzl_ob3d_camera_attr_set;
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"camera", "float32", OFF(camera), 3, 0, cam},
                          {"lookat", "float32", OFF(lookat), 3, 0, cam},
                          {"up", "float32", OFF(up), 3, 0, cam},
@@ -168,7 +163,7 @@ void add_attributes(void *c, long flags, bool is_render)
     }
     const Setter tset = tzl_ob3d_transform_attr_set;
     const Getter tget = tzl_ob3d_transform_attr_get;
-    add_attrs(c, (const AttrSpec[]){
+    add_attrs(c, (const AttrRow[]){
                      {"apply_transform", "long", OFF(apply_transform), 0, 0, nullptr, nullptr, kHiddenUser},
                      {"enable", "long", OFF(enable), 0, 0, tzl_ob3d_enable_set},
                      {"dest_dim", "long", OFF(dest_dim), 2},
@@ -176,7 +171,7 @@ void add_attributes(void *c, long flags, bool is_render)
                      {"anchor", "float32", 0, 3, 0, tset, tget},
                  });
     if (!(flags & TZL_OB3D_NO_ROTATION_SCALE)) {
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"quat", "float32", 0, 4, 0, tset, tget},
                          {"rotate", "float32", 0, 4, 0, tset, tget},
                          {"rotatexyz", "float32", 0, 3, 0, tzl_ob3d_rotatexyz_set, tget},
@@ -187,7 +182,7 @@ void add_attributes(void *c, long flags, bool is_render)
     }
     if (!(flags & TZL_OB3D_NO_COLOR)) {
         add_attrs(
-            c, (const AttrSpec[]){
+            c, (const AttrRow[]){
                    {"gl_color", "float32", OFF(color), 4, 0, tzl_ob3d_attr_gl_color_set,
                     tzl_ob3d_attr_color_get},
                    {"color", "float32", OFF(color), 4, 0, tzl_ob3d_attr_color_set, tzl_ob3d_attr_color_get},
@@ -196,7 +191,7 @@ void add_attributes(void *c, long flags, bool is_render)
                });
     }
     if (!(flags & TZL_OB3D_NO_POLY)) {
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"poly_mode", "long", OFF(poly_mode), 2},
                          {"cull_face", "long", OFF(cull_face)},
                          {"point_size", "float32", OFF(point_size)},
@@ -209,7 +204,7 @@ void add_attributes(void *c, long flags, bool is_render)
         if (!is_render) add_attr(c, {"depth_clear", "long", OFF(depth_clear)});
     }
     if (!(flags & TZL_OB3D_NO_BLEND)) {
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"blend_mode", "long", OFF(blend_mode), 2, 0, tzl_ob3d_blend_mode_set},
                          {"blend_enable", "long", OFF(blend_enable)},
                          {"blend", "symbol", OFF(blend), 0, 0, tzl_ob3d_blend_set},
@@ -217,7 +212,7 @@ void add_attributes(void *c, long flags, bool is_render)
     }
     if (!(flags & TZL_OB3D_NO_ANTIALIAS)) add_attr(c, {"antialias", "long", OFF(antialias)});
     if (!(flags & TZL_OB3D_NO_FOG)) {
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"fog", "long", OFF(fog)},
                          {"fog_params", "float32", OFF(fog_params), 7},
                          {"fog_color", "float32", OFF(fog_params), 4, 0, tzl_ob3d_attr_fog_color_set,
@@ -229,7 +224,7 @@ void add_attributes(void *c, long flags, bool is_render)
                      });
     }
     if (flags & TZL_OB3D_HAS_LIGHT) {
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"light_global_ambient", "float32", OFF(light_global_ambient), 4},
                          {"light_ambient", "float32", OFF(light_ambient), 4},
                          {"light_diffuse", "float32", OFF(light_diffuse), 4},
@@ -238,7 +233,7 @@ void add_attributes(void *c, long flags, bool is_render)
                      });
     }
     if (!(flags & TZL_OB3D_NO_LIGHTING_MATERIAL)) {
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"two_sided", "long", OFF(two_sided)},
                          {"lighting_enable", "long", OFF(lighting_enable)},
                          {"shadow_caster", "long", OFF(shadow_caster)},
@@ -253,7 +248,7 @@ void add_attributes(void *c, long flags, bool is_render)
     }
     if (!(flags & TZL_OB3D_NO_TEXTURE)) {
         const Setter tg = tzl_ob3d_texgenparam_set;
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"texture", "symbol", OFF(texture), TZL_OB3D_MAX_NAMES, OFF(texture_count),
                           tzl_ob3d_texture_set},
                          {"capture", "symbol", OFF(capture), TZL_OB3D_MAX_NAMES, OFF(capture_count),
@@ -279,7 +274,7 @@ void add_attributes(void *c, long flags, bool is_render)
     if (!(flags & TZL_OB3D_NO_AUTOMATIC)) add_attr(c, {"automatic", "long", OFF(automatic)});
     add_attr(c, {"name", "symbol", OFF(name), 0, 0, tzl_ob3d_name_set});
     if (!(flags & TZL_OB3D_NO_BOUNDS)) {
-        add_attrs(c, (const AttrSpec[]){
+        add_attrs(c, (const AttrRow[]){
                          {"boundcalc", "long", OFF(boundcalc), 0, 0, tzl_ob3d_boundcalc_set},
                          {"bounds", "float32", OFF(bounds), 6, 0, tzl_ob3d_bounds_set},
                          {"aabb", "float32", OFF(aabb), 6, 0, nullptr, nullptr, kHiddenUser},

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "platform/tazzle/tazzle_matrix4.h"
 #include "ruv/atom.h"
 #include "ruv/defer.h"
@@ -232,53 +233,38 @@ void *m_register(tzl_gl_context_view *x, symbol *name)
     return registered;
 }
 
-struct AttrSpec {
-    const char *name;
-    const char *type;
-    long flags;
-    method set;
-    long offset;
-};
-
 void add_attributes(t_tzl_class *c)
 {
     using V = tzl_gl_context_view;
     const long user = 0x08040000;
-    const AttrSpec specs[] = {
-        {"canrebuild", "long", 0x08040300, nullptr, offsetof(V, canrebuild)},
-        {"doublebuffer", "long", user, nullptr, offsetof(V, doublebuffer)},
-        {"fsaa", "long", user, nullptr, offsetof(V, fsaa)},
-        {"depthbuffer", "long", user, nullptr, offsetof(V, depthbuffer)},
-        {"stereo", "long", user, nullptr, offsetof(V, stereo)},
-        {"sync", "long", user, nullptr, offsetof(V, sync)},
-        {"shared", "long", user, nullptr, offsetof(V, shared)},
-        {"idlemouse", "long", user, nullptr, offsetof(V, idlemouse)},
-        {"mousewheel", "long", user, nullptr, offsetof(V, mousewheel)},
-        {"name", "symbol", user, M(tzl_gl_context_view_setname), offsetof(V, name)},
-        {"ownerreshape", "long", 0x302, nullptr, offsetof(V, ownerreshape)},
-        {"freeing", "long", 0x302, nullptr, offsetof(V, freeing)},
-        {"shared_context", "symbol", 0x302, M(tzl_gl_context_view_setshared_context),
+    const tzl_gl_attr_entry entries[] = {
+        {"canrebuild", "long", 0x08040300, nullptr, nullptr, offsetof(V, canrebuild)},
+        {"doublebuffer", "long", user, nullptr, nullptr, offsetof(V, doublebuffer)},
+        {"fsaa", "long", user, nullptr, nullptr, offsetof(V, fsaa)},
+        {"depthbuffer", "long", user, nullptr, nullptr, offsetof(V, depthbuffer)},
+        {"stereo", "long", user, nullptr, nullptr, offsetof(V, stereo)},
+        {"sync", "long", user, nullptr, nullptr, offsetof(V, sync)},
+        {"shared", "long", user, nullptr, nullptr, offsetof(V, shared)},
+        {"idlemouse", "long", user, nullptr, nullptr, offsetof(V, idlemouse)},
+        {"mousewheel", "long", user, nullptr, nullptr, offsetof(V, mousewheel)},
+        {"name", "symbol", user, nullptr, M(tzl_gl_context_view_setname), offsetof(V, name)},
+        {"ownerreshape", "long", 0x302, nullptr, nullptr, offsetof(V, ownerreshape)},
+        {"freeing", "long", 0x302, nullptr, nullptr, offsetof(V, freeing)},
+        {"shared_context", "symbol", 0x302, nullptr, M(tzl_gl_context_view_setshared_context),
          offsetof(V, shared_context)},
-        {"scalefactor", "float32", 0x300, M(tzl_gl_context_view_setscalefactor), offsetof(V, scalefactor)},
-        {"allow_hi_res", "long", 0x300, M(tzl_gl_context_view_setflag), offsetof(V, allow_hi_res)},
+        {"scalefactor", "float32", 0x300, nullptr, M(tzl_gl_context_view_setscalefactor), offsetof(V, scalefactor)},
+        {"allow_hi_res", "long", 0x300, nullptr, M(tzl_gl_context_view_setflag), offsetof(V, allow_hi_res)},
     };
-    for (const AttrSpec &spec : specs) {
-        void *attr = tzl_object_new(sym("tzl_attr_offset"), sym(spec.name), sym(spec.type), spec.flags,
-                                    nullptr, spec.set, spec.offset);
-        if (!attr) continue;
-        tzl_class_addattr(c, attr);
-        if (spec.set == M(tzl_gl_context_view_setflag))
-            flag_fields().push_back({attr, spec.offset, sym(spec.name)});
+    for (const tzl_gl_attr_entry &entry : entries) {
+        void *attr = tzl_gl_add_offset_attr(c, entry);
+        if (attr && entry.set == M(tzl_gl_context_view_setflag))
+            flag_fields().push_back({attr, entry.offset, sym(entry.name)});
     }
 }
 
 void add_methods(t_tzl_class *c)
 {
-    struct MethodSpec {
-        method fn;
-        const char *name;
-    };
-    const MethodSpec specs[] = {
+    const tzl_gl_method_entry entries[] = {
         {M(m_rebuild), "rebuild"},
         {M(m_destroy), "destroy"},
         {M(m_update), "update"},
@@ -309,7 +295,7 @@ void add_methods(t_tzl_class *c)
         {M(m_notify), "notify"},
         {M(m_register), "register"},
     };
-    for (const MethodSpec &spec : specs) tzl_class_addmethod(c, spec.fn, spec.name, (long)TZL_METHOD_PRIVATE);
+    tzl_gl_add_methods(c, entries, (long)TZL_METHOD_PRIVATE);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "orvane_windows_internal.h"
 #include "ruv/atom.h"
@@ -279,31 +280,19 @@ void window_free(X *x)
 void addAttributes(t_tzl_class *c)
 {
     const long user = 0x08040000;
-    struct Spec {
-        const char *name;
-        const char *type;
-        method set;
-        long offset;
-        long countOffset;  // arrays of 4
-    } specs[] = {
-        {"noaccel", "long", M(setattr_noaccel), offsetof(X, noaccel), 0},
-        {"interp", "long", M(setattr_interp), offsetof(X, interp), 0},
-        {"clamp", "long", nullptr, offsetof(X, clamp), 0},
-        {"colormode", "symbol", M(setattr_colormode), offsetof(X, colormode), 0},
-        {"name", "symbol", M(setattr_name), offsetof(X, name), 0},
-        {"usesrcrect", "long", nullptr, offsetof(X, usesrcrect), 0},
-        {"usedstrect", "long", nullptr, offsetof(X, usedstrect), 0},
-        {"srcrect", "long", nullptr, offsetof(X, srcrect), offsetof(X, srcrect_count)},
-        {"dstrect", "long", nullptr, offsetof(X, dstrect), offsetof(X, dstrect_count)},
-        {"planemap", "long", nullptr, offsetof(X, planemap), offsetof(X, planemap_count)},
+    const tzl_gl_attr_entry entries[] = {
+        {"noaccel", "long", user, nullptr, M(setattr_noaccel), offsetof(X, noaccel)},
+        {"interp", "long", user, nullptr, M(setattr_interp), offsetof(X, interp)},
+        {"clamp", "long", user, nullptr, nullptr, offsetof(X, clamp)},
+        {"colormode", "symbol", user, nullptr, M(setattr_colormode), offsetof(X, colormode)},
+        {"name", "symbol", user, nullptr, M(setattr_name), offsetof(X, name)},
+        {"usesrcrect", "long", user, nullptr, nullptr, offsetof(X, usesrcrect)},
+        {"usedstrect", "long", user, nullptr, nullptr, offsetof(X, usedstrect)},
+        {"srcrect", "long", user, nullptr, nullptr, offsetof(X, srcrect), 4, offsetof(X, srcrect_count)},
+        {"dstrect", "long", user, nullptr, nullptr, offsetof(X, dstrect), 4, offsetof(X, dstrect_count)},
+        {"planemap", "long", user, nullptr, nullptr, offsetof(X, planemap), 4, offsetof(X, planemap_count)},
     };
-    for (const Spec &s : specs) {
-        void *attr = s.countOffset ? tzl_object_new(S("tzl_attr_offset_array"), S(s.name), S(s.type), 4L,
-                                                    user, nullptr, s.set, s.countOffset, s.offset)
-                                   : tzl_object_new(S("tzl_attr_offset"), S(s.name), S(s.type), user, nullptr,
-                                                    s.set, s.offset);
-        if (attr) tzl_class_addattr(c, attr);
-    }
+    for (const tzl_gl_attr_entry &entry : entries) tzl_gl_add_offset_attr(c, entry);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "orvane_windows_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -394,53 +395,34 @@ void window_free(W *x)
     tzl_gl_window_destroy(x);
 }
 
-struct AttrSpec {
-    const char *name;
-    const char *type;
-    method get;
-    method set;
-    long offset;
-    long count;  // arrays
-};
-
 void addAttributes(t_tzl_class *c)
 {
     const long user = 0x08040000;
-    const AttrSpec specs[] = {
-        {"border", "long", nullptr, M(setattr_border), offsetof(W, border), 0},
-        {"grow", "long", nullptr, M(setattr_grow), offsetof(W, grow), 0},
-        {"fsmenubar", "long", nullptr, M(setattr_fsmenubar), offsetof(W, fsmenubar), 0},
-        {"fullscreen", "long", nullptr, M(setattr_fullscreen), offsetof(W, fullscreen), 0},
-        {"visible", "long", nullptr, M(setattr_visible), offsetof(W, visible), 0},
-        {"floating", "long", nullptr, M(setattr_floating), offsetof(W, floating), 0},
-        {"noaccel", "long", nullptr, M(setattr_noaccel), offsetof(W, noaccel), 0},
-        {"title", "symbol", nullptr, M(setattr_title), offsetof(W, title), 0},
-        {"pickray", "long", nullptr, nullptr, offsetof(W, pickray), 0},
-        {"pos", "long", M(getattr_pos), M(setattr_pos), offsetof(W, window_rect), 2},
-        {"size", "long", M(getattr_size), M(setattr_size), offsetof(W, window_rect), 2},
-        {"rect", "long", M(getattr_rect), M(setattr_rect), offsetof(W, window_rect), 4},
-        {"doublebuffer", "long", M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count), 0},
-        {"fsaa", "long", M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count), 0},
-        {"depthbuffer", "long", M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count), 0},
-        {"stereo", "long", M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count), 0},
-        {"shared", "long", M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count), 0},
+    const tzl_gl_attr_entry entries[] = {
+        {"border", "long", user, nullptr, M(setattr_border), offsetof(W, border)},
+        {"grow", "long", user, nullptr, M(setattr_grow), offsetof(W, grow)},
+        {"fsmenubar", "long", user, nullptr, M(setattr_fsmenubar), offsetof(W, fsmenubar)},
+        {"fullscreen", "long", user, nullptr, M(setattr_fullscreen), offsetof(W, fullscreen)},
+        {"visible", "long", user, nullptr, M(setattr_visible), offsetof(W, visible)},
+        {"floating", "long", user, nullptr, M(setattr_floating), offsetof(W, floating)},
+        {"noaccel", "long", user, nullptr, M(setattr_noaccel), offsetof(W, noaccel)},
+        {"title", "symbol", user, nullptr, M(setattr_title), offsetof(W, title)},
+        {"pickray", "long", user, nullptr, nullptr, offsetof(W, pickray)},
+        {"pos", "long", user, M(getattr_pos), M(setattr_pos), offsetof(W, window_rect), 2, offsetof(W, rect_count)},
+        {"size", "long", user, M(getattr_size), M(setattr_size), offsetof(W, window_rect), 2, offsetof(W, rect_count)},
+        {"rect", "long", user, M(getattr_rect), M(setattr_rect), offsetof(W, window_rect), 4, offsetof(W, rect_count)},
+        {"doublebuffer", "long", user, M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count)},
+        {"fsaa", "long", user, M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count)},
+        {"depthbuffer", "long", user, M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count)},
+        {"stereo", "long", user, M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count)},
+        {"shared", "long", user, M(getattr_recreate), M(setattr_recreate), offsetof(W, rect_count)},
     };
-    for (const AttrSpec &s : specs) {
-        void *attr = s.count ? tzl_object_new(S("tzl_attr_offset_array"), S(s.name), S(s.type), s.count, user,
-                                              s.get, s.set, (long)offsetof(W, rect_count), s.offset)
-                             : tzl_object_new(S("tzl_attr_offset"), S(s.name), S(s.type), user, s.get, s.set,
-                                              s.offset);
-        if (attr) tzl_class_addattr(c, attr);
-    }
+    for (const tzl_gl_attr_entry &entry : entries) tzl_gl_add_offset_attr(c, entry);
 }
 
 void addMethods(t_tzl_class *c)
 {
-    struct MethodSpec {
-        method fn;
-        const char *name;
-    };
-    const MethodSpec specs[] = {
+    const tzl_gl_method_entry entries[] = {
         {M(m_update_name), "update_name"},
         {M(m_notify), "notify"},
         {M(m_getnative_drawable), "getnative_drawable"},
@@ -461,7 +443,7 @@ void addMethods(t_tzl_class *c)
         {M(m_remove), "remove"},
         {M(m_getscalefactor), "getscalefactor"},
     };
-    for (const MethodSpec &s : specs) tzl_class_addmethod(c, s.fn, s.name, (long)TZL_METHOD_PRIVATE);
+    tzl_gl_add_methods(c, entries, (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, M(m_front), "front", (long)TZL_METHOD_ATOMS);
 }
 

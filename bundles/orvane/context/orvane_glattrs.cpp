@@ -1,0 +1,19 @@
+// The GL classes' attribute and method tables added to their engine classes.
+#include "tzl_glattrs.h"
+
+#include "ruv/symbol.h"
+
+void *tzl_gl_add_offset_attr(t_tzl_class *c, const tzl_gl_attr_entry &e)
+{
+    void *attr = e.max > 0 ? tzl_object_new(gensym("tzl_attr_offset_array"), gensym(e.name), gensym(e.type), e.max,
+                                            e.flags, e.get, e.set, e.countoffset, e.offset)
+                           : tzl_object_new(gensym("tzl_attr_offset"), gensym(e.name), gensym(e.type), e.flags,
+                                            e.get, e.set, e.offset);
+    if (attr) tzl_class_addattr(c, attr);
+    return attr;
+}
+
+void tzl_gl_add_methods(t_tzl_class *c, const tzl_gl_method_entry *entries, size_t count, long type)
+{
+    for (size_t i = 0; i < count; ++i) tzl_class_addmethod(c, entries[i].fn, entries[i].name, type);
+}
