@@ -135,6 +135,13 @@ TEST_F(MidiTandem, NoPortWithoutTheAudioDriver)
     EXPECT_EQ(sysmidi_nametoport(gensym("ReWire 1"), 0), nullptr);
 }
 
+TEST_F(MidiTandem, TheMidiSystemStopsItQuietly)
+{
+    ConsoleCapture console;
+    sysmidi_stop();
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+}
+
 TEST_F(MidiTandem, PortsAreHandedToTheAudioDriverAndTakenBack)
 {
     bind_standin();

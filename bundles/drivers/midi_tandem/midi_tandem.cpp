@@ -208,6 +208,8 @@ extern "C" __attribute__((visibility("default"))) void ext_main(void *)
     addmess(as_method(make_port), "createoutport", atomtype_gimme, 0);
     addmess(as_method(delete_port), "deleteinport", atomtype_cant, 0);
     addmess(as_method(delete_port), "deleteoutport", atomtype_cant, 0);
-    for (const char *m : {"setupdialog", "openports"}) addmess(as_method(mt_nothing), m, 0);
+    // The MIDI system starts, stops, suspends and resumes every driver it holds.
+    for (const char *m : {"start", "stop", "suspend", "resume", "setupdialog", "openports"})
+        addmess(as_method(mt_nothing), m, 0);
     for (const char *m : {"saveprefs", "portenable"}) addmess(as_method(mt_nothing), m, atomtype_cant, 0);
 }
