@@ -18,6 +18,7 @@
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "kernel/objects/parameter_hooks.h"
+#include "kernel/system/filewatch_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -1064,8 +1065,10 @@ ruv_err obex_init(void)
 void obex_shutdown(void)
 {
     // Stops, in this order, the background-task workers, the reference-page cache,
-    // the parameter system and the project system, as each comes to exist.
+    // the parameter system and the project system, as each comes to exist; then the
+    // file watchers' thread, whose clocks belong to the scheduler freed last.
     backgroundtask_terminate();
     if (parameter_hooks().shutdown) parameter_hooks().shutdown();
+    filewatch_shutdown();
     scheduler_shutdown();
 }

@@ -5,6 +5,8 @@
 // reaches the owner once, a second after its last change.
 #include "ruv/filewatch.h"
 
+#include "kernel/system/filewatch_internal.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -96,6 +98,16 @@ public:
         watchers_[wd].push_back(w);
         byWatcher_[w] = wd;
         return 0;
+    }
+
+    // The kernel is going: no more changes are delivered, since the clocks they would
+    // set belong to a scheduler that is about to be freed.
+    void shutdown()
+    {
+        std::lock_guard<std::mutex> life(lifecycle_);
+        stop_thread();
+        std::lock_guard<std::mutex> lock(mutex_);
+        byWatcher_.clear();
     }
 
     void unsubscribe(t_filewatcher *w)
@@ -265,6 +277,11 @@ void bind_bundle()
 }
 
 }  // namespace
+
+RUV_API void filewatch_shutdown()
+{
+    NotificationService::get().shutdown();
+}
 
 void filewatcher_initclass(void)
 {

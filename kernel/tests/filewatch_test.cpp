@@ -4,6 +4,8 @@
 // single subscription; refusals of start.
 #include "ruv/filewatch.h"
 
+#include "kernel/system/filewatch_internal.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -208,3 +210,18 @@ TEST_F(FileWatcherTest, ANameThatIsAFolderWatchesThatFolder)
 }
 
 }  // namespace
+
+// At the kernel's shutdown the watchers' thread stops before the scheduler whose clocks
+// it sets is freed: a change after that reaches no clock, and a watcher freed afterwards
+// goes quietly.
+TEST_F(FileWatcherTest, AfterTheKernelsShutdownNoChangeIsDelivered)
+{
+    void *w = filewatcher_new(owner_, path_, "doc.json");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(filewatcher_start(w), 0);
+    filewatch_shutdown();
+    write_file(folder_ / "doc.json", "{\"a\": 1}");
+    serve(1500ms);
+    EXPECT_TRUE(notices_.empty());
+    object_free(w);
+}
