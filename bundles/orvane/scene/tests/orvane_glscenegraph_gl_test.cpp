@@ -14,6 +14,7 @@
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "console_capture.h"
+#include "orvane_glscenegraph_hooks.h"
 #include "orvane_scene_test_support.h"
 #include "pictures.h"
 #include "ruv/jpatcher_api.h"
@@ -23,9 +24,6 @@
 using namespace scenetest;
 using scenegraph_internal::as_long;
 using scenegraph_internal::is_empty;
-
-// The drawing sequence, where the build has it.
-extern "C" long ob3d_draw_preamble(void *ob3d) __attribute__((weak));
 
 namespace {
 
@@ -180,7 +178,7 @@ TEST_F(GuiSceneGraph, EveryEnabledCameraDrawsTheClientsAfterItsViewportAndErase)
 // The drawing sequence each client is drawn through bounds what it hands to GL.
 TEST_F(GuiSceneGraph, ThePreambleClampsPointSizeBlendFactorFogDensityAndShininess)
 {
-    if (!tzl_ob3d_drawimmediate || !ob3d_draw_preamble) GTEST_SKIP() << "the drawing sequence is not in this build";
+    if (!tzl_ob3d_drawimmediate || !scenegraph_hooks::has_drawing_sequence()) GTEST_SKIP() << "the drawing sequence is not in this build";
     struct Row {
         float point_size;
         long blend_dst;
