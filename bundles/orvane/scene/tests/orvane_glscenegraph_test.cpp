@@ -15,6 +15,7 @@
 using namespace scenetest;
 using scenegraph_internal::as_long;
 using scenegraph_internal::ObjectList;
+using Log = std::vector<std::string>;
 
 namespace {
 
@@ -302,6 +303,48 @@ TEST(SceneGraphAnimators, AddedToTheRenderOwnedRootWithTheLateFlagKept)
     tzl_object_free(render);
     tzl_object_free(early);
     tzl_object_free(late);
+}
+
+// A changed light or material definition rebuilds the materials of every scene graph that
+// uses a light or material of that type, and of the scenes of its nodes.
+TEST(SceneGraphBroadcasts, DefinitionChangesRebuildTheMaterialsWhereTheTypeIsUsed)
+{
+    t_tzl_gl_scenegraph *top = graph("bc_top"), *sub = graph("bc_sub"), *other = graph("bc_other");
+    auto plain = [](const char *label, const char *type) {
+        auto *p = static_cast<Plain *>(plain_new());
+        snprintf(p->label, sizeof p->label, "%s", label);
+        p->type = S(type);
+        return p;
+    };
+    Plain *spot = plain("spot", "spot"), *m1 = plain("m1", "phong"), *m2 = plain("m2", "lambert"),
+          *m3 = plain("m3", "phong");
+    top->lights->add(spot);
+    top->materials->add(m1);
+    sub->materials->add(m2);
+    other->materials->add(m3);
+    Client node("node", "bc_top");
+    tzl_attr_setsym(node.x, S("name"), S("bc_sub"));
+    top->clients->nodes.add(node.x, node.record());
+    struct Row {
+        long (*broadcast)(symbol *);
+        const char *type;
+        Log rebuilt;
+    };
+    const Row rows[] = {
+        {tzl_gl_scenegraph_update_light_definition, "spot", {"rebuild m1", "rebuild m2"}},
+        {tzl_gl_scenegraph_update_light_definition, "point", {}},
+        {tzl_gl_scenegraph_update_material_definition, "phong", {"rebuild m1", "rebuild m2", "rebuild m3"}},
+        {tzl_gl_scenegraph_update_material_definition, "lambert", {"rebuild m2"}},
+        {tzl_gl_scenegraph_update_volume_definition, "spot", {}},
+    };
+    for (const Row &row : rows) {
+        log().clear();
+        EXPECT_EQ(row.broadcast(S(row.type)), 0);
+        EXPECT_EQ(log(), row.rebuilt) << row.type;
+    }
+    top->clients->nodes.remove(node.x);
+    for (t_tzl_gl_scenegraph *s : {top, sub, other}) tzl_gl_scenegraph_free(s);
+    for (Plain *p : {spot, m1, m2, m3}) tzl_object_free(p);
 }
 
 TEST(SceneGraphFocus, TheFirstGrabHoldsUntilItsHolderReleases)

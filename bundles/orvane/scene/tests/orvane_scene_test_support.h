@@ -247,12 +247,20 @@ struct TestCamera {
     TestCamera &operator=(const TestCamera &) = delete;
 };
 
-// A plain engine object (owners of other kinds, lights, animators): its "update" writes
-// its priority and the argument into the log.
+// A plain engine object (owners of other kinds, lights, materials, animators): its
+// "update" writes its priority and the argument into the log, its "rebuild" its label.
 struct Plain {
     object ob;
     long priority;
+    symbol *type;
+    char label[16];
 };
+
+inline void *plain_rebuild(Plain *x)
+{
+    log().push_back(std::string("rebuild ") + x->label);
+    return nullptr;
+}
 
 inline void *plain_update(Plain *x, void *phase)
 {
@@ -266,7 +274,9 @@ inline void *plain_new()
         t_tzl_class *k = tzl_class_new("sg_test_plain", nullptr, nullptr, (long)sizeof(Plain), (long)TZL_NEW_POINTERS,
                                        0L);
         tzl_gl_add_offset_attr(k, {"priority", "long", 0, nullptr, nullptr, (long)offsetof(Plain, priority)});
+        tzl_gl_add_offset_attr(k, {"type", "symbol", 0, nullptr, nullptr, (long)offsetof(Plain, type)});
         tzl_class_addmethod(k, reinterpret_cast<method>(plain_update), "update", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(plain_rebuild), "rebuild", (long)TZL_METHOD_PRIVATE, 0L);
         tzl_class_register(k);
         return k;
     }();
