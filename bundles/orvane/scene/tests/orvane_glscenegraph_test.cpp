@@ -148,6 +148,26 @@ TEST(SceneGraphRegistry, UpdateGivesEveryClientTheSizeAndTheOwner)
     tzl_object_free(owner);
 }
 
+TEST(SceneGraphRegistry, ARenderSymbolBoundToAnotherObjectIsNoScenegraph)
+{
+    void *foreign = plain_new();
+    symbol *key = S("tzl_r3nd3r_foreign");
+    key->thing = static_cast<object *>(foreign);
+    EXPECT_EQ(tzl_gl_scenegraph_getscenegraph(S("foreign")), nullptr);
+    EXPECT_EQ(tzl_gl_scenegraph_getscenegraph_if_exists(S("foreign")), nullptr);
+    EXPECT_EQ(key->thing, foreign);
+    ConsoleCapture cap;
+    t_ob3d record{};
+    void **slot = reinterpret_cast<void **>(&key->thing);
+    EXPECT_EQ(tzl_gl_scenegraph_leave(&record, slot), TZL_ERR_GENERIC);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"tzl_gl_scenegraph: client remove from empty list!"});
+    tzl_gl_scenegraph_dirty(slot);
+    tzl_gl_scenegraph_free_if_empty(slot);
+    EXPECT_EQ(key->thing, foreign);
+    key->thing = nullptr;
+    tzl_object_free(foreign);
+}
+
 TEST(SceneGraphRegistry, LeavingAnEmptySlotSaysSo)
 {
     ConsoleCapture cap;
