@@ -2,13 +2,16 @@
 // the animation node link, the destination search, the animators, the nodes and the
 // capture helpers), reached where the bundle has them and skipped where it does not.
 // They are declared here alone, apart from those layers' headers.
-#include "bundles/orvane/context/tzl_glstate.h"
 #include "orvane_glscenegraph_hooks.h"
+
+#include "bundles/orvane/context/tzl_glstate.h"
 
 extern "C" {
 long ob3d_draw_preamble(void *ob3d) __attribute__((weak));
-long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *state, void *camera) __attribute__((weak));
-long ob3d_preamble_transformation(void *ob3d, long flags, void *scenegraph, void *camera) __attribute__((weak));
+long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *state, void *camera)
+    __attribute__((weak));
+long ob3d_preamble_transformation(void *ob3d, long flags, void *scenegraph, void *camera)
+    __attribute__((weak));
 long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *source, long word, void *material)
     __attribute__((weak));
 void ob3d_draw_axes(void) __attribute__((weak));

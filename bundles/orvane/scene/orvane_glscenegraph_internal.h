@@ -173,14 +173,14 @@ namespace scenegraph_internal {
 
 struct Names {
     symbol *empty, *classname, *render_class, *node_class, *camera_class, *fbo_texture_class, *pass_class,
-        *context_view_class, *material_class, *getparenttzlob, *automatic_implicit, *implicit_automatic, *layer,
-        *enable, *type, *name, *drawto, *priority, *shadows, *rebuild, *update, *dest_dim, *render_ptr,
-        *dest_closing, *release_implicit, *scenegraph_closing, *setup, *setup_light, *enable_light,
-        *disable_light, *dest_changed, *drawimmediate, *ob3d_draw, *automatic, *get_ruv_ob, *outputmatrix,
-        *playlist_class, *tzl_world, *calc_viewport, *set_viewport, *vp_dim, *do_erase, *capture, *out_name,
-        *try_adapt, *prepare_capture, *notify_capture, *dim, *capture_shadowmap, *hide_implicit,
-        *parentpatcher, *getworldnode, *rootcam, *locklook, *tripod, *lens_angle, *near_clip, *far_clip,
-        *ortho, *position, *lookat, *up, *camera, *lookat_attr, *anim_node_get, *fbo, *axes,
+        *context_view_class, *material_class, *getparenttzlob, *automatic_implicit, *implicit_automatic,
+        *layer, *enable, *type, *name, *drawto, *priority, *shadows, *rebuild, *update, *dest_dim,
+        *render_ptr, *dest_closing, *release_implicit, *scenegraph_closing, *setup, *setup_light,
+        *enable_light, *disable_light, *dest_changed, *drawimmediate, *ob3d_draw, *automatic, *get_ruv_ob,
+        *outputmatrix, *playlist_class, *tzl_world, *calc_viewport, *set_viewport, *vp_dim, *do_erase,
+        *capture, *out_name, *try_adapt, *prepare_capture, *notify_capture, *dim, *capture_shadowmap,
+        *hide_implicit, *parentpatcher, *getworldnode, *rootcam, *locklook, *tripod, *lens_angle, *near_clip,
+        *far_clip, *ortho, *position, *lookat, *up, *camera, *lookat_attr, *anim_node_get, *fbo, *axes,
         *get_camera_with_coord, *viewport;
 };
 const Names &names();

@@ -12,8 +12,8 @@
 #include "orvane_glscenegraph_internal.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
-#include "ruv/object.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 
@@ -398,7 +398,8 @@ void draw_pass(t_tzl_gl_scenegraph *s, const PassContext &pc)
 {
     if (!has_lists(s)) return;
     Walk w(s);
-    s->node_capture = s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_NODE ? tzl_attr_getlong(s->owner, names().capture) : 0;
+    s->node_capture =
+        s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_NODE ? tzl_attr_getlong(s->owner, names().capture) : 0;
     s->current_camera = nullptr;
     s->cameras_drawn = 0;
     if (any_camera_enabled(s)) {
@@ -431,7 +432,8 @@ void video_sources(t_tzl_gl_scenegraph *s)
     s->clients->video.walk([s](void *v) {
         if (!tzl_attr_getlong(v, names().automatic)) {
             if (!tzl_attr_getlong(v, names().automatic_implicit)) return;
-            if (s->owner_kind != TZL_GL_SCENEGRAPH_OWNER_NODE || !tzl_attr_getlong(s->owner, names().tzl_world)) {
+            if (s->owner_kind != TZL_GL_SCENEGRAPH_OWNER_NODE ||
+                !tzl_attr_getlong(s->owner, names().tzl_world)) {
                 tzl_attr_setlong(v, names().automatic_implicit, 0);
                 return;
             }
@@ -462,8 +464,10 @@ void make_root_camera(t_tzl_gl_scenegraph *s, void *o)
         tzl_attr_setfloat(k, attr, tzl_attr_getfloat(o, attr));
     tzl_attr_setlong(k, names().ortho, tzl_attr_getlong(o, names().ortho));
     float v[3];
-    if (tzl_attr_getfloat_array(o, names().camera, 3, v) == 3) tzl_attr_setfloat_array(k, names().position, 3, v);
-    if (tzl_attr_getfloat_array(o, names().lookat, 3, v) == 3) tzl_attr_setfloat_array(k, names().lookat, 3, v);
+    if (tzl_attr_getfloat_array(o, names().camera, 3, v) == 3)
+        tzl_attr_setfloat_array(k, names().position, 3, v);
+    if (tzl_attr_getfloat_array(o, names().lookat, 3, v) == 3)
+        tzl_attr_setfloat_array(k, names().lookat, 3, v);
     t_ob3d *kr = record_of(k);
     t_ob3d *orec = record_of(o);
     if (kr && kr->own_node && orec) {
@@ -524,7 +528,8 @@ void update_cameras_from_nodes(t_tzl_gl_scenegraph *s)
     static symbol *anim = gensym("anim");
     auto update = [](t_tzl_gl_scenegraph *g) {
         for (void *k : g->cameras->items())
-            if (t_ob3d *r = record_of(k)) hooks::update_from_anim_node(r, g, is_empty(tzl_attr_getsym(k, anim)) ? 1 : 0);
+            if (t_ob3d *r = record_of(k))
+                hooks::update_from_anim_node(r, g, is_empty(tzl_attr_getsym(k, anim)) ? 1 : 0);
     };
     visit_with_nodes(s, update);
 }

@@ -83,7 +83,8 @@ struct GuiSceneGraph : ::testing::Test {
         for (long y = 0; y < height; ++y)
             for (long x = 0; x < width; ++x) {
                 const Argb c = at(x, y);
-                image.setPixelAt((int)x, (int)y, juce::Colour((juce::uint8)c[1], (juce::uint8)c[2], (juce::uint8)c[3]));
+                image.setPixelAt((int)x, (int)y,
+                                 juce::Colour((juce::uint8)c[1], (juce::uint8)c[2], (juce::uint8)c[3]));
             }
         ruvtest::write_picture(image, name);
     }
@@ -96,7 +97,7 @@ TEST_F(GuiSceneGraph, AFrameDrawsTheClientsInStableLayerOrderOverTheWholeDestina
     make("sg_frame");
     Client a("a", "sg_frame", 1), b("b", "sg_frame"), c("c", "sg_frame");
     a.colour(1, 0, 0), a.rect(0, -1, 1, 1);   // right half, drawn last
-    b.colour(0, 1, 0);                         // everything
+    b.colour(0, 1, 0);                        // everything
     c.colour(0, 0, 1), c.rect(-1, -1, 0, 1);  // left half, over b
     frame();
     EXPECT_EQ(log(), (Log{"b", "c", "a"}));
@@ -178,7 +179,8 @@ TEST_F(GuiSceneGraph, EveryEnabledCameraDrawsTheClientsAfterItsViewportAndErase)
 // The drawing sequence each client is drawn through bounds what it hands to GL.
 TEST_F(GuiSceneGraph, ThePreambleClampsPointSizeBlendFactorFogDensityAndShininess)
 {
-    if (!tzl_ob3d_drawimmediate || !scenegraph_hooks::has_drawing_sequence()) GTEST_SKIP() << "the drawing sequence is not in this build";
+    if (!tzl_ob3d_drawimmediate || !scenegraph_hooks::has_drawing_sequence())
+        GTEST_SKIP() << "the drawing sequence is not in this build";
     struct Row {
         float point_size;
         long blend_dst;
@@ -323,7 +325,8 @@ TEST_F(GuiSceneGraph, ClosingTellsTheClientsAndDropsTheOwnerButKeepsTheScenegrap
 
 TEST_F(GuiSceneGraph, LightsBeyondTheContextsMaximumAreRefused)
 {
-    t_tzl_gl_scenegraph *s = static_cast<t_tzl_gl_scenegraph *>(tzl_gl_scenegraph_getscenegraph(S("sg_lights")));
+    t_tzl_gl_scenegraph *s =
+        static_cast<t_tzl_gl_scenegraph *>(tzl_gl_scenegraph_getscenegraph(S("sg_lights")));
     ASSERT_NE(s, nullptr);
     GLint max = 0;
     glGetIntegerv(GL_MAX_LIGHTS, &max);
@@ -332,7 +335,8 @@ TEST_F(GuiSceneGraph, LightsBeyondTheContextsMaximumAreRefused)
     for (GLint i = 0; i <= max; ++i) lights.push_back(plain_new());
     ConsoleCapture cap;
     for (void *l : lights) EXPECT_EQ(tzl_gl_scenegraph_add_light(s, l), 0);
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"the maximum supported lights is " + std::to_string(max)}));
+    EXPECT_EQ(cap.texts(),
+              (std::vector<std::string>{"the maximum supported lights is " + std::to_string(max)}));
     EXPECT_EQ(tzl_gl_scenegraph_nlights(s), max);
     EXPECT_EQ(tzl_gl_scenegraph_get_light(s, 0), lights[0]);
     EXPECT_EQ(tzl_gl_scenegraph_get_light(s, max), nullptr);

@@ -105,7 +105,8 @@ TEST(SceneGraphRegistry, FreedWithItsLastClientUnlessSomethingKeepsIt)
             s->owner = nullptr;
             s->animators->clear();
             s->closing = 0;
-            tzl_gl_scenegraph_free_if_empty(reinterpret_cast<void **>(&S(("tzl_r3nd3r_" + name).c_str())->thing));
+            tzl_gl_scenegraph_free_if_empty(
+                reinterpret_cast<void **>(&S(("tzl_r3nd3r_" + name).c_str())->thing));
             EXPECT_EQ(bound(name.c_str()), nullptr) << name;
         }
         tzl_object_free(keeper);
@@ -266,7 +267,8 @@ TEST(SceneGraphSort, AWalkSurvivesRemovalsDuringIt)
 TEST(SceneGraphRoot, TheDrawtoChainEndsAtARenderOwnerASelfReferenceOrACycleError)
 {
     Client n1("n1", "root_r"), n2("n2", "root_b"), self("self", "root_self");
-    t_tzl_gl_scenegraph *r = graph("root_r"), *a = graph("root_a"), *b = graph("root_b"), *me = graph("root_self");
+    t_tzl_gl_scenegraph *r = graph("root_r"), *a = graph("root_a"), *b = graph("root_b"),
+                        *me = graph("root_self");
     // a is drawn by n1 into r; r has no owner: r is the root.
     tzl_object_method(a, S("prepare"), n1.x, S("root_a"));
     EXPECT_EQ(tzl_gl_scenegraph_get_root(a), r);
@@ -397,7 +399,8 @@ TEST(SceneGraphCameras, TheCameraUnderAPixelIsTheFirstEnabledOneContainingIt)
     };
     const Row rows[] = {{10, 10, left.x}, {60, 10, right.x}, {-5, 70, left.x}, {500, -3, right.x}};
     for (const Row &row : rows)
-        EXPECT_EQ(tzl_gl_scenegraph_get_camera_with_coord(s, row.x, row.y), row.camera) << row.x << "," << row.y;
+        EXPECT_EQ(tzl_gl_scenegraph_get_camera_with_coord(s, row.x, row.y), row.camera)
+            << row.x << "," << row.y;
     EXPECT_EQ(tzl_gl_scenegraph_first_active_camera(s), left.x);
     tzl_attr_setlong(left.x, S("enable"), 0);
     tzl_attr_setlong(right.x, S("enable"), 0);
