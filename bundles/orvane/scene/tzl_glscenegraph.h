@@ -59,8 +59,8 @@ TZL_GL_SCENEGRAPH_API void tzl_gl_scenegraph_get_dim(void *scenegraph, long *wid
 // The camera under a pixel of the destination, or none.
 TZL_GL_SCENEGRAPH_API void *tzl_gl_scenegraph_get_camera_with_coord(void *scenegraph, long x, long y);
 // Calls fn for every draw and capture client, under the client-list mutex.
-TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_client_funall(void *scenegraph,
-                                                           void (*fn)(void *client, void *arg), void *arg);
+TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_client_funall(void *scenegraph, void (*fn)(void *client, void *arg),
+                                                           void *arg);
 // The implicit context registered for a top-level patcher, or none.
 TZL_GL_SCENEGRAPH_API void *tzl_gl_scenegraph_checkscenegraphmap(void *patcher);
 
@@ -113,10 +113,8 @@ TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_init(void);
 // ---- Drawing passes -----------------------------------------------------------------
 
 // The node entries: a node's sub-scene, captured or drawn in its parent's pass.
-TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_capture_clients(void *scenegraph, void *node, symbol *name,
-                                                             long *size);
-TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_draw_clients(void *scenegraph, void *node, symbol *name,
-                                                          long *size);
+TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_capture_clients(void *scenegraph, void *node, symbol *name, long *size);
+TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_draw_clients(void *scenegraph, void *node, symbol *name, long *size);
 // The lighting preamble of the lighting reference's owner, applied again.
 TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_setup_rendering(void *scenegraph);
 
