@@ -302,6 +302,28 @@ TEST_F(GuiSceneGraph, TheFirstFrameRegistersTheImplicitContextOfThePatcher)
     }
 }
 
+// Capturing clients are drawn in the capture pass, before the draw pass: once per enabled
+// camera without its viewport or erase, or once without cameras.
+TEST_F(GuiSceneGraph, CapturingClientsAreDrawnInTheCapturePassFirst)
+{
+    make("sg_capture");
+    Client d("d", "sg_capture"), cap("cap", "sg_capture");
+    atom tex = sym_atom("sg_capture_tex");
+    tzl_object_method_typed(cap.x, S("capture"), 1, &tex, nullptr);
+    frame();
+    EXPECT_EQ(log(), (Log{"cap", "d"}));
+    TestCamera left("L", 0, 0, 32, 48), right("R", 32, 0, 32, 48);
+    t_tzl_gl_scenegraph *s = graph("sg_capture");
+    ASSERT_NE(s, nullptr);
+    for (void *k : {(void *)left.x, (void *)right.x}) tzl_gl_scenegraph_add_camera(s, k);
+    frame();
+    const bool left_first = left.x < right.x;
+    const char *first = left_first ? "L" : "R", *second = left_first ? "R" : "L";
+    EXPECT_EQ(log(), (Log{"cap", "cap", std::string("viewport ") + first, std::string("erase ") + first, "d",
+                          std::string("viewport ") + second, std::string("erase ") + second, "d"}));
+    for (void *k : {(void *)left.x, (void *)right.x}) tzl_gl_scenegraph_remove_camera(s, k);
+}
+
 TEST_F(GuiSceneGraph, ClosingTellsTheClientsAndDropsTheOwnerButKeepsTheScenegraph)
 {
     make("sg_close");
