@@ -1,8 +1,6 @@
 // Pbuffer capture: a pixel buffer with a context of its own that shares objects with the
 // context current at set-up, made current around the drawing and copied into the texture
 // when the drawing ends.
-#include "tzl_glpbuffer.h"
-
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -10,6 +8,7 @@
 
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
+#include "tzl_glpbuffer.h"
 
 namespace {
 
@@ -161,7 +160,8 @@ long tzl_gl_pbuffer_attach(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *tex
     } else if (pb->mode == TZL_GL_PBUFFER_RTT) {
         glFlush();
         pb->attached_texture = texture->name;
-        if (pb->target > 0) glBindTexture(static_cast<GLenum>(pb->target), static_cast<GLuint>(pb->attached_texture));
+        if (pb->target > 0)
+            glBindTexture(static_cast<GLenum>(pb->target), static_cast<GLuint>(pb->attached_texture));
         if (long status = tzl_gl_pbuffer_platform_attach(pb, texture)) return status;
     }
     return tzl_gl_report_error("tzl.gl.pbuffer: error attaching texture to pbuffer");
@@ -210,8 +210,8 @@ long tzl_gl_pbuffer_unbind_texture(void)
     return TZL_ERR_NONE;
 }
 
-long tzl_gl_pbuffer_pixelformat_attributes(const tzl_gl_pbuffer *pb, const tzl_gl_context *parent, uint32_t *list,
-                                           long max)
+long tzl_gl_pbuffer_pixelformat_attributes(const tzl_gl_pbuffer *pb, const tzl_gl_context *parent,
+                                           uint32_t *list, long max)
 {
     if (!pb || !list) return -1;
     uint32_t made[16];
@@ -257,10 +257,12 @@ long tzl_gl_pbuffer_create_native(tzl_gl_pbuffer *pb, nsgl_pixelformat *pf)
     // Drivers that keep no copyable state refuse; the drawing sets what it needs.
     nsglCopyContext(pb->parent->native, data.native, kAllAttributeGroups);
     pb->context->native = data.native;
-    pb->native = nsglCreatePBuffer(pf, GL_TEXTURE_RECTANGLE_ARB, GL_RGBA, pb->mip_level, pb->width, pb->height);
+    pb->native =
+        nsglCreatePBuffer(pf, GL_TEXTURE_RECTANGLE_ARB, GL_RGBA, pb->mip_level, pb->width, pb->height);
     if (!pb->native) return TZL_ERR_GENERIC;
     // Drawn into from the first time it is current, so its viewport starts at its size.
-    nsglSetPBuffer(pb->context->native, pb->native, 0, pb->mip_level, nsglGetVirtualScreen(pb->parent->native));
+    nsglSetPBuffer(pb->context->native, pb->native, 0, pb->mip_level,
+                   nsglGetVirtualScreen(pb->parent->native));
     return TZL_ERR_NONE;
 }
 
@@ -274,7 +276,8 @@ long tzl_gl_pbuffer_prebind(tzl_gl_pbuffer *pb, long *screen_out)
 long tzl_gl_pbuffer_platform_bind(tzl_gl_pbuffer *pb, long screen)
 {
     if (!pb || !pb->context || !pb->context->native) return TZL_ERR_INVALID_PTR;
-    if (long status = nsglSetPBuffer(pb->context->native, pb->native, 0, pb->mip_level, screen)) return status;
+    if (long status = nsglSetPBuffer(pb->context->native, pb->native, 0, pb->mip_level, screen))
+        return status;
     if (pb->attached_texture > 0 && pb->target > 0)
         glBindTexture(static_cast<GLenum>(pb->target), static_cast<GLuint>(pb->attached_texture));
     return TZL_ERR_NONE;

@@ -17,6 +17,7 @@
 #include "ruv/symbol.h"
 #include "tzl_glinit.h"
 #include "tzl_glstatecalls.h"
+#include "tzl_glutil.h"
 
 // Functions of folders above this one: present in the bundle, possibly absent from a
 // program that links only some folders, where their names answer 0.
@@ -42,18 +43,18 @@
     F(tzl_gl_set_swap_interval)                        \
     F(tzl_gl_update_context)                           \
     F(nsglSetRect)                                     \
-    Z(tzl_gl_begincapture)                             \
-    Z(tzl_gl_bindtexture)                              \
-    Z(tzl_gl_drawinfo_active_textures)                 \
-    Z(tzl_gl_drawinfo_setup)                           \
-    Z(tzl_gl_endcapture)                               \
-    Z(tzl_gl_texcoord1f)                               \
-    Z(tzl_gl_texcoord1fv)                              \
-    Z(tzl_gl_texcoord2f)                               \
-    Z(tzl_gl_texcoord2fv)                              \
-    Z(tzl_gl_texcoord3f)                               \
-    Z(tzl_gl_texcoord3fv)                              \
-    Z(tzl_gl_unbindtexture)                            \
+    F(tzl_gl_begincapture)                             \
+    F(tzl_gl_bindtexture)                              \
+    F(tzl_gl_drawinfo_active_textures)                 \
+    F(tzl_gl_drawinfo_setup)                           \
+    F(tzl_gl_endcapture)                               \
+    F(tzl_gl_texcoord1f)                               \
+    F(tzl_gl_texcoord1fv)                              \
+    F(tzl_gl_texcoord2f)                               \
+    F(tzl_gl_texcoord2fv)                              \
+    F(tzl_gl_texcoord3f)                               \
+    F(tzl_gl_texcoord3fv)                              \
+    F(tzl_gl_unbindtexture)                            \
     Z(tzl_gl_cache_append)                             \
     Z(tzl_gl_cache_buffer_destroy)                     \
     Z(tzl_gl_cache_clear)                              \
@@ -81,7 +82,7 @@
     F(tzl_gl_get_version)                              \
     F(tzl_gl_is_extension_supported)                   \
     F(tzl_gl_is_min_version)                           \
-    Z(tzl_gl_object_report_error)                      \
+    F(tzl_gl_object_report_error)                      \
     F(tzl_gl_plane_from_format)                        \
     F(tzl_gl_report_error)                             \
     F(tzl_gl_support_field_value)                      \

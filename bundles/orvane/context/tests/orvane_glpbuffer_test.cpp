@@ -68,8 +68,8 @@ struct GuiGlPbuffer : ::testing::Test {
     // What the texture's readback hands the pbuffer.
     tzl_gl_pbuffer_texture described() const
     {
-        return {texture->glid,    texture->gltarget, texture->glinternal,       texture->gldatatype,
-                texture->width,   texture->height,   texture->capture_depthbits};
+        return {texture->glid,  texture->gltarget, texture->glinternal,       texture->gldatatype,
+                texture->width, texture->height,   texture->capture_depthbits};
     }
     // Red, with green in the lower left quarter of the pixel buffer.
     void drawPicture()
@@ -197,8 +197,9 @@ TEST_F(GuiGlPbuffer, RefusedSetUpsSayWhyAndKeepTheParent)
         root.ctx->support->pbuffer = 0;
         EXPECT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, 3), TZL_ERR_GENERIC);
         root.ctx->support->pbuffer = had;
-        EXPECT_EQ(console.texts(1), (std::vector<std::string>{"tzl.gl.pbuffer: unable to get current render context!",
-                                                              "tzl.gl.pbuffer: hardware does not support pbuffers!"}));
+        EXPECT_EQ(console.texts(1),
+                  (std::vector<std::string>{"tzl.gl.pbuffer: unable to get current render context!",
+                                            "tzl.gl.pbuffer: hardware does not support pbuffers!"}));
     }
     // A pixel buffer the server refuses (no texels): the set-up fails, and releasing
     // what it made leaves the parent's own native context alone.
