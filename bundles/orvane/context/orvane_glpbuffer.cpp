@@ -6,7 +6,9 @@
 
 #include <initializer_list>
 
+#include "platform/tazzle/tazzleapi.h"
 #include "ruv/post.h"
+#include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "tzl_glpbuffer.h"
 
@@ -101,7 +103,31 @@ void tzl_gl_pbuffer_free(tzl_gl_pbuffer *pb)
     sysmem_freeptr(pb);
 }
 
-long tzl_gl_pbuffer_init_capture(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *texture, long mode)
+long tzl_gl_pbuffer_describe_texture(void *texture, tzl_gl_pbuffer_texture *out)
+{
+    if (!texture || !out) return TZL_ERR_INVALID_PTR;
+    const auto get = [texture](const char *name) { return tzl_attr_getlong(texture, gensym(name)); };
+    *out = {get("glid"),  get("gltarget"), get("glinternal"),       get("gldatatype"),
+            get("width"), get("height"),   get("capture_depthbits")};
+    return TZL_ERR_NONE;
+}
+
+long tzl_gl_pbuffer_init_capture(tzl_gl_pbuffer *pb, void *texture, long mode)
+{
+    tzl_gl_pbuffer_texture described;
+    if (!pb || tzl_gl_pbuffer_describe_texture(texture, &described)) return TZL_ERR_INVALID_PTR;
+    return tzl_gl_pbuffer_init_capture_described(pb, &described, mode);
+}
+
+long tzl_gl_pbuffer_attach(tzl_gl_pbuffer *pb, void *texture)
+{
+    tzl_gl_pbuffer_texture described;
+    if (!pb || tzl_gl_pbuffer_describe_texture(texture, &described)) return TZL_ERR_INVALID_PTR;
+    return tzl_gl_pbuffer_attach_described(pb, &described);
+}
+
+long tzl_gl_pbuffer_init_capture_described(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *texture,
+                                           long mode)
 {
     if (!pb || !texture) return TZL_ERR_INVALID_PTR;
     tzl_gl_context *parent = tzl_gl_get_context();
@@ -148,11 +174,11 @@ long tzl_gl_pbuffer_init_capture(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_textur
     nsglDestroyPixelFormat(pf);
     if (made) return made;
     pb->created = 1;
-    if (long status = tzl_gl_pbuffer_attach(pb, texture)) return status;
+    if (long status = tzl_gl_pbuffer_attach_described(pb, texture)) return status;
     return tzl_gl_report_error("tzl.gl.pbuffer: error initializing capture");
 }
 
-long tzl_gl_pbuffer_attach(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *texture)
+long tzl_gl_pbuffer_attach_described(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *texture)
 {
     if (!pb || !texture) return TZL_ERR_INVALID_PTR;
     if (pb->attached_texture) {
@@ -176,6 +202,11 @@ long tzl_gl_pbuffer_bind(tzl_gl_pbuffer *pb)
     if (tzl_gl_pbuffer_prebind(pb, &screen) || screen == -1) return TZL_ERR_GENERIC;
     tzl_gl_report_error(kBindCheck);
     tzl_gl_set_context(pb->context);
+    if (tzl_gl_get_context() != pb->context) {
+        object_error(nullptr, "tzl.gl.pbuffer: unable to set current pbuffer context!");
+        tzl_gl_set_context(pb->parent);
+        return TZL_ERR_GENERIC;
+    }
     tzl_gl_report_error(kBindCheck);
     tzl_gl_pbuffer_platform_bind(pb, screen);
     return tzl_gl_report_error(kBindCheck);

@@ -17,8 +17,9 @@ extern "C" {
 #endif
 
 // What the pbuffer needs of the texture it captures into: its GL name, target,
-// internal format, data type, size in texels and capture depth bits, filled by the
-// texture from its own fields.
+// internal format, data type, size in texels and capture depth bits. A texture object
+// ("tzl_gl_texture") is described by its attributes "glid", "gltarget", "glinternal",
+// "gldatatype", "width", "height" and "capture_depthbits".
 typedef struct _tzl_gl_pbuffer_texture {
     long name;
     long target;
@@ -53,8 +54,13 @@ tzl_gl_pbuffer *tzl_gl_pbuffer_new(void);
 long tzl_gl_pbuffer_reset(tzl_gl_pbuffer *pb);
 long tzl_gl_pbuffer_destroy(tzl_gl_pbuffer *pb);
 void tzl_gl_pbuffer_free(tzl_gl_pbuffer *pb);
-long tzl_gl_pbuffer_init_capture(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *texture, long mode);
-long tzl_gl_pbuffer_attach(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *texture);
+// Set-up and attach for a texture object, and for a texture described.
+long tzl_gl_pbuffer_init_capture(tzl_gl_pbuffer *pb, void *texture, long mode);
+long tzl_gl_pbuffer_attach(tzl_gl_pbuffer *pb, void *texture);
+long tzl_gl_pbuffer_describe_texture(void *texture, tzl_gl_pbuffer_texture *out);
+long tzl_gl_pbuffer_init_capture_described(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *texture,
+                                           long mode);
+long tzl_gl_pbuffer_attach_described(tzl_gl_pbuffer *pb, const tzl_gl_pbuffer_texture *texture);
 long tzl_gl_pbuffer_bind(tzl_gl_pbuffer *pb);
 long tzl_gl_pbuffer_unbind(tzl_gl_pbuffer *pb);
 long tzl_gl_pbuffer_bind_texture(void);

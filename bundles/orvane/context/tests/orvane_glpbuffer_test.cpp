@@ -66,10 +66,17 @@ struct GuiGlPbuffer : ::testing::Test {
         if (texture) tzl_object_free(texture);
     }
     // What the texture's readback hands the pbuffer.
+    // What the pbuffer reads of the texture by its attributes: the texture's own fields.
     tzl_gl_pbuffer_texture described() const
     {
-        return {texture->glid,  texture->gltarget, texture->glinternal,       texture->gldatatype,
-                texture->width, texture->height,   texture->capture_depthbits};
+        tzl_gl_pbuffer_texture t{};
+        EXPECT_EQ(tzl_gl_pbuffer_describe_texture(texture, &t), 0);
+        EXPECT_EQ(
+            (std::array<long, 7>{t.name, t.target, t.internal_format, t.data_type, t.width, t.height,
+                                 t.depth_bits}),
+            (std::array<long, 7>{texture->glid, texture->gltarget, texture->glinternal, texture->gldatatype,
+                                 texture->width, texture->height, texture->capture_depthbits}));
+        return t;
     }
     // Red, with green in the lower left quarter of the pixel buffer.
     void drawPicture()
@@ -103,8 +110,7 @@ TEST_F(GuiGlPbuffer, CaptureInEitherModeIsReadBackThroughTomatrix)
     for (long mode : {TZL_GL_PBUFFER_RTT, TZL_GL_PBUFFER_CTT}) {
         SCOPED_TRACE(mode);
         ConsoleCapture console;
-        const tzl_gl_pbuffer_texture t = described();
-        ASSERT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, mode), 0);
+        ASSERT_EQ(tzl_gl_pbuffer_init_capture(pb, texture, mode), 0);
         EXPECT_EQ(pb->created, 1);
         EXPECT_EQ(pb->pixelformat_made, 1);
         EXPECT_EQ(pb->parent, root.ctx);
@@ -186,16 +192,18 @@ TEST_F(GuiGlPbuffer, PixelFormatAsksForWhatTheTextureAndTheParentHave)
 TEST_F(GuiGlPbuffer, RefusedSetUpsSayWhyAndKeepTheParent)
 {
     const tzl_gl_pbuffer_texture t = described();
-    EXPECT_EQ(tzl_gl_pbuffer_init_capture(nullptr, &t, 3), TZL_ERR_INVALID_PTR);
+    EXPECT_EQ(tzl_gl_pbuffer_init_capture(nullptr, texture, 3), TZL_ERR_INVALID_PTR);
     EXPECT_EQ(tzl_gl_pbuffer_init_capture(pb, nullptr, 3), TZL_ERR_INVALID_PTR);
+    EXPECT_EQ(tzl_gl_pbuffer_init_capture_described(pb, nullptr, 3), TZL_ERR_INVALID_PTR);
+    EXPECT_EQ(tzl_gl_pbuffer_attach(pb, nullptr), TZL_ERR_INVALID_PTR);
     {
         ConsoleCapture console;
         tzl_gl_set_context(nullptr);
-        EXPECT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, 3), TZL_ERR_GENERIC);
+        EXPECT_EQ(tzl_gl_pbuffer_init_capture_described(pb, &t, 3), TZL_ERR_GENERIC);
         tzl_gl_set_context(root.ctx);
         const long had = root.ctx->support->pbuffer;
         root.ctx->support->pbuffer = 0;
-        EXPECT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, 3), TZL_ERR_GENERIC);
+        EXPECT_EQ(tzl_gl_pbuffer_init_capture_described(pb, &t, 3), TZL_ERR_GENERIC);
         root.ctx->support->pbuffer = had;
         EXPECT_EQ(console.texts(1),
                   (std::vector<std::string>{"tzl.gl.pbuffer: unable to get current render context!",
@@ -207,7 +215,7 @@ TEST_F(GuiGlPbuffer, RefusedSetUpsSayWhyAndKeepTheParent)
     empty.width = 0;
     {
         ConsoleCapture quiet;
-        EXPECT_EQ(tzl_gl_pbuffer_init_capture(pb, &empty, 3), TZL_ERR_GENERIC);
+        EXPECT_EQ(tzl_gl_pbuffer_init_capture_described(pb, &empty, 3), TZL_ERR_GENERIC);
     }
     EXPECT_EQ(pb->created, 0);
     EXPECT_EQ(tzl_gl_pbuffer_bind(pb), TZL_ERR_GENERIC);
@@ -223,11 +231,11 @@ TEST_F(GuiGlPbuffer, RefusedSetUpsSayWhyAndKeepTheParent)
 TEST_F(GuiGlPbuffer, AttachingTwiceKeepsTheFirstTexture)
 {
     const tzl_gl_pbuffer_texture t = described();
-    ASSERT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, TZL_GL_PBUFFER_RTT), 0);
+    ASSERT_EQ(tzl_gl_pbuffer_init_capture_described(pb, &t, TZL_GL_PBUFFER_RTT), 0);
     tzl_gl_pbuffer_texture other = t;
     other.name = t.name + 100;
     ConsoleCapture console;
-    tzl_gl_pbuffer_attach(pb, &other);
+    tzl_gl_pbuffer_attach_described(pb, &other);
     EXPECT_EQ(pb->attached_texture, t.name);
     EXPECT_EQ(console.texts(1), (std::vector<std::string>{"tzl.gl.pbuffer: already bound to a texture"}));
 }
@@ -257,7 +265,7 @@ TEST_F(GuiGlPbuffer, UncopiedCapturesLeaveTheTextureAlone)
         tzl_gl_pbuffer_texture t = described();
         t.target = c.target;
         t.name = c.name;
-        ASSERT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, TZL_GL_PBUFFER_CTT), 0);
+        ASSERT_EQ(tzl_gl_pbuffer_init_capture_described(pb, &t, TZL_GL_PBUFFER_CTT), 0);
         ASSERT_EQ(tzl_gl_pbuffer_bind(pb), 0);
         drawPicture();
         EXPECT_EQ(tzl_gl_pbuffer_unbind(pb), c.result);
@@ -273,14 +281,14 @@ TEST_F(GuiGlPbuffer, UncopiedCapturesLeaveTheTextureAlone)
 TEST_F(GuiGlPbuffer, DestroyWhileBoundGoesBackToTheParent)
 {
     const tzl_gl_pbuffer_texture t = described();
-    ASSERT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, TZL_GL_PBUFFER_CTT), 0);
+    ASSERT_EQ(tzl_gl_pbuffer_init_capture_described(pb, &t, TZL_GL_PBUFFER_CTT), 0);
     ASSERT_EQ(tzl_gl_pbuffer_bind(pb), 0);
     EXPECT_EQ(tzl_gl_pbuffer_destroy(pb), 0);
     EXPECT_EQ(tzl_gl_stored_context(), root.ctx);
     EXPECT_EQ(tzl_gl_get_context(), root.ctx);
     // And a set-up again over one never destroyed releases the first's objects.
-    ASSERT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, TZL_GL_PBUFFER_CTT), 0);
-    ASSERT_EQ(tzl_gl_pbuffer_init_capture(pb, &t, TZL_GL_PBUFFER_CTT), 0);
+    ASSERT_EQ(tzl_gl_pbuffer_init_capture_described(pb, &t, TZL_GL_PBUFFER_CTT), 0);
+    ASSERT_EQ(tzl_gl_pbuffer_init_capture_described(pb, &t, TZL_GL_PBUFFER_CTT), 0);
     ASSERT_EQ(tzl_gl_pbuffer_bind(pb), 0);
     drawPicture();
     ASSERT_EQ(tzl_gl_pbuffer_unbind(pb), 0);
