@@ -264,6 +264,11 @@ TEST_F(GuiGlUtil, TexturesBindWhereTheDrawableCanSeeThem)
     EXPECT_EQ(tzl_attr_getlong(other.x, gensym("shader_bound")), 0);
     EXPECT_EQ(tzl_gl_unbindtexture(&di, shared.name, 2), 0);
     EXPECT_EQ(boundOn(2, static_cast<GLenum>(shared.x->gltarget)), 0);
+    // The check runs for the unbound texture too: an error left queued is its answer.
+    glEnable(0xFFFF);
+    EXPECT_EQ(tzl_gl_bindtexture(&di, other.name, 3), GL_INVALID_ENUM);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"tzl_gl_bind_texture: GL Error: Invalid enumeration"});
+    console.clear();
 
     // Names of nothing bind nothing.
     void *matrix = tzl_object_register(newCharMatrix(2, 2), gensym("glutil_a_matrix"));
