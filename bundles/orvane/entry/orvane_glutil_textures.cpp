@@ -7,6 +7,7 @@
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
+#include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "tzl_glutil.h"
@@ -28,7 +29,7 @@ bool isNoName(const symbol *name)
 
 bool isTexture(void *o)
 {
-    return o && tzl_object_classname(o) == sym("tzl_gl_texture");
+    return o && tzl_object_classname(o) == tzl_gl_texture_classname();
 }
 
 // The registered texture of a name, or null (cube maps bind like textures).
@@ -104,6 +105,31 @@ long captureStep(tzl_gl_drawinfo *, symbol *name, const char *message, const cha
 }  // namespace
 
 extern "C" {
+
+symbol *tzl_gl_texture_classname(void)
+{
+    return sym("tzl_gl_texture");
+}
+
+long tzl_gl_object_is_texture(void *obj)
+{
+    return isTexture(obj) ? 1 : 0;
+}
+
+long tzl_gl_texture_get(void **slot, symbol *name)
+{
+    if (!slot) return 0;
+    if (*slot && !isTexture(*slot)) {
+        if (tzl_object_is(*slot))
+            tzl_object_free(*slot);
+        else
+            object_free(*slot);
+        *slot = nullptr;
+    }
+    if (*slot) return 0;
+    *slot = tzl_object_new(tzl_gl_texture_classname(), name ? name : sym(""));
+    return *slot ? 1 : 0;
+}
 
 long tzl_gl_dobindtexture(void *ob3d, symbol *name, long unit)
 {

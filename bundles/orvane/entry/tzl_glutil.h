@@ -54,6 +54,14 @@ void tzl_gl_object_error(void *obj, const char *format, ...) __attribute__((form
 // The GL error check, posted as the drawable's.
 long tzl_gl_object_report_error(void *obj, const char *label);
 
+// The texture class's name, "tzl_gl_texture", and whether an object is of that class.
+symbol *tzl_gl_texture_classname(void);
+long tzl_gl_object_is_texture(void *obj);
+// Makes sure *slot holds a texture: an object of another class there is freed; a texture
+// there stays (0); else a new texture of the destination `name` is stored (1; 0 and an
+// empty slot when none can be made).
+long tzl_gl_texture_get(void **slot, symbol *name);
+
 // Registers "tzl_gl_implicit" (once); the scene graph's class registration calls it.
 long tzl_gl_implicit_init(void);
 

@@ -267,7 +267,8 @@ TEST_F(GuiGlUtil, TexturesBindWhereTheDrawableCanSeeThem)
     // The check runs for the unbound texture too: an error left queued is its answer.
     glEnable(0xFFFF);
     EXPECT_EQ(tzl_gl_bindtexture(&di, other.name, 3), GL_INVALID_ENUM);
-    EXPECT_EQ(console.texts(), std::vector<std::string>{"tzl_gl_bind_texture: GL Error: Invalid enumeration"});
+    EXPECT_EQ(console.texts(),
+              std::vector<std::string>{"tzl_gl_bind_texture: GL Error: Invalid enumeration"});
     console.clear();
 
     // Names of nothing bind nothing.
@@ -406,6 +407,32 @@ TEST_F(GuiGlUtil, ErrorsGoToTheDrawablesBoxElseTheActiveObjectElseTheDrawable)
     record()->box = nullptr;
     object_free(static_cast<object *>(box));
     object_free(static_cast<object *>(active));
+}
+
+TEST_F(GuiGlUtil, ATextureSlotEndsHoldingATexture)
+{
+    EXPECT_EQ(tzl_gl_texture_classname(), gensym("tzl_gl_texture"));
+    void *slot = nullptr;
+    EXPECT_EQ(tzl_gl_texture_get(&slot, gensym("glutil_slot_ctx")), 1);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(tzl_gl_object_is_texture(slot), 1);
+    EXPECT_EQ(tzl_attr_getsym(slot, gensym("drawto")), gensym("glutil_slot_ctx"));
+    void *kept = slot;
+    EXPECT_EQ(tzl_gl_texture_get(&slot, gensym("glutil_other_ctx")), 0);
+    EXPECT_EQ(slot, kept);
+    tzl_object_free(slot);
+
+    // An object of another class gives its place to a new texture (freed, as the
+    // sanitizer would say otherwise).
+    for (void *other : {newCharMatrix(2, 2), object_new(gensym("nobox"), gensym("dictionary"))}) {
+        EXPECT_EQ(tzl_gl_object_is_texture(other), 0);
+        slot = other;
+        EXPECT_EQ(tzl_gl_texture_get(&slot, nullptr), 1);
+        EXPECT_EQ(tzl_gl_object_is_texture(slot), 1);
+        tzl_object_free(slot);
+    }
+    EXPECT_EQ(tzl_gl_texture_get(nullptr, nullptr), 0);
+    EXPECT_EQ(tzl_gl_object_is_texture(nullptr), 0);
 }
 
 TEST_F(GuiGlUtil, ThePlaceholderIsADrawableOfNoDestination)
