@@ -209,7 +209,7 @@ TEST_F(GuiGlGateway, UnknownNamesAndNamesWithoutAFunctionAnswerZero)
 {
     EXPECT_EQ(gateway("tzl_gl_no_such_function", 1L, 2L), 0);
     EXPECT_EQ(gateway("tzl_gl_cache_new", 1L), 0);
-    EXPECT_EQ(gateway("ob3d_dirty_get", (void *)nullptr), 0);
+    EXPECT_EQ(gateway("tzl_glchunk_new", (void *)nullptr), 0);
     // The function of a name whose folder this program lacks answers 0 as well.
     EXPECT_EQ(gateway("tzl_gl_context_swap_buffers", (void *)&context_.record), 0);
     EXPECT_EQ(gateway("tzl_gl_available"), 1);

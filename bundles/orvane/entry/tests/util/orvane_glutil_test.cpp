@@ -511,3 +511,24 @@ TEST_F(GuiGlUtil, TheGatewayRunsTheHelpersByName)
     }
     _tzl_gl_get_proctable()->ActiveTextureARB(GL_TEXTURE0);
 }
+
+// The 3D-object record's accessors are there too (a null record answers 0 everywhere).
+TEST_F(GuiGlUtil, TheGatewayRunsTheRecordsAccessorsByName)
+{
+    const auto call = [](const char *name, auto... args) {
+        return orvanestatus_gl_function(gensym(name), args...);
+    };
+    EXPECT_EQ(reinterpret_cast<void *>(call("tzl_ob3d_get", (void *)drawable)), drawable->ob3d);
+    EXPECT_EQ(reinterpret_cast<void *>(call("ob3d_tzlob_get", di.ob3d)), (void *)drawable);
+    record()->texture_count = 4;
+    EXPECT_EQ(call("ob3d_texture_count", di.ob3d), 4);
+    call("ob3d_dest_dim_set", di.ob3d, 640L, 480L);
+    long width = 0, height = 0;
+    call("ob3d_dest_dim_get", di.ob3d, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    call("ob3d_dirty_set", di.ob3d, 1L);
+    EXPECT_EQ(call("ob3d_dirty_get", di.ob3d), 1);
+    for (const char *name : {"ob3d_texture_count", "ob3d_dirty_get", "ob3d_enable_get", "ob3d_tzlob_get"})
+        EXPECT_EQ(call(name, (void *)nullptr), 0) << name;
+}
