@@ -221,7 +221,9 @@ long tzl_gl_pbuffer_unbind(tzl_gl_pbuffer *pb)
             leaveOwnContext(pb);
             return TZL_ERR_GENERIC;
         }
-        copyIntoTexture(pb);
+        // Only what was drawn into the pixel buffer is copied: unbound without a bind,
+        // the parent's drawing would land in the texture.
+        if (tzl_gl_get_context() == pb->context) copyIntoTexture(pb);
     }
     tzl_gl_set_context(pb->parent);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/context/tests/orvane_test_context.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "ruv/atom.h"
 #include "tzl_glpbuffer.h"
@@ -275,6 +276,18 @@ TEST_F(GuiGlPbuffer, UncopiedCapturesLeaveTheTextureAlone)
         EXPECT_EQ(cellOf(out, 3, 2), (Argb{255, 0, 0, 255}));
         EXPECT_EQ(tzl_gl_pbuffer_destroy(pb), 0);
     }
+    // Unbound without a bind: the parent's drawing (into a framebuffer of the texture's
+    // size) is not copied.
+    ASSERT_EQ(tzl_gl_pbuffer_init_capture(pb, texture, TZL_GL_PBUFFER_CTT), 0);
+    {
+        TestFramebuffer drawnInto(32, 16);
+        ASSERT_TRUE(drawnInto.complete());
+        drawPicture();
+        EXPECT_EQ(tzl_gl_pbuffer_unbind(pb), 0);
+    }
+    NamedMatrix out("pbuffer_unbound", 32, 16);
+    toMatrix(texture, out);
+    EXPECT_EQ(cellOf(out, 3, 2), (Argb{255, 0, 0, 255}));
 }
 
 // Destroyed while it is drawn into, the pbuffer gives the parent its place back first.
