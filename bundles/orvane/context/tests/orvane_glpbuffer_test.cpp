@@ -188,6 +188,15 @@ TEST_F(GuiGlPbuffer, PixelFormatAsksForWhatTheTextureAndTheParentHave)
     }
     uint32_t small[3];
     EXPECT_EQ(tzl_gl_pbuffer_pixelformat_attributes(pb, root.ctx, small, 3), -1);
+
+    // Acceleration is asked for; the software renderer, all this server has, stands in.
+    for (long depth : {0L, 16L}) {
+        pb->depth_bits = depth;
+        nsgl_pixelformat *pf = tzl_gl_pbuffer_default_pixelformat(pb);
+        EXPECT_NE(pf, nullptr) << depth;
+        EXPECT_EQ(nsglPixelFormatIsSoftware(pf), 1);
+        nsglDestroyPixelFormat(pf);
+    }
 }
 
 TEST_F(GuiGlPbuffer, RefusedSetUpsSayWhyAndKeepTheParent)
