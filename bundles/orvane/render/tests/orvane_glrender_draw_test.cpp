@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/render/tests/orvane_glrender_test_graph.h"
 #include "bundles/orvane/render/tzl_glchunk.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
@@ -663,6 +664,91 @@ TEST_F(GuiGlRenderDraw, PixelFormatUpdateSettlesColourBitsAndNamesAStrangeDestin
     tzl_object_free(x);
     x = nullptr;
     tzl_object_free(stranger);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiGlRenderDraw, InsideTheSceneGraphsDrawTheDrawableBeingDrawnLightsTheMatrix)
+{
+    NamedMatrix m("render_in_draw", 32, 32);
+    BoundGraph graph("render_in_draw");
+    make("render_in_draw");
+    Geom away("render_in_draw_grid", "float32", 3, {12, 8}, grid_cells(12, 8, 3));
+    const auto centre = [&] {
+        const unsigned char *c = m.cell(14, 14);
+        return (int)c[1];
+    };
+    // Outside the draw: entered and left, with the object's own lighting (off here).
+    send("tzl_matrix", {sym("render_in_draw_grid"), sym("quad_grid")});
+    EXPECT_EQ(graph.take(), (std::vector<std::string>{"get_current_ob3d", "setup 32x32 0"}));
+    // Inside: neither entered nor left; a drawable being drawn with lighting on gets
+    // the normals, which turn this grid away from the light.
+    atom other = sym("render_in_draw_other");
+    auto *drawable = static_cast<t_tzl_gl_render *>(tzl_object_new(S("tzl_gl_render"), (void *)1, &other));
+    tzl_attr_setlong(drawable, S("lighting_enable"), 1);
+    struct Case {
+        void *current;
+        bool bright;
+    };
+    const Case cases[] = {{nullptr, true}, {drawable->ob3d, false}};
+    for (const auto &c : cases) {
+        graph.g->current = c.current;
+        erase(0, 0, 0);
+        ASSERT_EQ(tzl_gl_render_enter(x), 0);
+        graph.take();
+        x->drawing = 1;
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glColor4f(1, 1, 1, 1);
+        glNormal3f(0, 0, 1);
+        atom args[2] = {sym("render_in_draw_grid"), sym("quad_grid")};
+        EXPECT_EQ(tzl_gl_render_tzl_matrix(x, 2, args), 0);
+        EXPECT_EQ(graph.take(), std::vector<std::string>{"get_current_ob3d"});
+        glDisable(GL_LIGHTING);
+        x->drawing = 0;
+        tzl_gl_render_leave(x);
+        show();
+        if (c.bright)
+            EXPECT_GE(centre(), 200);
+        else
+            EXPECT_LE(centre(), 60);
+    }
+    tzl_object_free(drawable);
+}
+
+TEST_F(GuiGlRenderDraw, NotificationsOfTheViewReachTheSceneGraphAndTheFrame)
+{
+    NamedMatrix m("render_notified", 8, 8);
+    BoundGraph graph("render_notified");
+    make("render_notified");
+    ASSERT_EQ(tzl_gl_render_setup(x), 0);
+    auto *view = static_cast<tzl_gl_context_view *>(x->view);
+    graph.take();
+    // The pointer leaving: the view's last mouse event goes to the scene graph.
+    view->mouse_record.kind = S("mouse");
+    tzl_object_method(x, S("notify"), S("render_notified"), S("mouseout"), view, nullptr);
+    view->mouse_record.kind = S("mousewheel");
+    tzl_object_method(x, S("notify"), S("render_notified"), S("mouseidleout"), view, nullptr);
+    EXPECT_EQ(graph.take(), std::vector<std::string>{"do_ui mouse"});
+    // "reshape" erases the frame again.
+    const float c[4] = {1, 1, 0, 1};
+    tzl_attr_setfloat_array(x, S("erase_color"), 4, c);
+    tzl_object_method(x, S("notify"), S("render_notified"), S("reshape"), view, nullptr);
+    show();
+    const unsigned char *cell = m.cell(4, 4);
+    EXPECT_EQ((Argb{cell[0], cell[1], cell[2], cell[3]}), (Argb{255, 255, 255, 0}));
+    // "dest_closing" from a view being freed lets the implicit drawables go, and finishes.
+    // (The view this object made for the matrix is freed then, and tells the scene graph too.)
+    view->freeing = 1;
+    graph.take();
+    tzl_object_method(x, S("notify"), S("render_notified"), S("dest_closing"), view, nullptr);
+    const std::vector<std::string> heard = graph.take();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>(heard.begin(), heard.begin() + 2)),
+              (std::vector<std::string>{"release_implicit", "close"}));
+    EXPECT_EQ(x->view, nullptr);
 }
 
 }  // namespace
