@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -824,6 +825,8 @@ void tzl_gl_render_free(t_tzl_gl_render *x)
     tzl_gl_render_finish(x);
     tzl_ob3d_free(x);
     x->ob3d = nullptr;
+    std::free(x->normals);
+    x->normals = nullptr;
     if (x->scene_dict) {
         dictobj_unregister(static_cast<dictionary *>(x->scene_dict));
         object_free(x->scene_dict);

@@ -407,6 +407,19 @@ bool read_geometry(void *matrix, Geometry &g)
     return true;
 }
 
+// The object's normal array of at least `count` floats, zeroed; null when out of memory.
+float *normal_array(t_tzl_gl_render *x, long count)
+{
+    if (count > x->normals_capacity) {
+        std::free(x->normals);
+        x->normals = static_cast<float *>(std::malloc(sizeof(float) * (size_t)count));
+        x->normals_capacity = x->normals ? count : 0;
+        if (!x->normals) return nullptr;
+    }
+    std::memset(x->normals, 0, sizeof(float) * (size_t)count);
+    return x->normals;
+}
+
 void out_of_memory()
 {
     object_error(nullptr, "tzl.gl.render::tzl.matrix: out of memory.");
@@ -464,7 +477,7 @@ long tzl_gl_render_draw_matrix_cmd(t_tzl_gl_render *x, t_tzl_gl_matrix_cmd *cmd,
         // and long geometry outside grids). The facets of a grid share the block.
         cmd->ignore_normals = 0;
         const long facets = grid ? std::max(g.dim0 - 1, 0L) * std::max(g.dim1 - 1, 0L) : 0;
-        normals = static_cast<float *>(std::calloc((size_t)(g.cells() * 3 + facets * 3), sizeof(float)));
+        normals = normal_array(x, g.cells() * 3 + facets * 3);
         if (!normals) {
             out_of_memory();
             return kError;
@@ -505,7 +518,6 @@ long tzl_gl_render_draw_matrix_cmd(t_tzl_gl_render *x, t_tzl_gl_matrix_cmd *cmd,
                 break;
         }
     }
-    std::free(normals);
     if (auto_material) glPopAttrib();
     if (!drawn) {
         out_of_memory();

@@ -68,6 +68,9 @@ typedef struct _tzl_gl_render {
     long hide_implicit;
     void *world_node;
     void *scene_dict;
+    // The normals the matrix drawing works out, kept from drawing to drawing.
+    float *normals;
+    long normals_capacity;  // floats
 } t_tzl_gl_render;
 
 // Registers the class; -1 when GL is not available.
