@@ -243,6 +243,26 @@ TEST_F(GuiGlRenderDraw, ColouredGridCoversTheFrameAndPrimitivesJoinTheVertices)
     for (long y = 0; y < 32; ++y) lit += at(16, y) == kRed;
     EXPECT_GE(lit, 30);
     EXPECT_EQ(at(5, 16), kBlack);
+    // With edge flags (13 planes) the vertices go through vertex arrays: a grid row pair
+    // by row pair, other primitives strip by strip.
+    const std::vector<double> red_edge = {0, 0, 0, 0, 1, 1, 0, 0, 1, 1};
+    Geom edged("render_edged_grid", "float32", 13, {3, 3}, grid_cells(3, 3, 13, false, red_edge));
+    std::vector<double> square;
+    for (const auto &corner : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+        square.insert(square.end(), {(double)corner.first, (double)corner.second, 0});
+        square.insert(square.end(), red_edge.begin(), red_edge.end());
+    }
+    Geom quad("render_edged_quad", "float32", 13, {4}, square);
+    const std::pair<const char *, const char *> drawings[] = {
+        {"render_edged_grid", "quad_grid"}, {"render_edged_grid", "tri_grid"}, {"render_edged_quad", "quads"}};
+    for (const auto &[name, primitive] : drawings) {
+        erase(0, 0, 1);
+        send("tzl_matrix", {sym(name), sym(primitive)});
+        show();
+        for (const auto &[cx, cy] : {std::pair{0L, 0L}, std::pair{31L, 0L}, std::pair{16L, 16L}, std::pair{0L, 31L},
+                                     std::pair{31L, 31L}})
+            EXPECT_EQ(at(cx, cy), kRed) << name << " " << primitive << " at " << cx << ", " << cy;
+    }
     // The object's own primitive when none is given: "points" draws single cells only.
     send("points");
     erase(0, 0, 0);
