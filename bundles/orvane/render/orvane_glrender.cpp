@@ -1090,7 +1090,12 @@ long tzl_gl_render_dobindtexture(t_tzl_gl_render *x, symbol *name, long unit)
 
 long tzl_gl_render_dounbindtexture(t_tzl_gl_render *x, symbol *name, long unit)
 {
-    return x ? bind_or_unbind(x, name, unit, S.unbind) : kInvalidPtr;
+    if (!x) return kInvalidPtr;
+    if (x->ob3d && x->ob3d->tex_map && !is_empty(name) && name != S.none) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+    return bind_or_unbind(x, name, unit, S.unbind);
 }
 
 }  // extern "C"

@@ -72,9 +72,9 @@ long parse_matrix_args(long argc, atom *argv, t_tzl_gl_matrix_cmd &cmd)
 }
 
 // Texture coordinates generated for the current texture, as the object's `tex_map` says.
-bool texgen_on(const t_ob3d *ob3d)
+void texgen_on(const t_ob3d *ob3d)
 {
-    if (!ob3d || ob3d->tex_map < 1 || ob3d->tex_map > 3) return false;
+    if (!ob3d || ob3d->tex_map < 1 || ob3d->tex_map > 3) return;
     const GLenum mode = ob3d->tex_map == 1 ? GL_OBJECT_LINEAR : ob3d->tex_map == 2 ? GL_SPHERE_MAP : GL_EYE_LINEAR;
     const GLenum plane = ob3d->tex_map == 1 ? GL_OBJECT_PLANE : GL_EYE_PLANE;
     glEnable(GL_TEXTURE_GEN_S);
@@ -85,7 +85,6 @@ bool texgen_on(const t_ob3d *ob3d)
         glTexGenfv(GL_S, plane, ob3d->tex_plane_s);
         glTexGenfv(GL_T, plane, ob3d->tex_plane_t);
     }
-    return true;
 }
 
 // A chunk's fields hold what a chunk holds: it is no object, its vertices are a matrix
@@ -215,19 +214,16 @@ long tzl_gl_render_tzl_matrix(t_tzl_gl_render *x, long argc, atom *argv)
     const bool entered = !x->drawing;
     if (entered && tzl_gl_render_enter(x)) return kError;
     const bool begun = drawable && render_hook_draw_begin && render_hook_draw_begin(drawable, 0) == 0;
-    bool textured = false, texgen = false;
+    bool textured = false;
     if (entered && !is_empty(x->current_texture)) {
         textured = tzl_gl_render_dobindtexture(x, x->current_texture, 0) == 0;
-        if (textured) texgen = texgen_on(x->ob3d);
+        if (textured) texgen_on(x->ob3d);
     }
     t_tzl_gl_matrix_cmd cmd{};
     cmd.primitive = x->primitive;
     long err = parse_matrix_args(argc, argv, cmd);
     if (!err) err = tzl_gl_render_draw_matrix_cmd(x, &cmd, drawable);
-    if (texgen) {
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    }
+    // Unbinding turns the texture generation off again.
     if (textured) tzl_gl_render_dounbindtexture(x, x->current_texture, 0);
     if (begun && render_hook_draw_end) render_hook_draw_end(drawable, 0);
     if (entered) tzl_gl_render_leave(x);

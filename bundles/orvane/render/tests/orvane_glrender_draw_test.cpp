@@ -274,6 +274,27 @@ TEST_F(GuiGlRenderDraw, ColouredGridCoversTheFrameAndPrimitivesJoinTheVertices)
     EXPECT_LT(lit, 12);
 }
 
+TEST_F(GuiGlRenderDraw, StripsAreTheColumnsOfAMatrixOrItsRowsWithGeomRows)
+{
+    // Line strips over a 4 x 4 grid: vertical lines through the columns, or with
+    // `geom_rows` horizontal ones through the rows. Row and column 5 lie between lines.
+    Geom grid("render_strips", "float32", 3, {4, 4}, grid_cells(4, 4, 3));
+    const auto red_in = [&](bool row) {
+        long count = 0;
+        for (long i = 0; i < 32; ++i) count += (row ? at(i, 5) : at(5, i)) == kRed;
+        return count;
+    };
+    for (long rows : {0L, 1L}) {
+        tzl_attr_setlong(x, S("geom_rows"), rows);
+        erase(0, 0, 0);
+        glColor4f(1, 0, 0, 1);
+        send("tzl_matrix", {sym("render_strips"), sym("line_strip")});
+        show();
+        EXPECT_GE(red_in(rows == 0), 2) << rows;
+        EXPECT_EQ(red_in(rows != 0), 0) << rows;
+    }
+}
+
 TEST_F(GuiGlRenderDraw, BadGeometryIsRefusedWithItsMessageAndNothingDrawn)
 {
     Geom chars("render_bad_char", "char", 3, {4, 4}, grid_cells(4, 4, 3));
