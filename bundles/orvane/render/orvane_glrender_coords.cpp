@@ -65,16 +65,25 @@ long own_screentoworld(t_tzl_gl_render *x, const double *screen, double *world)
     return 0;
 }
 
+// Through the scene graph's conversion when the bundle has one, else the object's own.
+template <typename Hook, typename Own>
+long convert(Hook hook, Own own, t_tzl_gl_render *x, const double *from, double *to)
+{
+    if (!hook) return own(x, from, to);
+    float in[3] = {(float)from[0], (float)from[1], (float)from[2]}, out[3] = {0, 0, 0};
+    const long err = hook(x, in, out);
+    for (int i = 0; i < 3; ++i) to[i] = out[i];
+    return err;
+}
+
 long to_screen(t_tzl_gl_render *x, const double *world, double *screen)
 {
-    double w[3] = {world[0], world[1], world[2]};
-    return render_hook_worldtoscreen ? render_hook_worldtoscreen(x, w, screen) : own_worldtoscreen(x, w, screen);
+    return convert(render_hook_worldtoscreen, own_worldtoscreen, x, world, screen);
 }
 
 long to_world(t_tzl_gl_render *x, const double *screen, double *world)
 {
-    double s[3] = {screen[0], screen[1], screen[2]};
-    return render_hook_screentoworld ? render_hook_screentoworld(x, s, world) : own_screentoworld(x, s, world);
+    return convert(render_hook_screentoworld, own_screentoworld, x, screen, world);
 }
 
 // Up to three numbers of the atoms, the rest as given.

@@ -22,9 +22,10 @@ void render_hook_texcoord2f(tzl_gl_drawinfo_record *di, float s, float t) __asm_
     __attribute__((weak));
 long render_hook_draw_begin(void *ob3d, long full) __asm__("ob3d_draw_begin") __attribute__((weak));
 long render_hook_draw_end(void *ob3d, long full) __asm__("ob3d_draw_end") __attribute__((weak));
-long render_hook_worldtoscreen(void *x, double *world, double *screen) __asm__("tzl_gl_worldtoscreen")
+// World and screen points are three float32 each.
+long render_hook_worldtoscreen(void *x, float *world, float *screen) __asm__("tzl_gl_worldtoscreen")
     __attribute__((weak));
-long render_hook_screentoworld(void *x, double *screen, double *world) __asm__("tzl_gl_screentoworld")
+long render_hook_screentoworld(void *x, float *screen, float *world) __asm__("tzl_gl_screentoworld")
     __attribute__((weak));
 void *render_hook_getscenedict(void *scenegraph, long argc, atom *argv) __asm__("tzl_gl_scenegraph_getscenedict")
     __attribute__((weak));
