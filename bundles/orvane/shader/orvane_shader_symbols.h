@@ -28,3 +28,21 @@ struct tzl_shader_symbols {
 
 // The words, made at the first call.
 const tzl_shader_symbols &tzl_shader_syms();
+
+// A missing or empty name as messages print it.
+inline const char *tzl_shader_text(symbol *s)
+{
+    return s && s->name[0] ? s->name : "<null>";
+}
+
+inline bool tzl_shader_empty(symbol *s)
+{
+    return !s || !s->name[0];
+}
+
+// An engine object as the console takes it.
+template <typename T>
+inline object *tzl_shader_obj(T *x)
+{
+    return reinterpret_cast<object *>(x);
+}

@@ -141,6 +141,152 @@ TZL_SHADER_API long tzl_gl_shader_cache_entry_destroy(tzl_gl_shader_cache_entry 
 // The number of entries the cache holds.
 long tzl_gl_shader_cache_size(void);
 
+
+// ---- the shader object ----------------------------------------------------------------
+
+#define TZL_SHADER_PROGRAMS 3
+#define TZL_SHADER_TEXTURES 32
+#define TZL_SHADER_PENDING_SLOTS 256
+#define TZL_SHADER_PENDING_MAX 255
+#define TZL_SHADER_PROGRAM_PARAMS 8
+
+// Program slots.
+enum { TZL_SHADER_SLOT_VERTEX = 0, TZL_SHADER_SLOT_GEOMETRY = 1, TZL_SHADER_SLOT_FRAGMENT = 2 };
+
+struct _xmltree_document;
+
+typedef struct _tzl_gl_shader {
+    object ob;
+    void *ob3d;
+    void *bound;  // the drawable of the last "bind"
+    symbol *file;
+    struct _xmltree_document *document;
+    tzl_gl_shader_program *programs[TZL_SHADER_PROGRAMS];
+    long program_count;
+    tzl_gl_shader_param *pending[TZL_SHADER_PENDING_SLOTS];
+    long pending_count;
+    symbol *language;
+    float version;
+    symbol *backend;  // "glsl", "asm" or none
+    long verbose;
+    long stateflags;
+    long verbose_warning;
+    long needs_full_upload;
+    void *textures[TZL_SHADER_TEXTURES];
+    long texture_owned[TZL_SHADER_TEXTURES];
+    long rectangle[TZL_SHADER_TEXTURES];
+    uint32_t date;
+    long built_program;
+    long renderer_workaround;
+    tzl_gl_shader_param *program_params[TZL_SHADER_PROGRAM_PARAMS];
+    long program_param_count;
+    void *cached_values;    // hashtab
+    void *cached_defaults;  // hashtab
+    short description_folder;
+    // The GL context the program was built in.
+    void *built_context;
+    // The vertex-attribute arrays the GLSL back end enabled, by location.
+    uint64_t enabled_attributes;
+} tzl_gl_shader;
+
+TZL_SHADER_API long tzl_gl_shader_init(void);
+TZL_SHADER_API tzl_gl_shader *tzl_gl_shader_new(symbol *dest_name);
+TZL_SHADER_API void tzl_gl_shader_free(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_bind(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_unbind(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_compile(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_link(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_disable(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_destroy(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_dispose(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_reset(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_setparam(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_do_setparam(tzl_gl_shader *x, symbol *name, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_setprogram_param(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_build_reset(tzl_gl_shader *x, void *owner);
+TZL_SHADER_API long tzl_gl_shader_cache_params(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_dest_changed(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_dest_closing(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_dump(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API tzl_gl_shader_param *tzl_gl_shader_getshaderparam(tzl_gl_shader *x, symbol *name);
+
+// Program loading and diagnostics.
+TZL_SHADER_API tzl_gl_shader_program *tzl_gl_shader_get_program_by_type(tzl_gl_shader *x, symbol *type);
+TZL_SHADER_API tzl_gl_shader_program *tzl_gl_shader_get_program_by_name(tzl_gl_shader *x, symbol *name);
+TZL_SHADER_API tzl_gl_shader_program *tzl_gl_shader_get_program_by_profile(tzl_gl_shader *x, symbol *profile,
+                                                                           long *slot);
+TZL_SHADER_API tzl_gl_shader_program *tzl_gl_shader_get_program_by_filename(tzl_gl_shader *x, symbol *file,
+                                                                            long *slot);
+TZL_SHADER_API long tzl_gl_shader_set_geometry_shader_parameters(tzl_gl_shader *x, long vertices_out,
+                                                                 symbol *input_type, symbol *output_type);
+TZL_SHADER_API long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name, symbol *source,
+                                               symbol *type, long from_object, const char *text, long length,
+                                               symbol *profile, symbol *entry);
+TZL_SHADER_API long tzl_gl_shader_load_program_from_file(tzl_gl_shader *x, tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_load_source_from_file(tzl_gl_shader *x, symbol *name, ruv_handle handle,
+                                                        long *length, uint32_t *date);
+TZL_SHADER_API long tzl_gl_shader_load_source_from_mem(tzl_gl_shader *x, const char *text, long length,
+                                                       ruv_handle handle, long *length_out, uint32_t *date);
+TZL_SHADER_API long tzl_gl_shader_dump_program_params(tzl_gl_shader *x, tzl_gl_shader_program *program);
+TZL_SHADER_API void tzl_gl_shader_post_log(const char *text);
+TZL_SHADER_API long tzl_str_begins_with(const char *text, const char *prefix);
+TZL_SHADER_API long tzl_gl_shader_texture_passthru_enable(void *rectangle);
+TZL_SHADER_API long tzl_gl_shader_texture_passthru_disable(void);
+// 1 when a file name from a document may be looked up: bare or relative to a search
+// folder, never absolute and never leaving its folder.
+long tzl_gl_shader_document_name_ok(const char *name);
+
+// The GLSL back end.
+TZL_SHADER_API long tzl_gl_shader_load_glsl(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_load_glslvp_from_file(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_load_glslfp_from_file(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_load_glsl_program_from_file(tzl_gl_shader *x, symbol *s, long argc, atom *file,
+                                                              symbol *type);
+TZL_SHADER_API long tzl_gl_shader_load_glsl_program_from_mem(tzl_gl_shader *x, const char *text, long length,
+                                                             symbol *type);
+TZL_SHADER_API long tzl_gl_shader_verify_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_compile_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_link_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_build_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_bind_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_submit_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_unbind_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_destroy_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_destroy_glsl_byptr(tzl_gl_shader *x, tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_validate_glsl(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_dump_glsl(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_error_glsl(tzl_gl_shader *x, long object, const char *label);
+TZL_SHADER_API long tzl_gl_shader_program_type_glsl(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_geometry_program_enum_for_symbol(symbol *s);
+TZL_SHADER_API long tzl_gl_shader_param_is_vertex_attribute_glsl(tzl_gl_shader_param *param);
+TZL_SHADER_API long tzl_gl_shader_submit_program_parameters_glsl(tzl_gl_shader *x, long program);
+
+// The assembly back end, where the bundle has it.
+long tzl_gl_shader_load_asm_vp_from_file(tzl_gl_shader *x, symbol *file) __attribute__((weak));
+long tzl_gl_shader_load_asm_fp_from_file(tzl_gl_shader *x, symbol *file) __attribute__((weak));
+long tzl_gl_shader_load_asm_vp_from_mem(tzl_gl_shader *x, const char *text, long length) __attribute__((weak));
+long tzl_gl_shader_load_asm_fp_from_mem(tzl_gl_shader *x, const char *text, long length) __attribute__((weak));
+long tzl_gl_shader_compile_asm(tzl_gl_shader *x) __attribute__((weak));
+long tzl_gl_shader_link_asm(tzl_gl_shader *x) __attribute__((weak));
+long tzl_gl_shader_bind_asm(tzl_gl_shader *x) __attribute__((weak));
+long tzl_gl_shader_unbind_asm(tzl_gl_shader *x) __attribute__((weak));
+long tzl_gl_shader_destroy_asm(tzl_gl_shader *x) __attribute__((weak));
+long tzl_gl_shader_dump_asm(tzl_gl_shader *x, symbol *s, long argc, atom *argv) __attribute__((weak));
+
+// Description documents.
+TZL_SHADER_API long tzl_gl_shader_read_tzs(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_read_buffer(tzl_gl_shader *x, const char *text);
+TZL_SHADER_API long tzl_gl_shader_read_xml(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_tzs_load_textures(tzl_gl_shader *x);
+TZL_SHADER_API void tzl_gl_shader_tzs_load_texture_attributes(void *texture, void *element);
+TZL_SHADER_API long tzl_gl_shader_tzs_load_languages(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_setup_program_params(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_tzs_get_binding_info(tzl_gl_shader *x, linklist **binds);
+TZL_SHADER_API long tzl_gl_shader_parse_target(symbol *target, symbol **kind, long *index);
+
+// Automatic state bindings, where the bundle has them.
+long tzl_gl_shader_compute_state_params(tzl_gl_shader *x) __attribute__((weak));
+
 #ifdef __cplusplus
 }
 #endif
