@@ -111,6 +111,15 @@ long makeOwnContextCurrent(tzl_gl_shader *x)
     return err;
 }
 
+// Whether the shader holds GL objects that only their own context can drop.
+bool holdsGlObjects(const tzl_gl_shader *x)
+{
+    if (x->built_program) return true;
+    for (const tzl_gl_shader_program *p : x->programs)
+        if (p && p->gl_object > 0) return true;
+    return false;
+}
+
 // An atom array object of atoms, in the kernel's "nobox" namespace.
 void *listOf(long count, const atom *atoms)
 {
@@ -530,6 +539,8 @@ long tzl_gl_shader_destroy(tzl_gl_shader *x)
     if (!x) return TZL_SHADER_INVP;
     void *previous = tzl_gl_get_context();
     long err = makeOwnContextCurrent(x);
+    // Without GL objects there is no GL work, and no need of the context.
+    if (err && !holdsGlObjects(x)) err = 0;
     if (!err) {
         if (const Backend *b = backendOf(x)) err = b->destroy(x);
         forget(x);
