@@ -528,8 +528,7 @@ long tzl_gl_shader_submit_glsl(tzl_gl_shader *x)
 {
     if (!isGlsl(x)) return TZL_SHADER_MSTP;
     if (!x->built_program) return TZL_SHADER_INOB;
-    if (tzl_gl_shader_compute_state_params)
-        if (const long err = tzl_gl_shader_compute_state_params(x)) return err;
+    if (const long err = tzl_gl_shader_compute_state_params(x)) return err;
     tzl_gl_proctable *t = gl();
     const auto &S = tzl_shader_syms();
     for (tzl_gl_shader_program *prog : x->programs) {

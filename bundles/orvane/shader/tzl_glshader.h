@@ -284,8 +284,24 @@ TZL_SHADER_API long tzl_gl_shader_setup_program_params(tzl_gl_shader *x);
 TZL_SHADER_API long tzl_gl_shader_tzs_get_binding_info(tzl_gl_shader *x, linklist **binds);
 TZL_SHADER_API long tzl_gl_shader_parse_target(symbol *target, symbol **kind, long *index);
 
-// Automatic state bindings, where the bundle has them.
-long tzl_gl_shader_compute_state_params(tzl_gl_shader *x) __attribute__((weak));
+// Automatic state bindings: the three steps of every bind, in this order.
+TZL_SHADER_API long tzl_gl_shader_compute_state_params(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_set_matrix_state_param(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_set_texture_state_param(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_set_general_state_param(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_assign_matrix_state_to_param(tzl_gl_shader *x, tzl_gl_shader_param *p);
+TZL_SHADER_API long tzl_gl_shader_apply_matrix_transform_to_param(tzl_gl_shader_param *p);
+TZL_SHADER_API long tzl_gl_shader_assign_general_state_to_param(tzl_gl_shader *x, tzl_gl_shader_param *p);
+TZL_SHADER_API long tzl_gl_shader_get_texture_dim(tzl_gl_shader *x, long k, float *width, float *height,
+                                                  float *depth);
+TZL_SHADER_API long tzl_gl_shader_get_flag_from_state(symbol *state, long *flag);
+// The active camera, and light n, of a scene graph or the scene graphs it draws into.
+TZL_SHADER_API void *tzl_gl_shader_find_active_camera(void *scenegraph);
+TZL_SHADER_API void *tzl_gl_shader_find_light_index(void *scenegraph, long n);
+
+// Answered by the scene-graph layer where the bundle has one.
+void *tzl_gl_scenegraph_first_active_camera(void *scenegraph) __attribute__((weak));
+void *tzl_gl_scenegraph_get_light(void *scenegraph, long n) __attribute__((weak));
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "orvane_shader_test_support.h"
 #include "tzl_glprocs.h"
+#include "tzl_ob3d.h"
 
 using namespace shadertest;
 
@@ -224,6 +225,11 @@ TEST_F(GuiGlsl, UnbindDisablesEveryArrayItEnabled)
         <program name="fp" type="fragment"><![CDATA[void main(){ gl_FragColor = vec4(1.0); }]]></program>
         </language></tazzleshader>)"),
               0);
+    // State-bound parameters are filled inside a scene graph.
+    object graph{};
+    symbol *slot = gensym("tzl_r3nd3r_shader_glsl_test");
+    slot->thing = &graph;
+    static_cast<t_ob3d *>(s.x->ob3d)->render_sym = slot;
     atom d;
     atom_setobj(&d, drawable);
     ASSERT_EQ(tzl_gl_shader_bind(s.x, nullptr, 1, &d), 0);
@@ -241,6 +247,7 @@ TEST_F(GuiGlsl, UnbindDisablesEveryArrayItEnabled)
     ASSERT_EQ(tzl_gl_shader_bind(s.x, nullptr, 0, nullptr), 0);
     EXPECT_EQ(s.x->bound, nullptr);
     tzl_gl_shader_unbind(s.x, nullptr, 0, nullptr);
+    slot->thing = nullptr;
     tzl_object_free(drawable);
 }
 
