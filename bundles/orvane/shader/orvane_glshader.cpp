@@ -68,7 +68,7 @@ const Backend *backendOf(tzl_gl_shader *x)
                                      tzl_gl_shader_destroy_asm, tzl_gl_shader_dump_asm};
     const auto &S = tzl_shader_syms();
     if (x->backend == S.glsl) return &glsl;
-    if (x->backend == S.asm_ && tzl_gl_shader_compile_asm) return &assembly;
+    if (x->backend == S.asm_) return &assembly;
     return nullptr;
 }
 
@@ -227,6 +227,21 @@ void disposeMessage(tzl_gl_shader *x, symbol *, long, atom *)
     tzl_gl_shader_dispose(x);
 }
 
+void arbMessage(tzl_gl_shader *x, symbol *s, long argc, atom *argv)
+{
+    tzl_gl_shader_load_asm(x, s, argc, argv);
+}
+
+void arbvpMessage(tzl_gl_shader *x, symbol *s, long argc, atom *argv)
+{
+    tzl_gl_shader_load_asmvp_from_file(x, s, argc, argv);
+}
+
+void arbfpMessage(tzl_gl_shader *x, symbol *s, long argc, atom *argv)
+{
+    tzl_gl_shader_load_asmfp_from_file(x, s, argc, argv);
+}
+
 void glslMessage(tzl_gl_shader *x, symbol *s, long argc, atom *argv)
 {
     tzl_gl_shader_load_glsl(x, s, argc, argv);
@@ -374,7 +389,8 @@ long tzl_gl_shader_init(void)
     const tzl_gl_method_entry private1[] = {{m(readBufferMessage), "readbuffer"}};
     const tzl_gl_method_entry deferred2[] = {{m(flushCacheMessage), "flush_cache"},
                                              {m(disposeMessage), "dispose"}};
-    const tzl_gl_method_entry deferred3[] = {{m(glslMessage), "glsl"},     {m(glslvpMessage), "glslvp"},
+    const tzl_gl_method_entry deferred3[] = {{m(arbMessage), "arb"},      {m(arbvpMessage), "arbvp"},
+                                             {m(arbfpMessage), "arbfp"},  {m(glslMessage), "glsl"},     {m(glslvpMessage), "glslvp"},
                                              {m(glslfpMessage), "glslfp"}, {m(bindMessage), "bind"},
                                              {m(unbindMessage), "unbind"}};
     const tzl_gl_method_entry none[] = {{m(compileMessage), "compile"}};
@@ -510,6 +526,8 @@ long tzl_gl_shader_compile(tzl_gl_shader *x)
     if (!x) return TZL_SHADER_INVP;
     const Backend *b = backendOf(x);
     if (!b) return TZL_SHADER_MSTP;
+    // The GL objects are made in the context current now.
+    x->built_context = tzl_gl_get_context();
     const long err = b->compile(x);
     if (err) tzl_gl_shader_destroy(x);
     x->built_program = 0;

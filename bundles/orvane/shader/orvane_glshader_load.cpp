@@ -134,13 +134,14 @@ long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name
                                    : "tzl.gl.shader: attempting to load NV implementation.");
         const bool vertex = type == S.vertex || type == S.vp;
         const bool geometry = type == S.geometry || type == S.gp;
-        if (!geometry && (hasSource || hasText)) {
-            const auto fromFile = vertex ? tzl_gl_shader_load_asm_vp_from_file : tzl_gl_shader_load_asm_fp_from_file;
-            const auto fromMem = vertex ? tzl_gl_shader_load_asm_vp_from_mem : tzl_gl_shader_load_asm_fp_from_mem;
-            if (hasSource)
-                err = fromFile ? fromFile(x, source) : TZL_SHADER_MSTP;
-            else
-                err = fromMem ? fromMem(x, text, length) : TZL_SHADER_MSTP;
+        if (!geometry && hasSource) {
+            atom file;
+            atom_setsym(&file, source);
+            err = vertex ? tzl_gl_shader_load_asmvp_from_file(x, nullptr, 1, &file)
+                         : tzl_gl_shader_load_asmfp_from_file(x, nullptr, 1, &file);
+        } else if (!geometry && hasText) {
+            err = vertex ? tzl_gl_shader_load_asmvp_from_mem(x, text, length)
+                         : tzl_gl_shader_load_asmfp_from_mem(x, text, length);
         }
     } else if (language == S.glsl) {
         if (x->verbose) post("tzl.gl.shader: attempting to load GLSL implementation.");

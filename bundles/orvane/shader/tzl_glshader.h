@@ -261,17 +261,41 @@ TZL_SHADER_API long tzl_gl_shader_geometry_program_enum_for_symbol(symbol *s);
 TZL_SHADER_API long tzl_gl_shader_param_is_vertex_attribute_glsl(tzl_gl_shader_param *param);
 TZL_SHADER_API long tzl_gl_shader_submit_program_parameters_glsl(tzl_gl_shader *x, long program);
 
-// The assembly back end, where the bundle has it.
-long tzl_gl_shader_load_asm_vp_from_file(tzl_gl_shader *x, symbol *file) __attribute__((weak));
-long tzl_gl_shader_load_asm_fp_from_file(tzl_gl_shader *x, symbol *file) __attribute__((weak));
-long tzl_gl_shader_load_asm_vp_from_mem(tzl_gl_shader *x, const char *text, long length) __attribute__((weak));
-long tzl_gl_shader_load_asm_fp_from_mem(tzl_gl_shader *x, const char *text, long length) __attribute__((weak));
-long tzl_gl_shader_compile_asm(tzl_gl_shader *x) __attribute__((weak));
-long tzl_gl_shader_link_asm(tzl_gl_shader *x) __attribute__((weak));
-long tzl_gl_shader_bind_asm(tzl_gl_shader *x) __attribute__((weak));
-long tzl_gl_shader_unbind_asm(tzl_gl_shader *x) __attribute__((weak));
-long tzl_gl_shader_destroy_asm(tzl_gl_shader *x) __attribute__((weak));
-long tzl_gl_shader_dump_asm(tzl_gl_shader *x, symbol *s, long argc, atom *argv) __attribute__((weak));
+// The assembly back ends (ARB and NV programs).
+TZL_SHADER_API long tzl_gl_shader_load_asm(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_load_asmvp_from_file(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_load_asmfp_from_file(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_load_asmvp_from_mem(tzl_gl_shader *x, const char *text, long length);
+TZL_SHADER_API long tzl_gl_shader_load_asmfp_from_mem(tzl_gl_shader *x, const char *text, long length);
+TZL_SHADER_API long tzl_gl_shader_verify_asm(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_compile_asm(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_link_asm(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_bind_asm(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_submit_asm(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_unbind_asm(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_destroy_asm(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_destroy_asm_byptr(tzl_gl_shader *x, tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_dump_asm(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_init_lang_from_source_asm(tzl_gl_shader_program *program);
+TZL_SHADER_API void tzl_gl_shader_post_compile_error_asm(const char *message, const char *text, long position);
+TZL_SHADER_API long tzl_gl_shader_verify_asm_arb(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_compile_asm_arb(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_destroy_asm_arb(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_bind_asm_arb(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_unbind_asm_arb(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_submit_asm_arb(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_verify_asm_nv(tzl_gl_shader *x);
+TZL_SHADER_API long tzl_gl_shader_compile_asm_nv(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_destroy_asm_nv(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_bind_asm_nv(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_unbind_asm_nv(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_submit_asm_nv(tzl_gl_shader_program *program);
+TZL_SHADER_API long tzl_gl_shader_asm_arb_count_vertex_instructions(const char *text);
+TZL_SHADER_API long tzl_gl_shader_asm_arb_count_fragment_instructions(const char *text);
+TZL_SHADER_API long tzl_gl_shader_asm_arb_is_valid_vertex_instruction(const char *text);
+TZL_SHADER_API long tzl_gl_shader_asm_arb_is_valid_fragment_instruction(const char *text);
+TZL_SHADER_API long tzl_gl_shader_asm_arb_query_max_vertex_instructions(void *unused, long *count);
+TZL_SHADER_API long tzl_gl_shader_asm_arb_query_max_fragment_instructions(void *unused, long *count);
 
 // Description documents.
 TZL_SHADER_API long tzl_gl_shader_read_tzs(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
