@@ -446,10 +446,11 @@ long tzl_gl_shader_submit_asm_nv(tzl_gl_shader_program *p)
     for (long i = 0; i < p->param_count; ++i) {
         const tzl_gl_shader_param *q = p->params[i];
         if (!q) break;
-        if (q->value_kind != TZL_SHADER_KIND_FLOAT || !q->float_values) {
+        if (q->value_kind != TZL_SHADER_KIND_FLOAT) {
             error("tzl.gl.shader: invalid parameter type for NV program.");
             continue;
         }
+        if (!q->float_values) continue;
         sendRegisters(q, [p](GLuint reg, const GLfloat *v) { gl()->ProgramParameter4fvNV(p->target, reg, v); });
         if (tzl_gl_report_error("tzl.gl.shader: error submitting NV params")) return TZL_SHADER_EROR;
     }

@@ -179,7 +179,10 @@ long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name
     program->name = name;
     program->profile = profile;
     program->from_object = from_object;
-    program->language = language;
+    // An assembly program's own header line names its language (one shader may hold
+    // an NV program beside an ARB one); the element's language is kept for the others.
+    const bool assembly = language == S.arb || language == S.nv;
+    if (!assembly || !(program->language == S.arb || program->language == S.nv)) program->language = language;
     program->entry = tzl_shader_empty(entry) ? S.main : entry;
     return 0;
 }
