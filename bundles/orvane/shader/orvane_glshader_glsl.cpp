@@ -54,7 +54,7 @@ const char *storedText(const tzl_gl_shader_program *p)
 
 bool isTexdim(const tzl_gl_shader_param *p)
 {
-    return p->name && tzl_str_begins_with(p->name->name, "intel_texdim");
+    return p->name && p->name->name[0] == 'i' && tzl_str_begins_with(p->name->name, "intel_texdim");
 }
 
 // Just after the line holding `from`'s next `word`, or npos.
@@ -531,6 +531,7 @@ long tzl_gl_shader_submit_glsl(tzl_gl_shader *x)
     if (const long err = tzl_gl_shader_compute_state_params(x)) return err;
     tzl_gl_proctable *t = gl();
     const auto &S = tzl_shader_syms();
+    bool uploaded = false;
     for (tzl_gl_shader_program *prog : x->programs) {
         if (!prog) continue;
         for (long i = 0; i < prog->param_count; ++i) {
@@ -559,9 +560,11 @@ long tzl_gl_shader_submit_glsl(tzl_gl_shader *x)
             }
             uploadUniform(x, p);
             p->changed = 0;
-            tzl_gl_report_error("setting GLSL param");
+            uploaded = true;
         }
     }
+    // One read of GL's error after the uploads: GL keeps the first error until then.
+    if (uploaded) tzl_gl_report_error("setting GLSL param");
     x->needs_full_upload = 0;
     return 0;
 }

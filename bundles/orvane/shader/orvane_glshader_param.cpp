@@ -200,6 +200,7 @@ void resetFields(tzl_gl_shader_param *x, bool keepDefault)
     x->columns = 1;
     x->changed = 1;
     x->location = -1;
+    x->state_seen = nullptr;
 }
 
 void *paramNew(symbol *name)

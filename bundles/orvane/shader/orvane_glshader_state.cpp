@@ -113,6 +113,48 @@ Entry entryOf(symbol *state)
     return found == t.end() ? Entry{State::Other, 0} : found->second;
 }
 
+// The entry of a parameter's state, looked up again only when its state changed.
+Entry entryOf(tzl_gl_shader_param *p)
+{
+    if (p->state_seen != p->state || !p->state_seen) {
+        const Entry e = entryOf(p->state);
+        p->state_seen = p->state;
+        p->state_entry = static_cast<long>(e.state);
+        p->state_index = e.n;
+    }
+    return Entry{static_cast<State>(p->state_entry), p->state_index};
+}
+
+// What one step reads once for all its parameters: the scene graph, its active camera
+// and the tops of its drawing state's stacks (fetched at the first parameter that
+// needs them).
+struct Step {
+    tzl_gl_shader *x;
+    void *graph;
+    void *camera;
+    tzl_gl_state *state = nullptr;
+    float *mv = nullptr;
+    float *proj = nullptr;
+    bool stacks = false;
+    bool context;
+
+    explicit Step(tzl_gl_shader *shader)
+        : x(shader),
+          graph(shader ? ob3d_get_scenegraph(shader->ob3d) : nullptr),
+          camera(graph ? tzl_gl_shader_find_active_camera(graph) : nullptr),
+          context(tzl_gl_get_context() != nullptr)
+    {
+    }
+    void readStacks()
+    {
+        if (stacks) return;
+        stacks = true;
+        state = tzl_gl_scenegraph_get_state && graph ? tzl_gl_scenegraph_get_state(graph) : nullptr;
+        mv = state ? tzl_gl_state_modelview_matrix(state) : nullptr;
+        proj = state ? tzl_gl_state_projection_matrix(state) : nullptr;
+    }
+};
+
 bool takesPart(const tzl_gl_shader_param *p)
 {
     return p && p->state && p->state->name[0] && p->float_values && p->float_count > 0;
@@ -302,16 +344,21 @@ void *tzl_gl_shader_find_light_index(void *graph, long n)
     return climb(graph, [n](void *g) { return tzl_gl_scenegraph_get_light ? tzl_gl_scenegraph_get_light(g, n) : nullptr; });
 }
 
-long tzl_gl_shader_assign_matrix_state_to_param(tzl_gl_shader *x, tzl_gl_shader_param *p)
+}  // extern "C"
+
+namespace {
+
+long assignMatrix(Step &step, tzl_gl_shader_param *p)
 {
-    void *graph = x ? ob3d_get_scenegraph(x->ob3d) : nullptr;
-    if (!graph || !tzl_gl_get_context()) return TZL_SHADER_EROR;
+    tzl_gl_shader *x = step.x;
+    if (!step.graph || !step.context) return TZL_SHADER_EROR;
     if (!p || !p->state) return TZL_SHADER_INVP;
-    const Entry e = entryOf(p->state);
-    void *camera = tzl_gl_shader_find_active_camera(graph);
-    tzl_gl_state *state = tzl_gl_scenegraph_get_state ? tzl_gl_scenegraph_get_state(graph) : nullptr;
-    float *mv = state ? tzl_gl_state_modelview_matrix(state) : nullptr;
-    float *proj = state ? tzl_gl_state_projection_matrix(state) : nullptr;
+    const Entry e = entryOf(p);
+    void *camera = step.camera;
+    if (e.state == State::Modelview || e.state == State::Projection || e.state == State::ModelviewProjection)
+        step.readStacks();
+    float *mv = step.mv;
+    float *proj = step.proj;
     float a[16], b[16];
     switch (e.state) {
         case State::World: {
@@ -369,6 +416,16 @@ long tzl_gl_shader_assign_matrix_state_to_param(tzl_gl_shader *x, tzl_gl_shader_
     return 0;
 }
 
+}  // namespace
+
+extern "C" {
+
+long tzl_gl_shader_assign_matrix_state_to_param(tzl_gl_shader *x, tzl_gl_shader_param *p)
+{
+    Step step(x);
+    return assignMatrix(step, p);
+}
+
 long tzl_gl_shader_apply_matrix_transform_to_param(tzl_gl_shader_param *p)
 {
     if (!p || !p->transform) return TZL_SHADER_INVP;
@@ -390,11 +447,12 @@ long tzl_gl_shader_apply_matrix_transform_to_param(tzl_gl_shader_param *p)
 long tzl_gl_shader_set_matrix_state_param(tzl_gl_shader *x)
 {
     if (!x) return TZL_SHADER_INVP;
+    Step step(x);
     return visit(
         x,
-        [x](tzl_gl_shader_param *p) -> long {
+        [&step](tzl_gl_shader_param *p) -> long {
             if (!takesPart(p)) return 0;
-            if (const long err = tzl_gl_shader_assign_matrix_state_to_param(x, p)) return err;
+            if (const long err = assignMatrix(step, p)) return err;
             return p->transform ? tzl_gl_shader_apply_matrix_transform_to_param(p) : 0;
         },
         true);
@@ -421,7 +479,7 @@ long tzl_gl_shader_set_texture_state_param(tzl_gl_shader *x)
         x,
         [x](tzl_gl_shader_param *p) -> long {
             if (!p->state) return 0;
-            const Entry e = entryOf(p->state);
+            const Entry e = entryOf(p);
             if (e.state != State::Texdim) return 0;
             float w = 0, h = 0, d = 0;
             const long err = tzl_gl_shader_get_texture_dim(x, e.n, &w, &h, &d);
@@ -438,12 +496,16 @@ long tzl_gl_shader_set_texture_state_param(tzl_gl_shader *x)
         false);
 }
 
-long tzl_gl_shader_assign_general_state_to_param(tzl_gl_shader *x, tzl_gl_shader_param *p)
+}  // extern "C"
+
+namespace {
+
+long assignGeneral(Step &step, tzl_gl_shader_param *p)
 {
-    void *graph = x ? ob3d_get_scenegraph(x->ob3d) : nullptr;
-    if (!p || !graph || !p->state) return TZL_SHADER_INVP;
-    const Entry e = entryOf(p->state);
-    void *camera = tzl_gl_shader_find_active_camera(graph);
+    tzl_gl_shader *x = step.x;
+    if (!p || !step.graph || !p->state) return TZL_SHADER_INVP;
+    const Entry e = entryOf(p);
+    void *camera = step.camera;
     float v[4] = {0, 0, 0, 0};
     const auto lightValue = [&](GLenum what, long n) {
         glGetLightfv(static_cast<GLenum>(GL_LIGHT0 + n), what, v);
@@ -522,15 +584,22 @@ long tzl_gl_shader_assign_general_state_to_param(tzl_gl_shader *x, tzl_gl_shader
     return 0;
 }
 
+}  // namespace
+
+extern "C" {
+
+long tzl_gl_shader_assign_general_state_to_param(tzl_gl_shader *x, tzl_gl_shader_param *p)
+{
+    Step step(x);
+    return assignGeneral(step, p);
+}
+
 long tzl_gl_shader_set_general_state_param(tzl_gl_shader *x)
 {
     if (!x) return TZL_SHADER_INVP;
+    Step step(x);
     return visit(
-        x,
-        [x](tzl_gl_shader_param *p) -> long {
-            return takesPart(p) ? tzl_gl_shader_assign_general_state_to_param(x, p) : 0;
-        },
-        true);
+        x, [&step](tzl_gl_shader_param *p) -> long { return takesPart(p) ? assignGeneral(step, p) : 0; }, true);
 }
 
 long tzl_gl_shader_compute_state_params(tzl_gl_shader *x)

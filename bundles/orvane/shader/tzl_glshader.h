@@ -58,6 +58,11 @@ typedef struct _tzl_gl_shader_param {
     int32_t *int_values;
     long changed;
     long location;
+    // The state as last looked up, and what it named: kept so that a bind finds each
+    // parameter's state without a table lookup.
+    symbol *state_seen;
+    long state_entry;
+    long state_index;
 } tzl_gl_shader_param;
 
 TZL_SHADER_API long tzl_gl_shader_param_init(void);
