@@ -290,3 +290,67 @@ TEST(ShaderStateTransform, TransposeAndInverseTranspose)
 }
 
 }  // namespace
+
+namespace {
+
+const char *kSampling = R"(<tazzleshader><texture name="shader_state_sampled" unit="0"/>
+  <param name="tex" type="int" default="0"/>
+  <language name="glsl" version="1.2"><bind param="tex" program="fp"/>
+  <program name="vp" type="vertex"><![CDATA[void main(){ gl_Position = ftransform(); }]]></program>
+  <program name="fp" type="fragment"><![CDATA[uniform samplerTzl0 tex;
+void main(){ gl_FragColor = textureTzl0(tex, gl_TexCoord[0].st); }]]></program>
+  </language></tazzleshader>)";
+
+// The sampler line the fragment program was built with.
+std::string samplerLine(tzl_gl_shader *x)
+{
+    ConsoleCapture cap;
+    atom a = sym("source");
+    tzl_gl_shader_dump(x, nullptr, 1, &a);
+    for (const auto &t : cap.texts())
+        if (t.rfind("#define samplerTzl0 ", 0) == 0) return t;
+    return "";
+}
+
+TEST_F(GuiShaderState, SamplersFollowTheTexturesBoundWhereTheShaderDraws)
+{
+    tzl_gl_texture *texture = tzl_gl_texture_new(gensym(""));
+    ASSERT_NE(tzl_object_register(texture, gensym("shader_state_sampled")), nullptr);
+    ASSERT_EQ(s.read(kSampling), 0);
+    ASSERT_EQ(s.x->textures[0], texture);
+    ASSERT_EQ(tzl_gl_shader_bind(s.x, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(texture->shader_bound, 1);
+    EXPECT_EQ(samplerLine(s.x), "#define samplerTzl0 sampler2DRect");  // nothing recorded at unit 0 yet
+    tzl_gl_shader_unbind(s.x, nullptr, 0, nullptr);
+    EXPECT_EQ(texture->shader_bound, 1);  // unbind leaves it
+
+    // A 2D texture recorded at unit 0: the next bind builds again with a 2D sampler.
+    texture->rectangle = 0;
+    g_state->textures[0] = texture;
+    g_state->texture_count = 1;
+    ASSERT_EQ(tzl_gl_shader_bind(s.x, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(samplerLine(s.x), "#define samplerTzl0 sampler2D");
+    EXPECT_EQ(s.x->rectangle[0], 0);
+    tzl_gl_shader_unbind(s.x, nullptr, 0, nullptr);
+    // The same targets again: no rebuild.
+    const long program = s.x->built_program;
+    const long fragment = s.x->programs[TZL_SHADER_SLOT_FRAGMENT]->gl_object;
+    ASSERT_EQ(tzl_gl_shader_bind(s.x, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(s.x->built_program, program);
+    EXPECT_EQ(s.x->programs[TZL_SHADER_SLOT_FRAGMENT]->gl_object, fragment);
+    tzl_gl_shader_unbind(s.x, nullptr, 0, nullptr);
+
+    // A closing destination drops the GL program; the next bind builds it again.
+    ASSERT_EQ(tzl_gl_shader_dest_closing(s.x), 0);
+    EXPECT_EQ(s.x->built_program, 0);
+    EXPECT_EQ(s.x->programs[TZL_SHADER_SLOT_FRAGMENT]->gl_object, -1);
+    ASSERT_EQ(tzl_gl_shader_bind(s.x, nullptr, 0, nullptr), 0);
+    EXPECT_NE(s.x->built_program, 0);
+    tzl_gl_shader_unbind(s.x, nullptr, 0, nullptr);
+    g_state->textures[0] = nullptr;
+    g_state->texture_count = 0;
+    s.read("<tazzleshader/>");
+    tzl_object_free(texture);
+}
+
+}  // namespace
