@@ -47,6 +47,19 @@ TEST(ShaderProgramParams, EightNamesThenDroppedQuietly)
     EXPECT_TRUE(cap.texts().empty());
 }
 
+TEST(ShaderClass, AttributesAndTheRetiredShaderAttribute)
+{
+    ASSERT_EQ(tzl_gl_shader_init(), 0);
+    t_tzl_class *c = tzl_class_findbyname(gensym("tzl_gl_shader"));
+    ASSERT_NE(c, nullptr);
+    for (const char *name : {"file", "verbose", "stateflags", "verbose_warning", "shader", "drawto", "layer"})
+        EXPECT_NE(tzl_class_attr_get(c, gensym(name)), nullptr) << name;
+    Shader s;
+    EXPECT_EQ(tzl_attr_getlong(s.x, gensym("layer")), -999999);
+    EXPECT_EQ(tzl_attr_getlong(s.x, gensym("automatic")), 0);
+    EXPECT_EQ(s.x->rectangle[31], 1);
+}
+
 TEST(ShaderQueries, EmptyShaderGivesNoAnswer)
 {
     Shader s;

@@ -3,6 +3,7 @@
 // targets, re-reading an unchanged file and program files beside the description.
 #include "orvane_shader_test_support.h"
 #include "ruv/atomarray.h"
+#include "ruv/hashtab.h"
 #include "ruv/object.h"
 #include "tzl_gltextures.h"
 
@@ -165,6 +166,21 @@ TEST(ShaderDescription, ParametersFollowTheirBinds)
     EXPECT_EQ(floats(scale), (std::vector<float>{0.75, 0.75}));
     s.param({sym("nothing-like-it"), num(1)});
     EXPECT_EQ(s.x->pending_count, 1);
+    // The cached tables: defaults and current values of the user parameters by name.
+    ASSERT_EQ(tzl_gl_shader_cache_params(s.x), 0);
+    const auto cached = [](void *table, const char *name) {
+        void *list = nullptr;
+        long n = 0;
+        atom *av = nullptr;
+        if (hashtab_lookup(static_cast<hashtab *>(table), gensym(name), &list) || !list) return std::vector<double>{};
+        atomarray_getatoms(static_cast<atomarray *>(list), &n, &av);
+        std::vector<double> out;
+        for (long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
+        return out;
+    };
+    EXPECT_EQ(cached(s.x->cached_values, "scale"), (std::vector<double>{0.75, 0.75}));
+    EXPECT_EQ(cached(s.x->cached_defaults, "scale"), (std::vector<double>{0.5, 0.25}));
+    EXPECT_TRUE(cached(s.x->cached_values, "mvp").empty());  // a state parameter
     tzl_gl_shader_build_reset(s.x, nullptr);
     EXPECT_EQ(floats(scale), (std::vector<float>{0.5, 0.25}));
 }
