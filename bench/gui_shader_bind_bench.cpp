@@ -25,7 +25,8 @@ constexpr int kBinds = 10000;
 
 tzl_gl_state *g_state = nullptr;
 
-const char *kDescription = R"(<tazzleshader name="bench">
+const char *kDescription =
+    R"(<tazzleshader name="bench">
   <param name="mvp" type="mat4" state="MODELVIEW_PROJECTION_MATRIX"/>
   <param name="mv" type="mat4" state="MODELVIEW_MATRIX"/>
   <param name="proj" type="mat4" state="PROJECTION_MATRIX"/>
@@ -42,14 +43,14 @@ const char *kDescription = R"(<tazzleshader name="bench">
     <bind param="tint" program="fp"/><bind param="gain" program="fp"/><bind param="offset" program="fp"/>
     <bind param="xf" program="vp"/>
     <program name="vp" type="vertex"><![CDATA[)"
-                           R"(uniform mat4 mvp, mv, proj, xf; uniform mat3 nm;
+    R"(uniform mat4 mvp, mv, proj, xf; uniform mat3 nm;
 varying vec3 n;
 void main() { n = nm * gl_Normal; gl_Position = mvp * xf * mv * proj * gl_Vertex; })"
-                           R"(]]></program>
+    R"(]]></program>
     <program name="fp" type="fragment"><![CDATA[)"
-                           R"(uniform vec4 eye, tint; uniform vec2 vp, offset; uniform float gain; varying vec3 n;
+    R"(uniform vec4 eye, tint; uniform vec2 vp, offset; uniform float gain; varying vec3 n;
 void main() { gl_FragColor = tint * gain + eye + vec4(vp + offset, n.x, 0.0); })"
-                           R"(]]></program>
+    R"(]]></program>
   </language>
 </tazzleshader>)";
 
@@ -78,7 +79,8 @@ struct Built {
         shader = tzl_gl_shader_new(nullptr);
         if (!shader) return;
         static_cast<t_ob3d *>(shader->ob3d)->render_sym = slot;
-        if (tzl_gl_shader_read_buffer(shader, kDescription) || tzl_gl_shader_bind(shader, nullptr, 0, nullptr)) {
+        if (tzl_gl_shader_read_buffer(shader, kDescription) ||
+            tzl_gl_shader_bind(shader, nullptr, 0, nullptr)) {
             tzl_gl_shader_free(shader);
             shader = nullptr;
             return;
@@ -98,8 +100,10 @@ struct Built {
 
 void report(benchmark::State &state, int64_t allocations, int64_t binds)
 {
-    state.counters["binds_per_s"] = benchmark::Counter(static_cast<double>(binds), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_bind"] = binds ? static_cast<double>(allocations) / static_cast<double>(binds) : 0;
+    state.counters["binds_per_s"] =
+        benchmark::Counter(static_cast<double>(binds), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_bind"] =
+        binds ? static_cast<double>(allocations) / static_cast<double>(binds) : 0;
 }
 
 void BM_ShaderBind(benchmark::State &state)

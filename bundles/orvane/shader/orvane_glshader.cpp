@@ -27,9 +27,6 @@ t_tzl_class *g_shader_class = nullptr;
 constexpr long kOb3dFlags = 0x18478F;
 constexpr long kCachedTableSlots = 5;
 
-
-
-
 template <typename F>
 void forEachParam(tzl_gl_shader *x, F fn)
 {
@@ -61,8 +58,9 @@ struct Backend {
 
 const Backend *backendOf(tzl_gl_shader *x)
 {
-    static const Backend glsl = {tzl_gl_shader_compile_glsl, tzl_gl_shader_link_glsl, tzl_gl_shader_bind_glsl,
-                                 tzl_gl_shader_unbind_glsl,  tzl_gl_shader_destroy_glsl, tzl_gl_shader_dump_glsl};
+    static const Backend glsl = {tzl_gl_shader_compile_glsl, tzl_gl_shader_link_glsl,
+                                 tzl_gl_shader_bind_glsl,    tzl_gl_shader_unbind_glsl,
+                                 tzl_gl_shader_destroy_glsl, tzl_gl_shader_dump_glsl};
     static const Backend assembly = {tzl_gl_shader_compile_asm, tzl_gl_shader_link_asm,
                                      tzl_gl_shader_bind_asm,    tzl_gl_shader_unbind_asm,
                                      tzl_gl_shader_destroy_asm, tzl_gl_shader_dump_asm};
@@ -152,7 +150,8 @@ void *shaderNew(long argc, atom *argv)
         }
         symbol *word = atom_getsym(argv + i);
         long end = i + 1;
-        while (end < argc && !(atom_gettype(argv + end) == atomtype_sym && atom_getsym(argv + end)->name[0] == '@'))
+        while (end < argc &&
+               !(atom_gettype(argv + end) == atomtype_sym && atom_getsym(argv + end)->name[0] == '@'))
             ++end;
         if (!std::strcmp(word->name, "@param"))
             tzl_gl_shader_setparam(x, nullptr, end - i - 1, argv + i + 1);
@@ -186,7 +185,8 @@ void releaseShader(tzl_gl_shader *x)
 
 ruv_err setFile(tzl_gl_shader *x, void *, long argc, atom *argv)
 {
-    if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym || tzl_shader_empty(atom_getsym(argv))) return 0;
+    if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym || tzl_shader_empty(atom_getsym(argv)))
+        return 0;
     atom name = *argv;
     tzl_gl_shader_read_tzs(x, tzl_shader_syms().read, 1, &name);
     return 0;
@@ -294,7 +294,8 @@ tzl_gl_shader_param *queriedParam(tzl_gl_shader *x, long argc, atom *argv)
     if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return nullptr;
     tzl_gl_shader_param *p = findParam(x, atom_getsym(argv));
     if (!p && x->verbose)
-        object_error(tzl_shader_obj(x), "tzl.gl.shader: attempted to get unknown parameter '%s'", tzl_shader_text(atom_getsym(argv)));
+        object_error(tzl_shader_obj(x), "tzl.gl.shader: attempted to get unknown parameter '%s'",
+                     tzl_shader_text(atom_getsym(argv)));
     return p;
 }
 
@@ -315,7 +316,8 @@ void getParamVal(tzl_gl_shader *x, symbol *, long argc, atom *argv, atom *rv)
 
 void getParamDefault(tzl_gl_shader *x, symbol *, long argc, atom *argv, atom *rv)
 {
-    if (tzl_gl_shader_param *p = queriedParam(x, argc, argv)) answerList(rv, p->default_count, p->default_atoms);
+    if (tzl_gl_shader_param *p = queriedParam(x, argc, argv))
+        answerList(rv, p->default_count, p->default_atoms);
 }
 
 long buildResetMessage(tzl_gl_shader *x, void *owner)
@@ -361,14 +363,16 @@ long tzl_gl_shader_init(void)
 {
     if (g_shader_class) return 0;
     const auto m = [](auto fn) { return reinterpret_cast<method>(fn); };
-    t_tzl_class *c = tzl_class_new("tzl_gl_shader", m(shaderNew), m(releaseShader), (long)sizeof(tzl_gl_shader),
-                                   (long)TZL_NEW_ATOMS, 0L);
+    t_tzl_class *c = tzl_class_new("tzl_gl_shader", m(shaderNew), m(releaseShader),
+                                   (long)sizeof(tzl_gl_shader), (long)TZL_NEW_ATOMS, 0L);
     if (!c) return TZL_SHADER_EROR;
     tzl_shader_syms();
-    for (const char *word : {"texture", "width", "height", "depth", "count", "description", "transform", "bind",
-                             "target", "program", "profile", "entry", "param", "language", "version", "object",
-                             "getparamlist", "getparamtype", "getparamval", "getparamdefault", "IDENTITY",
-                             "TRANSPOSE", "INVERSE", "INVERSE_TRANSPOSE"})
+    for (const char *word : {"texture",      "width",        "height",      "depth",
+                             "count",        "description",  "transform",   "bind",
+                             "target",       "program",      "profile",     "entry",
+                             "param",        "language",     "version",     "object",
+                             "getparamlist", "getparamtype", "getparamval", "getparamdefault",
+                             "IDENTITY",     "TRANSPOSE",    "INVERSE",     "INVERSE_TRANSPOSE"})
         gensym(word);
     tzl_ob3d_setup(c, (long)offsetof(tzl_gl_shader, ob3d), kOb3dFlags);
 
@@ -383,16 +387,15 @@ long tzl_gl_shader_init(void)
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
 
     const tzl_gl_method_entry lists[] = {{m(paramMessage), "param"}};
-    const tzl_gl_method_entry deferred1[] = {{m(programParamMessage), "program_param"},
-                                             {m(dumpMessage), "dump"},
-                                             {m(readMessage), "read"}};
+    const tzl_gl_method_entry deferred1[] = {
+        {m(programParamMessage), "program_param"}, {m(dumpMessage), "dump"}, {m(readMessage), "read"}};
     const tzl_gl_method_entry private1[] = {{m(readBufferMessage), "readbuffer"}};
     const tzl_gl_method_entry deferred2[] = {{m(flushCacheMessage), "flush_cache"},
                                              {m(disposeMessage), "dispose"}};
-    const tzl_gl_method_entry deferred3[] = {{m(arbMessage), "arb"},      {m(arbvpMessage), "arbvp"},
-                                             {m(arbfpMessage), "arbfp"},  {m(glslMessage), "glsl"},     {m(glslvpMessage), "glslvp"},
-                                             {m(glslfpMessage), "glslfp"}, {m(bindMessage), "bind"},
-                                             {m(unbindMessage), "unbind"}};
+    const tzl_gl_method_entry deferred3[] = {{m(arbMessage), "arb"},       {m(arbvpMessage), "arbvp"},
+                                             {m(arbfpMessage), "arbfp"},   {m(glslMessage), "glsl"},
+                                             {m(glslvpMessage), "glslvp"}, {m(glslfpMessage), "glslfp"},
+                                             {m(bindMessage), "bind"},     {m(unbindMessage), "unbind"}};
     const tzl_gl_method_entry none[] = {{m(compileMessage), "compile"}};
     const tzl_gl_method_entry answering[] = {{m(getParamList), "getparamlist"},
                                              {m(getParamType), "getparamtype"},
@@ -474,7 +477,8 @@ long tzl_gl_shader_bind(tzl_gl_shader *x, symbol *, long argc, atom *argv)
     // Samplers follow the texture targets bound where the shader draws.
     if (void *graph = ob3d_get_scenegraph(x->ob3d)) {
         void *root = tzl_gl_scenegraph_get_root ? tzl_gl_scenegraph_get_root(graph) : graph;
-        tzl_gl_state *state = tzl_gl_scenegraph_get_state && root ? tzl_gl_scenegraph_get_state(root) : nullptr;
+        tzl_gl_state *state =
+            tzl_gl_scenegraph_get_state && root ? tzl_gl_scenegraph_get_state(root) : nullptr;
         bool changed = false;
         for (long u = 0; state && u < state->texture_count && u < TZL_SHADER_TEXTURES; ++u) {
             const long rect = state->textures[u] ? tzl_attr_getlong(state->textures[u], S.rectangle) : 0;
@@ -588,7 +592,8 @@ long tzl_gl_shader_reset(tzl_gl_shader *x)
 
 long tzl_gl_shader_setparam(tzl_gl_shader *x, symbol *, long argc, atom *argv)
 {
-    if (!x || argc < 1 || !argv || atom_gettype(argv) != atomtype_sym || tzl_shader_empty(atom_getsym(argv))) return 0;
+    if (!x || argc < 1 || !argv || atom_gettype(argv) != atomtype_sym || tzl_shader_empty(atom_getsym(argv)))
+        return 0;
     return tzl_gl_shader_do_setparam(x, atom_getsym(argv), argc - 1, argv + 1);
 }
 
@@ -596,19 +601,24 @@ long tzl_gl_shader_do_setparam(tzl_gl_shader *x, symbol *name, long argc, atom *
 {
     if (!x || tzl_shader_empty(name)) return 0;
     if (!tzl_shader_empty(x->file) || x->backend) {
-        if (tzl_gl_shader_param *p = findParam(x, name)) return tzl_gl_shader_param_setvalueof(p, nullptr, argc, argv);
-        if (x->verbose) object_error(tzl_shader_obj(x), "tzl.gl.shader: attempted to set unknown parameter '%s'", name->name);
+        if (tzl_gl_shader_param *p = findParam(x, name))
+            return tzl_gl_shader_param_setvalueof(p, nullptr, argc, argv);
+        if (x->verbose)
+            object_error(tzl_shader_obj(x), "tzl.gl.shader: attempted to set unknown parameter '%s'",
+                         name->name);
         return 0;
     }
     for (long i = 0; i < x->pending_count; ++i)
-        if (x->pending[i]->name == name) return tzl_gl_shader_param_setvalueof(x->pending[i], nullptr, argc, argv);
+        if (x->pending[i]->name == name)
+            return tzl_gl_shader_param_setvalueof(x->pending[i], nullptr, argc, argv);
     if (x->pending_count < TZL_SHADER_PENDING_MAX) {
         tzl_gl_shader_param *p = tzl_gl_shader_param_new(name);
         if (!p) return TZL_SHADER_INVP;
         tzl_gl_shader_param_setvalueof(p, nullptr, argc, argv);
         x->pending[x->pending_count++] = p;
     }
-    if (x->verbose) object_error(tzl_shader_obj(x), "tzl.gl.shader: attempted to set unknown parameter '%s'", name->name);
+    if (x->verbose)
+        object_error(tzl_shader_obj(x), "tzl.gl.shader: attempted to set unknown parameter '%s'", name->name);
     return 0;
 }
 
@@ -645,7 +655,8 @@ long tzl_gl_shader_build_reset(tzl_gl_shader *x, void *owner)
         if (!tzl_shader_empty(p->state)) return;
         tzl_gl_shader_param_restoredefault(p);
         // The owner's attribute of the same name tells its clients.
-        if (owner && tzl_object_attr_get(owner, p->name)) tzl_object_notify(owner, gensym("attr_modified"), p->name);
+        if (owner && tzl_object_attr_get(owner, p->name))
+            tzl_object_notify(owner, gensym("attr_modified"), p->name);
     });
     return 0;
 }

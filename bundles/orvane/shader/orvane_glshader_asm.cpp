@@ -44,9 +44,10 @@ const char *textOf(const tzl_gl_shader_program *p)
 const char *const kVertexOps[] = {"ABS", "ADD", "ARL", "DP3", "DP4", "DPH", "DST", "EX2", "EXP",
                                   "FLR", "FRC", "LG2", "LIT", "LOG", "MAD", "MAX", "MIN", "MOV",
                                   "MUL", "POW", "RCP", "RSQ", "SGE", "SLT", "SUB", "SWZ", "XPD"};
-const char *const kFragmentOps[] = {"ABS", "ADD", "CMP", "COS", "DP3", "DP4", "DPH", "DST", "EX2", "FLR", "FRC",
-                                    "KIL", "LG2", "LIT", "LRP", "MAD", "MAX", "MIN", "MOV", "MUL", "POW", "RCP",
-                                    "RSQ", "SCS", "SGE", "SIN", "SLT", "SUB", "SWZ", "TEX", "TXB", "TXP", "XPD"};
+const char *const kFragmentOps[] = {"ABS", "ADD", "CMP", "COS", "DP3", "DP4", "DPH", "DST", "EX2",
+                                    "FLR", "FRC", "KIL", "LG2", "LIT", "LRP", "MAD", "MAX", "MIN",
+                                    "MOV", "MUL", "POW", "RCP", "RSQ", "SCS", "SGE", "SIN", "SLT",
+                                    "SUB", "SWZ", "TEX", "TXB", "TXP", "XPD"};
 
 template <size_t N>
 bool beginsWithOp(const char *text, const char *const (&ops)[N])
@@ -137,7 +138,8 @@ long loadFromMem(tzl_gl_shader *x, const char *text, long length, long slot, sym
     p->name = S.empty;
     p->source_file = S.empty;
     p->type = type;
-    if (const long err = tzl_gl_shader_load_source_from_mem(x, text, length, p->source, &p->source_length, &p->date))
+    if (const long err =
+            tzl_gl_shader_load_source_from_mem(x, text, length, p->source, &p->source_length, &p->date))
         return err;
     return tzl_gl_shader_init_lang_from_source_asm(p);
 }
@@ -157,7 +159,8 @@ void countFragment(tzl_gl_shader *x, tzl_gl_shader_program *p)
 }
 
 // The per-language operation of a program.
-long byLanguage(tzl_gl_shader_program *p, long (*arb)(tzl_gl_shader_program *), long (*nv)(tzl_gl_shader_program *))
+long byLanguage(tzl_gl_shader_program *p, long (*arb)(tzl_gl_shader_program *),
+                long (*nv)(tzl_gl_shader_program *))
 {
     const auto &S = tzl_shader_syms();
     if (isLanguage(p, S.arb)) return arb(p);
@@ -169,12 +172,16 @@ long verifyLanguage(tzl_gl_shader *x, bool arb)
 {
     tzl_gl_support *s = tzl_gl_get_support();
     if (!s || !s->valid) {
-        if (x && x->verbose) object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to verify system support for ARB ASM programs");
+        if (x && x->verbose)
+            object_error(tzl_shader_obj(x),
+                         "tzl.gl.shader: unable to verify system support for ARB ASM programs");
         return TZL_SHADER_INVP;
     }
-    const bool ok = arb ? s->vertex_program_arb && s->fragment_program_arb : s->vertex_program_nv && s->fragment_program_nv;
+    const bool ok = arb ? s->vertex_program_arb && s->fragment_program_arb
+                        : s->vertex_program_nv && s->fragment_program_nv;
     if (ok) return 0;
-    if (arb && x && x->verbose) object_error(tzl_shader_obj(x), "tzl.gl.shader: ARB not supported for current hardware config");
+    if (arb && x && x->verbose)
+        object_error(tzl_shader_obj(x), "tzl.gl.shader: ARB not supported for current hardware config");
     return TZL_SHADER_HUVL;
 }
 
@@ -330,7 +337,8 @@ long tzl_gl_shader_compile_asm_arb(tzl_gl_shader_program *p)
     gl()->GenProgramsARB(1, &name);
     p->gl_object = static_cast<long>(name);
     gl()->BindProgramARB(p->target, name);
-    gl()->ProgramStringARB(p->target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(p->source_length), textOf(p));
+    gl()->ProgramStringARB(p->target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(p->source_length),
+                           textOf(p));
     GLint position = -1;
     if (!refused(&position, "tzl.gl.shader: error compiling ARB program")) return 0;
     reportRefusal(p, position, "tzl.gl.shader: unable to load ARB %s program");
@@ -451,7 +459,8 @@ long tzl_gl_shader_submit_asm_nv(tzl_gl_shader_program *p)
             continue;
         }
         if (!q->float_values) continue;
-        sendRegisters(q, [p](GLuint reg, const GLfloat *v) { gl()->ProgramParameter4fvNV(p->target, reg, v); });
+        sendRegisters(q,
+                      [p](GLuint reg, const GLfloat *v) { gl()->ProgramParameter4fvNV(p->target, reg, v); });
         if (tzl_gl_report_error("tzl.gl.shader: error submitting NV params")) return TZL_SHADER_EROR;
     }
     return 0;
@@ -462,7 +471,8 @@ long tzl_gl_shader_destroy_asm_byptr(tzl_gl_shader *x, tzl_gl_shader_program *p)
     if (!isAsm(x)) return TZL_SHADER_MSTP;
     if (const long err = tzl_gl_shader_unbind_asm(x)) return err;
     if (p && p->gl_object >= 0)
-        if (const long err = byLanguage(p, tzl_gl_shader_destroy_asm_arb, tzl_gl_shader_destroy_asm_nv)) return err;
+        if (const long err = byLanguage(p, tzl_gl_shader_destroy_asm_arb, tzl_gl_shader_destroy_asm_nv))
+            return err;
     return tzl_gl_report_error("tzl.gl.shader: error destroying ARB program") ? TZL_SHADER_EROR : 0;
 }
 
@@ -472,7 +482,8 @@ long tzl_gl_shader_destroy_asm(tzl_gl_shader *x)
     if (const long err = tzl_gl_shader_unbind_asm(x)) return err;
     for (tzl_gl_shader_program *p : x->programs)
         if (p && p->gl_object >= 0)
-            if (const long err = byLanguage(p, tzl_gl_shader_destroy_asm_arb, tzl_gl_shader_destroy_asm_nv)) return err;
+            if (const long err = byLanguage(p, tzl_gl_shader_destroy_asm_arb, tzl_gl_shader_destroy_asm_nv))
+                return err;
     x->built_program = 0;
     return 0;
 }
@@ -534,7 +545,8 @@ long tzl_gl_shader_unbind_asm(tzl_gl_shader *x)
     long result = 0;
     for (tzl_gl_shader_program *p : x->programs) {
         if (!p || p->gl_object < 0) continue;
-        if (const long err = byLanguage(p, tzl_gl_shader_unbind_asm_arb, tzl_gl_shader_unbind_asm_nv)) return err;
+        if (const long err = byLanguage(p, tzl_gl_shader_unbind_asm_arb, tzl_gl_shader_unbind_asm_nv))
+            return err;
         result = tzl_gl_report_error("tzl.gl.shader: error unbinding ASM program") ? TZL_SHADER_EROR : 0;
     }
     return result;
@@ -546,7 +558,8 @@ long tzl_gl_shader_submit_asm(tzl_gl_shader *x)
     if (const long err = tzl_gl_shader_compute_state_params(x)) return err;
     for (tzl_gl_shader_program *p : x->programs) {
         if (!p || p->gl_object < 0) continue;
-        if (const long err = byLanguage(p, tzl_gl_shader_submit_asm_arb, tzl_gl_shader_submit_asm_nv)) return err;
+        if (const long err = byLanguage(p, tzl_gl_shader_submit_asm_arb, tzl_gl_shader_submit_asm_nv))
+            return err;
     }
     return 0;
 }
@@ -572,11 +585,11 @@ long tzl_gl_shader_dump_asm(tzl_gl_shader *x, symbol *, long argc, atom *argv)
                   lang, name, file);
             continue;
         }
-        error(assembly ? "-- START ASM CODE: %s : %s -> %s --" : "-- START SOURCE CODE: %s : %s -> %s --", lang, name,
-              file);
+        error(assembly ? "-- START ASM CODE: %s : %s -> %s --" : "-- START SOURCE CODE: %s : %s -> %s --",
+              lang, name, file);
         tzl_gl_shader_post_log(textOf(p));
-        error(assembly ? "-- END ASM CODE: %s : %s -> %s --" : "-- END SOURCE CODE: %s : %s -> %s --", lang, name,
-              file);
+        error(assembly ? "-- END ASM CODE: %s : %s -> %s --" : "-- END SOURCE CODE: %s : %s -> %s --", lang,
+              name, file);
     }
     return 0;
 }

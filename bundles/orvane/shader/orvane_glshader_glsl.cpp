@@ -35,8 +35,6 @@ tzl_gl_proctable *gl()
     return _tzl_gl_get_proctable();
 }
 
-
-
 bool isGlsl(tzl_gl_shader *x)
 {
     return x && x->backend == tzl_shader_syms().glsl;
@@ -123,7 +121,8 @@ std::string vertexWorkaroundText(const tzl_gl_shader_program *p)
         if (at == std::string::npos) break;
         out += text.substr(from, at - from);
         int unit = 0, column = 0, row = 0, consumed = 0;
-        if (std::sscanf(text.c_str() + at, "gl_TextureMatrix[%d][%d][%d]%n", &unit, &column, &row, &consumed) == 3 &&
+        if (std::sscanf(text.c_str() + at, "gl_TextureMatrix[%d][%d][%d]%n", &unit, &column, &row,
+                        &consumed) == 3 &&
             consumed > 0) {
             const tzl_gl_shader_param *q = texdimForUnit(p, unit);
             out += std::string(q->name->name) + "." + (row == 0 ? "x" : "y");
@@ -168,10 +167,17 @@ void uploadUniform(tzl_gl_shader *x, tzl_gl_shader_param *p)
         }
         const GLint *v = p->int_values;
         switch (p->columns) {
-            case 1: t->Uniform1ivARB(loc, n, v); break;
-            case 2: t->Uniform2ivARB(loc, n, v); break;
-            case 3: t->Uniform3ivARB(loc, n, v); break;
-            default: t->Uniform4ivARB(loc, n, v);
+            case 1:
+                t->Uniform1ivARB(loc, n, v);
+                break;
+            case 2:
+                t->Uniform2ivARB(loc, n, v);
+                break;
+            case 3:
+                t->Uniform3ivARB(loc, n, v);
+                break;
+            default:
+                t->Uniform4ivARB(loc, n, v);
         }
         return;
     }
@@ -179,10 +185,17 @@ void uploadUniform(tzl_gl_shader *x, tzl_gl_shader_param *p)
     if (!v) return;
     if (p->rows == 1) {
         switch (p->columns) {
-            case 1: t->Uniform1fvARB(loc, n, v); break;
-            case 2: t->Uniform2fvARB(loc, n, v); break;
-            case 3: t->Uniform3fvARB(loc, n, v); break;
-            default: t->Uniform4fvARB(loc, n, v);
+            case 1:
+                t->Uniform1fvARB(loc, n, v);
+                break;
+            case 2:
+                t->Uniform2fvARB(loc, n, v);
+                break;
+            case 3:
+                t->Uniform3fvARB(loc, n, v);
+                break;
+            default:
+                t->Uniform4fvARB(loc, n, v);
         }
         return;
     }
@@ -192,9 +205,14 @@ void uploadUniform(tzl_gl_shader *x, tzl_gl_shader_param *p)
     }
     const GLboolean transpose = p->transform == tzl_shader_syms().transpose ? GL_TRUE : GL_FALSE;
     switch (p->rows) {
-        case 2: t->UniformMatrix2fvARB(loc, n, transpose, v); break;
-        case 3: t->UniformMatrix3fvARB(loc, n, transpose, v); break;
-        default: t->UniformMatrix4fvARB(loc, n, transpose, v);
+        case 2:
+            t->UniformMatrix2fvARB(loc, n, transpose, v);
+            break;
+        case 3:
+            t->UniformMatrix3fvARB(loc, n, transpose, v);
+            break;
+        default:
+            t->UniformMatrix4fvARB(loc, n, transpose, v);
     }
 }
 
@@ -213,7 +231,8 @@ void uploadAttribute(tzl_gl_shader *x, tzl_gl_shader_param *p)
     if (p->location < 0) {
         p->location = t->GetAttribLocationARB(handleOf(x->built_program), p->name->name);
         if (p->location < 0) {
-            object_error(tzl_shader_obj(x), "tzl.gl.shader: GLSL attribute name not valid: '%s'", p->name->name);
+            object_error(tzl_shader_obj(x), "tzl.gl.shader: GLSL attribute name not valid: '%s'",
+                         p->name->name);
             return;
         }
     }
@@ -227,8 +246,9 @@ void uploadAttribute(tzl_gl_shader *x, tzl_gl_shader_param *p)
         if (cache && cache->data && cache->value_count) {
             t->EnableVertexAttribArrayARB(loc);
             noteEnabled(x, p->location, true);
-            t->VertexAttribPointerARB(loc, static_cast<GLint>(cache->components), static_cast<GLenum>(cache->type),
-                                      GL_FALSE, static_cast<GLsizei>(cache->stride), cache->data);
+            t->VertexAttribPointerARB(loc, static_cast<GLint>(cache->components),
+                                      static_cast<GLenum>(cache->type), GL_FALSE,
+                                      static_cast<GLsizei>(cache->stride), cache->data);
         }
     }
     if (p->value_kind != TZL_SHADER_KIND_FLOAT) {
@@ -243,11 +263,20 @@ void uploadAttribute(tzl_gl_shader *x, tzl_gl_shader_param *p)
     for (long e = 0; e < p->element_count; ++e) {
         const GLfloat *v = p->float_values + e * p->element_size;
         switch (p->columns) {
-            case 1: t->VertexAttrib1fvARB(loc, v); break;
-            case 2: t->VertexAttrib2fvARB(loc, v); break;
-            case 3: t->VertexAttrib3fvARB(loc, v); break;
-            case 4: t->VertexAttrib4fvARB(loc, v); break;
-            default: break;
+            case 1:
+                t->VertexAttrib1fvARB(loc, v);
+                break;
+            case 2:
+                t->VertexAttrib2fvARB(loc, v);
+                break;
+            case 3:
+                t->VertexAttrib3fvARB(loc, v);
+                break;
+            case 4:
+                t->VertexAttrib4fvARB(loc, v);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -263,7 +292,8 @@ void refreshTexdim(tzl_gl_shader_param *p)
     GLfloat m[16] = {};
     glGetFloatv(GL_TEXTURE_MATRIX, m);
     if (static_cast<GLenum>(active) != wanted) gl()->ActiveTextureARB(static_cast<GLenum>(active));
-    if (p->value_count == 2 && p->float_values && p->float_values[0] == m[0] && p->float_values[1] == m[5]) return;
+    if (p->value_count == 2 && p->float_values && p->float_values[0] == m[0] && p->float_values[1] == m[5])
+        return;
     atom v[2];
     atom_setfloat(v, m[0]);
     atom_setfloat(v + 1, m[5]);
@@ -333,7 +363,8 @@ long tzl_gl_shader_param_is_vertex_attribute_glsl(tzl_gl_shader_param *param)
            s == S.vertex_attr;
 }
 
-long tzl_gl_shader_load_glsl_program_from_file(tzl_gl_shader *x, symbol *, long argc, atom *file, symbol *type)
+long tzl_gl_shader_load_glsl_program_from_file(tzl_gl_shader *x, symbol *, long argc, atom *file,
+                                               symbol *type)
 {
     symbol *name = argc > 0 && file && atom_gettype(file) == atomtype_sym ? atom_getsym(file) : nullptr;
     tzl_gl_shader_program *p = glslSlot(x, type, name);
@@ -370,12 +401,14 @@ long tzl_gl_shader_verify_glsl(tzl_gl_shader *x)
 {
     tzl_gl_support *s = tzl_gl_get_support();
     if (!s || !s->valid) {
-        if (x && x->verbose) object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to verify system support for GLSL");
+        if (x && x->verbose)
+            object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to verify system support for GLSL");
         return TZL_SHADER_INVP;
     }
     if (!s->shader_objects_glsl_arb || !s->vertex_shader_glsl_arb || !s->fragment_shader_glsl_arb ||
         !s->shading_language_support_glsl_arb) {
-        if (x && x->verbose) object_error(tzl_shader_obj(x), "tzl.gl.shader: GLSL not supported for current hardware config");
+        if (x && x->verbose)
+            object_error(tzl_shader_obj(x), "tzl.gl.shader: GLSL not supported for current hardware config");
         return TZL_SHADER_HUVL;
     }
     return 0;
@@ -442,7 +475,8 @@ long tzl_gl_shader_error_glsl(tzl_gl_shader *x, long object, const char *label)
                               "'sampler3DRect' : Reserved word"})
             if (!log.compare(at, std::strlen(w), w)) {
                 reserved = true;
-                if (x && x->verbose) post("tzl.gl.shader: native driver GLSL compiler failed to compile program");
+                if (x && x->verbose)
+                    post("tzl.gl.shader: native driver GLSL compiler failed to compile program");
             }
     }
     if (reserved) return 0;
@@ -458,10 +492,12 @@ long tzl_gl_shader_submit_program_parameters_glsl(tzl_gl_shader *x, long program
     if (!g || !gl()->ProgramParameteriEXT) return 0;
     const GLuint handle = static_cast<GLuint>(program);
     gl()->ProgramParameteriEXT(handle, GL_GEOMETRY_VERTICES_OUT_EXT, static_cast<GLint>(g->vertices_out));
-    gl()->ProgramParameteriEXT(handle, GL_GEOMETRY_INPUT_TYPE_EXT,
-                               static_cast<GLint>(tzl_gl_shader_geometry_program_enum_for_symbol(g->input_type)));
-    gl()->ProgramParameteriEXT(handle, GL_GEOMETRY_OUTPUT_TYPE_EXT,
-                               static_cast<GLint>(tzl_gl_shader_geometry_program_enum_for_symbol(g->output_type)));
+    gl()->ProgramParameteriEXT(
+        handle, GL_GEOMETRY_INPUT_TYPE_EXT,
+        static_cast<GLint>(tzl_gl_shader_geometry_program_enum_for_symbol(g->input_type)));
+    gl()->ProgramParameteriEXT(
+        handle, GL_GEOMETRY_OUTPUT_TYPE_EXT,
+        static_cast<GLint>(tzl_gl_shader_geometry_program_enum_for_symbol(g->output_type)));
     tzl_gl_report_error("tzl.gl.shader: error submitting program parameters");
     return 0;
 }
@@ -490,7 +526,8 @@ long tzl_gl_shader_link_glsl(tzl_gl_shader *x)
         // Only objects there are: a description of one program links that one alone.
         if (p->gl_object <= 0) continue;
         t->AttachObjectARB(program, handleOf(p->gl_object));
-        if (i == TZL_SHADER_SLOT_GEOMETRY) tzl_gl_shader_submit_program_parameters_glsl(x, static_cast<long>(program));
+        if (i == TZL_SHADER_SLOT_GEOMETRY)
+            tzl_gl_shader_submit_program_parameters_glsl(x, static_cast<long>(program));
         if (const long code = tzl_gl_report_error("tzl.gl.shader: error attaching GLSL object for linking")) {
             t->DeleteObjectARB(program);
             return code;
@@ -498,7 +535,8 @@ long tzl_gl_shader_link_glsl(tzl_gl_shader *x)
     }
     t->LinkProgramARB(program);
     x->built_program = static_cast<long>(program);
-    if (x->verbose) tzl_gl_shader_error_glsl(x, x->built_program, "tzl.gl.shader: error linking GLSL program");
+    if (x->verbose)
+        tzl_gl_shader_error_glsl(x, x->built_program, "tzl.gl.shader: error linking GLSL program");
     GLint linked = 0;
     t->GetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
     if (linked) {
@@ -551,10 +589,12 @@ long tzl_gl_shader_submit_glsl(tzl_gl_shader *x)
                 uploadAttribute(x, p);
                 continue;
             }
-            if (p->location < 0) p->location = t->GetUniformLocationARB(handleOf(x->built_program), p->name->name);
+            if (p->location < 0)
+                p->location = t->GetUniformLocationARB(handleOf(x->built_program), p->name->name);
             if (p->location < 0) {
                 if (x->verbose_warning && !isTexdim(p))
-                    object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to bind GLSL uniform param: '%s'", p->name->name);
+                    object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to bind GLSL uniform param: '%s'",
+                                 p->name->name);
                 p->changed = 0;
                 continue;
             }
@@ -627,12 +667,14 @@ long tzl_gl_shader_dump_glsl(tzl_gl_shader *x, symbol *, long argc, atom *argv)
     symbol *what = atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : S.source;
     for (tzl_gl_shader_program *p : x->programs) {
         if (!p) break;
-        const char *lang = tzl_shader_text(x->language), *name = tzl_shader_text(p->name), *file = tzl_shader_text(p->source_file);
+        const char *lang = tzl_shader_text(x->language), *name = tzl_shader_text(p->name),
+                   *file = tzl_shader_text(p->source_file);
         if (what == S.source) {
             std::string text;
             if (p->gl_object > 0) {
                 GLint size = 0;
-                gl()->GetObjectParameterivARB(handleOf(p->gl_object), GL_OBJECT_SHADER_SOURCE_LENGTH_ARB, &size);
+                gl()->GetObjectParameterivARB(handleOf(p->gl_object), GL_OBJECT_SHADER_SOURCE_LENGTH_ARB,
+                                              &size);
                 if (size >= 1) {
                     text.assign(static_cast<size_t>(size), '\0');
                     GLsizei got = 0;
@@ -642,14 +684,16 @@ long tzl_gl_shader_dump_glsl(tzl_gl_shader *x, symbol *, long argc, atom *argv)
             }
             if (text.empty() && p->source_length > 0) text = storedText(p);
             if (text.empty()) {
-                object_error(tzl_shader_obj(x), "tzl.gl.shader: program has no source code: %s : %s -> %s", lang, name, file);
+                object_error(tzl_shader_obj(x), "tzl.gl.shader: program has no source code: %s : %s -> %s",
+                             lang, name, file);
                 continue;
             }
             object_error(tzl_shader_obj(x), "-- START SOURCE CODE: %s : %s -> %s --", lang, name, file);
             tzl_gl_shader_post_log(text.c_str());
             object_error(tzl_shader_obj(x), "-- END SOURCE CODE: %s : %s -> %s --", lang, name, file);
         } else if (what == S.assembly) {
-            object_error(tzl_shader_obj(x), "tzl.gl.shader: program has no assembly code: %s : %s -> %s", lang, name, file);
+            object_error(tzl_shader_obj(x), "tzl.gl.shader: program has no assembly code: %s : %s -> %s",
+                         lang, name, file);
         } else if (what == S.params) {
             tzl_gl_shader_dump_program_params(x, p);
         }

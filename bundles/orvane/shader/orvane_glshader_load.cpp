@@ -20,17 +20,15 @@ namespace {
 constexpr long kMaxName = 2048;
 constexpr long kMaxLogLine = 1023;
 
-
-
 long slotForType(symbol *type)
 {
     const auto &S = tzl_shader_syms();
     if (type == S.vertex || type == S.vp) return TZL_SHADER_SLOT_VERTEX;
     if (type == S.geometry || type == S.gp) return TZL_SHADER_SLOT_GEOMETRY;
-    if (type == S.fragment || type == S.fp || type == S.pixel || type == S.ps) return TZL_SHADER_SLOT_FRAGMENT;
+    if (type == S.fragment || type == S.fp || type == S.pixel || type == S.ps)
+        return TZL_SHADER_SLOT_FRAGMENT;
     return -1;
 }
-
 
 // Posts one element's values of a parameter listing.
 void postElementValues(const tzl_gl_shader_param *p, long element)
@@ -73,7 +71,8 @@ tzl_gl_shader_program *tzl_gl_shader_get_program_by_type(tzl_gl_shader *x, symbo
     if (!x) return nullptr;
     const long slot = slotForType(type);
     if (slot < 0) {
-        object_error(tzl_shader_obj(x), "tzl.gl.shader: unkown shader program type %s", tzl_shader_text(type));
+        object_error(tzl_shader_obj(x), "tzl.gl.shader: unkown shader program type %s",
+                     tzl_shader_text(type));
         return nullptr;
     }
     return x->programs[slot];
@@ -120,8 +119,9 @@ long tzl_gl_shader_set_geometry_shader_parameters(tzl_gl_shader *x, long vertice
     return 0;
 }
 
-long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name, symbol *source, symbol *type,
-                                long from_object, const char *text, long length, symbol *profile, symbol *entry)
+long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name, symbol *source,
+                                symbol *type, long from_object, const char *text, long length,
+                                symbol *profile, symbol *entry)
 {
     if (!x) return TZL_SHADER_INVP;
     const auto &S = tzl_shader_syms();
@@ -145,9 +145,9 @@ long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name
         }
     } else if (language == S.glsl) {
         if (x->verbose) post("tzl.gl.shader: attempting to load GLSL implementation.");
-        symbol *glslType = (type == S.vertex || type == S.vp)       ? S.vertex
+        symbol *glslType = (type == S.vertex || type == S.vp)     ? S.vertex
                            : (type == S.geometry || type == S.gp) ? S.geometry
-                                                                    : S.fragment;
+                                                                  : S.fragment;
         if (hasSource) {
             atom file;
             atom_setsym(&file, source);
@@ -164,9 +164,11 @@ long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name
     }
     if (err) return err;
 
-    tzl_gl_shader_program *program = hasSource ? tzl_gl_shader_get_program_by_filename(x, source, nullptr) : nullptr;
+    tzl_gl_shader_program *program =
+        hasSource ? tzl_gl_shader_get_program_by_filename(x, source, nullptr) : nullptr;
     if (!program) program = tzl_gl_shader_get_program_by_type(x, type);
-    if (!program && !tzl_shader_empty(profile)) program = tzl_gl_shader_get_program_by_profile(x, profile, nullptr);
+    if (!program && !tzl_shader_empty(profile))
+        program = tzl_gl_shader_get_program_by_profile(x, profile, nullptr);
     if (!program) {
         object_error(tzl_shader_obj(x), "tzl.gl.shader: failed to load program!");
         return TZL_SHADER_EROR;
@@ -193,7 +195,8 @@ long tzl_gl_shader_load_program_from_file(tzl_gl_shader *x, tzl_gl_shader_progra
     long length = 0;
     uint32_t date = 0;
     sysmem_lockhandle(program->source, 1);
-    const long err = tzl_gl_shader_load_source_from_file(x, program->source_file, program->source, &length, &date);
+    const long err =
+        tzl_gl_shader_load_source_from_file(x, program->source_file, program->source, &length, &date);
     if (!err) {
         program->source_length = length;
         program->date = date;
@@ -263,9 +266,11 @@ long tzl_gl_shader_load_source_from_mem(tzl_gl_shader *x, const char *text, long
 long tzl_gl_shader_dump_program_params(tzl_gl_shader *x, tzl_gl_shader_program *program)
 {
     if (!x || !program) return TZL_SHADER_MSTP;
-    const char *lang = tzl_shader_text(x->language), *name = tzl_shader_text(program->name), *file = tzl_shader_text(program->source_file);
+    const char *lang = tzl_shader_text(x->language), *name = tzl_shader_text(program->name),
+               *file = tzl_shader_text(program->source_file);
     if (program->param_count <= 0 || !program->params || !program->params[0]) {
-        object_error(tzl_shader_obj(x), "tzl.gl.shader: program has no parameters defined: %s : %s -> %s", lang, name, file);
+        object_error(tzl_shader_obj(x), "tzl.gl.shader: program has no parameters defined: %s : %s -> %s",
+                     lang, name, file);
         return 0;
     }
     const auto &S = tzl_shader_syms();
@@ -280,14 +285,15 @@ long tzl_gl_shader_dump_program_params(tzl_gl_shader *x, tzl_gl_shader_program *
             continue;
         }
         if (hasTarget && hasState)
-            error("state param: %s %ldx%s: %s %s -> %s[%ld] :", tzl_shader_text(p->name), p->element_count, tzl_shader_text(p->type),
-                  tzl_shader_text(p->state), tzl_shader_text(p->transform), tzl_shader_text(p->kind), p->location);
-        else if (hasTarget)
-            error(" user param: %s %ldx%s -> %s[%ld] :", tzl_shader_text(p->name), p->element_count, tzl_shader_text(p->type),
+            error("state param: %s %ldx%s: %s %s -> %s[%ld] :", tzl_shader_text(p->name), p->element_count,
+                  tzl_shader_text(p->type), tzl_shader_text(p->state), tzl_shader_text(p->transform),
                   tzl_shader_text(p->kind), p->location);
+        else if (hasTarget)
+            error(" user param: %s %ldx%s -> %s[%ld] :", tzl_shader_text(p->name), p->element_count,
+                  tzl_shader_text(p->type), tzl_shader_text(p->kind), p->location);
         else if (hasState)
-            error("state param: %s %s : %s %s ", tzl_shader_text(p->type), tzl_shader_text(p->name), tzl_shader_text(p->state),
-                  tzl_shader_text(p->transform));
+            error("state param: %s %s : %s %s ", tzl_shader_text(p->type), tzl_shader_text(p->name),
+                  tzl_shader_text(p->state), tzl_shader_text(p->transform));
         else
             error(" user param: %s %s : ", tzl_shader_text(p->type), tzl_shader_text(p->name));
         for (long e = 0; e < p->element_count; ++e) postElementValues(p, e);
@@ -344,8 +350,10 @@ long tzl_gl_shader_texture_passthru_enable(void *rectangle)
     static GLuint programs[2] = {0, 0};
     tzl_gl_proctable *gl = _tzl_gl_get_proctable();
     if (!programs[0]) {
-        static const char rect[] = "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], RECT;\nEND\n";
-        static const char flat[] = "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], 2D;\nEND\n";
+        static const char rect[] =
+            "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], RECT;\nEND\n";
+        static const char flat[] =
+            "!!ARBfp1.0\nTEX result.color, fragment.texcoord[0], texture[0], 2D;\nEND\n";
         gl->GenProgramsARB(2, programs);
         const char *texts[2] = {rect, flat};
         const GLsizei lengths[2] = {(GLsizei)sizeof rect - 1, (GLsizei)sizeof flat - 1};

@@ -87,14 +87,15 @@ void makeStateTable()
     const auto add = [&t](const std::string &name, long rows, long columns, long unit) {
         t[gensym(name.c_str())] = StateShape{rows, columns, unit};
     };
-    for (const char *m : {"WORLD_MATRIX", "VIEW_MATRIX", "MODELVIEW_MATRIX", "PROJECTION_MATRIX", "TEXTURE_MATRIX",
-                          "TEXTURE0_MATRIX", "LIGHT_VIEWPROJ_MATRIX", "VIEW_PROJECTION_MATRIX",
-                          "MODELVIEW_PROJECTION_MATRIX"})
+    for (const char *m : {"WORLD_MATRIX", "VIEW_MATRIX", "MODELVIEW_MATRIX", "PROJECTION_MATRIX",
+                          "TEXTURE_MATRIX", "TEXTURE0_MATRIX", "LIGHT_VIEWPROJ_MATRIX",
+                          "VIEW_PROJECTION_MATRIX", "MODELVIEW_PROJECTION_MATRIX"})
         add(m, 4, 4, 0);
     for (long u = 1; u <= 7; ++u) add("TEXTURE" + std::to_string(u) + "_MATRIX", 4, 4, u);
     add("NORMAL_MATRIX", 3, 3, 0);
     for (const char *v : {"POSITION", "NORMAL", "TANGENT", "BITANGENT"}) add(v, 1, 3, 0);
-    for (const char *v : {"TEXCOORD", "TEXDIM", "AMBIENT", "DIFFUSE", "SPECULAR", "LIGHT_POSITION"}) add(v, 1, -1, 0);
+    for (const char *v : {"TEXCOORD", "TEXDIM", "AMBIENT", "DIFFUSE", "SPECULAR", "LIGHT_POSITION"})
+        add(v, 1, -1, 0);
     for (long u = 0; u <= 6; ++u) add("TEXCOORD" + std::to_string(u), 1, -1, 0);
     for (long u = 0; u <= 7; ++u) {
         add("TEXDIM" + std::to_string(u), 1, -1, 0);
@@ -146,7 +147,8 @@ double clampValue(const tzl_gl_shader_param *x, long i, double v)
 {
     const bool lower = x->has_lower && i < x->lower_count;
     const bool upper = x->has_upper && i < x->upper_count;
-    if (lower && upper) return v > x->lower_values[i] ? std::min<double>(v, x->upper_values[i]) : x->lower_values[i];
+    if (lower && upper)
+        return v > x->lower_values[i] ? std::min<double>(v, x->upper_values[i]) : x->lower_values[i];
     if (lower) return std::max<double>(v, x->lower_values[i]);
     if (upper) return std::min<double>(v, x->upper_values[i]);
     return v;
@@ -232,7 +234,8 @@ long tzl_gl_shader_param_init(void)
     t_tzl_class *c = tzl_class_new("tzl_gl_shader_param", m(paramNew), m(tzl_gl_shader_param_destroy),
                                    (long)sizeof(tzl_gl_shader_param), (long)TZL_NEW_OPTIONAL_SYMBOL, 0L);
     if (!c) return TZL_SHADER_EROR;
-    tzl_class_addmethod(c, m(tzl_gl_shader_param_setvalueof), "setvalueof", (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
+    tzl_class_addmethod(c, m(tzl_gl_shader_param_setvalueof), "setvalueof",
+                        (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
     tzl_class_addmethod(c, m(tzl_gl_shader_param_reset), "reset", (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
     tzl_class_register(c);
     g_param_class = c;
@@ -375,7 +378,8 @@ long tzl_gl_shader_param_setdefault(tzl_gl_shader_param *x, symbol *s, long argc
 {
     if (!x) return TZL_SHADER_INVP;
     if (!argv) argc = 0;
-    if (argc != x->default_count && !resizeArray(x->default_atoms, x->default_count, argc)) return TZL_SHADER_INVP;
+    if (argc != x->default_count && !resizeArray(x->default_atoms, x->default_count, argc))
+        return TZL_SHADER_INVP;
     for (long i = 0; i < argc; ++i) x->default_atoms[i] = argv[i];
     return tzl_gl_shader_param_setvalueof(x, s, x->default_count, x->default_atoms);
 }

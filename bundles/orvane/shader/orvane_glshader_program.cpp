@@ -107,16 +107,34 @@ long tzl_gl_shader_program_init(void)
     t_tzl_class *c = tzl_class_new("tzl_gl_shader_program", m(programNew), m(releaseProgram),
                                    (long)sizeof(tzl_gl_shader_program), (long)TZL_NEW_POINTERS, 0L);
     if (!c) return TZL_SHADER_EROR;
-    const tzl_gl_method_entry settings[] = {
-        {m(setVerticesOut), "vertices_out"}, {m(setInputType), "input_type"}, {m(setOutputType), "output_type"}};
+    const tzl_gl_method_entry settings[] = {{m(setVerticesOut), "vertices_out"},
+                                            {m(setInputType), "input_type"},
+                                            {m(setOutputType), "output_type"}};
     tzl_gl_add_methods(c, settings, TZL_METHOD_PRIVATE);
     tzl_class_register(c);
     g_program_class = c;
     // The vocabulary the other files compare by identity.
     tzl_shader_syms();
-    for (const char *word : {"points", "lines", "line_strip", "triangles", "triangle_strip", "lines_adjacency",
-                             "line_strip_adjacency", "triangles_adjacency", "triangle_strip_adjacency", "arbvp1",
-                             "arbfp1", "vp20", "fp20", "vp30", "fp30", "vp40", "fp40", "gp4fp", "gp4vp", "gp4gp"})
+    for (const char *word : {"points",
+                             "lines",
+                             "line_strip",
+                             "triangles",
+                             "triangle_strip",
+                             "lines_adjacency",
+                             "line_strip_adjacency",
+                             "triangles_adjacency",
+                             "triangle_strip_adjacency",
+                             "arbvp1",
+                             "arbfp1",
+                             "vp20",
+                             "fp20",
+                             "vp30",
+                             "fp30",
+                             "vp40",
+                             "fp40",
+                             "gp4fp",
+                             "gp4vp",
+                             "gp4gp"})
         gensym(word);
     return 0;
 }
@@ -185,8 +203,10 @@ long tzl_gl_shader_program_param_init(tzl_gl_shader_program *x, long count, long
 long tzl_gl_shader_program_param_resize(tzl_gl_shader_program *x, long count)
 {
     if (!x) return TZL_SHADER_INVP;
-    auto **params = count > 0 ? static_cast<tzl_gl_shader_param **>(std::calloc(static_cast<size_t>(count), sizeof(void *)))
-                              : nullptr;
+    auto **params =
+        count > 0
+            ? static_cast<tzl_gl_shader_param **>(std::calloc(static_cast<size_t>(count), sizeof(void *)))
+            : nullptr;
     if (count > 0 && !params) return TZL_SHADER_INVP;
     for (long i = 0; i < count && i < x->param_count; ++i) params[i] = x->params[i];
     std::free(x->params);
@@ -212,8 +232,9 @@ long tzl_gl_shader_cache_entry_init(void)
 {
     if (g_entry_class) return 0;
     const auto m = [](auto fn) { return reinterpret_cast<method>(fn); };
-    t_tzl_class *c = tzl_class_new("tzl_gl_shader_cache_entry", m(entryNew), m(tzl_gl_shader_cache_entry_destroy),
-                                   (long)sizeof(tzl_gl_shader_cache_entry), (long)TZL_NEW_POINTERS, 0L);
+    t_tzl_class *c =
+        tzl_class_new("tzl_gl_shader_cache_entry", m(entryNew), m(tzl_gl_shader_cache_entry_destroy),
+                      (long)sizeof(tzl_gl_shader_cache_entry), (long)TZL_NEW_POINTERS, 0L);
     if (!c) return TZL_SHADER_EROR;
     tzl_class_register(c);
     g_entry_class = c;

@@ -61,7 +61,9 @@ const std::unordered_map<symbol *, Entry> &stateTable()
 {
     static const std::unordered_map<symbol *, Entry> table = [] {
         std::unordered_map<symbol *, Entry> t;
-        const auto add = [&t](const std::string &name, State s, long n = 0) { t[gensym(name.c_str())] = {s, n}; };
+        const auto add = [&t](const std::string &name, State s, long n = 0) {
+            t[gensym(name.c_str())] = {s, n};
+        };
         add("WORLD_MATRIX", State::World);
         add("VIEW_MATRIX", State::View);
         add("MODELVIEW_MATRIX", State::Modelview);
@@ -341,7 +343,9 @@ void *tzl_gl_shader_find_active_camera(void *graph)
 
 void *tzl_gl_shader_find_light_index(void *graph, long n)
 {
-    return climb(graph, [n](void *g) { return tzl_gl_scenegraph_get_light ? tzl_gl_scenegraph_get_light(g, n) : nullptr; });
+    return climb(graph, [n](void *g) {
+        return tzl_gl_scenegraph_get_light ? tzl_gl_scenegraph_get_light(g, n) : nullptr;
+    });
 }
 
 }  // extern "C"
@@ -382,7 +386,8 @@ long assignMatrix(Step &step, tzl_gl_shader_param *p)
                 writeFirst(p, proj, 16);
             break;
         case State::ViewProjection:
-            if (matrixSized(p) && readMatrix(camera, "proj_matrix", a) && readMatrix(camera, "view_matrix", b)) {
+            if (matrixSized(p) && readMatrix(camera, "proj_matrix", a) &&
+                readMatrix(camera, "view_matrix", b)) {
                 tzl_mat4_mult(a, a, b);
                 writeFirst(p, a, 16);
             }
@@ -526,7 +531,7 @@ long assignGeneral(Step &step, tzl_gl_shader_param *p)
         case State::Viewport:
         case State::InverseViewport: {
             long dim[2] = {0, 0};
-            const long n = camera ? tzl_attr_getlong_array(camera, gensym("vp_dim"), 2, dim)
+            const long n = camera     ? tzl_attr_getlong_array(camera, gensym("vp_dim"), 2, dim)
                            : x->bound ? tzl_attr_getlong_array(x->bound, gensym("dest_dim"), 2, dim)
                                       : 0;
             if (n < 2) break;
@@ -544,8 +549,8 @@ long assignGeneral(Step &step, tzl_gl_shader_param *p)
         case State::NearClip:
         case State::FarClip:
             if (camera) {
-                v[0] = static_cast<float>(tzl_attr_getfloat(camera, gensym(e.state == State::NearClip ? "near_clip"
-                                                                                                       : "far_clip")));
+                v[0] = static_cast<float>(
+                    tzl_attr_getfloat(camera, gensym(e.state == State::NearClip ? "near_clip" : "far_clip")));
                 writeFirst(p, v, 1);
             }
             break;
@@ -565,13 +570,27 @@ long assignGeneral(Step &step, tzl_gl_shader_param *p)
             writeFirst(p, v, 4);
             break;
         }
-        case State::LightPosition: lightValue(GL_POSITION, e.n); break;
-        case State::LightDirection: lightValue(GL_SPOT_DIRECTION, e.n); break;
-        case State::LightAmbient: lightValue(GL_AMBIENT, e.n); break;
-        case State::LightDiffuse: lightValue(GL_DIFFUSE, e.n); break;
-        case State::LightSpecular: lightValue(GL_SPECULAR, e.n); break;
-        case State::LightCutoff: lightValue(GL_SPOT_CUTOFF, e.n); break;
-        case State::LightExponent: lightValue(GL_SPOT_EXPONENT, e.n); break;
+        case State::LightPosition:
+            lightValue(GL_POSITION, e.n);
+            break;
+        case State::LightDirection:
+            lightValue(GL_SPOT_DIRECTION, e.n);
+            break;
+        case State::LightAmbient:
+            lightValue(GL_AMBIENT, e.n);
+            break;
+        case State::LightDiffuse:
+            lightValue(GL_DIFFUSE, e.n);
+            break;
+        case State::LightSpecular:
+            lightValue(GL_SPECULAR, e.n);
+            break;
+        case State::LightCutoff:
+            lightValue(GL_SPOT_CUTOFF, e.n);
+            break;
+        case State::LightExponent:
+            lightValue(GL_SPOT_EXPONENT, e.n);
+            break;
         case State::LightRange:
             if (void *light = lightOf(x, e.n)) {
                 v[0] = static_cast<float>(tzl_attr_getfloat(light, gensym("shadowrange")));
@@ -599,7 +618,8 @@ long tzl_gl_shader_set_general_state_param(tzl_gl_shader *x)
     if (!x) return TZL_SHADER_INVP;
     Step step(x);
     return visit(
-        x, [&step](tzl_gl_shader_param *p) -> long { return takesPart(p) ? assignGeneral(step, p) : 0; }, true);
+        x, [&step](tzl_gl_shader_param *p) -> long { return takesPart(p) ? assignGeneral(step, p) : 0; },
+        true);
 }
 
 long tzl_gl_shader_compute_state_params(tzl_gl_shader *x)

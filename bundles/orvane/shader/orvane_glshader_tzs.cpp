@@ -24,9 +24,6 @@ namespace {
 constexpr long kMaxListValues = 32;
 constexpr long kMaxTexdimUnits = 32;
 
-
-
-
 symbol *S(const char *text)
 {
     return gensym(text);
@@ -101,7 +98,8 @@ std::vector<atom> attrAtoms(Element *el, const char *name)
 float versionOf(Element *el, bool *numeric)
 {
     const std::vector<atom> v = attrAtoms(el, "version");
-    const bool isNumber = !v.empty() && (atom_gettype(&v[0]) == atomtype_long || atom_gettype(&v[0]) == atomtype_float);
+    const bool isNumber =
+        !v.empty() && (atom_gettype(&v[0]) == atomtype_long || atom_gettype(&v[0]) == atomtype_float);
     if (numeric) *numeric = isNumber;
     return isNumber ? static_cast<float>(atom_getfloat(&v[0])) : 0.0f;
 }
@@ -127,7 +125,8 @@ void clearDocument(tzl_gl_shader *x)
 long parseFailed(tzl_gl_shader *x, long code)
 {
     clearDocument(x);
-    object_error(tzl_shader_obj(x), "tzl.gl.shader: error reading shader xml file '%s'", tzl_shader_text(x->file));
+    object_error(tzl_shader_obj(x), "tzl.gl.shader: error reading shader xml file '%s'",
+                 tzl_shader_text(x->file));
     return code;
 }
 
@@ -185,7 +184,8 @@ void setTextureFromFile(tzl_gl_shader *x, long unit, Element *el, symbol *file)
     atom name;
     atom_setsym(&name, file);
     if (tzl_object_method_typed(texture, S("read"), 1, &name, nullptr))
-        object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to load internal texture: %.2048s", file->name);
+        object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to load internal texture: %.2048s",
+                     file->name);
     else
         tzl_gl_shader_tzs_load_texture_attributes(texture, el);
     symbol *given = attrSym(el, "name");
@@ -246,8 +246,8 @@ bool loadLanguage(tzl_gl_shader *x, Element *lang)
             object_error(tzl_shader_obj(x), "tzl.gl.shader: can't find file %.2048s", source->name);
             err = TZL_SHADER_EROR;
         } else {
-            err = tzl_gl_shader_load_program(x, language, name, source, type, fromObject, text, length, profile,
-                                             entry);
+            err = tzl_gl_shader_load_program(x, language, name, source, type, fromObject, text, length,
+                                             profile, entry);
         }
         if (err) {
             object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to load program!");
@@ -509,7 +509,8 @@ long tzl_gl_shader_setup_program_params(tzl_gl_shader *x)
         }
         for (long k = 0; k < x->pending_count && x->pending[k]; ++k)
             if (x->pending[k]->name == name) {
-                tzl_gl_shader_param_setvalueof(p, nullptr, x->pending[k]->value_count, x->pending[k]->value_atoms);
+                tzl_gl_shader_param_setvalueof(p, nullptr, x->pending[k]->value_count,
+                                               x->pending[k]->value_atoms);
                 break;
             }
         tzl_gl_shader_program *program = tzl_gl_shader_get_program_by_name(x, p->program);
@@ -517,8 +518,8 @@ long tzl_gl_shader_setup_program_params(tzl_gl_shader *x)
         if (!tzl_shader_empty(p->state)) {
             tzl_gl_shader_param_setvalueof(p, nullptr, 0, nullptr);
             symbol *s = p->state;
-            if (s == Sy.position || s == Sy.normal || s == Sy.texcoord || s == Sy.tangent || s == Sy.bitangent ||
-                s == Sy.edgeflag || s == Sy.vertex_attr)
+            if (s == Sy.position || s == Sy.normal || s == Sy.texcoord || s == Sy.tangent ||
+                s == Sy.bitangent || s == Sy.edgeflag || s == Sy.vertex_attr)
                 p->kind = Sy.attribute;
         }
         ++program->param_capacity;

@@ -4,22 +4,53 @@
 
 #include "ruv/symbol.h"
 
-#define TZL_SHADER_SYMBOLS(X)                                              \
-    X(empty, "") X(none_name, "<none>") X(unknown, "<unknown>") X(null_name, "<null>") \
-    X(float_, "float") X(int_, "int") X(bool_, "bool")                     \
-    X(environment, "environment") X(local, "local") X(attribute, "attribute") \
-    X(main, "main") X(vertex, "vertex") X(vp, "vp") X(fragment, "fragment") X(fp, "fp") \
-    X(geometry, "geometry") X(gp, "gp") X(pixel, "pixel") X(ps, "ps")     \
-    X(vertices_out, "vertices_out") X(input_type, "input_type") X(output_type, "output_type") \
-    X(glsl, "glsl") X(arb, "arb") X(nv, "nv") X(cg, "cg") X(asm_, "asm")  \
-    X(user, "user") X(state, "state") X(source, "source") X(assembly, "assembly") X(params, "params") \
-    X(transpose, "TRANSPOSE") X(drawto, "drawto") X(rectangle, "rectangle") \
-    X(texturecount, "texturecount") X(shader_bound, "shader_bound") X(bind, "bind") X(unbind, "unbind") \
-    X(tzl_gl_texture, "tzl_gl_texture") X(tzl_xml, "tzl_gl_shader_param") X(get_cache, "get_cache") \
-    X(rebuild, "rebuild") X(read, "read") X(name, "name") X(nobox, "nobox") X(atomarray, "atomarray") \
-    X(position, "POSITION") X(normal, "NORMAL") X(texcoord, "TEXCOORD") X(tangent, "TANGENT") \
-    X(bitangent, "BITANGENT") X(edgeflag, "EDGEFLAG") X(vertex_attr, "VERTEX_ATTR")
+// clang-format off
+#define TZL_SHADER_SYMBOLS(X)            \
+    X(empty, "")                     \
+    X(none_name, "<none>")           \
+    X(unknown, "<unknown>")          \
+    X(float_, "float")               \
+    X(int_, "int")                   \
+    X(environment, "environment")    \
+    X(local, "local")                \
+    X(attribute, "attribute")        \
+    X(main, "main")                  \
+    X(vertex, "vertex")              \
+    X(vp, "vp")                      \
+    X(fragment, "fragment")          \
+    X(fp, "fp")                      \
+    X(geometry, "geometry")          \
+    X(gp, "gp")                      \
+    X(pixel, "pixel")                \
+    X(ps, "ps")                      \
+    X(vertices_out, "vertices_out")  \
+    X(input_type, "input_type")      \
+    X(output_type, "output_type")    \
+    X(glsl, "glsl")                  \
+    X(arb, "arb")                    \
+    X(nv, "nv")                      \
+    X(cg, "cg")                      \
+    X(asm_, "asm")                   \
+    X(user, "user")                  \
+    X(state, "state")                \
+    X(source, "source")              \
+    X(assembly, "assembly")          \
+    X(params, "params")              \
+    X(transpose, "TRANSPOSE")        \
+    X(rectangle, "rectangle")        \
+    X(texturecount, "texturecount")  \
+    X(get_cache, "get_cache")        \
+    X(rebuild, "rebuild")            \
+    X(read, "read")                  \
+    X(position, "POSITION")          \
+    X(normal, "NORMAL")              \
+    X(texcoord, "TEXCOORD")          \
+    X(tangent, "TANGENT")            \
+    X(bitangent, "BITANGENT")        \
+    X(edgeflag, "EDGEFLAG")          \
+    X(vertex_attr, "VERTEX_ATTR")
 
+// clang-format on
 struct tzl_shader_symbols {
 #define TZL_SHADER_SYMBOL_FIELD(var, text) symbol *var;
     TZL_SHADER_SYMBOLS(TZL_SHADER_SYMBOL_FIELD)

@@ -75,7 +75,8 @@ TZL_SHADER_API long tzl_gl_shader_param_destroy_excluding_default(tzl_gl_shader_
 TZL_SHADER_API long tzl_gl_shader_param_setvalueof(tzl_gl_shader_param *x, symbol *s, long argc, atom *argv);
 TZL_SHADER_API long tzl_gl_shader_param_create_default(tzl_gl_shader_param *x, long count);
 TZL_SHADER_API long tzl_gl_shader_param_setdefault(tzl_gl_shader_param *x, symbol *s, long argc, atom *argv);
-TZL_SHADER_API long tzl_gl_shader_param_update_default(tzl_gl_shader_param *x, symbol *s, long argc, atom *argv);
+TZL_SHADER_API long tzl_gl_shader_param_update_default(tzl_gl_shader_param *x, symbol *s, long argc,
+                                                       atom *argv);
 TZL_SHADER_API long tzl_gl_shader_param_restoredefault(tzl_gl_shader_param *x);
 TZL_SHADER_API long tzl_gl_shader_param_setmin(tzl_gl_shader_param *x, symbol *s, long argc, atom *argv);
 TZL_SHADER_API long tzl_gl_shader_param_setmax(tzl_gl_shader_param *x, symbol *s, long argc, atom *argv);
@@ -145,7 +146,6 @@ TZL_SHADER_API long tzl_gl_shader_cache_entry_create(tzl_gl_shader_cache_entry *
 TZL_SHADER_API long tzl_gl_shader_cache_entry_destroy(tzl_gl_shader_cache_entry *entry);
 // The number of entries the cache holds.
 long tzl_gl_shader_cache_size(void);
-
 
 // ---- the shader object ----------------------------------------------------------------
 
@@ -224,9 +224,9 @@ TZL_SHADER_API tzl_gl_shader_program *tzl_gl_shader_get_program_by_filename(tzl_
                                                                             long *slot);
 TZL_SHADER_API long tzl_gl_shader_set_geometry_shader_parameters(tzl_gl_shader *x, long vertices_out,
                                                                  symbol *input_type, symbol *output_type);
-TZL_SHADER_API long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name, symbol *source,
-                                               symbol *type, long from_object, const char *text, long length,
-                                               symbol *profile, symbol *entry);
+TZL_SHADER_API long tzl_gl_shader_load_program(tzl_gl_shader *x, symbol *language, symbol *name,
+                                               symbol *source, symbol *type, long from_object,
+                                               const char *text, long length, symbol *profile, symbol *entry);
 TZL_SHADER_API long tzl_gl_shader_load_program_from_file(tzl_gl_shader *x, tzl_gl_shader_program *program);
 TZL_SHADER_API long tzl_gl_shader_load_source_from_file(tzl_gl_shader *x, symbol *name, ruv_handle handle,
                                                         long *length, uint32_t *date);
@@ -245,8 +245,8 @@ long tzl_gl_shader_document_name_ok(const char *name);
 TZL_SHADER_API long tzl_gl_shader_load_glsl(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
 TZL_SHADER_API long tzl_gl_shader_load_glslvp_from_file(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
 TZL_SHADER_API long tzl_gl_shader_load_glslfp_from_file(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
-TZL_SHADER_API long tzl_gl_shader_load_glsl_program_from_file(tzl_gl_shader *x, symbol *s, long argc, atom *file,
-                                                              symbol *type);
+TZL_SHADER_API long tzl_gl_shader_load_glsl_program_from_file(tzl_gl_shader *x, symbol *s, long argc,
+                                                              atom *file, symbol *type);
 TZL_SHADER_API long tzl_gl_shader_load_glsl_program_from_mem(tzl_gl_shader *x, const char *text, long length,
                                                              symbol *type);
 TZL_SHADER_API long tzl_gl_shader_verify_glsl(tzl_gl_shader *x);
@@ -282,7 +282,8 @@ TZL_SHADER_API long tzl_gl_shader_destroy_asm(tzl_gl_shader *x);
 TZL_SHADER_API long tzl_gl_shader_destroy_asm_byptr(tzl_gl_shader *x, tzl_gl_shader_program *program);
 TZL_SHADER_API long tzl_gl_shader_dump_asm(tzl_gl_shader *x, symbol *s, long argc, atom *argv);
 TZL_SHADER_API long tzl_gl_shader_init_lang_from_source_asm(tzl_gl_shader_program *program);
-TZL_SHADER_API void tzl_gl_shader_post_compile_error_asm(const char *message, const char *text, long position);
+TZL_SHADER_API void tzl_gl_shader_post_compile_error_asm(const char *message, const char *text,
+                                                         long position);
 TZL_SHADER_API long tzl_gl_shader_verify_asm_arb(tzl_gl_shader *x);
 TZL_SHADER_API long tzl_gl_shader_compile_asm_arb(tzl_gl_shader_program *program);
 TZL_SHADER_API long tzl_gl_shader_destroy_asm_arb(tzl_gl_shader_program *program);

@@ -50,8 +50,8 @@ TEST(ShaderAsmText, Headers)
                  {"!!FP1.0\nEND", "nv", 0x8870},     {"!!FP2.0\nEND", "nv", 0x8870}};
     for (const auto &c : cases) {
         tzl_gl_shader_program *p = tzl_gl_shader_program_new();
-        tzl_gl_shader_load_source_from_mem(nullptr, c.text, (long)strlen(c.text) + 1, p->source, &p->source_length,
-                                           nullptr);
+        tzl_gl_shader_load_source_from_mem(nullptr, c.text, (long)strlen(c.text) + 1, p->source,
+                                           &p->source_length, nullptr);
         EXPECT_EQ(tzl_gl_shader_init_lang_from_source_asm(p), 0) << c.text;
         EXPECT_EQ(p->language, gensym(c.language));
         EXPECT_EQ(p->target, c.target);
@@ -204,7 +204,8 @@ END]]></program></language></tazzleshader>)"),
 TEST_F(GuiAsm, FilesHeadersAndSlots)
 {
     Folder folder;
-    const std::string fragment = folder.write("only.fp", "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n");
+    const std::string fragment =
+        folder.write("only.fp", "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n");
     const std::string blank = folder.write("blank.vp", "\n!!ARBvp1.0\nEND\n");
     Shader s;
     inGraph(s);

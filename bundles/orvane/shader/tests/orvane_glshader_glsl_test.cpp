@@ -69,7 +69,8 @@ TEST_F(GuiGlsl, UniformsArriveClampedAndTransposed)
     EXPECT_EQ(uniform(s.x, "scale", 2), (std::vector<float>{1, 0}));
     EXPECT_EQ(uniform(s.x, "rot", 9), (std::vector<float>{1, 4, 7, 2, 5, 8, 3, 6, 9}));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(uniform(s.x, ("weights[" + std::to_string(i) + "]").c_str(), 1), std::vector<float>{0.5f + i});
+        EXPECT_EQ(uniform(s.x, ("weights[" + std::to_string(i) + "]").c_str(), 1),
+                  std::vector<float>{0.5f + i});
     EXPECT_EQ(uniform(s.x, "count", 1), std::vector<float>{3});
     EXPECT_EQ(s.get("unused")->location, -1);  // not in the linked program
     // A change reaches GL at the next bind; the built program stays.
@@ -178,10 +179,11 @@ void main(){ gl_FragColor = textureTzl0(tex, gl_TexCoord[0].st); }]]></program>
     EXPECT_EQ(start[4], "#define textureTzl0 texture2DRect");
     EXPECT_EQ(start[66], "#define textureTzl31 texture2DRect");
     EXPECT_EQ(start[67], "uniform samplerTzl0 tex;");
-    EXPECT_EQ(dumped(s.x, "assembly"),
-              (std::vector<std::string>{"tzl.gl.shader: program has no assembly code: glsl : vp -> <null>",
-                                        "tzl.gl.shader: program has no assembly code: glsl : <none> -> <none>",
-                                        "tzl.gl.shader: program has no assembly code: glsl : fp -> <null>"}));
+    EXPECT_EQ(
+        dumped(s.x, "assembly"),
+        (std::vector<std::string>{"tzl.gl.shader: program has no assembly code: glsl : vp -> <null>",
+                                  "tzl.gl.shader: program has no assembly code: glsl : <none> -> <none>",
+                                  "tzl.gl.shader: program has no assembly code: glsl : fp -> <null>"}));
     atom none;
     EXPECT_EQ(tzl_gl_shader_dump(s.x, nullptr, 0, &none), TZL_SHADER_MSTP);
     tzl_gl_shader_unbind(s.x, nullptr, 0, nullptr);
@@ -209,8 +211,8 @@ void *getCache(Drawable *, symbol *state)
 TEST_F(GuiGlsl, UnbindDisablesEveryArrayItEnabled)
 {
     if (!g_drawable_class) {
-        g_drawable_class = tzl_class_new("shader_test_drawable", reinterpret_cast<method>(drawableNew), nullptr,
-                                         (long)sizeof(Drawable), (long)TZL_NEW_POINTERS, 0L);
+        g_drawable_class = tzl_class_new("shader_test_drawable", reinterpret_cast<method>(drawableNew),
+                                         nullptr, (long)sizeof(Drawable), (long)TZL_NEW_POINTERS, 0L);
         tzl_class_addmethod(g_drawable_class, reinterpret_cast<method>(getCache), "get_cache",
                             (long)TZL_METHOD_PRIVATE, 0L);
         tzl_class_register(g_drawable_class);
@@ -256,11 +258,18 @@ TEST(GlslNames, GeometryPrimitives)
     const struct {
         const char *name;
         long value;
-    } cases[] = {{"points", 0},          {"lines", 1},           {"line_strip", 3},
-                 {"triangles", 4},       {"triangle_strip", 5},  {"lines_adjacency", 10},
-                 {"line_strip_adjacency", 11}, {"triangles_adjacency", 12}, {"triangle_strip_adjacency", 13},
+    } cases[] = {{"points", 0},
+                 {"lines", 1},
+                 {"line_strip", 3},
+                 {"triangles", 4},
+                 {"triangle_strip", 5},
+                 {"lines_adjacency", 10},
+                 {"line_strip_adjacency", 11},
+                 {"triangles_adjacency", 12},
+                 {"triangle_strip_adjacency", 13},
                  {"trianglez", 0}};
-    for (const auto &c : cases) EXPECT_EQ(tzl_gl_shader_geometry_program_enum_for_symbol(gensym(c.name)), c.value);
+    for (const auto &c : cases)
+        EXPECT_EQ(tzl_gl_shader_geometry_program_enum_for_symbol(gensym(c.name)), c.value);
     EXPECT_EQ(tzl_gl_shader_geometry_program_enum_for_symbol(nullptr), 0);
 }
 

@@ -27,7 +27,8 @@ TEST(ShaderPending, HeldReplacedAndBounded)
     s.x->verbose = 1;
     ConsoleCapture cap;
     s.param({sym("one-too-many"), num(1)});
-    EXPECT_EQ(cap.texts(), std::vector<std::string>{"tzl.gl.shader: attempted to set unknown parameter 'one-too-many'"});
+    EXPECT_EQ(cap.texts(),
+              std::vector<std::string>{"tzl.gl.shader: attempted to set unknown parameter 'one-too-many'"});
 }
 
 TEST(ShaderProgramParams, EightNamesThenDroppedQuietly)
@@ -81,7 +82,8 @@ TEST(ShaderLoadSource, FromMemorySkipsLeadingBlanks)
         ruv_handle h = sysmem_newhandle(0);
         long length = -5;
         uint32_t date = 9;
-        ASSERT_EQ(tzl_gl_shader_load_source_from_mem(s.x, c.text.c_str(), (long)c.text.size() + 1, h, &length, &date),
+        ASSERT_EQ(tzl_gl_shader_load_source_from_mem(s.x, c.text.c_str(), (long)c.text.size() + 1, h, &length,
+                                                     &date),
                   0);
         EXPECT_EQ(std::string(*h), c.stored);
         EXPECT_EQ(length, (long)c.stored.size());
@@ -121,9 +123,11 @@ TEST(ShaderLoadSource, DocumentFileNames)
     const struct {
         const char *name;
         long ok;
-    } cases[] = {{"sh.vp.glsl", 1},      {"shaders/sh.vp.glsl", 1}, {"/etc/passwd", 0}, {"../secret.glsl", 0},
-                 {"a/../../b.glsl", 0},  {"a/..", 0},               {"~/x.glsl", 0},     {"C:/x.glsl", 0},
-                 {"..hidden.glsl", 1},   {"", 0}};
+    } cases[] = {{"sh.vp.glsl", 1},     {"shaders/sh.vp.glsl", 1},
+                 {"/etc/passwd", 0},    {"../secret.glsl", 0},
+                 {"a/../../b.glsl", 0}, {"a/..", 0},
+                 {"~/x.glsl", 0},       {"C:/x.glsl", 0},
+                 {"..hidden.glsl", 1},  {"", 0}};
     for (const auto &c : cases) EXPECT_EQ(tzl_gl_shader_document_name_ok(c.name), c.ok) << c.name;
 }
 
@@ -135,13 +139,14 @@ TEST(ShaderLoadProgram, LanguagesAndSlots)
     EXPECT_EQ(tzl_gl_shader_load_program(s.x, gensym("cg"), gensym("vp"), nullptr, gensym("vertex"), 0, text,
                                          sizeof text, nullptr, nullptr),
               -1);
-    EXPECT_EQ(tzl_gl_shader_load_program(s.x, gensym("hlsl"), gensym("vp"), nullptr, gensym("vertex"), 0, text,
-                                         sizeof text, nullptr, nullptr),
+    EXPECT_EQ(tzl_gl_shader_load_program(s.x, gensym("hlsl"), gensym("vp"), nullptr, gensym("vertex"), 0,
+                                         text, sizeof text, nullptr, nullptr),
               TZL_SHADER_EROR);
     EXPECT_EQ(tzl_gl_shader_get_program_by_type(s.x, gensym("tessellation")), nullptr);
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"tzl.gl.shader: this version of tzllib doesn't support CG",
-                                                     "tzl.gl.shader: unknown language type!",
-                                                     "tzl.gl.shader: unkown shader program type tessellation"}));
+    EXPECT_EQ(cap.texts(),
+              (std::vector<std::string>{"tzl.gl.shader: this version of tzllib doesn't support CG",
+                                        "tzl.gl.shader: unknown language type!",
+                                        "tzl.gl.shader: unkown shader program type tessellation"}));
     ASSERT_EQ(tzl_gl_shader_load_program(s.x, gensym("glsl"), gensym("fp"), nullptr, gensym("pixel"), 0, text,
                                          sizeof text, gensym("arbfp1"), nullptr),
               0);
@@ -166,8 +171,9 @@ TEST(ShaderDumpParams, ListingShapes)
     prog->name = gensym("vp");
     ConsoleCapture cap;
     tzl_gl_shader_dump_program_params(s.x, prog);
-    EXPECT_EQ(cap.texts(), std::vector<std::string>{"tzl.gl.shader: program has no parameters defined: <null> : vp -> "
-                                                    "<none>"});
+    EXPECT_EQ(cap.texts(),
+              std::vector<std::string>{"tzl.gl.shader: program has no parameters defined: <null> : vp -> "
+                                       "<none>"});
     ASSERT_EQ(tzl_gl_shader_program_param_init(prog, 2, 1), 0);
     prog->params[0]->name = gensym("m");
     prog->params[0]->type = gensym("mat4");

@@ -125,9 +125,9 @@ END]]></program>
         EXPECT_EQ(callsStartingWith("GenProgramsNV"), std::vector<std::string>{"GenProgramsNV 1"});
         EXPECT_EQ(callsStartingWith("LoadProgramNV"), std::vector<std::string>{"LoadProgramNV 8620 70 33"});
         EXPECT_EQ(callsStartingWith("ProgramParameter4fvNV"),
-                  (std::vector<std::string>{"ProgramParameter4fvNV 8620 1 0 1 2 3", "ProgramParameter4fvNV 8620 2 4 5 6 7",
-                                            "ProgramParameter4fvNV 8620 3 8 9 10 11",
-                                            "ProgramParameter4fvNV 8620 4 12 13 14 15"}));
+                  (std::vector<std::string>{
+                      "ProgramParameter4fvNV 8620 1 0 1 2 3", "ProgramParameter4fvNV 8620 2 4 5 6 7",
+                      "ProgramParameter4fvNV 8620 3 8 9 10 11", "ProgramParameter4fvNV 8620 4 12 13 14 15"}));
         EXPECT_EQ(countOf(cap.texts(), "tzl.gl.shader: invalid parameter type for NV program."), 1);
         // The fragment program went to GL itself.
         GLint bound = 0;
@@ -141,7 +141,8 @@ END]]></program>
 TEST_F(GuiRecorded, GeometrySettingsReachTheProgram)
 {
     Folder folder;
-    const std::string file = folder.write("geometry.tzs", R"(<tazzleshader><language name="glsl" version="1.5">
+    const std::string file =
+        folder.write("geometry.tzs", R"(<tazzleshader><language name="glsl" version="1.5">
       <program name="vp" type="vertex"><![CDATA[#version 150 compatibility
 void main(){ gl_Position = gl_Vertex; }]]></program>
       <program name="gp" type="geometry" vertices_out="3" input_type="triangles" output_type="triangle_strip">

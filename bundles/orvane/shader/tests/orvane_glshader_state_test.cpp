@@ -9,11 +9,11 @@
 
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "orvane_shader_test_support.h"
+#include "platform/tazzle/tazzle_matrix4.h"
 #include "tzl_glattrs.h"
 #include "tzl_glprocs.h"
 #include "tzl_glstate.h"
 #include "tzl_ob3d.h"
-#include "platform/tazzle/tazzle_matrix4.h"
 
 using namespace shadertest;
 
@@ -58,10 +58,10 @@ t_tzl_class *makeClass(const char *name, std::initializer_list<tzl_gl_attr_entry
 void registerClasses()
 {
     makeClass<Camera>("shader_test_camera",
-                      {{"view_matrix", "float32", 0, nullptr, nullptr, (long)offsetof(Camera, view_matrix), 16,
-                        (long)offsetof(Camera, view_count)},
-                       {"proj_matrix", "float32", 0, nullptr, nullptr, (long)offsetof(Camera, proj_matrix), 16,
-                        (long)offsetof(Camera, proj_count)},
+                      {{"view_matrix", "float32", 0, nullptr, nullptr, (long)offsetof(Camera, view_matrix),
+                        16, (long)offsetof(Camera, view_count)},
+                       {"proj_matrix", "float32", 0, nullptr, nullptr, (long)offsetof(Camera, proj_matrix),
+                        16, (long)offsetof(Camera, proj_count)},
                        {"position", "float32", 0, nullptr, nullptr, (long)offsetof(Camera, position), 3,
                         (long)offsetof(Camera, position_count)},
                        {"vp_dim", "long", 0, nullptr, nullptr, (long)offsetof(Camera, vp_dim), 2,
@@ -166,7 +166,7 @@ TEST_F(GuiShaderState, MatricesOfTheDrawingStateAndOfGl)
     tzl_mat4_mult(product, proj.data(), mv.data());
     expectNear(floats(mvp), std::vector<float>(product, product + 16));
     expectNear(floats(normal), {0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 0.125f});  // nine values
-    expectNear(floats(view), std::vector<float>(16, 0));                    // no camera: left as it was
+    expectNear(floats(view), std::vector<float>(16, 0));                  // no camera: left as it was
 }
 
 TEST_F(GuiShaderState, CameraViewportAndWhatGlHolds)

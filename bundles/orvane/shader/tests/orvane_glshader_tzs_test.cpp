@@ -13,7 +13,8 @@ namespace {
 
 std::string language(const char *name, const char *version, const char *programs)
 {
-    return std::string("<language name=\"") + name + "\" version=\"" + version + "\">" + programs + "</language>";
+    return std::string("<language name=\"") + name + "\" version=\"" + version + "\">" + programs +
+           "</language>";
 }
 
 std::string doc(const std::string &body)
@@ -21,8 +22,9 @@ std::string doc(const std::string &body)
     return "<tazzleshader name=\"test\">" + body + "</tazzleshader>";
 }
 
-const char *kGoodGlsl = "<program name=\"fp\" type=\"fragment\"><![CDATA[void main(){gl_FragColor=vec4(1.0);}]]>"
-                        "</program>";
+const char *kGoodGlsl =
+    "<program name=\"fp\" type=\"fragment\"><![CDATA[void main(){gl_FragColor=vec4(1.0);}]]>"
+    "</program>";
 const char *kMissingFile = "<program name=\"fp\" type=\"fragment\" source=\"no-such-file.fp.glsl\"/>";
 
 TEST(ShaderDescription, WhichLanguageLoads)
@@ -34,18 +36,19 @@ TEST(ShaderDescription, WhichLanguageLoads)
         const char *version;  // the language version the shader ends with, "" when none loaded
         bool unusable;        // "unable to find usable language implementation." posted
     } cases[] = {
-        {"glsl 1.2 after arb is the start", language("arb", "1.0", kGoodGlsl) + language("glsl", "1.2", kGoodGlsl), 0,
-         "1.2", false},
+        {"glsl 1.2 after arb is the start",
+         language("arb", "1.0", kGoodGlsl) + language("glsl", "1.2", kGoodGlsl), 0, "1.2", false},
         {"a failing start never falls back to earlier ones",
-         language("glsl", "2.0", kGoodGlsl) + language("glsl", "1.2", kMissingFile), TZL_SHADER_EROR, "", true},
-        {"1.5 then 1.2 starts at 1.2", language("glsl", "1.5", kGoodGlsl) + language("glsl", "1.2", kGoodGlsl), 0,
-         "1.2", false},
-        {"1.5 then 2.0 falls back to 2.0", language("glsl", "1.5", kMissingFile) + language("glsl", "2.0", kGoodGlsl),
-         0, "2.0", false},
+         language("glsl", "2.0", kGoodGlsl) + language("glsl", "1.2", kMissingFile), TZL_SHADER_EROR, "",
+         true},
+        {"1.5 then 1.2 starts at 1.2",
+         language("glsl", "1.5", kGoodGlsl) + language("glsl", "1.2", kGoodGlsl), 0, "1.2", false},
+        {"1.5 then 2.0 falls back to 2.0",
+         language("glsl", "1.5", kMissingFile) + language("glsl", "2.0", kGoodGlsl), 0, "2.0", false},
         {"a single element whatever its version", language("glsl", "4.6", kGoodGlsl), 0, "4.6", false},
         {"no language at all", "<param name=\"a\" type=\"float\"/>", 0, "", false},
-        {"languages without programs", language("glsl", "1.2", "") + language("glsl", "1.0", ""), TZL_SHADER_EROR, "",
-         true},
+        {"languages without programs", language("glsl", "1.2", "") + language("glsl", "1.0", ""),
+         TZL_SHADER_EROR, "", true},
         {"cg is refused", language("cg", "1.0", kGoodGlsl), TZL_SHADER_EROR, "", true},
         {"a language without name", "<language version=\"1.2\">" + std::string(kGoodGlsl) + "</language>",
          TZL_SHADER_EROR, "", true},
@@ -172,7 +175,8 @@ TEST(ShaderDescription, ParametersFollowTheirBinds)
         void *list = nullptr;
         long n = 0;
         atom *av = nullptr;
-        if (hashtab_lookup(static_cast<hashtab *>(table), gensym(name), &list) || !list) return std::vector<double>{};
+        if (hashtab_lookup(static_cast<hashtab *>(table), gensym(name), &list) || !list)
+            return std::vector<double>{};
         atomarray_getatoms(static_cast<atomarray *>(list), &n, &av);
         std::vector<double> out;
         for (long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
@@ -191,8 +195,8 @@ TEST(ShaderDescription, BindTargets)
         const char *target;
         const char *kind;
         long index;
-    } cases[] = {{"env", "environment", 0},    {"env[0]", "environment", 0}, {"env[3]", "environment", 3},
-                 {"env[7]", "environment", 7}, {"env[8]", "env[8]", -1},     {"local", "local", 0},
+    } cases[] = {{"env", "environment", 0},    {"env[0]", "environment", 0},   {"env[3]", "environment", 3},
+                 {"env[7]", "environment", 7}, {"env[8]", "env[8]", -1},       {"local", "local", 0},
                  {"local[16]", "local", 16},   {"local[17]", "local[17]", -1}, {"uniform", "uniform", -1}};
     for (const auto &c : cases) {
         symbol *kind = nullptr;
@@ -243,13 +247,15 @@ TEST(ShaderDescription, ProgramFilesFromADocumentStayInTheirFolders)
 {
     Shader s;
     ConsoleCapture cap;
-    EXPECT_EQ(s.read(doc(language("glsl", "1.2", "<program name=\"fp\" type=\"fragment\" source=\"/etc/hostname\"/>"))),
+    EXPECT_EQ(s.read(doc(language("glsl", "1.2",
+                                  "<program name=\"fp\" type=\"fragment\" source=\"/etc/hostname\"/>"))),
               TZL_SHADER_EROR);
     EXPECT_TRUE(has(cap.texts(), "tzl.gl.shader: can't find file /etc/hostname"));
     EXPECT_EQ(std::string(*s.x->programs[TZL_SHADER_SLOT_FRAGMENT]->source), "");
     cap.clear();
-    EXPECT_EQ(s.read(doc(language("glsl", "1.2", "<program name=\"fp\" type=\"fragment\" object=\"../x.glsl\"/>"))),
-              TZL_SHADER_EROR);
+    EXPECT_EQ(
+        s.read(doc(language("glsl", "1.2", "<program name=\"fp\" type=\"fragment\" object=\"../x.glsl\"/>"))),
+        TZL_SHADER_EROR);
     EXPECT_TRUE(has(cap.texts(), "tzl.gl.shader: can't find file ../x.glsl"));
 }
 
@@ -273,7 +279,8 @@ TEST(ShaderDescription, FilesReadOnceAndProgramsBesideThem)
     ConsoleCapture cap;
     atom missing = sym("no-such-description.tzs");
     EXPECT_EQ(tzl_gl_shader_read_tzs(s.x, nullptr, 1, &missing), TZL_SHADER_EROR);
-    EXPECT_EQ(cap.texts(), std::vector<std::string>{"tzl.gl.shader: can't find file no-such-description.tzs"});
+    EXPECT_EQ(cap.texts(),
+              std::vector<std::string>{"tzl.gl.shader: can't find file no-such-description.tzs"});
 }
 
 TEST(ShaderDescription, HeldValuesResentOnAnUnchangedRead)
@@ -281,7 +288,8 @@ TEST(ShaderDescription, HeldValuesResentOnAnUnchangedRead)
     Folder folder;
     const std::string tzs = folder.write(
         "k.tzs", doc("<param name=\"k\" type=\"float\" default=\"1\"/>" +
-                     language("glsl", "1.2", (std::string("<bind param=\"k\" program=\"fp\"/>") + kGoodGlsl).c_str())));
+                     language("glsl", "1.2",
+                              (std::string("<bind param=\"k\" program=\"fp\"/>") + kGoodGlsl).c_str())));
     Shader s;
     s.param({sym("k"), num(4)});
     atom file = sym(tzs.c_str());
@@ -291,8 +299,8 @@ TEST(ShaderDescription, HeldValuesResentOnAnUnchangedRead)
     atom one = num(1);
     tzl_gl_shader_param_setvalueof(k, nullptr, 1, &one);
     ASSERT_EQ(tzl_gl_shader_read_tzs(s.x, nullptr, 1, &file), 0);
-    EXPECT_EQ(s.get("k"), k);                              // not parsed again
-    EXPECT_EQ(floats(k), std::vector<float>{4});           // the held value sent again
+    EXPECT_EQ(s.get("k"), k);                     // not parsed again
+    EXPECT_EQ(floats(k), std::vector<float>{4});  // the held value sent again
 }
 
 }  // namespace

@@ -43,7 +43,10 @@ struct Shader {
     }
     Shader(const Shader &) = delete;
     Shader &operator=(const Shader &) = delete;
-    long param(std::vector<atom> args) { return tzl_gl_shader_setparam(x, nullptr, (long)args.size(), args.data()); }
+    long param(std::vector<atom> args)
+    {
+        return tzl_gl_shader_setparam(x, nullptr, (long)args.size(), args.data());
+    }
     long read(const std::string &text) { return tzl_gl_shader_read_buffer(x, text.c_str()); }
     tzl_gl_shader_param *get(const char *name) { return tzl_gl_shader_getshaderparam(x, gensym(name)); }
 };
