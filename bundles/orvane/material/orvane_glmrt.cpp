@@ -9,6 +9,7 @@
 
 #include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
+#include "bundles/orvane/scene/orvane_scene_links.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -16,14 +17,6 @@
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 
-// The scene-graph layer, where the bundle has it.
-extern "C" {
-void *tzl_gl_scenegraph_getscenegraph_if_exists(symbol *name) __attribute__((weak));
-void *tzl_gl_scenegraph_get_root_fromptr(void *x) __attribute__((weak));
-long tzl_gl_scenegraph_update_materials(void *scenegraph) __attribute__((weak));
-long tzl_gl_scenegraph_pass_count(void *scenegraph) __attribute__((weak));
-long tzl_gl_scenegraph_material_count(void *scenegraph) __attribute__((weak));
-}
 
 namespace {
 
@@ -161,17 +154,15 @@ void update_targets(Mrt *x)
 
 long capture_set(Mrt *x, void *, long ac, atom *av)
 {
-    void *sg = tzl_gl_scenegraph_getscenegraph_if_exists ? tzl_gl_scenegraph_getscenegraph_if_exists(owner_drawto(x))
-                                                         : nullptr;
-    if (sg && tzl_gl_scenegraph_pass_count && tzl_gl_scenegraph_pass_count(sg) > 0) {
+    void *sg = scene_links::if_exists(owner_drawto(x));
+    if (scene_links::count_or_zero(tzl_gl_scenegraph_pass_count, sg) > 0) {
         object_error(nullptr, "capture cannot be changed when bound to tzl.gl.pass");
         return 0;
     }
     if (ac < 1 || !av) return 0;
     // Negative counts capture nothing; there are 32 slots.
     const long v = std::clamp(atom_getlong(av), 0L, (long)TZL_GL_MRT_MAX_TARGETS);
-    if (sg && v > TZL_GL_MRT_MAX_WITH_MATERIALS && tzl_gl_scenegraph_material_count &&
-        tzl_gl_scenegraph_material_count(sg) > 0) {
+    if (v > TZL_GL_MRT_MAX_WITH_MATERIALS && scene_links::count_or_zero(tzl_gl_scenegraph_material_count, sg) > 0) {
         object_error(nullptr, "when context contains material objects, max capture count is %ld",
                      (long)TZL_GL_MRT_MAX_WITH_MATERIALS);
         return 0;

@@ -11,9 +11,11 @@
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glstate.h"
 #include "bundles/orvane/material/tzl_glmrt.h"
+#include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "orvane_glcamera_internal.h"
+#include "orvane_scene_links.h"
 #include "platform/tazzle/tazzle_matrix4.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -22,14 +24,6 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 
-// The scene-graph layer, where the bundle has it.
-extern "C" {
-void *tzl_gl_scenegraph_getscenegraph(symbol *name) __attribute__((weak));
-void *tzl_gl_scenegraph_getscenegraph_if_exists(symbol *name) __attribute__((weak));
-long tzl_gl_scenegraph_add_camera(void *scenegraph, void *camera) __attribute__((weak));
-long tzl_gl_scenegraph_remove_camera(void *scenegraph, void *camera) __attribute__((weak));
-void *tzl_gl_scenegraph_get_root(void *scenegraph) __attribute__((weak));
-}
 
 namespace camera_internal {
 
@@ -39,9 +33,9 @@ const Names &names()
         gensym(""),          gensym("standard"),       gensym("frustum"),     gensym("normalized"),
         gensym("absolute"),  gensym("worldpos"),       gensym("worldquat"),   gensym("lookat"),
         gensym("locklook"),  gensym("tripod"),         gensym("position"),    gensym("capture"),
-        gensym("fsaa"),      gensym("tzl_gl_node"),    gensym("get_owner"),   gensym("get_root_owner"),
+        gensym("fsaa"),      gensym("tzl_gl_node"),
         gensym("is_valid"),  gensym("scalefactor"),    gensym("drawto"),      gensym("erase_color"),
-        gensym("dim"),       gensym("tzl_gl_camera"),  gensym("tzl_gl_render"),
+        gensym("dim"),
     };
     return n;
 }
@@ -57,9 +51,9 @@ void node_world(t_tzl_gl_camera *x, float *pos, float *quat)
 long node_fsaa(t_tzl_gl_camera *x)
 {
     void *sg = x->ob3d ? ob3d_get_scenegraph(x->ob3d) : nullptr;
-    void *owner = sg ? tzl_object_method(sg, names().get_owner) : nullptr;
-    if (!owner || tzl_object_classname(owner) != names().node_class) return 0;
-    return tzl_attr_getlong(owner, names().capture) ? tzl_attr_getlong(owner, names().fsaa) : 0;
+    void *node = scene_links::owner_of_kind(sg, TZL_GL_SCENEGRAPH_OWNER_NODE);
+    if (!node) return 0;
+    return tzl_attr_getlong(node, names().capture) ? tzl_attr_getlong(node, names().fsaa) : 0;
 }
 
 }  // namespace camera_internal
@@ -115,21 +109,14 @@ long drawto_set(Camera *x, void *attr, long ac, atom *av)
     symbol *n = ac > 0 && av ? atom_getsym(av) : names().empty;
     if (n == dest_name(x)) return 0;
     const bool constructing = !x->iface;
-    if (tzl_gl_scenegraph_getscenegraph_if_exists && tzl_gl_scenegraph_remove_camera)
-        if (void *old = tzl_gl_scenegraph_getscenegraph_if_exists(dest_name(x)))
-            tzl_gl_scenegraph_remove_camera(old, x);
+    if (void *old = scene_links::if_exists(dest_name(x)); old && tzl_gl_scenegraph_remove_camera)
+        tzl_gl_scenegraph_remove_camera(old, x);
     atom a;
     atom_setsym(&a, n);
     if (long err = tzl_ob3d_dest_name_set(x, attr, 1, &a)) return err;
     if (x->iface) tzl_attr_setsym(x->iface, names().drawto, n);
     // A new camera joins only a scene graph that is there already.
-    void *sg = nullptr;
-    if (!is_empty(n)) {
-        if (constructing)
-            sg = tzl_gl_scenegraph_getscenegraph_if_exists ? tzl_gl_scenegraph_getscenegraph_if_exists(n) : nullptr;
-        else
-            sg = tzl_gl_scenegraph_getscenegraph ? tzl_gl_scenegraph_getscenegraph(n) : nullptr;
-    }
+    void *sg = is_empty(n) ? nullptr : constructing ? scene_links::if_exists(n) : scene_links::lookup(n);
     if (sg && tzl_gl_scenegraph_add_camera) tzl_gl_scenegraph_add_camera(sg, x);
     mark_dirty(x, true, false);
     return 0;
@@ -293,8 +280,8 @@ long erase_color_set(Camera *x, void *, long ac, atom *av)
     }
     x->erase_on = 0;
     void *sg = x->ob3d ? ob3d_get_scenegraph(x->ob3d) : nullptr;
-    void *render = sg ? tzl_object_method(sg, names().get_root_owner) : nullptr;
-    if (render && tzl_object_classname(render) == names().render_class) {
+    void *render = scene_links::owner_of_kind(scene_links::root(sg), TZL_GL_SCENEGRAPH_OWNER_RENDER);
+    if (render) {
         const float *c = static_cast<t_tzl_gl_render *>(render)->erase_color;
         tzl_attr_setfloat_array(x->iface, names().erase_color, 4, c);
     }
@@ -593,6 +580,9 @@ long tzl_gl_camera_init(void)
                                    (long)sizeof(Camera), (long)TZL_NEW_OPTIONAL_SYMBOL, 0L);
     if (!c) return TZL_OB3D_ERR_GENERIC;
     tzl_ob3d_setup(c, CAM_OFF(ob3d), TZL_GL_CAMERA_OB3D_FLAGS);
+    // Imposed attributes stay in the camera's record for the drawables it draws.
+    tzl_ob3d_attr_propagate_init(c, as_method(tzl_gl_propagate_restore_setattr_ob3d),
+                                 as_method(tzl_gl_propagate_restore_setattr_array_ob3d));
     add_attributes(c);
     add_methods(c);
     if (t_tzl_class *i = tzl_class_findbyname(gensym("tzl_gl_mrt_interface")))
@@ -625,9 +615,8 @@ t_tzl_gl_camera *tzl_gl_camera_new(symbol *dest)
 void tzl_gl_camera_free(t_tzl_gl_camera *x)
 {
     if (!x) return;
-    if (tzl_gl_scenegraph_getscenegraph_if_exists && tzl_gl_scenegraph_remove_camera)
-        if (void *sg = tzl_gl_scenegraph_getscenegraph_if_exists(dest_name(x)))
-            tzl_gl_scenegraph_remove_camera(sg, x);
+    if (void *sg = scene_links::if_exists(dest_name(x)); sg && tzl_gl_scenegraph_remove_camera)
+        tzl_gl_scenegraph_remove_camera(sg, x);
     if (x->iface) tzl_object_free(x->iface);
     x->iface = nullptr;
     tzl_ob3d_free(x);
@@ -654,11 +643,10 @@ long tzl_gl_camera_do_erase(t_tzl_gl_camera *x)
 long tzl_gl_camera_try_adapt(t_tzl_gl_camera *x)
 {
     if (!x || !x->iface || !iface(x)->adapt || x->adapt_pending) return 0;
-    void *sg = x->ob3d ? ob3d_get_scenegraph(x->ob3d) : nullptr;
-    void *root = sg && tzl_gl_scenegraph_get_root ? tzl_gl_scenegraph_get_root(sg) : sg;
-    void *owner = root ? tzl_object_method(root, names().get_owner) : nullptr;
-    if (!owner || tzl_object_classname(owner) != names().render_class) return 0;
-    const long *size = static_cast<t_tzl_gl_render *>(owner)->dest_dim;
+    void *root = scene_links::root(scene_links::if_exists(dest_name(x)));
+    if (!root || !tzl_gl_scenegraph_get_dim) return 0;
+    long size[2] = {0, 0};
+    tzl_gl_scenegraph_get_dim(root, size, size + 1);
     x->adapt_pending = 1;
     atom dim[2];
     atom_setlong(dim, (long)((float)size[0] * x->scalefactor));

@@ -8,8 +8,8 @@ namespace camera_internal {
 
 struct Names {
     symbol *empty, *standard, *frustum, *normalized, *absolute, *worldpos, *worldquat, *lookat, *locklook, *tripod,
-        *position, *capture, *fsaa, *node_class, *get_owner, *get_root_owner, *is_valid, *scalefactor, *drawto,
-        *erase_color, *dim, *camera_class, *render_class;
+        *position, *capture, *fsaa, *node_class, *is_valid, *scalefactor, *drawto,
+        *erase_color, *dim;
 };
 
 const Names &names();
