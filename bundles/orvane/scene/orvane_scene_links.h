@@ -11,6 +11,8 @@ void *tzl_gl_scenegraph_getscenegraph_if_exists(symbol *name) __attribute__((wea
 void *tzl_gl_scenegraph_get_root(void *scenegraph) __attribute__((weak));
 void *tzl_gl_scenegraph_get_root_fromptr(void *ob) __attribute__((weak));
 void *tzl_gl_scenegraph_get_owner(void *scenegraph) __attribute__((weak));
+symbol *tzl_gl_scenegraph_get_name(void *scenegraph) __attribute__((weak));
+long tzl_gl_scenegraph_init(void) __attribute__((weak));
 long tzl_gl_scenegraph_get_owner_kind(void *scenegraph) __attribute__((weak));
 void tzl_gl_scenegraph_get_dim(void *scenegraph, long *width, long *height) __attribute__((weak));
 tzl_gl_state *tzl_gl_scenegraph_get_state(void *scenegraph) __attribute__((weak));
@@ -25,6 +27,7 @@ long tzl_gl_scenegraph_draw_clients(void *scenegraph, void *node, symbol *name, 
 // The number of passes and of materials in the scene graph's typed lists.
 long tzl_gl_scenegraph_pass_count(void *scenegraph) __attribute__((weak));
 long tzl_gl_scenegraph_material_count(void *scenegraph) __attribute__((weak));
+void *tzl_gl_scenegraph_get_pass(void *scenegraph, long n) __attribute__((weak));
 }
 
 namespace scene_links {
