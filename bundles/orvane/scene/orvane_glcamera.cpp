@@ -569,6 +569,13 @@ void write_defaults(Camera *x)
     tzl_gl_camera_recalc_corners(x);
 }
 
+// Made by the engine from atoms: the destination name first.
+void *new_from_atoms(long ac, atom *av)
+{
+    symbol *dest = ac > 0 && av && atom_gettype(av) == atomtype_sym ? atom_getsym(av) : gensym("");
+    return tzl_gl_camera_new(dest);
+}
+
 }  // namespace
 
 extern "C" {
@@ -576,8 +583,8 @@ extern "C" {
 long tzl_gl_camera_init(void)
 {
     if (g_camera_class) return 0;
-    t_tzl_class *c = tzl_class_new("tzl_gl_camera", as_method(tzl_gl_camera_new), as_method(tzl_gl_camera_free),
-                                   (long)sizeof(Camera), (long)TZL_NEW_OPTIONAL_SYMBOL, 0L);
+    t_tzl_class *c = tzl_class_new("tzl_gl_camera", as_method(new_from_atoms), as_method(tzl_gl_camera_free),
+                                   (long)sizeof(Camera), (long)TZL_NEW_ATOMS, 0L);
     if (!c) return TZL_OB3D_ERR_GENERIC;
     tzl_ob3d_setup(c, CAM_OFF(ob3d), TZL_GL_CAMERA_OB3D_FLAGS);
     // Imposed attributes stay in the camera's record for the drawables it draws.

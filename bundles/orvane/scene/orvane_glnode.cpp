@@ -12,6 +12,7 @@
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/view/tzl_glview.h"
+#include "orvane_glnode_scene.h"
 #include "orvane_scene_links.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -82,8 +83,8 @@ tzl_gl_state *state_of(void *scenegraph)
 }
 
 // A sub-scene that holds its own node again, directly or through other nodes, would
-// draw forever: the walk stops at the node that comes back, said once until the cycle
-// is gone.
+// draw forever: the walk stops at the node that comes back, said once until the node's
+// destination or name changes.
 bool enter_walk(Node *x)
 {
     if (x->walking) {
@@ -97,9 +98,8 @@ bool enter_walk(Node *x)
     return true;
 }
 
-void leave_walk(Node *x, bool entered)
+void leave_walk(Node *x)
 {
-    if (!entered) return;
     x->walking = 0;
 }
 
@@ -127,10 +127,10 @@ void apply_overrides(void *client, void *arg)
 
 void run_overrides(Node *x, void *sub)
 {
-    if (!sub || !tzl_gl_scenegraph_client_funall || !x->ob3d || !x->ob3d->override) return;
+    if (!sub || !x->ob3d || !x->ob3d->override) return;
     OverrideWalk w{x, {}};
     tzl_gl_attr_names_from_override(x, w.names);
-    if (w.names[0]) tzl_gl_scenegraph_client_funall(sub, apply_overrides, &w);
+    if (w.names[0]) node_scene::each_new_draw_client(sub, apply_overrides, &w);
 }
 
 // ---- Capturing ----
@@ -207,6 +207,7 @@ bool adapting(Node *x, long *dim)
 long drawto_set(Node *x, void *attr, long ac, atom *av)
 {
     const long err = tzl_ob3d_dest_name_set(x, attr, ac, av);
+    x->cycle_reported = 0;
     if (ac > 0 && av && x->iface) tzl_attr_setsym(x->iface, names().drawto, atom_getsym(av));
     return err;
 }
@@ -214,6 +215,7 @@ long drawto_set(Node *x, void *attr, long ac, atom *av)
 long name_set(Node *x, void *attr, long ac, atom *av)
 {
     const long err = tzl_ob3d_name_set(x, attr, ac, av);
+    x->cycle_reported = 0;
     tzl_gl_context_dirty();
     return err;
 }
@@ -331,6 +333,13 @@ constexpr long kUser = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
 
 #define NODE_OFF(field) ((long)offsetof(t_tzl_gl_node, field))
 
+// Made by the engine from atoms: the destination name first.
+void *new_from_atoms(long ac, atom *av)
+{
+    symbol *dest = ac > 0 && av && atom_gettype(av) == atomtype_sym ? atom_getsym(av) : gensym("");
+    return tzl_gl_node_new(dest);
+}
+
 }  // namespace
 
 extern "C" {
@@ -340,8 +349,8 @@ long tzl_gl_node_init(void)
     if (g_node_class) return 0;
     if (tzl_gl_scenegraph_init)
         if (long err = tzl_gl_scenegraph_init()) return err;
-    t_tzl_class *c = tzl_class_new("tzl_gl_node", as_method(tzl_gl_node_new), as_method(tzl_gl_node_free),
-                                   (long)sizeof(Node), (long)TZL_NEW_OPTIONAL_SYMBOL, 0L);
+    t_tzl_class *c = tzl_class_new("tzl_gl_node", as_method(new_from_atoms), as_method(tzl_gl_node_free),
+                                   (long)sizeof(Node), (long)TZL_NEW_ATOMS, 0L);
     if (!c) return TZL_OB3D_ERR_GENERIC;
     tzl_ob3d_setup(c, NODE_OFF(ob3d), TZL_GL_NODE_OB3D_FLAGS);
     tzl_ob3d_attr_propagate_init(c, as_method(tzl_gl_propagate_setattr_ob3d),
@@ -422,20 +431,16 @@ long tzl_gl_node_draw(t_tzl_gl_node *x)
     void *parent = scene_links::lookup(drawto_of(x)), *sub = scene_links::lookup(name_of(x));
     tzl_gl_state *ps = state_of(parent), *qs = state_of(sub);
     if (parent && sub && ps && qs && tzl_gl_scenegraph_draw_clients) {
-        const bool entered = enter_walk(x);
-        if (entered) {
-            run_overrides(x, sub);
-            tzl_gl_state_capturing(qs, ps->capturing);
-            long size[2] = {x->ob3d->dest_dim[0], x->ob3d->dest_dim[1]};
-            tzl_gl_state_push(qs);
-            tzl_gl_state_parent(qs, ps);
-            tzl_gl_scenegraph_draw_clients(sub, x, name_of(x), size);
-            tzl_gl_state_pop(qs);
-            tzl_gl_state_capturing(qs, 0);
-        }
-        leave_walk(x, entered);
-        if (!entered) return 0;
-        x->cycle_reported = 0;
+        if (!enter_walk(x)) return 0;
+        run_overrides(x, sub);
+        tzl_gl_state_capturing(qs, ps->capturing);
+        long size[2] = {x->ob3d->dest_dim[0], x->ob3d->dest_dim[1]};
+        tzl_gl_state_push(qs);
+        tzl_gl_state_parent(qs, ps);
+        tzl_gl_scenegraph_draw_clients(sub, x, name_of(x), size);
+        tzl_gl_state_pop(qs);
+        tzl_gl_state_capturing(qs, 0);
+        leave_walk(x);
     }
     tzl_object_notify(x, names().draw, nullptr);
     return 0;
@@ -479,8 +484,7 @@ long tzl_gl_node_capture(void *node, void *)
         run_passes(x, sub);
     }
     tzl_gl_state_pop(qs);
-    leave_walk(x, true);
-    x->cycle_reported = 0;
+    leave_walk(x);
     return 0;
 }
 

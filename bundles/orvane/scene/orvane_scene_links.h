@@ -19,12 +19,10 @@ tzl_gl_state *tzl_gl_scenegraph_get_state(void *scenegraph) __attribute__((weak)
 long tzl_gl_scenegraph_add_camera(void *scenegraph, void *camera) __attribute__((weak));
 long tzl_gl_scenegraph_remove_camera(void *scenegraph, void *camera) __attribute__((weak));
 long tzl_gl_scenegraph_update_materials(void *scenegraph) __attribute__((weak));
-long tzl_gl_scenegraph_client_funall(void *scenegraph, void (*fn)(void *client, void *arg), void *arg)
-    __attribute__((weak));
 long tzl_gl_scenegraph_capture_clients(void *scenegraph, void *node, symbol *name, long *size)
     __attribute__((weak));
 long tzl_gl_scenegraph_draw_clients(void *scenegraph, void *node, symbol *name, long *size) __attribute__((weak));
-// The number of passes and of materials in the scene graph's typed lists.
+// The passes and materials of the scene graph's typed lists (orvane_glnode_scene.cpp).
 long tzl_gl_scenegraph_pass_count(void *scenegraph) __attribute__((weak));
 long tzl_gl_scenegraph_material_count(void *scenegraph) __attribute__((weak));
 void *tzl_gl_scenegraph_get_pass(void *scenegraph, long n) __attribute__((weak));

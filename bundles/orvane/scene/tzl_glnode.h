@@ -29,7 +29,7 @@ typedef struct _tzl_gl_node {
     // Not part of the shared layout: set while the node draws or captures its
     // sub-scene, so that a sub-scene that contains the node again is cut there.
     long walking;
-    long cycle_reported;
+    long cycle_reported;  // said once until the node's destination or name changes
 } t_tzl_gl_node;
 
 TZL_GL_NODE_API long tzl_gl_node_init(void);

@@ -9,6 +9,7 @@
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "console_capture.h"
 #include "orvane_scene_test_view.h"
+#include "orvane_scene_test_new.h"
 #include "ruv/atom.h"
 #include "tzl_glcamera.h"
 
@@ -21,7 +22,7 @@ t_tzl_gl_camera *new_camera(const char *dest)
 {
     tzl_gl_mrt_interface_init();
     tzl_gl_camera_init();
-    return static_cast<t_tzl_gl_camera *>(tzl_object_new(gensym("tzl_gl_camera"), gensym(dest)));
+    return scenetest::new_with_destination<t_tzl_gl_camera>("tzl_gl_camera", dest);
 }
 
 void set_floats(void *x, const char *attr, std::initializer_list<float> v)
@@ -33,6 +34,18 @@ void clear_all(float r, float g, float b)
 {
     glClearColor(r, g, b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// A frame of blue in which the camera sets its viewport and erases.
+bool erase_frame(MatrixDestination &dest, t_tzl_gl_camera *cam)
+{
+    if (!dest.enter()) return false;
+    clear_all(0, 0, 1);
+    tzl_object_method(cam, gensym("set_viewport"));
+    tzl_object_method(cam, gensym("do_erase"));
+    glColorMask(1, 1, 1, 1);
+    dest.show();
+    return true;
 }
 
 TEST(GuiGlCamera, ErasesItsOwnViewportWithItsColourAndMask)
@@ -68,22 +81,12 @@ TEST(GuiGlCamera, ErasesItsOwnViewportWithItsColourAndMask)
     // Red masked off: the erase leaves red out; no erase colour: no erase at all.
     const long mask[4] = {0, 1, 1, 1};
     tzl_attr_setlong_array(cam, gensym("colormask"), 4, mask);
-    ASSERT_TRUE(dest.enter());
-    clear_all(0, 0, 1);
-    tzl_object_method(cam, gensym("set_viewport"));
-    tzl_object_method(cam, gensym("do_erase"));
-    glColorMask(1, 1, 1, 1);
-    dest.show();
+    ASSERT_TRUE(erase_frame(dest, cam));
     EXPECT_EQ(dest.at(40, 10), (Cell{255, 0, 255, 0})) << "green alone";
     EXPECT_EQ(dest.at(10, 40), blue);
 
     tzl_object_method_typed(cam, gensym("erase_color"), 0, nullptr, nullptr);
-    ASSERT_TRUE(dest.enter());
-    clear_all(0, 0, 1);
-    tzl_object_method(cam, gensym("set_viewport"));
-    tzl_object_method(cam, gensym("do_erase"));
-    glColorMask(1, 1, 1, 1);
-    dest.show();
+    ASSERT_TRUE(erase_frame(dest, cam));
     EXPECT_EQ(dest.at(40, 10), blue) << "no erase colour, no erase";
     tzl_object_free(cam);
 }

@@ -14,6 +14,7 @@
 #include "console_capture.h"
 #include "platform/tazzle/tazzle_matrix4.h"
 #include "platform/tazzle/tazzleapi.h"
+#include "orvane_scene_test_new.h"
 #include "ruv/atom.h"
 #include "ruv/object.h"
 #include "ruv/atomarray.h"
@@ -44,7 +45,7 @@ struct Camera {
         orvane_textures_init();
         tzl_gl_mrt_interface_init();
         tzl_gl_camera_init();
-        x = static_cast<t_tzl_gl_camera *>(tzl_object_new(gensym("tzl_gl_camera"), gensym(dest)));
+        x = scenetest::new_with_destination<t_tzl_gl_camera>("tzl_gl_camera", dest);
     }
     ~Camera()
     {

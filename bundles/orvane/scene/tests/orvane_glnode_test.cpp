@@ -8,6 +8,7 @@
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "bundles/orvane/textures/tzl_gltextures.h"
 #include "platform/tazzle/tazzleapi.h"
+#include "orvane_scene_test_new.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
 #include "tzl_glnode.h"
@@ -22,7 +23,7 @@ struct NodeObject {
         orvane_textures_init();
         tzl_gl_mrt_interface_init();
         tzl_gl_node_init();
-        x = static_cast<t_tzl_gl_node *>(tzl_object_new(gensym("tzl_gl_node"), gensym(dest)));
+        x = scenetest::new_with_destination<t_tzl_gl_node>("tzl_gl_node", dest);
     }
     ~NodeObject()
     {

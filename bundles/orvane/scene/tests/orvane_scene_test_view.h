@@ -1,7 +1,7 @@
-// A destination for the scene's frames under the private X server: a context view
-// drawing offscreen into a registered matrix, itself registered under a name of its
-// own so that drawables find it as their context view; cells are read back with row 0
-// at the picture's top and the frame can be left as a picture.
+// Destinations for the scene's frames under the private X server: registered matrices
+// read back cell by cell (row 0 at the picture's top) and left as pictures, and a
+// context view drawing offscreen into such a matrix, itself registered under a name of
+// its own so that drawables find it as their context view.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,39 @@ namespace scenetest {
 
 using Cell = std::array<int, 4>;  // alpha, red, green, blue
 
+inline void *make_matrix(const char *name, long w, long h)
+{
+    t_tzl_matrix_info info;
+    tzl_matrix_info_default(&info);
+    info.dim[0] = w;
+    info.dim[1] = h;
+    void *matrix = tzl_object_new(gensym("tzl_matrix"), &info);
+    if (matrix) tzl_object_register(matrix, gensym(name));
+    return matrix;
+}
+
+inline Cell matrix_cell(void *matrix, long x, long y)
+{
+    t_tzl_matrix_info info;
+    tzl_object_method(matrix, gensym("getinfo"), &info);
+    unsigned char *data = nullptr;
+    tzl_object_method(matrix, gensym("getdata"), &data);
+    const unsigned char *p = data + y * info.dimstride[1] + x * info.dimstride[0];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+inline void write_matrix_picture(void *matrix, long width, long height, const std::string &name)
+{
+    juce::Image image(juce::Image::ARGB, (int)width, (int)height, true);
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x) {
+            const Cell c = matrix_cell(matrix, x, y);
+            image.setPixelAt((int)x, (int)y,
+                             juce::Colour((juce::uint8)c[1], (juce::uint8)c[2], (juce::uint8)c[3], (juce::uint8)c[0]));
+        }
+    ruvtest::write_picture(image, name);
+}
+
 struct MatrixDestination {
     void *matrix = nullptr;
     tzl_gl_context_view *view = nullptr;
@@ -28,13 +61,7 @@ struct MatrixDestination {
     {
         orvane_textures_init();
         orvane_view_init();
-        t_tzl_matrix_info info;
-        tzl_matrix_info_default(&info);
-        info.dim[0] = w;
-        info.dim[1] = h;
-        matrix = tzl_object_new(gensym("tzl_matrix"), &info);
-        const std::string matrix_name = std::string(view_name) + "_matrix";
-        if (matrix) tzl_object_register(matrix, gensym(matrix_name.c_str()));
+        matrix = make_matrix((std::string(view_name) + "_matrix").c_str(), w, h);
         view = static_cast<tzl_gl_context_view *>(tzl_object_new(gensym("tzl_gl_context_view")));
         if (!view || !matrix) return;
         tzl_object_method(view, gensym("attach"), matrix);
@@ -56,29 +83,8 @@ struct MatrixDestination {
         tzl_gl_context_view_leave(view);
         tzl_gl_context_view_swap(view);
     }
-
-    Cell at(long x, long y) const
-    {
-        t_tzl_matrix_info info;
-        tzl_object_method(matrix, gensym("getinfo"), &info);
-        unsigned char *data = nullptr;
-        tzl_object_method(matrix, gensym("getdata"), &data);
-        const unsigned char *p = data + y * info.dimstride[1] + x * info.dimstride[0];
-        return {p[0], p[1], p[2], p[3]};
-    }
-
-    void write_picture(const std::string &name) const
-    {
-        juce::Image image(juce::Image::ARGB, (int)width, (int)height, true);
-        for (long y = 0; y < height; ++y)
-            for (long x = 0; x < width; ++x) {
-                const Cell c = at(x, y);
-                image.setPixelAt((int)x, (int)y,
-                                 juce::Colour((juce::uint8)c[1], (juce::uint8)c[2], (juce::uint8)c[3],
-                                              (juce::uint8)c[0]));
-            }
-        ruvtest::write_picture(image, name);
-    }
+    Cell at(long x, long y) const { return matrix_cell(matrix, x, y); }
+    void write_picture(const std::string &name) const { write_matrix_picture(matrix, width, height, name); }
 };
 
 }  // namespace scenetest
