@@ -650,10 +650,8 @@ long tzl_gl_camera_do_erase(t_tzl_gl_camera *x)
 long tzl_gl_camera_try_adapt(t_tzl_gl_camera *x)
 {
     if (!x || !x->iface || !iface(x)->adapt || x->adapt_pending) return 0;
-    void *root = scene_links::root(scene_links::if_exists(dest_name(x)));
-    if (!root || !tzl_gl_scenegraph_get_dim) return 0;
     long size[2] = {0, 0};
-    tzl_gl_scenegraph_get_dim(root, size, size + 1);
+    if (!scene_links::root_destination_size(scene_links::if_exists(dest_name(x)), size, size + 1)) return 0;
     x->adapt_pending = 1;
     atom dim[2];
     atom_setlong(dim, (long)((float)size[0] * x->scalefactor));

@@ -188,10 +188,8 @@ bool adapting(Node *x, long *dim)
 {
     t_tzl_gl_mrt_interface *i = iface(x);
     if (!i || !i->adapt || x->adapt_pending) return false;
-    void *root = scene_links::root(scene_links::lookup(drawto_of(x)));
-    if (!root || !tzl_gl_scenegraph_get_dim) return false;
     long W = 0, H = 0;
-    tzl_gl_scenegraph_get_dim(root, &W, &H);
+    if (!scene_links::root_destination_size(scene_links::lookup(drawto_of(x)), &W, &H)) return false;
     const long w = (long)((float)W * x->scale), h = (long)((float)H * x->scale);
     if (w == dim[0] && h == dim[1]) return false;
     x->adapt_pending = 1;

@@ -3,6 +3,7 @@
 // scene graph existed.
 #pragma once
 
+#include "bundles/orvane/render/tzl_glrender.h"
 #include "tzl_glscenegraph.h"
 
 extern "C" {
@@ -55,6 +56,24 @@ inline void *owner_of_kind(void *scenegraph, long kind)
 inline long count_or_zero(long (*fn)(void *), void *scenegraph)
 {
     return fn && scenegraph ? fn(scenegraph) : 0;
+}
+
+// The size of the destination at the root of a scene graph's drawto chain: the render
+// object's destination when it owns the root, else the root's size. (While a camera of
+// the root draws, the root's own size is that camera's viewport, which would make a
+// capture size that follows it follow itself.)
+inline bool root_destination_size(void *scenegraph, long *w, long *h)
+{
+    void *r = root(scenegraph);
+    if (!r) return false;
+    if (auto *render = static_cast<t_tzl_gl_render *>(owner_of_kind(r, TZL_GL_SCENEGRAPH_OWNER_RENDER))) {
+        *w = render->dest_dim[0];
+        *h = render->dest_dim[1];
+        return true;
+    }
+    if (!tzl_gl_scenegraph_get_dim) return false;
+    tzl_gl_scenegraph_get_dim(r, w, h);
+    return true;
 }
 
 }  // namespace scene_links

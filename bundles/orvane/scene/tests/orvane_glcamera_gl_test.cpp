@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "console_capture.h"
 #include "orvane_scene_test_view.h"
 #include "orvane_scene_test_new.h"
 #include "ruv/atom.h"
+#include "ruv/qelem.h"
 #include "tzl_glcamera.h"
 
 using scenetest::Cell;
 using scenetest::MatrixDestination;
+using scenetest::RenderedDestination;
 
 namespace {
 
@@ -105,6 +108,65 @@ TEST(GuiGlCamera, WithoutContextViewTheViewportIsLeftAndSaidSo)
     const auto texts = console.texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "tzl.gl.camera: error retrieving context view"), texts.end());
     dest.show();
+    tzl_object_free(cam);
+}
+
+// Two cameras of a render object's scene: each pass erases and draws in the camera's
+// viewport, the cameras in layer order, a disabled camera not at all.
+TEST(GuiGlCamera, EnabledCamerasDrawInLayerOrder)
+{
+    RenderedDestination dest("camgl_layers", 32, 24);
+    ASSERT_NE(dest.render, nullptr);
+    t_tzl_gl_camera *left = new_camera("camgl_layers"), *right = new_camera("camgl_layers");
+    set_floats(left, "viewport", {0, 0, 0.5f, 1});
+    set_floats(left, "erase_color", {1, 0, 0, 1});
+    set_floats(right, "viewport", {0.5f, 0, 0.5f, 1});
+    set_floats(right, "erase_color", {0, 1, 0, 1});
+    dest.frame();
+    dest.write_picture("gl_camera_split.png");
+    const Cell red{255, 255, 0, 0}, green{255, 0, 255, 0}, blue{255, 0, 0, 255}, black{255, 0, 0, 0};
+    EXPECT_EQ(dest.at(0, 0), red);
+    EXPECT_EQ(dest.at(15, 23), red);
+    EXPECT_EQ(dest.at(16, 0), green);
+    EXPECT_EQ(dest.at(31, 23), green);
+
+    // Over one another: the camera of the higher layer erases last.
+    set_floats(right, "viewport", {0, 0, 1, 1});
+    set_floats(left, "viewport", {0, 0, 1, 1});
+    set_floats(right, "erase_color", {0, 0, 1, 1});
+    tzl_attr_setlong(left, gensym("layer"), 2);
+    tzl_attr_setlong(right, gensym("layer"), 1);
+    dest.frame();
+    EXPECT_EQ(dest.at(20, 10), red);
+    tzl_attr_setlong(right, gensym("layer"), 3);
+    dest.frame();
+    EXPECT_EQ(dest.at(20, 10), blue);
+    tzl_attr_setlong(right, gensym("enable"), 0);
+    tzl_attr_setlong(left, gensym("enable"), 0);
+    dest.frame();
+    EXPECT_EQ(dest.at(20, 10), black) << "no camera enabled: the render object's erase alone";
+    tzl_object_free(left);
+    tzl_object_free(right);
+}
+
+TEST(GuiGlCamera, AdaptationQueuesOneChangeToTheRootSize)
+{
+    RenderedDestination dest("camgl_adapt", 40, 30);
+    t_tzl_gl_camera *cam = new_camera("camgl_adapt");
+    tzl_attr_setlong(cam, gensym("capture"), 1);
+    tzl_attr_setlong(cam, gensym("adapt"), 0);
+    dest.frame();  // the render object takes the destination's size
+    tzl_attr_setlong(cam, gensym("adapt"), 1);
+    cam->scalefactor = 2;
+    EXPECT_EQ(tzl_gl_camera_try_adapt(cam), 0);
+    EXPECT_EQ(cam->adapt_pending, 1);
+    tzl_gl_camera_try_adapt(cam);
+    sched_dequeue();
+    EXPECT_EQ(cam->adapt_pending, 0);
+    EXPECT_EQ(scenetest::dim_of(cam), (std::vector<long>{80, 60}));
+    tzl_attr_setlong_array(cam, gensym("dim"), 2, std::array<long, 2>{7, 7}.data());
+    sched_dequeue();
+    EXPECT_EQ(scenetest::dim_of(cam), (std::vector<long>{7, 7})) << "the second call queued nothing more";
     tzl_object_free(cam);
 }
 

@@ -11,12 +11,13 @@
 #include <string>
 
 #include "bundles/orvane/material/tzl_glmrt.h"
-#include "bundles/orvane/render/tzl_glrender.h"
 #include "console_capture.h"
 #include "orvane_scene_test_support.h"
+#include "tzl_glscenegraph.h"
 #include "orvane_scene_test_view.h"
 #include "orvane_scene_test_new.h"
 #include "ruv/atom.h"
+#include "ruv/qelem.h"
 #include "tzl_glcamera.h"
 #include "tzl_glnode.h"
 
@@ -28,33 +29,20 @@ namespace {
 const Cell kBlack{255, 0, 0, 0}, kRed{255, 255, 0, 0};
 
 struct GuiGlNodeFrame : ::testing::Test {
-    std::unique_ptr<scenetest::MatrixDestination> dest;
-    t_tzl_gl_render *render = nullptr;
+    std::unique_ptr<scenetest::RenderedDestination> dest;
     std::string name;
 
     void SetUp() override
     {
-        orvane_textures_init();
-        ASSERT_EQ(orvane_view_init(), 0);
-        ASSERT_EQ(orvane_render_init(), 0);
         ASSERT_EQ(tzl_gl_mrt_interface_init(), 0);
         ASSERT_EQ(tzl_gl_camera_init(), 0);
         ASSERT_EQ(tzl_gl_node_init(), 0);
         name = std::string("nodegl_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        dest = std::make_unique<scenetest::MatrixDestination>(name.c_str(), 32, 24);
+        dest = std::make_unique<scenetest::RenderedDestination>(name.c_str(), 32, 24);
         ASSERT_NE(dest->view, nullptr);
-        atom a;
-        atom_setsym(&a, gensym(name.c_str()));
-        render = static_cast<t_tzl_gl_render *>(tzl_object_new(gensym("tzl_gl_render"), (void *)1L, &a));
-        ASSERT_NE(render, nullptr);
-        const float black[4] = {0, 0, 0, 1};
-        tzl_attr_setfloat_array(render, gensym("erase_color"), 4, black);
+        ASSERT_NE(dest->render, nullptr);
     }
-    void TearDown() override
-    {
-        if (render) tzl_object_free(render);
-        dest.reset();
-    }
+    void TearDown() override { dest.reset(); }
 
     t_tzl_gl_node *node(const char *sub, long capture, long w = 16, long h = 8)
     {
@@ -67,11 +55,7 @@ struct GuiGlNodeFrame : ::testing::Test {
         tzl_attr_setlong(n, gensym("capture"), capture);
         return n;
     }
-    void frame()
-    {
-        tzl_object_method_typed(render, gensym("erase"), 0, nullptr, nullptr);
-        tzl_object_method_typed(render, gensym("drawswap"), 0, nullptr, nullptr);
-    }
+    void frame() { dest->frame(); }
     // The capture texture i of a node, read into a matrix of its size.
     void *read_target(t_tzl_gl_node *n, long i, long w, long h)
     {
@@ -161,6 +145,99 @@ TEST_F(GuiGlNodeFrame, ASubSceneHoldingItsOwnNodeIsCutOnce)
                          "tzl.gl.node: context nodegl_cycle_sub is drawn inside itself; the cycle is cut there"),
               1);
     EXPECT_EQ(at(5, 5), kRed) << "the sub-scene is drawn once all the same";
+    tzl_object_free(n);
+}
+
+TEST_F(GuiGlNodeFrame, CaptureSizeFollowsTheRootOneFrameLateAndThatFrameCapturesNothing)
+{
+    t_tzl_gl_node *n = node("nodegl_adapt_sub", 1);
+    Client red("red", "nodegl_adapt_sub");
+    red.colour(1, 0, 0);
+    frame();  // the node hears of its destination at its first frame
+    n->scale = 2;
+    tzl_attr_setlong(n, gensym("adapt"), 1);
+    scenetest::log().clear();
+    frame();
+    EXPECT_TRUE(scenetest::log().empty()) << "the frame that queued the change captured nothing";
+    EXPECT_EQ(n->adapt_pending, 1);
+    frame();
+    EXPECT_EQ(scenetest::log(), std::vector<std::string>{"red"}) << "while it is queued: at the old size";
+    EXPECT_EQ(n->adapt_pending, 1) << "one change queued at a time";
+    scenetest::log().clear();
+    sched_dequeue();
+    EXPECT_EQ(n->adapt_pending, 0);
+    EXPECT_EQ(scenetest::dim_of(n), (std::vector<long>{64, 48}));
+    frame();
+    EXPECT_EQ(scenetest::log(), std::vector<std::string>{"red"});
+    void *m = read_target(n, 0, 64, 48);
+    EXPECT_EQ(scenetest::matrix_cell(m, 63, 47), kRed);
+    tzl_object_free(m);
+    tzl_object_free(n);
+}
+
+// A pass of the tests: its layer, and what it was sent.
+struct Pass {
+    object ob;
+    long layer;
+    symbol *out_name;
+    std::vector<std::string> *heard;
+};
+
+void *pass_clear(Pass *p)
+{
+    p->heard->push_back("cleardrawflag");
+    return nullptr;
+}
+
+void *pass_draw(Pass *p, void *node)
+{
+    p->heard->push_back(node ? "drawpass" : "drawpass without node");
+    return nullptr;
+}
+
+Pass *new_pass(long layer, std::vector<std::string> *heard)
+{
+    static t_tzl_class *c = [] {
+        t_tzl_class *k = tzl_class_new("node_test_pass", nullptr, nullptr, (long)sizeof(Pass), (long)TZL_NEW_POINTERS,
+                                       0L);
+        tzl_gl_add_offset_attr(k, {"layer", "long", 0, nullptr, nullptr, (long)offsetof(Pass, layer)});
+        tzl_gl_add_offset_attr(k, {"out_name", "symbol", 0, nullptr, nullptr, (long)offsetof(Pass, out_name)});
+        tzl_class_addmethod(k, reinterpret_cast<method>(pass_clear), "cleardrawflag", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(pass_draw), "drawpass", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_register(k);
+        return k;
+    }();
+    auto *p = static_cast<Pass *>(tzl_object_alloc(c));
+    p->layer = layer;
+    p->out_name = gensym("");
+    p->heard = heard;
+    return p;
+}
+
+TEST_F(GuiGlNodeFrame, PassesAfterACaptureRunUpToTheFirstOfAnotherLayer)
+{
+    t_tzl_gl_node *n = node("nodegl_pass_sub", 1);
+    Client red("red", "nodegl_pass_sub");
+    void *sub = tzl_gl_scenegraph_getscenegraph(gensym("nodegl_pass_sub"));
+    std::vector<std::string> heard[4];
+    const long layers[4] = {0, 0, 1, 0};
+    Pass *passes[4];
+    for (int i = 0; i < 4; ++i) {
+        passes[i] = new_pass(layers[i], &heard[i]);
+        passes[i]->out_name = gensym(("nodegl_pass_out" + std::to_string(i)).c_str());
+        tzl_gl_scenegraph_add_pass(sub, passes[i]);
+    }
+    frame();
+    const std::vector<std::string> drawn = {"cleardrawflag", "drawpass"}, skipped = {"cleardrawflag"};
+    EXPECT_EQ(heard[0], drawn);
+    EXPECT_EQ(heard[1], drawn);
+    EXPECT_EQ(heard[2], skipped);
+    EXPECT_EQ(heard[3], skipped);
+    EXPECT_EQ(static_cast<symbol *>(tzl_object_method(n, gensym("getfinalpassoutname"))), passes[3]->out_name);
+    for (Pass *p : passes) {
+        tzl_gl_scenegraph_remove_pass(sub, p);
+        tzl_object_free(p);
+    }
     tzl_object_free(n);
 }
 

@@ -8,11 +8,14 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/textures/tzl_gltextures.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "pictures.h"
 #include "platform/tazzle/tazzleapi.h"
+#include "ruv/atom.h"
 #include "ruv/symbol.h"
 
 namespace scenetest {
@@ -85,6 +88,38 @@ struct MatrixDestination {
     }
     Cell at(long x, long y) const { return matrix_cell(matrix, x, y); }
     void write_picture(const std::string &name) const { write_matrix_picture(matrix, width, height, name); }
+};
+
+// The capture size of a camera or node.
+inline std::vector<long> dim_of(void *x)
+{
+    long dim[2] = {0, 0};
+    tzl_attr_getlong_array(x, gensym("dim"), 2, dim);
+    return {dim[0], dim[1]};
+}
+
+// A render object drawing its frames into a matrix destination, erasing to black.
+struct RenderedDestination : MatrixDestination {
+    t_tzl_gl_render *render = nullptr;
+
+    RenderedDestination(const char *view_name, long w, long h) : MatrixDestination(view_name, w, h)
+    {
+        orvane_render_init();
+        atom a;
+        atom_setsym(&a, gensym(view_name));
+        render = static_cast<t_tzl_gl_render *>(tzl_object_new(gensym("tzl_gl_render"), (void *)1L, &a));
+        const float black[4] = {0, 0, 0, 1};
+        if (render) tzl_attr_setfloat_array(render, gensym("erase_color"), 4, black);
+    }
+    ~RenderedDestination()
+    {
+        if (render) tzl_object_free(render);
+    }
+    void frame()
+    {
+        tzl_object_method_typed(render, gensym("erase"), 0, nullptr, nullptr);
+        tzl_object_method_typed(render, gensym("drawswap"), 0, nullptr, nullptr);
+    }
 };
 
 }  // namespace scenetest
