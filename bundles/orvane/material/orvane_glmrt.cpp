@@ -9,7 +9,8 @@
 
 #include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
-#include "bundles/orvane/scene/orvane_scene_links.h"
+#include "bundles/orvane/scene/orvane_glnode_scene.h"
+#include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -145,8 +146,7 @@ void update_targets(Mrt *x)
         tzl_ob3d_capture_set(x->owner, nullptr, x->capture, names_list);
         r->capture[0] = tzl_gl_mrt_interface_texture_name(x, 0);
     }
-    if (tzl_gl_scenegraph_get_root_fromptr && tzl_gl_scenegraph_update_materials)
-        if (void *root = tzl_gl_scenegraph_get_root_fromptr(x->owner)) tzl_gl_scenegraph_update_materials(root);
+    if (void *root = tzl_gl_scenegraph_get_root_fromptr(x->owner)) tzl_gl_scenegraph_update_materials(root);
 }
 
 // ---- Attributes ----
@@ -154,15 +154,15 @@ void update_targets(Mrt *x)
 
 long capture_set(Mrt *x, void *, long ac, atom *av)
 {
-    void *sg = scene_links::if_exists(owner_drawto(x));
-    if (scene_links::count_or_zero(tzl_gl_scenegraph_pass_count, sg) > 0) {
+    void *sg = tzl_gl_scenegraph_getscenegraph_if_exists(owner_drawto(x));
+    if (tzl_gl_scenegraph_pass_count(sg) > 0) {
         object_error(nullptr, "capture cannot be changed when bound to tzl.gl.pass");
         return 0;
     }
     if (ac < 1 || !av) return 0;
     // Negative counts capture nothing; there are 32 slots.
     const long v = std::clamp(atom_getlong(av), 0L, (long)TZL_GL_MRT_MAX_TARGETS);
-    if (v > TZL_GL_MRT_MAX_WITH_MATERIALS && scene_links::count_or_zero(tzl_gl_scenegraph_material_count, sg) > 0) {
+    if (v > TZL_GL_MRT_MAX_WITH_MATERIALS && tzl_gl_scenegraph_material_count(sg) > 0) {
         object_error(nullptr, "when context contains material objects, max capture count is %ld",
                      (long)TZL_GL_MRT_MAX_WITH_MATERIALS);
         return 0;

@@ -109,7 +109,7 @@ long drawto_set(Camera *x, void *attr, long ac, atom *av)
     symbol *n = ac > 0 && av ? atom_getsym(av) : names().empty;
     if (n == dest_name(x)) return 0;
     const bool constructing = !x->iface;
-    if (void *old = scene_links::if_exists(dest_name(x)); old && tzl_gl_scenegraph_remove_camera)
+    if (void *old = scene_links::if_exists(dest_name(x)))
         tzl_gl_scenegraph_remove_camera(old, x);
     atom a;
     atom_setsym(&a, n);
@@ -117,7 +117,7 @@ long drawto_set(Camera *x, void *attr, long ac, atom *av)
     if (x->iface) tzl_attr_setsym(x->iface, names().drawto, n);
     // A new camera joins only a scene graph that is there already.
     void *sg = is_empty(n) ? nullptr : constructing ? scene_links::if_exists(n) : scene_links::lookup(n);
-    if (sg && tzl_gl_scenegraph_add_camera) tzl_gl_scenegraph_add_camera(sg, x);
+    if (sg) tzl_gl_scenegraph_add_camera(sg, x);
     mark_dirty(x, true, false);
     return 0;
 }
@@ -622,7 +622,7 @@ t_tzl_gl_camera *tzl_gl_camera_new(symbol *dest)
 void tzl_gl_camera_free(t_tzl_gl_camera *x)
 {
     if (!x) return;
-    if (void *sg = scene_links::if_exists(dest_name(x)); sg && tzl_gl_scenegraph_remove_camera)
+    if (void *sg = scene_links::if_exists(dest_name(x)))
         tzl_gl_scenegraph_remove_camera(sg, x);
     if (x->iface) tzl_object_free(x->iface);
     x->iface = nullptr;

@@ -79,7 +79,7 @@ symbol *name_of(Node *x)
 
 tzl_gl_state *state_of(void *scenegraph)
 {
-    return scenegraph && tzl_gl_scenegraph_get_state ? tzl_gl_scenegraph_get_state(scenegraph) : nullptr;
+    return scenegraph ? tzl_gl_scenegraph_get_state(scenegraph) : nullptr;
 }
 
 // A sub-scene that holds its own node again, directly or through other nodes, would
@@ -165,7 +165,6 @@ void end_capture(tzl_gl_texture *first)
 
 void run_passes(Node *x, void *sub)
 {
-    if (!tzl_gl_scenegraph_pass_count || !tzl_gl_scenegraph_get_pass) return;
     const long n = tzl_gl_scenegraph_pass_count(sub);
     for (long i = 0; i < n; ++i)
         if (void *p = tzl_gl_scenegraph_get_pass(sub, i)) tzl_object_method(p, names().cleardrawflag);
@@ -256,8 +255,8 @@ void *m_dest_closing(Node *x)
 
 void *root_owner(Node *x)
 {
-    void *root = tzl_gl_scenegraph_get_root_fromptr ? tzl_gl_scenegraph_get_root_fromptr(x) : nullptr;
-    return root && tzl_gl_scenegraph_get_owner ? tzl_gl_scenegraph_get_owner(root) : nullptr;
+    void *root = tzl_gl_scenegraph_get_root_fromptr(x);
+    return root ? tzl_gl_scenegraph_get_owner(root) : nullptr;
 }
 
 void *m_setup(Node *x)
@@ -279,9 +278,8 @@ void *m_force_draw(Node *x)
 
 void *m_getcontext(Node *x)
 {
-    void *root = tzl_gl_scenegraph_get_root_fromptr ? tzl_gl_scenegraph_get_root_fromptr(x) : nullptr;
-    void *ctx = root && tzl_gl_scenegraph_get_name ? tzl_object_findregistered(tzl_gl_scenegraph_get_name(root))
-                                                   : nullptr;
+    void *root = tzl_gl_scenegraph_get_root_fromptr(x);
+    void *ctx = root ? tzl_object_findregistered(tzl_gl_scenegraph_get_name(root)) : nullptr;
     return ctx ? tzl_object_method(ctx, names().getcontext) : nullptr;
 }
 
@@ -307,8 +305,8 @@ void *m_gettarget(Node *x, long n)
 void *m_getfinalpassoutname(Node *x)
 {
     void *sub = scene_links::if_exists(name_of(x));
-    const long n = scene_links::count_or_zero(tzl_gl_scenegraph_pass_count, sub);
-    void *last = n > 0 && tzl_gl_scenegraph_get_pass ? tzl_gl_scenegraph_get_pass(sub, n - 1) : nullptr;
+    const long n = tzl_gl_scenegraph_pass_count(sub);
+    void *last = n > 0 ? tzl_gl_scenegraph_get_pass(sub, n - 1) : nullptr;
     return last ? tzl_attr_getsym(last, names().out_name) : names().empty;
 }
 
@@ -345,8 +343,7 @@ extern "C" {
 long tzl_gl_node_init(void)
 {
     if (g_node_class) return 0;
-    if (tzl_gl_scenegraph_init)
-        if (long err = tzl_gl_scenegraph_init()) return err;
+    if (long err = tzl_gl_scenegraph_init()) return err;
     t_tzl_class *c = tzl_class_new("tzl_gl_node", as_method(new_from_atoms), as_method(tzl_gl_node_free),
                                    (long)sizeof(Node), (long)TZL_NEW_ATOMS, 0L);
     if (!c) return TZL_OB3D_ERR_GENERIC;
@@ -428,7 +425,7 @@ long tzl_gl_node_draw(t_tzl_gl_node *x)
     if (capture_count(x)) return 0;
     void *parent = scene_links::lookup(drawto_of(x)), *sub = scene_links::lookup(name_of(x));
     tzl_gl_state *ps = state_of(parent), *qs = state_of(sub);
-    if (parent && sub && ps && qs && tzl_gl_scenegraph_draw_clients) {
+    if (parent && sub && ps && qs) {
         if (!enter_walk(x)) return 0;
         run_overrides(x, sub);
         tzl_gl_state_capturing(qs, ps->capturing);
@@ -462,7 +459,7 @@ long tzl_gl_node_capture(void *node, void *)
     tzl_gl_state_push(qs);
     tzl_gl_state_parent(qs, ps);
     tzl_gl_state_push_matrices(qs);
-    if (tzl_gl_scenegraph_capture_clients) tzl_gl_scenegraph_capture_clients(sub, x, name_of(x), dim);
+    tzl_gl_scenegraph_capture_clients(sub, x, name_of(x), dim);
     tzl_gl_state_pop_matrices(qs);
     if (draw) {
         tzl_gl_mrt_interface_prepare_capture(iface(x));
@@ -474,7 +471,7 @@ long tzl_gl_node_capture(void *node, void *)
         long count = 0;
         if (begin_capture(x, cap, targets, &count)) {
             tzl_gl_state_capturing(qs, cap);
-            if (tzl_gl_scenegraph_draw_clients) tzl_gl_scenegraph_draw_clients(sub, x, name_of(x), dim);
+            tzl_gl_scenegraph_draw_clients(sub, x, name_of(x), dim);
             tzl_gl_state_capturing(qs, 0);
             end_capture(targets[0]);
             tzl_object_notify(x, names().capture_done, nullptr);

@@ -1,5 +1,12 @@
-// What the nodes read of their scene graphs' records.
+// What the nodes and render targets read of their scene graphs' records.
 #pragma once
+
+extern "C" {
+// The passes and materials of the scene graph's typed lists; 0 or none for no scene graph.
+long tzl_gl_scenegraph_pass_count(void *scenegraph);
+void *tzl_gl_scenegraph_get_pass(void *scenegraph, long n);
+long tzl_gl_scenegraph_material_count(void *scenegraph);
+}
 
 namespace node_scene {
 

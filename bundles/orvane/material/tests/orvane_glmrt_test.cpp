@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
@@ -14,6 +16,8 @@
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/symbol.h"
+#include "console_capture.h"
+#include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "tzl_glmrt.h"
 
 namespace {
@@ -210,6 +214,55 @@ TEST(GlMrt, SendOutputReachesEveryCaptureTexture)
     atom_setlong(msg + 2, 64);
     ASSERT_EQ(tzl_object_method_typed(f.x, gensym("sendoutput"), 3, msg, nullptr), 0);
     for (long i = 0; i < 3; ++i) EXPECT_EQ(f.dim(i), (std::vector<long>{64, 64})) << i;
+}
+
+// A material or pass object of the tests: only its presence in the lists counts.
+void *plain_object()
+{
+    static t_tzl_class *c = [] {
+        t_tzl_class *k = tzl_class_new("mrt_test_plain", nullptr, nullptr, (long)sizeof(object),
+                                       (long)TZL_NEW_POINTERS, 0L);
+        tzl_class_register(k);
+        return k;
+    }();
+    return tzl_object_alloc(c);
+}
+
+bool said(const ConsoleCapture &console, const std::string &text)
+{
+    const auto texts = console.texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(GlMrt, MaterialsBoundTheCountAndABoundPassKeepsIt)
+{
+    Fixture f;
+    void *sg = tzl_gl_scenegraph_getscenegraph(gensym("mrtctx"));
+    ASSERT_NE(sg, nullptr);
+    void *material = plain_object();
+    tzl_gl_scenegraph_add_material(sg, material);
+    {
+        ConsoleCapture console;
+        f.set("capture", {4});
+        EXPECT_EQ(f.x->iface->capture, 0);
+        EXPECT_TRUE(said(console, "when context contains material objects, max capture count is 3"));
+        f.set("capture", {3});
+        EXPECT_EQ(f.x->iface->capture, 3);
+    }
+    tzl_gl_scenegraph_remove_material(sg, material);
+    void *pass = plain_object();
+    tzl_gl_scenegraph_add_pass(sg, pass);
+    {
+        ConsoleCapture console;
+        f.set("capture", {1});
+        EXPECT_EQ(f.x->iface->capture, 3);
+        EXPECT_TRUE(said(console, "capture cannot be changed when bound to tzl.gl.pass"));
+    }
+    tzl_gl_scenegraph_remove_pass(sg, pass);
+    f.set("capture", {1});
+    EXPECT_EQ(f.x->iface->capture, 1);
+    tzl_object_free(material);
+    tzl_object_free(pass);
 }
 
 }  // namespace
