@@ -19,7 +19,9 @@
 #include "ruv/object.h"
 #include "ruv/atomarray.h"
 #include "ruv/symbol.h"
+#include "bundles/orvane/context/tzl_glstate.h"
 #include "tzl_glcamera.h"
+#include "tzl_glscenegraph.h"
 
 namespace {
 
@@ -423,6 +425,45 @@ TEST(GlCamera, RootCameraKeepsItsDestination)
     cam.set("drawto", {word("second")});
     EXPECT_EQ(tzl_attr_getsym(cam.x, gensym("drawto")), gensym("second"));
     EXPECT_EQ(tzl_attr_getsym(cam.x, gensym("ctxname")), gensym("second"));
+}
+
+TEST(GlCamera, LoadsItsMatricesIntoTheDrawingState)
+{
+    Camera cam;
+    cam.size(400, 200);
+    cam.setf("position", {1, 2, 3});
+    tzl_gl_camera_calc_viewport(cam.x);
+    tzl_gl_state *state = tzl_gl_state_create(nullptr);
+    ASSERT_NE(state, nullptr);
+    tzl_object_method(cam.x, gensym("set_projection"), state);
+    EXPECT_EQ(state->matrix_mode, ps_tzl_gl_scenegraph_projection);
+    expect_near(matrix(tzl_gl_state_projection_matrix(state)), matrix(cam.x->proj_matrix), "projection");
+    EXPECT_NEAR(cam.x->aspect, 2.0, 1e-6);
+    tzl_object_method(cam.x, gensym("set_modelview"), state);
+    EXPECT_EQ(state->matrix_mode, ps_tzl_gl_scenegraph_modelview);
+    const float *mv = tzl_gl_state_modelview_matrix(state);
+    expect_near({mv[12], mv[13], mv[14]}, {-1, -2, -3}, "the view undoes the position");
+    tzl_gl_state_destroy(state);
+}
+
+TEST(GlCamera, JoinsTheCameraListOfItsDestination)
+{
+    void *first = tzl_gl_scenegraph_getscenegraph(gensym("camlist_first"));
+    ASSERT_NE(first, nullptr);
+    {
+        Camera cam("camlist_first");
+        EXPECT_EQ(tzl_gl_scenegraph_camera_count(first), 1);
+        EXPECT_EQ(tzl_gl_scenegraph_get_camera(first, 0), cam.x);
+        cam.set("drawto", {word("camlist_second")});
+        // The first scene graph lost its last client with the camera and is gone.
+        first = tzl_gl_scenegraph_getscenegraph_if_exists(gensym("camlist_first"));
+        EXPECT_TRUE(!first || tzl_gl_scenegraph_camera_count(first) == 0);
+        void *second = tzl_gl_scenegraph_getscenegraph_if_exists(gensym("camlist_second"));
+        ASSERT_NE(second, nullptr) << "made on first use";
+        EXPECT_EQ(tzl_gl_scenegraph_get_camera(second, 0), cam.x);
+    }
+    void *second = tzl_gl_scenegraph_getscenegraph_if_exists(gensym("camlist_second"));
+    EXPECT_TRUE(!second || tzl_gl_scenegraph_camera_count(second) == 0) << "a freed camera leaves its list";
 }
 
 }  // namespace
