@@ -204,54 +204,6 @@ TAZZLE_API void tzl_mat4_frustum(float *m, float left, float right, float bottom
     at(m, 3, 3) = 0.0f;
 }
 
-TAZZLE_API long tzl_mat4_invert(float *result, const float *m)
-{
-    // Gauss-Jordan elimination with partial pivoting, in double precision.
-    double a[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            a[r][c] = m[4 * c + r];
-            a[r][c + 4] = r == c ? 1.0 : 0.0;
-        }
-    for (int col = 0; col < 4; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < 4; ++r)
-            if (fabs(a[r][col]) > fabs(a[pivot][col])) pivot = r;
-        if (fabs(a[pivot][col]) < 1e-12) {
-            tzl_mat4_identity(result);
-            return -1;
-        }
-        if (pivot != col)
-            for (int c = 0; c < 8; ++c) {
-                const double t = a[col][c];
-                a[col][c] = a[pivot][c];
-                a[pivot][c] = t;
-            }
-        const double inv = 1.0 / a[col][col];
-        for (int c = 0; c < 8; ++c) a[col][c] *= inv;
-        for (int r = 0; r < 4; ++r) {
-            if (r == col || a[r][col] == 0.0) continue;
-            const double f = a[r][col];
-            for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
-        }
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) result[4 * c + r] = (float)a[r][c + 4];
-    return 0;
-}
-
-TAZZLE_API float tzl_mat4_transform_point(float *out, const float *m, const float *v, float w)
-{
-    float r[4];
-    for (int row = 0; row < 4; ++row)
-        r[row] = m[row] * v[0] + m[4 + row] * v[1] + m[8 + row] * v[2] + m[12 + row] * w;
-    const float d = r[3] != 0.0f ? 1.0f / r[3] : 1.0f;
-    out[0] = r[0] * d;
-    out[1] = r[1] * d;
-    out[2] = r[2] * d;
-    return r[3];
-}
-
 }  // extern "C"
 
 extern "C" {

@@ -40,12 +40,6 @@ TAZZLE_API void tzl_mat4_ortho_view(float *m, float angle, float aspect, float n
 // distance of 0 give the identity.
 TAZZLE_API void tzl_mat4_frustum(float *m, float left, float right, float bottom, float top, float near,
                                  float far);
-// result = the inverse of m (result may be m). Answers 0, or -1 for a singular matrix,
-// leaving the result the identity.
-TAZZLE_API long tzl_mat4_invert(float *result, const float *m);
-// out = m · (v, w) with the homogeneous divide when the resulting w is not 0 (out may be
-// v). Answers the resulting w.
-TAZZLE_API float tzl_mat4_transform_point(float *out, const float *m, const float *v, float w);
 // out = v scaled to unit length (out may be v); a zero vector stays zero. Answers the
 // length v had.
 TAZZLE_API float tzl_vec3_normalize(float *out, const float *v);

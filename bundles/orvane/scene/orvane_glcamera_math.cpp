@@ -20,6 +20,19 @@ constexpr float kHalfDegreeInRadians = 0.008726646f;
 // Below this homogeneous w an unprojected point is at infinity.
 constexpr float kMinW = 1e-5f;
 
+// out = m applied to the point v (w its fourth coordinate), divided by the resulting
+// w when that is not 0; answers the resulting w.
+float transform_point(float *out, const float *m, const float *v, float w)
+{
+    float p[4] = {v[0], v[1], v[2], w};
+    tzl_mat4_transform4(p, m, p);
+    const float d = p[3] != 0.0f ? 1.0f / p[3] : 1.0f;
+    out[0] = p[0] * d;
+    out[1] = p[1] * d;
+    out[2] = p[2] * d;
+    return p[3];
+}
+
 bool capturing(const t_tzl_gl_camera *x)
 {
     const auto *i = static_cast<const t_tzl_gl_mrt_interface *>(x->iface);
@@ -80,7 +93,7 @@ long unproject(const t_tzl_gl_camera *x, const float *vp, const float *win, floa
     view_projection(x, m);
     const float w = vp[2] != 0 ? vp[2] : 1, h = vp[3] != 0 ? vp[3] : 1;
     const float ndc[3] = {(win[0] - vp[0]) / w * 2 - 1, (win[1] - vp[1]) / h * 2 - 1, win[2] * 2 - 1};
-    if (tzl_mat4_invert(inv, m) || fabsf(tzl_mat4_transform_point(world, inv, ndc, 1)) < kMinW) {
+    if (!tzl_mat4_invert(inv, m) || fabsf(transform_point(world, inv, ndc, 1)) < kMinW) {
         world[0] = world[1] = world[2] = 0;
         return TZL_OB3D_ERR_GENERIC;
     }
@@ -91,7 +104,7 @@ long project(const t_tzl_gl_camera *x, const float *vp, const float *world, floa
 {
     float m[16], ndc[3];
     view_projection(x, m);
-    if (tzl_mat4_transform_point(ndc, m, world, 1) == 0.0f) {
+    if (transform_point(ndc, m, world, 1) == 0.0f) {
         win[0] = win[1] = win[2] = 0;
         return TZL_OB3D_ERR_GENERIC;
     }
@@ -315,11 +328,11 @@ long tzl_gl_camera_calcpickray(t_tzl_gl_camera *x, long px, long py, float *ray)
     const float nx = 2.0f * (float)(px - v[0]) / w - 1, ny = 1 - 2.0f * (float)(py - v[1]) / h;
     float m[16], inv[16];
     view_projection(x, m);
-    tzl_mat4_invert(inv, m);
+    if (!tzl_mat4_invert(inv, m)) tzl_mat4_identity(inv);
     const float pa[3] = {nx, ny, -1}, pb[3] = {nx, ny, 0};
     float a[3], b[3], d[3];
-    tzl_mat4_transform_point(a, inv, pa, 1);
-    tzl_mat4_transform_point(b, inv, pb, 1);
+    transform_point(a, inv, pa, 1);
+    transform_point(b, inv, pb, 1);
     for (int i = 0; i < 3; ++i) d[i] = b[i] - a[i];
     tzl_vec3_normalize(d, d);
     for (int i = 0; i < 3; ++i) {

@@ -318,8 +318,8 @@ TEST(GlCamera, ViewFollowsTheAnimationNode)
     cam.setf("rotate", {90, 0, 1, 0});
     cam.setf("position", {3, 0, 0});
     camera_update_matrices(cam.x);
-    float world[3] = {3, 0, -1}, eye[3];
-    tzl_mat4_transform_point(eye, cam.x->view_matrix, world, 1);
+    float eye[4] = {3, 0, -1, 1};
+    tzl_mat4_transform4(eye, cam.x->view_matrix, eye);
     expect_near({eye[0], eye[1], eye[2]}, {1, 0, 0}, "a point right of the camera");
     EXPECT_EQ(tzl_gl_camera_recalc_view(cam.x), 0) << "nothing moved";
 }
