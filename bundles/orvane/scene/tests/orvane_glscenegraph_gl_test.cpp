@@ -18,6 +18,7 @@
 #include "pictures.h"
 
 using namespace scenetest;
+using scenegraph_internal::as_long;
 
 // The drawing sequence, where the build has it.
 extern "C" long ob3d_draw_preamble(void *ob3d) __attribute__((weak));
@@ -246,6 +247,27 @@ TEST_F(GuiSceneGraph, ANodesCameraDrawsOnlyWhileItsParentHasRunAtMostOneCamera)
     EXPECT_EQ(log(), (Log{"c"}));
     tzl_gl_scenegraph_remove_camera(sub, k.x);
     sub->owner = nullptr;
+}
+
+// The set-up of a frame brings the animators up to date, the late ones a second time.
+TEST_F(GuiSceneGraph, TheSetupUpdatesTheAnimatorsAndTheLateOnesAgain)
+{
+    make("sg_animators");
+    t_tzl_gl_scenegraph *s = graph("sg_animators");
+    ASSERT_NE(s, nullptr);
+    auto *late = static_cast<Plain *>(plain_new()), *early = static_cast<Plain *>(plain_new());
+    late->priority = 1000, early->priority = 999;
+    symbol *place = nullptr;
+    frame();  // the scene graph learns its owner
+    for (Plain *a : {late, early}) EXPECT_EQ(as_long(tzl_object_method(s, S("add_animator"), a, &place)), 0);
+    frame();
+    EXPECT_EQ(log(), (Log{"update 999:1", "update 1000:1", "update 999:2", "update 1000:2"}));
+    tzl_object_method(s, S("remove_animator"), late);
+    frame();
+    EXPECT_EQ(log(), (Log{"update 999:1", "update 999:2"}));
+    tzl_object_method(s, S("remove_animator"), early);
+    tzl_object_free(late);
+    tzl_object_free(early);
 }
 
 TEST_F(GuiSceneGraph, ClosingTellsTheClientsAndDropsTheOwnerButKeepsTheScenegraph)

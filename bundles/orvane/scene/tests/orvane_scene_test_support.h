@@ -247,11 +247,18 @@ struct TestCamera {
     TestCamera &operator=(const TestCamera &) = delete;
 };
 
-// A plain engine object (owners of other kinds, lights, animators).
+// A plain engine object (owners of other kinds, lights, animators): its "update" writes
+// its priority and the argument into the log.
 struct Plain {
     object ob;
     long priority;
 };
+
+inline void *plain_update(Plain *x, void *phase)
+{
+    log().push_back("update " + std::to_string(x->priority) + ":" + std::to_string((long)(intptr_t)phase));
+    return nullptr;
+}
 
 inline void *plain_new()
 {
@@ -259,6 +266,7 @@ inline void *plain_new()
         t_tzl_class *k = tzl_class_new("sg_test_plain", nullptr, nullptr, (long)sizeof(Plain), (long)TZL_NEW_POINTERS,
                                        0L);
         tzl_gl_add_offset_attr(k, {"priority", "long", 0, nullptr, nullptr, (long)offsetof(Plain, priority)});
+        tzl_class_addmethod(k, reinterpret_cast<method>(plain_update), "update", (long)TZL_METHOD_PRIVATE, 0L);
         tzl_class_register(k);
         return k;
     }();
