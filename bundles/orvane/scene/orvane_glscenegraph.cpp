@@ -117,19 +117,19 @@ bool ObjectList::remove(void *o)
     companions_.erase(companions_.begin() + (long)at);
     // A walk past the removed place steps back with it.
     for (int i = 0; i < ncursors_; ++i)
-        if (*cursors_[i] >= at && *cursors_[i] > 0) --*cursors_[i];
+        if (at < *cursors_[i]) --*cursors_[i];
     return true;
 }
 
 ObjectList::Cursor::Cursor(ObjectList &l) : list(l)
 {
-    if (list.ncursors_ < kMaxCursors) list.cursors_[list.ncursors_++] = &index;
+    if (list.ncursors_ < kMaxCursors) list.cursors_[list.ncursors_++] = &next;
 }
 
 ObjectList::Cursor::~Cursor()
 {
     for (int i = list.ncursors_ - 1; i >= 0; --i)
-        if (list.cursors_[i] == &index) {
+        if (list.cursors_[i] == &next) {
             list.cursors_[i] = list.cursors_[--list.ncursors_];
             break;
         }

@@ -15,8 +15,8 @@ namespace scenegraph_internal {
 
 // A list of objects it does not own, walked by index, each with a companion pointer
 // (a client's 3D-object record, kept so that a pass need not look it up). A walk
-// registers its cursor so that a removal in front of it during the walk (a client freed
-// inside its own draw) moves the cursor back and no client is skipped or visited twice.
+// registers its cursor so that a removal during the walk (a client freed inside its own
+// draw) before the cursor moves the cursor back: no client is skipped or visited twice.
 class ObjectList {
 public:
     bool contains(void *o) const;
@@ -39,11 +39,12 @@ public:
     void walk(F &&fn)
     {
         Cursor c(*this);
-        for (; c.index < items_.size(); ++c.index) {
+        while (c.next < items_.size()) {
+            const size_t i = c.next++;
             if constexpr (std::is_invocable_v<F, void *, void *>)
-                fn(items_[c.index], companions_[c.index]);
+                fn(items_[i], companions_[i]);
             else
-                fn(items_[c.index]);
+                fn(items_[i]);
         }
     }
 
@@ -59,7 +60,7 @@ public:
 private:
     struct Cursor {
         ObjectList &list;
-        size_t index = 0;
+        size_t next = 0;  // the place of the object visited next
         explicit Cursor(ObjectList &l);
         ~Cursor();
         Cursor(const Cursor &) = delete;

@@ -213,21 +213,33 @@ TEST(SceneGraphSort, MergeSortByLayerIsStable)
     }
 }
 
-TEST(SceneGraphSort, AWalkSurvivesRemovalsInFrontOfIt)
+// Objects removed while a walk visits the list: those before or at the walk's place
+// are not visited again and none after it is skipped; those after it are not visited.
+TEST(SceneGraphSort, AWalkSurvivesRemovalsDuringIt)
 {
-    long o[5];
-    ObjectList list;
-    for (long &x : o) list.add(&x);
-    std::vector<void *> seen;
-    list.walk([&](void *x) {
-        seen.push_back(x);
-        if (x == &o[2]) {
-            list.remove(&o[0]);
-            list.remove(&o[2]);
-        }
-    });
-    EXPECT_EQ(seen, (std::vector<void *>{&o[0], &o[1], &o[2], &o[3], &o[4]}));
-    EXPECT_EQ(list.items(), (std::vector<void *>{&o[1], &o[3], &o[4]}));
+    struct Row {
+        int at;                    // the object being visited when the removals happen
+        std::vector<int> removed;  // in this order
+        std::vector<int> seen;
+    };
+    const Row rows[] = {
+        {2, {0, 2}, {0, 1, 2, 3, 4}}, {0, {0}, {0, 1, 2, 3, 4}}, {0, {0, 1}, {0, 2, 3, 4}},
+        {4, {4}, {0, 1, 2, 3, 4}},    {1, {3}, {0, 1, 2, 4}},    {3, {0, 1, 2, 3, 4}, {0, 1, 2, 3}},
+    };
+    for (const Row &row : rows) {
+        long o[5];
+        ObjectList list;
+        for (long &x : o) list.add(&x);
+        std::vector<int> seen;
+        list.walk([&](void *x) {
+            const int i = (int)(static_cast<long *>(x) - o);
+            seen.push_back(i);
+            if (i == row.at)
+                for (int r : row.removed) list.remove(&o[r]);
+        });
+        EXPECT_EQ(seen, row.seen) << "at " << row.at;
+        EXPECT_EQ(list.size(), 5 - row.removed.size()) << "at " << row.at;
+    }
 }
 
 TEST(SceneGraphRoot, TheDrawtoChainEndsAtARenderOwnerASelfReferenceOrACycleError)
