@@ -125,10 +125,13 @@ void sort_lists(ClientLists &cl)
 }
 
 // The pass's hold on the lists: the mutex, the walking marks and a sort when needed.
+// A walk inside a walk of the same lists (a client drawing its own destination again)
+// leaves the marks of the outer one set.
 struct Walk {
     t_tzl_gl_scenegraph *s;
     std::lock_guard<std::recursive_mutex> lock;
-    explicit Walk(t_tzl_gl_scenegraph *sg) : s(sg), lock(sg->clients->mutex)
+    const long outer;
+    explicit Walk(t_tzl_gl_scenegraph *sg) : s(sg), lock(sg->clients->mutex), outer(sg->clients->walking)
     {
         s->walking = s->clients->walking = 1;
         sort_lists(*s->clients);
@@ -136,8 +139,10 @@ struct Walk {
     ~Walk()
     {
         s->current_camera = nullptr;
-        s->walking = s->clients->walking = 0;
+        s->walking = s->clients->walking = outer;
     }
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
 };
 
 void set_dest(t_ob3d *r, t_tzl_gl_scenegraph *s)
@@ -201,7 +206,7 @@ void draw_client(void *d, t_ob3d *r, const PassContext &pc)
     ob3d_render_ptr_set(r, s->owner);
     if (flags & TZL_OB3D_NOT_DRAWN) return;
     if (!r->automatic || !r->enable) return;
-    const ClassInfo &info = class_info(d, r);
+    const ClassInfo info = class_info(d, r);
     if (info.pass) return;
     r->many_targets = s->node_capture > 2;
     if (s->state) s->state->current_object = d;
