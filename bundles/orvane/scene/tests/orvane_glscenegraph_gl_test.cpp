@@ -16,9 +16,13 @@
 #include "console_capture.h"
 #include "orvane_scene_test_support.h"
 #include "pictures.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
 
 using namespace scenetest;
 using scenegraph_internal::as_long;
+using scenegraph_internal::is_empty;
 
 // The drawing sequence, where the build has it.
 extern "C" long ob3d_draw_preamble(void *ob3d) __attribute__((weak));
@@ -268,6 +272,34 @@ TEST_F(GuiSceneGraph, TheSetupUpdatesTheAnimatorsAndTheLateOnesAgain)
     tzl_object_method(s, S("remove_animator"), early);
     tzl_object_free(late);
     tzl_object_free(early);
+}
+
+// A render object made in a patcher registers its scene graph as that patcher's implicit
+// context at the first frame, unless it hides it; closing takes the entry away.
+TEST_F(GuiSceneGraph, TheFirstFrameRegistersTheImplicitContextOfThePatcher)
+{
+    jpatcher_api_init();
+    for (long hide : {0L, 1L}) {
+        object *patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher, nullptr);
+        void *was = S("#P")->thing;
+        S("#P")->thing = patcher;
+        make(hide ? "sg_implicit_hidden" : "sg_implicit");
+        S("#P")->thing = was;
+        tzl_attr_setlong(render, S("hide_implicit"), hide);
+        EXPECT_EQ(tzl_gl_scenegraph_checkscenegraphmap(patcher), nullptr);
+        frame();
+        t_tzl_gl_scenegraph *s = graph(hide ? "sg_implicit_hidden" : "sg_implicit");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(tzl_gl_scenegraph_checkscenegraphmap(patcher), hide ? nullptr : s) << hide;
+        EXPECT_EQ(s->implicit_key && !is_empty(s->implicit_key), !hide) << hide;
+        Client keep("keep", hide ? "sg_implicit_hidden" : "sg_implicit");
+        tzl_object_free(render);
+        render = nullptr;
+        EXPECT_EQ(tzl_gl_scenegraph_checkscenegraphmap(patcher), nullptr) << hide;
+        EXPECT_EQ(s->implicit_key, nullptr) << hide;
+        object_free(patcher);
+    }
 }
 
 TEST_F(GuiSceneGraph, ClosingTellsTheClientsAndDropsTheOwnerButKeepsTheScenegraph)
