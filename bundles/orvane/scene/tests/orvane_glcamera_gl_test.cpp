@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "console_capture.h"
@@ -147,6 +148,22 @@ TEST(GuiGlCamera, EnabledCamerasDrawInLayerOrder)
     EXPECT_EQ(dest.at(20, 10), black) << "no camera enabled: the render object's erase alone";
     tzl_object_free(left);
     tzl_object_free(right);
+}
+
+TEST(GuiGlCamera, WithoutEraseColourItTakesTheRenderObjects)
+{
+    RenderedDestination dest("camgl_render_erase", 16, 16);
+    const float c[4] = {0.25f, 0.5f, 0.75f, 1};
+    tzl_attr_setfloat_array(dest.render, gensym("erase_color"), 4, c);
+    t_tzl_gl_camera *cam = new_camera("camgl_render_erase");
+    set_floats(cam, "erase_color", {1, 0, 0, 1});
+    dest.frame();  // the render object owns its scene graph from its first frame
+    tzl_object_method_typed(cam, gensym("erase_color"), 0, nullptr, nullptr);
+    float got[4] = {};
+    ASSERT_EQ(tzl_attr_getfloat_array(cam, gensym("erase_color"), 4, got), 4);
+    EXPECT_EQ(std::vector<float>(got, got + 4), std::vector<float>(c, c + 4));
+    EXPECT_EQ(cam->erase_on, 0);
+    tzl_object_free(cam);
 }
 
 TEST(GuiGlCamera, AdaptationQueuesOneChangeToTheRootSize)

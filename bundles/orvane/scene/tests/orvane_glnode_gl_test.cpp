@@ -175,6 +175,19 @@ TEST_F(GuiGlNodeFrame, CaptureSizeFollowsTheRootOneFrameLateAndThatFrameCaptures
     tzl_object_free(n);
 }
 
+TEST_F(GuiGlNodeFrame, MessagesThatReachTheRootOwnerAndTheDestination)
+{
+    t_tzl_gl_node *n = node("nodegl_msg_sub", 0);
+    frame();
+    tzl_gl_set_context(nullptr);
+    EXPECT_EQ((long)tzl_object_method(n, gensym("setup")), 0) << "the render object sets its context up";
+    EXPECT_NE(tzl_gl_get_context(), nullptr);
+    EXPECT_EQ(tzl_object_method(n, gensym("getcontext")), tzl_object_method(dest->view, gensym("getcontext")));
+    EXPECT_NE(tzl_object_method(n, gensym("is_valid")), nullptr) << "its destination is valid";
+    tzl_object_method(dest->view, gensym("leave"));
+    tzl_object_free(n);
+}
+
 // A pass of the tests: its layer, and what it was sent.
 struct Pass {
     object ob;
