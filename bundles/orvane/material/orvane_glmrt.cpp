@@ -1,8 +1,6 @@
 // The render-target interface: the capture textures of a camera or node, their shared
 // settings (count, size, type, erase colour, multisampling, destination) and the
 // owner's capture list that names them.
-#include "tzl_glmrt.h"
-
 #include <stddef.h>
 
 #include <algorithm>
@@ -17,7 +15,7 @@
 #include "ruv/post.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
-
+#include "tzl_glmrt.h"
 
 namespace {
 
@@ -31,8 +29,8 @@ struct Names {
 
 const Names &names()
 {
-    static const Names n = {gensym(""),     gensym("tzl_gl_texture"), gensym("name"),       gensym("drawto"),
-                            gensym("dim"),  gensym("type"),           gensym("set_rebuild")};
+    static const Names n = {gensym(""),    gensym("tzl_gl_texture"), gensym("name"),       gensym("drawto"),
+                            gensym("dim"), gensym("type"),           gensym("set_rebuild")};
     return n;
 }
 
@@ -137,7 +135,8 @@ void update_targets(Mrt *x)
             first->height = -1;
         } else {
             for (long i = 1; i < x->capture; ++i)
-                if (x->capture_textures[i]) texture_set_dim(x->capture_textures[i], first->dim[0], first->dim[1]);
+                if (x->capture_textures[i])
+                    texture_set_dim(x->capture_textures[i], first->dim[0], first->dim[1]);
         }
     }
     if (t_ob3d *r = owner_record(x)) {
@@ -150,7 +149,6 @@ void update_targets(Mrt *x)
 }
 
 // ---- Attributes ----
-
 
 long capture_set(Mrt *x, void *, long ac, atom *av)
 {
@@ -298,7 +296,8 @@ void sendoutput(Mrt *x, symbol *, long ac, atom *av)
     if (ac < 1 || !av || atom_gettype(av) != atomtype_sym) return;
     symbol *msg = atom_getsym(av);
     for (long i = 0; i < std::min(x->capture, (long)TZL_GL_MRT_MAX_TARGETS); ++i)
-        if (x->capture_textures[i]) tzl_object_method_typed(x->capture_textures[i], msg, ac - 1, av + 1, nullptr);
+        if (x->capture_textures[i])
+            tzl_object_method_typed(x->capture_textures[i], msg, ac - 1, av + 1, nullptr);
 }
 
 void *prepare_capture(Mrt *x)
@@ -318,9 +317,9 @@ extern "C" {
 long tzl_gl_mrt_interface_init(void)
 {
     if (g_mrt_class) return 0;
-    t_tzl_class *c = tzl_class_new("tzl_gl_mrt_interface", as_method(tzl_gl_mrt_interface_new),
-                                   as_method(tzl_gl_mrt_interface_free), (long)sizeof(Mrt),
-                                   (long)TZL_NEW_POINTERS, 0L);
+    t_tzl_class *c =
+        tzl_class_new("tzl_gl_mrt_interface", as_method(tzl_gl_mrt_interface_new),
+                      as_method(tzl_gl_mrt_interface_free), (long)sizeof(Mrt), (long)TZL_NEW_POINTERS, 0L);
     if (!c) return TZL_ERR_GENERIC;
     const tzl_gl_attr_entry attrs[] = {
         {"capture", "long", kUser, nullptr, as_method(capture_set), MRT_OFF(capture)},
@@ -330,8 +329,8 @@ long tzl_gl_mrt_interface_init(void)
         {"type", "symbol", kUser, as_method(type_get), as_method(type_set), 0},
         {"erase_color", "float32", kUser, as_method(erase_color_get), as_method(erase_color_set), 0, 4},
         {"out_name", "symbol", kUser, as_method(out_name_get), as_method(out_name_set), 0},
-        {"out_names", "symbol", kUser | TZL_ATTR_READONLY, as_method(out_names_get), as_method(readonly_set), 0,
-         TZL_GL_MRT_MAX_TARGETS},
+        {"out_names", "symbol", kUser | TZL_ATTR_READONLY, as_method(out_names_get), as_method(readonly_set),
+         0, TZL_GL_MRT_MAX_TARGETS},
         {"drawto", "symbol", kUser, as_method(drawto_get), as_method(drawto_set), 0},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);

@@ -20,10 +20,10 @@ extern "C" {
 // Read in place by the cameras, the nodes and the scene graph: keep the field order.
 typedef struct _tzl_gl_mrt_interface {
     object ob;
-    void *owner;    // the camera or node whose capture list this keeps
-    long capture;   // the number of capture targets
-    long adapt;     // targets follow the destination's size
-    long fsaa;      // targets are multisampled
+    void *owner;   // the camera or node whose capture list this keeps
+    long capture;  // the number of capture targets
+    long adapt;    // targets follow the destination's size
+    long fsaa;     // targets are multisampled
     tzl_gl_texture *capture_textures[TZL_GL_MRT_MAX_TARGETS];  // slot 0 always holds one
 } t_tzl_gl_mrt_interface;
 

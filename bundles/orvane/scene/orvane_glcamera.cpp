@@ -24,18 +24,16 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 
-
 namespace camera_internal {
 
 const Names &names()
 {
     static const Names n = {
-        gensym(""),          gensym("standard"),       gensym("frustum"),     gensym("normalized"),
-        gensym("absolute"),  gensym("worldpos"),       gensym("worldquat"),   gensym("lookat"),
-        gensym("locklook"),  gensym("tripod"),         gensym("position"),    gensym("capture"),
-        gensym("fsaa"),      gensym("tzl_gl_node"),
-        gensym("is_valid"),  gensym("scalefactor"),    gensym("drawto"),      gensym("erase_color"),
-        gensym("dim"),
+        gensym(""),         gensym("standard"),    gensym("frustum"),   gensym("normalized"),
+        gensym("absolute"), gensym("worldpos"),    gensym("worldquat"), gensym("lookat"),
+        gensym("locklook"), gensym("tripod"),      gensym("position"),  gensym("capture"),
+        gensym("fsaa"),     gensym("tzl_gl_node"), gensym("is_valid"),  gensym("scalefactor"),
+        gensym("drawto"),   gensym("erase_color"), gensym("dim"),
     };
     return n;
 }
@@ -93,7 +91,6 @@ void mark_dirty(Camera *x, bool projection, bool view)
     if (view) x->view_dirty = 1;
 }
 
-
 atomarray *float_list(const float *v, long n)
 {
     atom a[16];
@@ -109,8 +106,7 @@ long drawto_set(Camera *x, void *attr, long ac, atom *av)
     symbol *n = ac > 0 && av ? atom_getsym(av) : names().empty;
     if (n == dest_name(x)) return 0;
     const bool constructing = !x->iface;
-    if (void *old = scene_links::if_exists(dest_name(x)))
-        tzl_gl_scenegraph_remove_camera(old, x);
+    if (void *old = scene_links::if_exists(dest_name(x))) tzl_gl_scenegraph_remove_camera(old, x);
     atom a;
     atom_setsym(&a, n);
     if (long err = tzl_ob3d_dest_name_set(x, attr, 1, &a)) return err;
@@ -522,18 +518,12 @@ void add_methods(t_tzl_class *c)
 {
     const auto m = [](auto fn) { return as_method(fn); };
     const tzl_gl_method_entry priv[] = {
-        {m(m_nothing), "ob3d_draw"},
-        {m(m_nothing), "dest_closing"},
-        {m(m_dest_changed), "dest_changed"},
-        {m(m_set_projection), "set_projection"},
-        {m(m_set_modelview), "set_modelview"},
-        {m(m_calc_viewport), "calc_viewport"},
-        {m(m_set_viewport), "set_viewport"},
-        {m(m_within_viewport), "within_viewport"},
-        {m(m_set_ui_ray), "set_ui_ray"},
-        {m(m_do_erase), "do_erase"},
-        {m(m_register), "register"},
-        {m(m_calcpickray), "calcpickray"},
+        {m(m_nothing), "ob3d_draw"},           {m(m_nothing), "dest_closing"},
+        {m(m_dest_changed), "dest_changed"},   {m(m_set_projection), "set_projection"},
+        {m(m_set_modelview), "set_modelview"}, {m(m_calc_viewport), "calc_viewport"},
+        {m(m_set_viewport), "set_viewport"},   {m(m_within_viewport), "within_viewport"},
+        {m(m_set_ui_ray), "set_ui_ray"},       {m(m_do_erase), "do_erase"},
+        {m(m_register), "register"},           {m(m_calcpickray), "calcpickray"},
     };
     tzl_gl_add_methods(c, priv, TZL_METHOD_PRIVATE);
     // Asked from code and from the patcher alike.
@@ -622,8 +612,7 @@ t_tzl_gl_camera *tzl_gl_camera_new(symbol *dest)
 void tzl_gl_camera_free(t_tzl_gl_camera *x)
 {
     if (!x) return;
-    if (void *sg = scene_links::if_exists(dest_name(x)))
-        tzl_gl_scenegraph_remove_camera(sg, x);
+    if (void *sg = scene_links::if_exists(dest_name(x))) tzl_gl_scenegraph_remove_camera(sg, x);
     if (x->iface) tzl_object_free(x->iface);
     x->iface = nullptr;
     tzl_ob3d_free(x);

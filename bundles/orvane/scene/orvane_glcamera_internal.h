@@ -7,9 +7,9 @@
 namespace camera_internal {
 
 struct Names {
-    symbol *empty, *standard, *frustum, *normalized, *absolute, *worldpos, *worldquat, *lookat, *locklook, *tripod,
-        *position, *capture, *fsaa, *node_class, *is_valid, *scalefactor, *drawto,
-        *erase_color, *dim;
+    symbol *empty, *standard, *frustum, *normalized, *absolute, *worldpos, *worldquat, *lookat, *locklook,
+        *tripod, *position, *capture, *fsaa, *node_class, *is_valid, *scalefactor, *drawto, *erase_color,
+        *dim;
 };
 
 const Names &names();

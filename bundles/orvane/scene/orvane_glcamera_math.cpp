@@ -251,7 +251,8 @@ long tzl_gl_camera_recalc_view(t_tzl_gl_camera *x)
     if (!x) return 0;
     float pos[3] = {0, 0, 0}, quat[4] = {0, 0, 0, 1};
     camera_internal::node_world(x, pos, quat);
-    if (!x->view_dirty && std::equal(pos, pos + 3, x->last_position) && std::equal(quat, quat + 4, x->last_quat))
+    if (!x->view_dirty && std::equal(pos, pos + 3, x->last_position) &&
+        std::equal(quat, quat + 4, x->last_quat))
         return 0;
     float rot[16];
     tzl_mat4_identity(rot);

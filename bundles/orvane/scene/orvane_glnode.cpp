@@ -30,19 +30,32 @@ using Node = t_tzl_gl_node;
 
 struct Names {
     symbol *empty, *drawto, *name, *capture, *dim, *is_valid, *close, *setup, *update, *getcontext, *draw,
-        *begin_capture, *end_capture, *capture_done, *cleardrawflag, *drawpass, *layer, *out_name, *camera_class,
-        *tzl_glchunk;
+        *begin_capture, *end_capture, *capture_done, *cleardrawflag, *drawpass, *layer, *out_name,
+        *camera_class, *tzl_glchunk;
 };
 
 const Names &names()
 {
-    static const Names n = {gensym(""),           gensym("drawto"),       gensym("name"),
-                            gensym("capture"),    gensym("dim"),          gensym("is_valid"),
-                            gensym("close"),      gensym("setup"),        gensym("update"),
-                            gensym("getcontext"), gensym("draw"),         gensym("begin_capture"),
-                            gensym("end_capture"), gensym("capture"),     gensym("cleardrawflag"),
-                            gensym("drawpass"),   gensym("layer"),        gensym("out_name"),
-                            gensym("tzl_gl_camera"), gensym("tzl_glchunk")};
+    static const Names n = {gensym(""),
+                            gensym("drawto"),
+                            gensym("name"),
+                            gensym("capture"),
+                            gensym("dim"),
+                            gensym("is_valid"),
+                            gensym("close"),
+                            gensym("setup"),
+                            gensym("update"),
+                            gensym("getcontext"),
+                            gensym("draw"),
+                            gensym("begin_capture"),
+                            gensym("end_capture"),
+                            gensym("capture"),
+                            gensym("cleardrawflag"),
+                            gensym("drawpass"),
+                            gensym("layer"),
+                            gensym("out_name"),
+                            gensym("tzl_gl_camera"),
+                            gensym("tzl_glchunk")};
     return n;
 }
 
@@ -141,7 +154,8 @@ long capture_targets(Node *x, long count, tzl_gl_texture **list)
     long n = 0;
     for (long i = 0; i < std::min(count, (long)TZL_GL_MRT_MAX_TARGETS); ++i) {
         void *t = tzl_object_findregistered(tzl_ob3d_gettarget(x->ob3d, i + 1));
-        if (t && tzl_object_classname(t) == gensym("tzl_gl_texture")) list[n++] = static_cast<tzl_gl_texture *>(t);
+        if (t && tzl_object_classname(t) == gensym("tzl_gl_texture"))
+            list[n++] = static_cast<tzl_gl_texture *>(t);
     }
     return n;
 }
@@ -361,23 +375,16 @@ long tzl_gl_node_init(void)
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
     const tzl_gl_method_entry priv[] = {
-        {m(m_register), "register"},
-        {m(m_draw), "ob3d_draw"},
-        {m(m_dest_changed), "dest_changed"},
-        {m(m_dest_closing), "dest_closing"},
-        {m(m_setup), "setup"},
+        {m(m_register), "register"},         {m(m_draw), "ob3d_draw"}, {m(m_dest_changed), "dest_changed"},
+        {m(m_dest_closing), "dest_closing"}, {m(m_setup), "setup"},
     };
     tzl_gl_add_methods(c, priv, TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, m(m_draw), "draw", (long)TZL_METHOD_DEFER_LOW, 0L);
     const tzl_gl_method_entry more[] = {
-        {m(m_force_draw), "force_draw"},
-        {m(m_getcontext), "getcontext"},
-        {m(m_glchunk), "tzl_glchunk"},
-        {m(m_enablemrt), "enablemrt"},
-        {m(m_gettarget), "gettarget"},
-        {m(m_getfinalpassoutname), "getfinalpassoutname"},
-        {m(m_is_valid), "is_valid"},
-        {m(m_notify_capture), "notify_capture"},
+        {m(m_force_draw), "force_draw"}, {m(m_getcontext), "getcontext"},
+        {m(m_glchunk), "tzl_glchunk"},   {m(m_enablemrt), "enablemrt"},
+        {m(m_gettarget), "gettarget"},   {m(m_getfinalpassoutname), "getfinalpassoutname"},
+        {m(m_is_valid), "is_valid"},     {m(m_notify_capture), "notify_capture"},
     };
     tzl_gl_add_methods(c, more, TZL_METHOD_PRIVATE);
     if (t_tzl_class *i = tzl_class_findbyname(gensym("tzl_gl_mrt_interface")))

@@ -25,7 +25,8 @@ inline void *root(void *scenegraph)
 inline void *owner_of_kind(void *scenegraph, long kind)
 {
     if (!scenegraph) return nullptr;
-    return tzl_gl_scenegraph_get_owner_kind(scenegraph) == kind ? tzl_gl_scenegraph_get_owner(scenegraph) : nullptr;
+    return tzl_gl_scenegraph_get_owner_kind(scenegraph) == kind ? tzl_gl_scenegraph_get_owner(scenegraph)
+                                                                : nullptr;
 }
 
 // The size of the destination at the root of a scene graph's drawto chain: the render

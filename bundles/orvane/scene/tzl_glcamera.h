@@ -32,7 +32,7 @@ typedef struct _tzl_gl_camera {
     float lens_angle;
     float near_clip;
     float far_clip;
-    float aspect;       // of the last projection
+    float aspect;        // of the last projection
     float ortho_win[2];  // an explicit orthographic window; 0 0 for none
     float frustum[6];    // left right bottom top near far
     symbol *projection_mode;

@@ -3,7 +3,6 @@
 // type, erase colour and multisampling reaching the right textures, renaming, and the
 // messages.
 #include <gtest/gtest.h>
-
 #include <stddef.h>
 
 #include <algorithm>
@@ -11,13 +10,13 @@
 #include <vector>
 
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
+#include "bundles/orvane/scene/tzl_glscenegraph.h"
+#include "console_capture.h"
 #include "platform/tazzle/tazzleapi.h"
-#include "ruv/object.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
+#include "ruv/object.h"
 #include "ruv/symbol.h"
-#include "console_capture.h"
-#include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "tzl_glmrt.h"
 
 namespace {
@@ -117,8 +116,8 @@ TEST(GlMrt, CaptureCountMakesAndFreesTextures)
         EXPECT_EQ(f.textures(), s.textures) << s.capture;
         const long count = f.x->iface->capture;
         for (long i = 1; i < 32; ++i)
-            EXPECT_EQ(f.x->ob3d->capture[i], i < count ? tzl_gl_mrt_interface_texture_name(f.x->iface, i)
-                                                      : gensym(""))
+            EXPECT_EQ(f.x->ob3d->capture[i],
+                      i < count ? tzl_gl_mrt_interface_texture_name(f.x->iface, i) : gensym(""))
                 << "entry " << i << " at capture " << s.capture;
         EXPECT_EQ(f.x->ob3d->capture_count, count);
         EXPECT_EQ(ob3d_is_capturing(f.x->ob3d) != 0, count > 0) << s.capture;

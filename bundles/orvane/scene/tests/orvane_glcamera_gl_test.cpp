@@ -10,8 +10,8 @@
 
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "console_capture.h"
-#include "orvane_scene_test_view.h"
 #include "orvane_scene_test_new.h"
+#include "orvane_scene_test_view.h"
 #include "ruv/atom.h"
 #include "ruv/qelem.h"
 #include "tzl_glcamera.h"
@@ -107,7 +107,8 @@ TEST(GuiGlCamera, WithoutContextViewTheViewportIsLeftAndSaidSo)
     glGetIntegerv(GL_VIEWPORT, vp);
     EXPECT_EQ(vp[2], 3);
     const auto texts = console.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "tzl.gl.camera: error retrieving context view"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "tzl.gl.camera: error retrieving context view"),
+              texts.end());
     dest.show();
     tzl_object_free(cam);
 }

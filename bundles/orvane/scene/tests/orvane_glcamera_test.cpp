@@ -3,23 +3,22 @@
 // from its animation node, the conversions between world and screen, pick rays and
 // the viewport tests, and its erase colour.
 #include <gtest/gtest.h>
-
 #include <math.h>
 
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/context/tzl_glstate.h"
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "bundles/orvane/textures/tzl_gltextures.h"
 #include "console_capture.h"
+#include "orvane_scene_test_new.h"
 #include "platform/tazzle/tazzle_matrix4.h"
 #include "platform/tazzle/tazzleapi.h"
-#include "orvane_scene_test_new.h"
 #include "ruv/atom.h"
-#include "ruv/object.h"
 #include "ruv/atomarray.h"
+#include "ruv/object.h"
 #include "ruv/symbol.h"
-#include "bundles/orvane/context/tzl_glstate.h"
 #include "tzl_glcamera.h"
 #include "tzl_glscenegraph.h"
 
@@ -58,7 +57,8 @@ struct Camera {
 
     void set(const char *attr, std::vector<atom> values)
     {
-        ASSERT_EQ(tzl_object_method_typed(x, gensym(attr), (long)values.size(), values.data(), nullptr), 0) << attr;
+        ASSERT_EQ(tzl_object_method_typed(x, gensym(attr), (long)values.size(), values.data(), nullptr), 0)
+            << attr;
     }
     void setf(const char *attr, std::vector<double> values)
     {
@@ -84,7 +84,8 @@ void expect_near(const std::vector<double> &got, const std::vector<double> &want
                  double tolerance = 1e-4)
 {
     ASSERT_EQ(got.size(), want.size()) << what;
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " [" << i << "]";
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], tolerance) << what << " [" << i << "]";
 }
 
 TEST(GlCamera, SettingsAreClampedAsTheyAreStored)
@@ -231,7 +232,10 @@ TEST(GlCamera, ProjectionsOfEachKindAndTheirFrustum)
         {"ortho with lens angle", {{"ortho", {1}}}, true, {-g * 2, g * 2, -g, g, 0.1, 100}},
         {"ortho without lens angle", {{"ortho", {2}}}, true, {-2, 2, -1, 1, 0.1, 100}},
         {"ortho window", {{"ortho_win", {8, 6}}}, true, {-4, 4, -3, 3, 0.1, 100}},
-        {"one ortho window value is ignored", {{"ortho_win", {8, 0}}}, false, {-p * 2, p * 2, -p, p, 0.1, 100}},
+        {"one ortho window value is ignored",
+         {{"ortho_win", {8, 0}}},
+         false,
+         {-p * 2, p * 2, -p, p, 0.1, 100}},
     };
     for (const Case &c : cases) {
         Camera cam;
@@ -295,9 +299,9 @@ TEST(GlCamera, FrustumCornersOnTheNearAndFarPlanes)
         std::vector<double> point;
     };
     // Far corners are the near ones scaled by far / near.
-    const Case perspective[] = {{0, {1, 3, -1}},      {1, {-2, 3, -1}},     {2, {-2, -1, -1}},
-                                {3, {1, -1, -1}},     {4, {10, 30, -10}},   {5, {-20, 30, -10}},
-                                {6, {-20, -10, -10}}, {7, {10, -10, -10}},  {9, {10, -10, -10}},
+    const Case perspective[] = {{0, {1, 3, -1}},      {1, {-2, 3, -1}},    {2, {-2, -1, -1}},
+                                {3, {1, -1, -1}},     {4, {10, 30, -10}},  {5, {-20, 30, -10}},
+                                {6, {-20, -10, -10}}, {7, {10, -10, -10}}, {9, {10, -10, -10}},
                                 {-3, {1, 3, -1}}};
     for (const Case &c : perspective) expect_near(corner(cam, c.index), c.point, std::to_string(c.index));
     expect_near(cam.get("far_corner"), {10, 30, -10}, "far_corner");
@@ -371,7 +375,8 @@ TEST(GlCamera, PickRaysRunFromTheNearPlaneToTheFarClip)
     atom_setlong(at, 320);
     atom_setlong(at + 1, 240);
     ASSERT_EQ(tzl_gl_camera_set_ui_ray(cam.x, nullptr, 2, at), 0);
-    expect_near(std::vector<double>(cam.x->ui_ray, cam.x->ui_ray + 6), {0, 0, 1.9, 0, 0, -98}, "ui_ray", 1e-2);
+    expect_near(std::vector<double>(cam.x->ui_ray, cam.x->ui_ray + 6), {0, 0, 1.9, 0, 0, -98}, "ui_ray",
+                1e-2);
 }
 
 TEST(GlCamera, ViewportTestsAndViewportRays)
@@ -386,8 +391,8 @@ TEST(GlCamera, ViewportTestsAndViewportRays)
         bool ray;
     };
     const Case cases[] = {
-        {100, 0, 1, true}, {199, 99, 1, true}, {200, 50, 0, true}, {150, 100, 0, true},
-        {99, 50, 0, false}, {201, 50, 0, false},
+        {100, 0, 1, true},   {199, 99, 1, true}, {200, 50, 0, true},
+        {150, 100, 0, true}, {99, 50, 0, false}, {201, 50, 0, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(tzl_gl_camera_within_viewport(cam.x, c.x, c.y), c.within) << c.x << " " << c.y;

@@ -12,14 +12,14 @@
 
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "console_capture.h"
-#include "orvane_scene_test_support.h"
-#include "tzl_glscenegraph.h"
-#include "orvane_scene_test_view.h"
 #include "orvane_scene_test_new.h"
+#include "orvane_scene_test_support.h"
+#include "orvane_scene_test_view.h"
 #include "ruv/atom.h"
 #include "ruv/qelem.h"
 #include "tzl_glcamera.h"
 #include "tzl_glnode.h"
+#include "tzl_glscenegraph.h"
 
 using scenetest::Cell;
 using scenetest::Client;
@@ -99,9 +99,8 @@ TEST_F(GuiGlNodeFrame, ACapturingNodeDrawsOnlyIntoItsTextures)
         EXPECT_EQ(at(5, 5), kBlack) << "nothing in the parent, capture " << c.capture;
         for (long i = 0; i < c.capture; ++i) {
             void *m = read_target(n, i, 16, 8);
-            scenetest::write_matrix_picture(m, 16, 8,
-                                            "gl_node_capture" + std::to_string(c.capture) + "_" + std::to_string(i) +
-                                                ".png");
+            scenetest::write_matrix_picture(
+                m, 16, 8, "gl_node_capture" + std::to_string(c.capture) + "_" + std::to_string(i) + ".png");
             EXPECT_EQ(scenetest::matrix_cell(m, 0, 0), kRed) << "target " << i << " of " << c.capture;
             EXPECT_EQ(scenetest::matrix_cell(m, 15, 7), kRed) << "target " << i << " of " << c.capture;
             tzl_object_free(m);
@@ -141,9 +140,10 @@ TEST_F(GuiGlNodeFrame, ASubSceneHoldingItsOwnNodeIsCutOnce)
     frame();
     frame();
     const auto texts = console.texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(),
-                         "tzl.gl.node: context nodegl_cycle_sub is drawn inside itself; the cycle is cut there"),
-              1);
+    EXPECT_EQ(
+        std::count(texts.begin(), texts.end(),
+                   "tzl.gl.node: context nodegl_cycle_sub is drawn inside itself; the cycle is cut there"),
+        1);
     EXPECT_EQ(at(5, 5), kRed) << "the sub-scene is drawn once all the same";
     tzl_object_free(n);
 }
@@ -182,7 +182,8 @@ TEST_F(GuiGlNodeFrame, MessagesThatReachTheRootOwnerAndTheDestination)
     tzl_gl_set_context(nullptr);
     EXPECT_EQ((long)tzl_object_method(n, gensym("setup")), 0) << "the render object sets its context up";
     EXPECT_NE(tzl_gl_get_context(), nullptr);
-    EXPECT_EQ(tzl_object_method(n, gensym("getcontext")), tzl_object_method(dest->view, gensym("getcontext")));
+    EXPECT_EQ(tzl_object_method(n, gensym("getcontext")),
+              tzl_object_method(dest->view, gensym("getcontext")));
     EXPECT_NE(tzl_object_method(n, gensym("is_valid")), nullptr) << "its destination is valid";
     tzl_object_method(dest->view, gensym("leave"));
     tzl_object_free(n);
@@ -211,11 +212,13 @@ void *pass_draw(Pass *p, void *node)
 Pass *new_pass(long layer, std::vector<std::string> *heard)
 {
     static t_tzl_class *c = [] {
-        t_tzl_class *k = tzl_class_new("node_test_pass", nullptr, nullptr, (long)sizeof(Pass), (long)TZL_NEW_POINTERS,
-                                       0L);
+        t_tzl_class *k =
+            tzl_class_new("node_test_pass", nullptr, nullptr, (long)sizeof(Pass), (long)TZL_NEW_POINTERS, 0L);
         tzl_gl_add_offset_attr(k, {"layer", "long", 0, nullptr, nullptr, (long)offsetof(Pass, layer)});
-        tzl_gl_add_offset_attr(k, {"out_name", "symbol", 0, nullptr, nullptr, (long)offsetof(Pass, out_name)});
-        tzl_class_addmethod(k, reinterpret_cast<method>(pass_clear), "cleardrawflag", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_gl_add_offset_attr(k,
+                               {"out_name", "symbol", 0, nullptr, nullptr, (long)offsetof(Pass, out_name)});
+        tzl_class_addmethod(k, reinterpret_cast<method>(pass_clear), "cleardrawflag",
+                            (long)TZL_METHOD_PRIVATE, 0L);
         tzl_class_addmethod(k, reinterpret_cast<method>(pass_draw), "drawpass", (long)TZL_METHOD_PRIVATE, 0L);
         tzl_class_register(k);
         return k;
@@ -246,7 +249,8 @@ TEST_F(GuiGlNodeFrame, PassesAfterACaptureRunUpToTheFirstOfAnotherLayer)
     EXPECT_EQ(heard[1], drawn);
     EXPECT_EQ(heard[2], skipped);
     EXPECT_EQ(heard[3], skipped);
-    EXPECT_EQ(static_cast<symbol *>(tzl_object_method(n, gensym("getfinalpassoutname"))), passes[3]->out_name);
+    EXPECT_EQ(static_cast<symbol *>(tzl_object_method(n, gensym("getfinalpassoutname"))),
+              passes[3]->out_name);
     for (Pass *p : passes) {
         tzl_gl_scenegraph_remove_pass(sub, p);
         tzl_object_free(p);

@@ -7,8 +7,8 @@
 
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "bundles/orvane/textures/tzl_gltextures.h"
-#include "platform/tazzle/tazzleapi.h"
 #include "orvane_scene_test_new.h"
+#include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
 #include "tzl_glnode.h"
@@ -54,11 +54,14 @@ TEST(GlNode, TargetsAreCountedFromOne)
 {
     NodeObject node;
     tzl_attr_setlong(node.x, gensym("capture"), 2);
-    auto target = [&](long n) { return static_cast<symbol *>(tzl_object_method(node.x, gensym("gettarget"), n)); };
+    auto target = [&](long n) {
+        return static_cast<symbol *>(tzl_object_method(node.x, gensym("gettarget"), n));
+    };
     EXPECT_EQ(target(0), gensym(""));
     EXPECT_EQ(target(-1), gensym(""));
     EXPECT_EQ(target(1), tzl_attr_getsym(node.x, gensym("out_name")));
-    EXPECT_EQ(target(2), tzl_gl_mrt_interface_texture_name(static_cast<t_tzl_gl_mrt_interface *>(node.x->iface), 1));
+    EXPECT_EQ(target(2),
+              tzl_gl_mrt_interface_texture_name(static_cast<t_tzl_gl_mrt_interface *>(node.x->iface), 1));
     EXPECT_EQ(target(3), gensym(""));
     EXPECT_EQ(target(33), gensym(""));
 }

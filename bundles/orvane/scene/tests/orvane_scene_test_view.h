@@ -49,8 +49,9 @@ inline void write_matrix_picture(void *matrix, long width, long height, const st
     for (long y = 0; y < height; ++y)
         for (long x = 0; x < width; ++x) {
             const Cell c = matrix_cell(matrix, x, y);
-            image.setPixelAt((int)x, (int)y,
-                             juce::Colour((juce::uint8)c[1], (juce::uint8)c[2], (juce::uint8)c[3], (juce::uint8)c[0]));
+            image.setPixelAt(
+                (int)x, (int)y,
+                juce::Colour((juce::uint8)c[1], (juce::uint8)c[2], (juce::uint8)c[3], (juce::uint8)c[0]));
         }
     ruvtest::write_picture(image, name);
 }
