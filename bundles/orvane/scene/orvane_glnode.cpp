@@ -16,11 +16,19 @@
 #include "orvane_scene_links.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/defer.h"
+#include "ruv/dictobj.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "tzl_glnode.h"
+
+// The description of a scene graph, where the bundle has it (a new dictionary, owned by
+// the caller), else none.
+extern "C" void *tzl_gl_scenegraph_getscenedict(void *scenegraph, long argc, atom *argv)
+    __attribute__((weak));
 
 namespace {
 
@@ -332,6 +340,34 @@ void *m_is_valid(Node *x)
     return (void *)(long)(s && s->capturing);
 }
 
+void drop_scene_dict(Node *x)
+{
+    if (!x->scene_dict) return;
+    dictobj_unregister(static_cast<dictionary *>(x->scene_dict));
+    object_free(x->scene_dict);
+    x->scene_dict = nullptr;
+}
+
+// The description of the node's sub-scene, kept and registered under a fresh name, and
+// answered as the list "dictionary" name.
+void *m_getscene_dict(Node *x, symbol *, long argc, atom *argv, atom *rv)
+{
+    void *sub = scene_links::lookup(name_of(x));
+    void *d =
+        sub && tzl_gl_scenegraph_getscenedict ? tzl_gl_scenegraph_getscenedict(sub, argc, argv) : nullptr;
+    if (!d) return nullptr;
+    drop_scene_dict(x);
+    symbol *name = symbol_unique();
+    x->scene_dict = dictobj_register(static_cast<dictionary *>(d), &name);
+    if (rv && x->scene_dict) {
+        atom a[2];
+        atom_setsym(a, gensym("dictionary"));
+        atom_setsym(a + 1, dictobj_namefromptr(static_cast<dictionary *>(x->scene_dict)));
+        if (atomarray *list = atomarray_new(2, a)) atom_setobj(rv, list);
+    }
+    return nullptr;
+}
+
 void *m_notify_capture(Node *x)
 {
     tzl_object_notify(x, names().begin_capture, nullptr);
@@ -387,6 +423,7 @@ long tzl_gl_node_init(void)
         {m(m_is_valid), "is_valid"},     {m(m_notify_capture), "notify_capture"},
     };
     tzl_gl_add_methods(c, more, TZL_METHOD_PRIVATE);
+    tzl_class_addmethod(c, m(m_getscene_dict), "getscene_dict", (long)TZL_METHOD_TYPED_ANSWER, 0L);
     if (t_tzl_class *i = tzl_class_findbyname(gensym("tzl_gl_mrt_interface")))
         tzl_class_addinterface(c, i, NODE_OFF(iface), 0);
     if (tzl_class_register(c)) return TZL_OB3D_ERR_GENERIC;
@@ -421,8 +458,7 @@ void tzl_gl_node_free(t_tzl_gl_node *x)
     if (x->iface) tzl_object_free(x->iface);
     x->iface = nullptr;
     tzl_ob3d_free(x);
-    if (x->scene_dict) object_free(x->scene_dict);
-    x->scene_dict = nullptr;
+    drop_scene_dict(x);
 }
 
 long tzl_gl_node_draw(t_tzl_gl_node *x)
