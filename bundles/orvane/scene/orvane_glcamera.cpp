@@ -16,6 +16,7 @@
 #include "bundles/orvane/view/tzl_glview.h"
 #include "orvane_glcamera_internal.h"
 #include "orvane_scene_links.h"
+#include "platform/tazzle/tazzle_anim_node.h"
 #include "platform/tazzle/tazzle_matrix4.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -40,10 +41,15 @@ const Names &names()
 
 void node_world(t_tzl_gl_camera *x, float *pos, float *quat)
 {
-    void *node = x->ob3d ? x->ob3d->own_node : nullptr;
+    t_ob3d *r = x->ob3d;
+    if (!r) return;
+    // Brought up to date (only when it changed), then read as it stands.
+    ob3d_update_from_anim_node(r, nullptr, 0);
+    void *in_use = r->node_name && r->node_name->name[0] ? tzl_object_findregistered(r->node_name) : nullptr;
+    const t_tzl_anim_node *node = tzl_anim_node_cast(in_use ? in_use : r->own_node);
     if (!node) return;
-    tzl_attr_getfloat_array(node, names().worldpos, 3, pos);
-    tzl_attr_getfloat_array(node, names().worldquat, 4, quat);
+    std::copy(node->worldpos, node->worldpos + 3, pos);
+    std::copy(node->worldquat, node->worldquat + 4, quat);
 }
 
 long node_fsaa(t_tzl_gl_camera *x)
@@ -257,12 +263,18 @@ long vp_dim_get(Camera *x, void *, long *ac, atom **av)
     return tzl_gl_attr_answer(x->viewport_pix + 2, 2, ac, av);
 }
 
-long erase_color_get(Camera *x, void *, long *ac, atom **av)
+// The erase colour, kept by the render-target interface's first texture.
+const float *erase_colour(Camera *x)
 {
     static const float none[4] = {0, 0, 0, 1};
-    t_tzl_gl_mrt_interface *i = iface(x);
+    const t_tzl_gl_mrt_interface *i = iface(x);
     const tzl_gl_texture *t = i ? i->capture_textures[0] : nullptr;
-    return tzl_gl_attr_answer(t ? t->erase_color : none, 4, ac, av);
+    return t ? t->erase_color : none;
+}
+
+long erase_color_get(Camera *x, void *, long *ac, atom **av)
+{
+    return tzl_gl_attr_answer(erase_colour(x), 4, ac, av);
 }
 
 long erase_color_set(Camera *x, void *, long ac, atom *av)
@@ -626,8 +638,7 @@ long tzl_gl_camera_do_erase(t_tzl_gl_camera *x)
     glEnable(GL_SCISSOR_TEST);
     glScissor((GLint)((float)v[0] * f), (GLint)((float)v[1] * f), (GLsizei)((float)v[2] * f),
               (GLsizei)((float)v[3] * f));
-    float c[4] = {0, 0, 0, 1};
-    tzl_attr_getfloat_array(x, names().erase_color, 4, c);
+    const float *c = erase_colour(x);
     glClearColor(c[0], c[1], c[2], c[3]);
     void *dest = tzl_object_findregistered(dest_name(x));
     if (dest && tzl_object_method(dest, names().is_valid)) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
