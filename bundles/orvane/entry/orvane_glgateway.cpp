@@ -13,6 +13,7 @@
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
+#include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "ruv/symbol.h"
@@ -116,9 +117,9 @@
     F(ob3d_dest_dim_set)                               \
     F(ob3d_dirty_get)                                  \
     F(ob3d_dirty_set)                                  \
-    Z(ob3d_draw_begin)                                 \
-    Z(ob3d_draw_end)                                   \
-    Z(ob3d_draw_preamble)                              \
+    F(ob3d_draw_begin)                                 \
+    F(ob3d_draw_end)                                   \
+    F(ob3d_draw_preamble)                              \
     F(ob3d_enable_get)                                 \
     F(ob3d_get_color)                                  \
     F(ob3d_tzlob_get)                                  \
