@@ -393,7 +393,13 @@ void *tzl_object_method_imp(void *x, symbol *s, void *a1, void *a2, void *a3, vo
 {
     void *target = nullptr;
     const _tzl_class::Method *m = find_method(x, s, &target);
-    if (!m) return nullptr;
+    if (!m) {
+        // The kernel's own objects (the boxes that host engine objects) answer through the
+        // kernel.
+        if (x && s && !class_of_object(x) && !object_isnogood(static_cast<object *>(x)) && zgetfn(x, s))
+            return object_method_imp(x, s, a1, a2, a3, a4, a5, a6, a7, a8);
+        return nullptr;
+    }
     void *const a[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
     if (is_atom_list_type(m->type)) {
         call_atoms(target, s, *m, (long)(intptr_t)a[0], static_cast<atom *>(a[1]));
