@@ -65,6 +65,7 @@ struct Engine {
     std::map<symbol *, void *> registered;
     std::unordered_map<void *, symbol *> names;
     std::map<symbol *, std::vector<void *>> clients;
+    std::unordered_map<void *, void *> box_objects;  // box -> the engine object it holds
 };
 
 Engine &engine()
@@ -324,6 +325,43 @@ void *tzl_class_attr_get(t_tzl_class *c, symbol *name)
 symbol *tzl_class_name(t_tzl_class *c)
 {
     return c ? c->name : nullptr;
+}
+
+long tzl_class_argtype(t_tzl_class *c)
+{
+    return c ? c->argtype : 0;
+}
+
+void tzl_class_funall(void (*fn)(t_tzl_class *c, void *arg), void *arg)
+{
+    if (!fn) return;
+    std::vector<t_tzl_class *> all;
+    {
+        Engine &e = engine();
+        std::lock_guard<std::recursive_mutex> g(e.lock);
+        for (const auto &entry : e.classes) all.push_back(entry.second);
+    }
+    // Outside the lock: fn may make objects or classes.
+    for (t_tzl_class *c : all) fn(c, arg);
+}
+
+void *ruv_tzl_obex_tzlob_get(void *box)
+{
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto it = e.box_objects.find(box);
+    return it == e.box_objects.end() ? nullptr : it->second;
+}
+
+void ruv_tzl_obex_tzlob_set(void *box, void *ob)
+{
+    if (!box) return;
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    if (ob)
+        e.box_objects[box] = ob;
+    else
+        e.box_objects.erase(box);
 }
 
 void *tzl_object_alloc(t_tzl_class *c)

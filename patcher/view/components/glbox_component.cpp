@@ -174,7 +174,11 @@ void jglbox_setvisible(t_jglbox *x, long flag)
 
 void jglbox_setrect(t_jglbox *x, double left, double top, double width, double height)
 {
-    if (x->component) x->component->setBounds((int)left, (int)top, (int)width, (int)height);
+    if (!x->component) return;
+    x->component->setBounds((int)left, (int)top, (int)width, (int)height);
+    // The host window follows its component's own moves only: when the box moved with
+    // the rectangle inside it unchanged, it is put at the component's place here.
+    x->component->updateEmbeddedBounds();
 }
 
 void jglbox_ignore(t_jglbox *) {}
