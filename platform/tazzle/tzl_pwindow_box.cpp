@@ -354,6 +354,7 @@ void tzl_pwindow_box_register(void)
     add_attr(c, "ready", "long", ATTR_FLAG_USER_NOSET, nullptr, nullptr, offsetof(PwindowBox, ready));
     add_attr(c, "name", "symbol", 0, nullptr, as_method(set_name), offsetof(PwindowBox, name));
     add_attr(c, "size", "long", 0, as_method(get_size), as_method(set_size), offsetof(PwindowBox, box));
+    for (const char *saved : {"name", "visible"}) class_attr_addattr_parse(c, saved, "save", S("long"), 0, "1");
     class_register(S("box"), c);
     g_class = c;
 }

@@ -235,6 +235,32 @@ TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhen
     }
     EXPECT_EQ(std::vector<long>(size, size + 2), (std::vector<long>{200, 150}));
 
+    // Without GL the box paints the last matrix it was sent.
+    t_tzl_matrix_info info;
+    tzl_matrix_info_default(&info);
+    info.dimcount = 2;
+    info.dim[0] = 4;
+    info.dim[1] = 3;
+    void *matrix = tzl_object_register(tzl_object_new(S("tzl_matrix"), &info), S("tbx_p_matrix"));
+    ASSERT_NE(matrix, nullptr);
+    char *cells = nullptr;
+    tzl_object_method(matrix, S("getinfo"), &info);
+    tzl_object_method(matrix, S("getdata"), &cells);
+    for (long y = 0; y < 3; ++y)
+        for (long px = 0; px < 4; ++px) {
+            unsigned char *c = reinterpret_cast<unsigned char *>(cells + y * info.dimstride[1] + px * info.dimstride[0]);
+            c[0] = 255, c[1] = 0, c[2] = 0, c[3] = 255;
+        }
+    send(pbox, "tzl_matrix", "tbx_p_matrix");
+    ruvtest::run_loop(150);
+    {
+        const std::vector<long> box = screen_rect(pbox, view);
+        const juce::Image painted = read_screen(int(box[0]), int(box[1]), int(box[2]), int(box[3]));
+        ruvtest::write_picture(painted, "tzl_pwindow_box_matrix.png");
+        EXPECT_EQ(painted.getPixelAt(100, 75), juce::Colour(0, 0, 255));
+        EXPECT_EQ(painted.getPixelAt(5, 5), juce::Colour(0, 0, 255));
+    }
+
     object *render = make_box("tzl.gl.render", "tbx_p @erase_color 1 0 0 1");
     ASSERT_NE(render, nullptr);
     auto frame = [&] {
@@ -265,9 +291,19 @@ TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhen
     EXPECT_EQ(seen.getPixelAt(100 + 100, 90 + 75), kRed);
     EXPECT_NE(seen.getPixelAt(50, 40), kRed) << "the old place is left";
 
+    // Hidden: the box shows again what it paints.
+    send(pbox, "visible", "0");
+    ruvtest::run_loop(150);
+    seen = read_screen(int(now[0]), int(now[1]), 200, 150);
+    EXPECT_NE(seen.getPixelAt(100, 75), kRed);
+    send(pbox, "visible", "1");
+    frame();
+    EXPECT_EQ(read_screen(int(now[0]), int(now[1]), 200, 150).getPixelAt(100, 75), kRed);
+
     EXPECT_EQ(errors(console), std::vector<std::string>{});
     object_free(render);
     object_free(patcher);
+    tzl_object_free(matrix);
 }
 
 }  // namespace

@@ -83,6 +83,14 @@ public:
     }
 
     unsigned long nativeView() const { return window; }
+
+    // The toolkit maps the host window whenever the component has a peer, shown or not:
+    // a hidden view must not cover the box.
+    void visibilityChanged() override
+    {
+        juce::XEmbedComponent::visibilityChanged();
+        native_child_window_show(getHostWindowID(), isVisible());
+    }
     void forget() { box_ = nullptr; }
 
     void mouseMove(const juce::MouseEvent &e) override { pass(e, &juce::Component::mouseMove); }
