@@ -291,14 +291,33 @@ TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhen
     EXPECT_EQ(seen.getPixelAt(100 + 100, 90 + 75), kRed);
     EXPECT_NE(seen.getPixelAt(50, 40), kRed) << "the old place is left";
 
+    // Scrolled partly out of sight: the surface covers the visible part only.
+    rect visible{};
+    object_method(view, S("getvisiblecanvasrect"), &visible);
+    std::vector<atom> low = parse_atoms("140 0 200 150");
+    atom_setfloat(&low[1], visible.y + visible.height - 50);
+    object_attr_setvalueof(pbox, S("patching_rect"), (long)low.size(), low.data());
+    frame();
+    long patch[4] = {0, 0, 0, 0};
+    tzl_attr_getlong_array(pw, S("patch_rect"), 4, patch);
+    EXPECT_EQ(patch[2], 200);
+    EXPECT_EQ(patch[3], 50);
+    long offset[2] = {0, 0};
+    tzl_attr_getlong_array(pw, S("vpoffset"), 2, offset);
+    EXPECT_EQ(offset[1], -100) << "the box keeps its coordinates: its lower part lies below";
+    now = screen_rect(pbox, view);
+    seen = read_screen(int(now[0]), int(now[1]), 200, 80);
+    ruvtest::write_picture(seen, "tzl_pwindow_box_clipped.png");
+    EXPECT_EQ(seen.getPixelAt(100, 25), kRed);
+    EXPECT_NE(seen.getPixelAt(100, 70), kRed) << "nothing of the surface below the visible area";
+
     // Hidden: the box shows again what it paints.
     send(pbox, "visible", "0");
     ruvtest::run_loop(150);
-    seen = read_screen(int(now[0]), int(now[1]), 200, 150);
-    EXPECT_NE(seen.getPixelAt(100, 75), kRed);
+    EXPECT_NE(read_screen(int(now[0]), int(now[1]), 200, 50).getPixelAt(100, 25), kRed);
     send(pbox, "visible", "1");
     frame();
-    EXPECT_EQ(read_screen(int(now[0]), int(now[1]), 200, 150).getPixelAt(100, 75), kRed);
+    EXPECT_EQ(read_screen(int(now[0]), int(now[1]), 200, 50).getPixelAt(100, 25), kRed);
 
     EXPECT_EQ(errors(console), std::vector<std::string>{});
     object_free(render);
