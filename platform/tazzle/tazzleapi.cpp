@@ -345,6 +345,17 @@ void tzl_class_funall(void (*fn)(t_tzl_class *c, void *arg), void *arg)
     for (t_tzl_class *c : all) fn(c, arg);
 }
 
+long tzl_modifiers_from_kernel(long flags)
+{
+    long out = 0;
+    if (flags & 1) out |= 1;    // command
+    if (flags & 2) out |= 2;    // shift
+    if (flags & 256) out |= 4;  // caps lock
+    if (flags & 8) out |= 8;    // option
+    if (flags & 4) out |= 16;   // control
+    return out;
+}
+
 void *ruv_tzl_obex_tzlob_get(void *box)
 {
     Engine &e = engine();

@@ -100,6 +100,9 @@ TAZZLE_API void tzl_class_funall(void (*fn)(t_tzl_class *c, void *arg), void *ar
 // box's record of it (null to forget it).
 TAZZLE_API void *ruv_tzl_obex_tzlob_get(void *box);
 TAZZLE_API void ruv_tzl_obex_tzlob_set(void *box, void *ob);
+// The engine's five-bit modifier word (1 command, 2 shift, 4 caps lock, 8 option,
+// 16 control) of the kernel's modifier flags.
+TAZZLE_API long tzl_modifiers_from_kernel(long flags);
 // Starts GL once a process, as the first GL object asked for does.
 TAZZLE_API void tzl_gl_start(void);
 

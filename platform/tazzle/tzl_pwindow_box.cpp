@@ -4,8 +4,9 @@
 // the box moves, is resized, scrolls or its view shows or hides, it sends the pwindow
 // three rectangles in screen pixels: the box's area (frame), the visible part of the
 // view (clip) and the visible part of the box, where the X window is put (window).
-// Messages go to the pwindow (and through it to its view); without GL the box paints the
-// last matrix it was sent.
+// Messages go to the pwindow (and through it to its view), and so does the pointer over
+// the box as the view's mouse events; without GL the box paints the last matrix it was
+// sent.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -194,6 +195,30 @@ ruv_err m_notify(PwindowBox *x, symbol *s, symbol *msg, void *sender, void *data
     return jbox_notify(&x->box, s, msg, sender, data);
 }
 
+// --- the pointer over the box, in pixels from its top left, to the view's events ---
+
+void pointer(PwindowBox *x, object *view, const char *kind, long button, double px, double py, long modifiers)
+{
+    if (!x->pwindow) return;
+    const double zoom = view ? patcherview_get_zoomfactor(view) : 1;
+    tzl_object_method(x->pwindow, S("handle_mouse"), S(kind), button, (long)(px * zoom), (long)(py * zoom),
+                      tzl_modifiers_from_kernel(modifiers));
+}
+
+// Each answers 1: the box takes the event.
+#define TZL_PWINDOW_POINTER(name, kind, button)                                        \
+    long m_##name(PwindowBox *x, object *view, double px, double py, long modifiers)  \
+    {                                                                                  \
+        pointer(x, view, kind, button, px, py, modifiers);                             \
+        return 1;                                                                      \
+    }
+TZL_PWINDOW_POINTER(mousedown, "mouse", 1)
+TZL_PWINDOW_POINTER(mousedrag, "mouse", 1)
+TZL_PWINDOW_POINTER(mouseup, "mouse", 0)
+TZL_PWINDOW_POINTER(mousemove, "mouseidle", 0)
+TZL_PWINDOW_POINTER(mouseleave, "mouseidleout", 0)
+#undef TZL_PWINDOW_POINTER
+
 // --- messages and painting ---
 
 void m_anything(PwindowBox *x, symbol *s, long argc, atom *argv)
@@ -350,6 +375,11 @@ void tzl_pwindow_box_register(void)
     class_addmethod(c, as_method(m_glview_vis), "glview_vis", atomtype_cant, 0);
     class_addmethod(c, as_method(m_update_frame), "update_frame", atomtype_cant, 0);
     class_addmethod(c, as_method(m_notify_tzl), "notify_tzl", atomtype_cant, 0);
+    class_addmethod(c, as_method(m_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, as_method(m_mousedrag), "mousedrag", atomtype_cant, 0);
+    class_addmethod(c, as_method(m_mouseup), "mouseup", atomtype_cant, 0);
+    class_addmethod(c, as_method(m_mousemove), "mousemove", atomtype_cant, 0);
+    class_addmethod(c, as_method(m_mouseleave), "mouseleave", atomtype_cant, 0);
     add_attr(c, "visible", "long", 0, nullptr, as_method(set_visible), offsetof(PwindowBox, visible));
     add_attr(c, "ready", "long", ATTR_FLAG_USER_NOSET, nullptr, nullptr, offsetof(PwindowBox, ready));
     add_attr(c, "name", "symbol", 0, nullptr, as_method(set_name), offsetof(PwindowBox, name));

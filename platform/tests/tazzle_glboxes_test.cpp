@@ -32,6 +32,13 @@
 
 namespace {
 
+// The view's event record as the pwindow hands it out (the view's own layout).
+struct tzl_gl_event_record_view {
+    atom atoms[8];
+    int32_t count;
+    symbol *kind;
+};
+
 using ruvtest::parse_atoms;
 using ruvtest::S;
 
@@ -279,6 +286,22 @@ TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhen
     EXPECT_EQ(seen.getPixelAt(20 + 1, 20 + 1), kRed);
     EXPECT_EQ(seen.getPixelAt(20 + 198, 20 + 148), kRed);
     EXPECT_NE(seen.getPixelAt(10, 10), kRed) << "outside the box";
+
+    // The pointer over the box reaches the view as its mouse events, in pixels from the
+    // box's top left, with the engine's modifier word (shift).
+    using Mouse = long (*)(object *, object *, double, double, long);
+    auto mousedown = reinterpret_cast<Mouse>(zgetfn(pbox, S("mousedown")));
+    ASSERT_NE(mousedown, nullptr);
+    EXPECT_EQ(mousedown(pbox, view, 12, 34, 2), 1);
+    tzl_gl_event_record_view *record = nullptr;
+    tzl_object_method(pw, S("get_mouse_info"), &record);
+    ASSERT_NE(record, nullptr);
+    std::vector<long> mouse;
+    for (int i = 0; i < record->count; ++i) mouse.push_back(atom_getlong(&record->atoms[i]));
+    EXPECT_EQ(mouse, (std::vector<long>{12, 34, 1, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(record->kind, S("mouse"));
+    reinterpret_cast<Mouse>(zgetfn(pbox, S("mouseup")))(pbox, view, 13, 35, 0);
+    EXPECT_EQ(atom_getlong(&record->atoms[2]), 0);
 
     // Moved: the surface goes with the box.
     std::vector<atom> moved = parse_atoms("140 120 200 150");
