@@ -7,3 +7,5 @@
 long tzl_gl_boxes_register(void);
 // The render destination inside a patcher, "tzl.pwindow".
 void tzl_pwindow_box_register(void);
+// A scene with a window of its own that draws itself while enabled, "tzl.world".
+void tzl_world_box_register(void);

@@ -23,6 +23,7 @@
 #include "ruv/outlet.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/systimer.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 #include "ruv/sysmem.h"
@@ -346,6 +347,81 @@ TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhen
     object_free(render);
     object_free(patcher);
     tzl_object_free(matrix);
+}
+
+// Counts the frames presented in a context: the view's "swap" notices.
+struct SwapCounter {
+    object ob;
+    long swaps;
+};
+
+void *swapcounter_notify(SwapCounter *x, symbol *, symbol *msg, void *, void *)
+{
+    if (msg == S("swap")) ++x->swaps;
+    return nullptr;
+}
+
+SwapCounter *new_swapcounter(symbol *context)
+{
+    static ruvclass *c = [] {
+        ruvclass *made = class_new("tazzle_swapcounter", nullptr, nullptr, sizeof(SwapCounter), nullptr, 0);
+        class_addmethod(made, ruvtest::as_method(swapcounter_notify), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), made);
+        return made;
+    }();
+    auto *x = static_cast<SwapCounter *>(object_alloc(c));
+    tzl_object_attach(context, x);
+    return x;
+}
+
+// The main loop with the scheduler's timer running, as in the application.
+struct RunningTimer {
+    RunningTimer() { systimer_start(); }
+    ~RunningTimer() { systimer_stop(); }
+};
+
+TEST_F(GuiTazzleGlBoxes, WorldDrawsItselfInItsOwnWindowWhileEnabled)
+{
+    ConsoleCapture console;
+    RunningTimer timer;
+    object *world = make_box("tzl.world", "tbx_world @erase_color 0 1 0 1 @fps 30 @nosuch 1");
+    ASSERT_NE(world, nullptr);
+    void *node = ruv_tzl_obex_tzlob_get(world);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(tzl_object_classname(node), S("tzl_gl_node"));
+    EXPECT_EQ(tzl_attr_getlong(node, S("tzl_world")), 1);
+    EXPECT_EQ(tzl_attr_getsym(node, S("name")), S("tbx_world")) << "drawables of the world's name draw in it";
+    EXPECT_EQ(object_attr_getfloat(world, S("fps")), 30.0);
+    EXPECT_EQ(object_attr_getlong(world, S("enable")), 0);
+    symbol *context = tzl_attr_getsym(node, S("drawto"));
+    ASSERT_NE(context, nullptr);
+    void *view = tzl_object_findregistered(context);
+    ASSERT_NE(view, nullptr) << "the world's window is registered under the node's destination";
+    SwapCounter *counter = new_swapcounter(context);
+
+    ruvtest::run_loop(200);
+    EXPECT_EQ(counter->swaps, 0) << "nothing drawn while not enabled";
+    send(world, "enable", "1");
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return counter->swaps >= 5; }));
+    int64_t r[4] = {0, 0, 0, 0};
+    tzl_object_method(tzl_object_method(view, S("gettarget")), S("getrect"), r);
+    const juce::Image seen = read_screen(int(r[0]), int(r[1]), int(r[2]), int(r[3]));
+    ruvtest::write_picture(seen, "tzl_world_window.png");
+    EXPECT_EQ(seen.getPixelAt(int(r[2] / 2), int(r[3] / 2)), juce::Colour(0, 255, 0));
+
+    send(world, "enable", "0");
+    ruvtest::run_loop(100);
+    const long stopped = counter->swaps;
+    ruvtest::run_loop(300);
+    EXPECT_EQ(counter->swaps, stopped) << "no frame once disabled";
+    send(world, "bang");
+    EXPECT_EQ(counter->swaps, stopped + 1) << "a bang draws one frame at once";
+
+    EXPECT_EQ(errors(console), std::vector<std::string>{"tzl.world: doesn't understand nosuch"});
+    tzl_object_detach(context, counter);
+    object_free(counter);
+    object_free(world);
+    EXPECT_EQ(tzl_object_findregistered(context), nullptr);
 }
 
 }  // namespace
