@@ -335,6 +335,25 @@ TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhen
     EXPECT_EQ(seen.getPixelAt(100, 25), kRed);
     EXPECT_NE(seen.getPixelAt(100, 70), kRed) << "nothing of the surface below the visible area";
 
+    // The view scrolled down by 40: more of the box shows, and the surface follows.
+    std::vector<atom> scrolled(4);
+    atom_setfloat(&scrolled[0], visible.x);
+    atom_setfloat(&scrolled[1], visible.y + 40);
+    atom_setfloat(&scrolled[2], visible.width);
+    atom_setfloat(&scrolled[3], visible.height);
+    ASSERT_EQ(object_attr_setvalueof(view, S("visiblecanvasrect"), 4, scrolled.data()), 0);
+    frame();
+    tzl_attr_getlong_array(pw, S("patch_rect"), 4, patch);
+    tzl_attr_getlong_array(pw, S("vpoffset"), 2, offset);
+    now = screen_rect(pbox, view);
+    EXPECT_GT(patch[3], 50) << "more of the box shows";
+    EXPECT_LT(patch[3], now[3]);
+    EXPECT_EQ(patch[3] - offset[1], now[3]) << "the viewport still spans the whole box";
+    seen = read_screen(int(now[0]), int(now[1]), int(now[2]), int(now[3]));
+    ruvtest::write_picture(seen, "tzl_pwindow_box_scrolled.png");
+    EXPECT_EQ(seen.getPixelAt(int(now[2] / 2), int(patch[3]) - 3), kRed);
+    EXPECT_NE(seen.getPixelAt(int(now[2] / 2), int(patch[3]) + 3), kRed);
+
     // Hidden: the box shows again what it paints.
     send(pbox, "visible", "0");
     ruvtest::run_loop(150);
