@@ -309,6 +309,12 @@ ruv_err set_size(PwindowBox *x, void *, long ac, atom *av)
     return 0;
 }
 
+// "tzl.pwindow p" typed into a box: its first word names the context.
+void m_boxtextargs(dictionary *d, long argc, atom *argv)
+{
+    if (d && argc > 0 && argv && atom_gettype(argv) == atomtype_sym) dictionary_appendsym(d, S("name"), atom_getsym(argv));
+}
+
 void *pwindow_new(symbol *, long argc, atom *argv)
 {
     dictionary *d = object_dictionaryarg(argc, argv);
@@ -365,6 +371,7 @@ void tzl_pwindow_box_register(void)
     class_addmethod(c, as_method(m_paint), "paint", atomtype_cant, 0);
     class_addmethod(c, as_method(m_anything), "anything", atomtype_gimme, 0);
     class_addmethod(c, as_method(m_notify), "notify", atomtype_cant, 0);
+    class_addmethod(c, as_method(m_boxtextargs), "boxtextargs", atomtype_cant, 0);
     class_addmethod(c, as_method(m_newpatcherview), "newpatcherview", atomtype_cant, 0);
     class_addmethod(c, as_method(m_freepatcherview), "freepatcherview", atomtype_cant, 0);
     class_addmethod(c, as_method(m_viewchanged), "patcherview_vis", atomtype_cant, 0);

@@ -5,6 +5,7 @@
 // "tzl.pwindow" box inside a shown patcher, following the box when it moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "ruv/sysmem.h"
 #include "tazzle_recorder.h"
 #include "test_atoms.h"
+#include "test_json.h"
 #include "x_input.h"
 
 namespace {
@@ -213,6 +215,53 @@ std::vector<long> screen_rect(object *box, object *view)
     patcherview_canvas_to_screen(view, r.x, r.y, &x, &y);
     patcherview_canvas_to_screen(view, r.x + r.width, r.y + r.height, &right, &bottom);
     return {x, y, right - x, bottom - y};
+}
+
+// The context names of a patcher's pwindow boxes, sorted.
+std::vector<std::string> pwindow_names(object *patcher)
+{
+    std::vector<std::string> out;
+    for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (jbox_get_ruvclass(b) == S("tzl.pwindow")) out.push_back(object_attr_getsym(b, S("name"))->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(GuiTazzleGlBoxes, APwindowTypedWithAContextNameKeepsItSavedAndReopened)
+{
+    ConsoleCapture console;
+    search_bundles();
+    nametab_add(S("tzl.pwindow"), S("tazzle"), nullptr, 0);
+    object *patcher = shown_patcher();
+    ASSERT_NE(patcher, nullptr);
+    // Typed into an object box, the name comes first; an attribute given after it wins.
+    object *typed =
+        newobject_sprintf(patcher, "@ruvclass newobj @text \"tzl.pwindow tbx_typed\" @patching_rect 10. 10. 40. 22.");
+    object *later = newobject_sprintf(
+        patcher, "@ruvclass newobj @text \"tzl.pwindow tbx_first @name tbx_second\" @patching_rect 200. 10. 40. 22.");
+    ASSERT_TRUE(typed && later);
+    EXPECT_EQ(pwindow_names(patcher), (std::vector<std::string>{"tbx_second", "tbx_typed"}));
+    // The box that replaced the typed object box holds the pwindow of that context.
+    void *pw = nullptr;
+    for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (object_attr_getsym(b, S("name")) == S("tbx_typed")) pw = ruv_tzl_obex_tzlob_get(b);
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(tzl_attr_getsym(pw, S("name")), S("tbx_typed"));
+    char **h = nullptr;
+    ASSERT_EQ(jpatcher_savetohandle(reinterpret_cast<jpatcher *>(patcher), &h), 0);
+    ASSERT_NE(h, nullptr);
+    const std::string text(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
+    sysmem_freehandle(h);
+    object_free(patcher);
+    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
+    ASSERT_NE(d, nullptr);
+    atom arg;
+    atom_setobj(&arg, d);
+    auto *again = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &arg));
+    object_free(d);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(pwindow_names(again), (std::vector<std::string>{"tbx_second", "tbx_typed"}));
+    object_free(again);
 }
 
 TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhenMoved)
