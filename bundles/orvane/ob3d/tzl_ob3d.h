@@ -153,6 +153,7 @@ typedef struct _ob3d {
     float last_modelview[16];
     float last_projection[16];
     char gl_error_primed;
+    char projection_pushed;  // the drawing set-up pushed an extra projection to undo at its end
     t_tzl_class3d *class3d;
 } t_ob3d;
 
@@ -242,6 +243,12 @@ TZL_OB3D_API void tzl_gl_ob3d_freelist_append(void *x);
 TZL_OB3D_API long tzl_gl_ob3d_freelist_remove(void *x);
 TZL_OB3D_API long tzl_gl_ob3d_freelist_contains(void *x);
 
+// The draw messages (the drawing sequence) and the hand-back of an implicit destination.
+TZL_OB3D_API long tzl_ob3d_draw(void *x);
+TZL_OB3D_API long tzl_ob3d_drawraw(void *x);
+TZL_OB3D_API long tzl_ob3d_drawimmediate(void *x);
+TZL_OB3D_API long tzl_ob3d_release_implicit(void *x);
+
 // Made by the scene-graph and drawing layers where the bundle has them; the set-up and
 // the setters reach them when they are there. A slot is the bound-object slot of a
 // render symbol.
@@ -249,13 +256,13 @@ long tzl_gl_scenegraph_enter(void *ob3d, void **slot) __attribute__((weak));
 long tzl_gl_scenegraph_leave(void *ob3d, void **slot) __attribute__((weak));
 void tzl_gl_scenegraph_dirty(void **slot) __attribute__((weak));
 void tzl_gl_scenegraph_node_release(void **slot) __attribute__((weak));
-long tzl_ob3d_draw(void *x) __attribute__((weak));
-long tzl_ob3d_drawraw(void *x) __attribute__((weak));
-long tzl_ob3d_drawimmediate(void *x) __attribute__((weak));
+
+
+
 long tzl_ob3d_chunk_notify(void *x) __attribute__((weak));
 long tzl_ob3d_import_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
 long tzl_ob3d_export_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
-long tzl_ob3d_release_implicit(void *x) __attribute__((weak));
+
 long tzl_ob3d_animate(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
 long tzl_ob3d_anim_resettointernal(void *x) __attribute__((weak));
 long tzl_ob3d_world_to_screen(void *x, double *world, double *screen) __attribute__((weak));
