@@ -50,6 +50,7 @@ struct WaitList {
     long last_check_time = 0;
     bool check_inited = false;
     symbol *defaultglcontext = nullptr;
+    double (*clock)(void) = systimer_gettime;
 };
 
 WaitList &waiting()
@@ -154,9 +155,10 @@ long tzl_gl_ob3d_freelist_contains(void *x)
     return std::find(w.list.begin(), w.list.end(), x) != w.list.end();
 }
 
-void tzl_gl_ob3d_freelist_reset_timing(void)
+void tzl_gl_ob3d_freelist_reset_timing(double (*clock)(void))
 {
     WaitList &w = waiting();
+    w.clock = clock ? clock : systimer_gettime;
     w.checked_before = false;
     w.last_check_time = 0;
     w.check_inited = false;
@@ -167,7 +169,7 @@ long tzl_gl_ob3d_freelist_check(void)
     WaitList &w = waiting();
     if (!w.defaultglcontext) w.defaultglcontext = S("");
     if (!w.has_objects || w.removal) return 0;
-    const long t = (long)systimer_gettime();
+    const long t = (long)w.clock();
     if (w.checked_before) {
         const long d = t - w.last_check_time;
         if (w.check_inited) {
@@ -199,6 +201,11 @@ long tzl_gl_ob3d_freelist_check(void)
     for (void *x : removal) w.list.erase(std::remove(w.list.begin(), w.list.end(), x), w.list.end());
     if (w.list.empty()) w.has_objects = false;
     return any;
+}
+
+void tzl_ob3d_define_preferences(void)
+{
+    preferences_define("defaultglcontext", "symbol", "Default GL Context", "", "Tazzle", 0, nullptr, nullptr, 0);
 }
 
 // ---- One drawable's search ----

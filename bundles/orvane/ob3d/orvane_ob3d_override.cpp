@@ -174,7 +174,7 @@ long tzl_ob3d_override_bit(symbol *attr)
     if (!attr) return 0;
     for (const OverrideBit &b : kBits)
         if (!strcmp(attr->name, b.name)) return b.bit;
-    return 0;
+    return !strcmp(attr->name, "axes") ? TZL_OVERRIDE_AXES : 0;
 }
 
 long tzl_ob3d_set_override_attr(void *x, symbol *attr, long ac)

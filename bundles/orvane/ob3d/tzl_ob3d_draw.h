@@ -75,8 +75,11 @@ TZL_OB3D_API void *tzl_ob3d_init_jpatcher(void *ob3d, void *x);
 TZL_OB3D_API symbol *tzl_ob3d_init_jpatcher_render(void *x);
 TZL_OB3D_API void *tzl_ob3d_find_render_in_patcher(void *patcher, symbol *classname, void **parent);
 TZL_OB3D_API long tzl_gl_ob3d_activate_renderer(void *x);
-// Restarts the check's throttle (tests).
-TZL_OB3D_API void tzl_gl_ob3d_freelist_reset_timing(void);
+// Restarts the check's throttle and sets the clock it reads in milliseconds (null: the
+// scheduler's system time); for tests.
+TZL_OB3D_API void tzl_gl_ob3d_freelist_reset_timing(double (*clock)(void));
+// Defines the preference "defaultglcontext" (the application keeps its value).
+TZL_OB3D_API void tzl_ob3d_define_preferences(void);
 
 // ---- Override word ----
 

@@ -1,0 +1,713 @@
+// The drawing sequence on a drawable class of the tests' own whose "ob3d_draw" writes
+// down the GL state it sees: the preamble's attributes as GL state, the draw messages'
+// flags and failures; the override word and its setters; the waiting list of drawables
+// without destination (default context, throttle, search through patchers).
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bundles/orvane/context/tests/orvane_test_context.h"
+#include "bundles/orvane/context/tzl_glattrs.h"
+#include "console_capture.h"
+#include "platform/tazzle/tazzleapi.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/prefs.h"
+#include "ruv/symbol.h"
+#include "tzl_ob3d.h"
+#include "tzl_ob3d_draw.h"
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+atom num(double v)
+{
+    atom a;
+    atom_setfloat(&a, v);
+    return a;
+}
+
+atom sym(const char *s)
+{
+    atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+using GlState = std::map<std::string, std::vector<float>>;
+
+std::vector<float> floats(GLenum what, int n)
+{
+    std::vector<float> v(16, 0.f);
+    glGetFloatv(what, v.data());
+    v.resize((size_t)n);
+    return v;
+}
+
+std::vector<float> on(GLenum cap)
+{
+    return {glIsEnabled(cap) ? 1.f : 0.f};
+}
+
+// The state a drawable's own drawing would see, read back from GL.
+GlState gl_state()
+{
+    GlState s;
+    s["poly_mode"] = floats(GL_POLYGON_MODE, 2);
+    s["cull"] = on(GL_CULL_FACE);
+    s["cull_face"] = floats(GL_CULL_FACE_MODE, 1);
+    s["point_size"] = floats(GL_POINT_SIZE, 1);
+    s["line_width"] = floats(GL_LINE_WIDTH, 1);
+    s["point_smooth"] = on(GL_POINT_SMOOTH);
+    s["line_smooth"] = on(GL_LINE_SMOOTH);
+    s["depth_test"] = on(GL_DEPTH_TEST);
+    s["depth_write"] = floats(GL_DEPTH_WRITEMASK, 1);
+    s["fog"] = on(GL_FOG);
+    s["fog_density"] = floats(GL_FOG_DENSITY, 1);
+    s["fog_range"] = {floats(GL_FOG_START, 1)[0], floats(GL_FOG_END, 1)[0]};
+    s["fog_color"] = floats(GL_FOG_COLOR, 4);
+    s["color"] = floats(GL_CURRENT_COLOR, 4);
+    s["shade_model"] = floats(GL_SHADE_MODEL, 1);
+    s["blend"] = on(GL_BLEND);
+    s["blend_func"] = {floats(GL_BLEND_SRC, 1)[0], floats(GL_BLEND_DST, 1)[0]};
+    s["lighting"] = on(GL_LIGHTING);
+    s["light0"] = on(GL_LIGHT0);
+    s["normalize"] = on(GL_NORMALIZE);
+    float m[4] = {};
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, m);
+    s["shininess"] = {m[0]};
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, m);
+    s["mat_diffuse"] = {m[0], m[1], m[2], m[3]};
+    s["texgen_s"] = on(GL_TEXTURE_GEN_S);
+    GLint mode = 0;
+    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &mode);
+    s["texgen_mode"] = {(float)mode};
+    return s;
+}
+
+// ---- The test drawable ----
+
+struct TestDrawable {
+    object ob;
+    t_ob3d *ob3d;
+};
+
+// What every "ob3d_draw" saw, in order.
+std::vector<GlState> g_draws;
+
+long test_draw(TestDrawable *)
+{
+    g_draws.push_back(tzl_gl_get_context() ? gl_state() : GlState{});
+    return 0;
+}
+
+std::map<long, t_tzl_class *> &test_classes()
+{
+    static std::map<long, t_tzl_class *> classes;
+    return classes;
+}
+
+void *test_new(long argc, atom *argv);
+void test_free(TestDrawable *x)
+{
+    tzl_ob3d_free(x);
+}
+
+// Classes by flag word; a name given makes a class of that name instead.
+t_tzl_class *test_class(long flags, const char *name = nullptr)
+{
+    const std::string cls = name ? name : "ob3d_draw_test_" + std::to_string(flags);
+    if (t_tzl_class *c = tzl_class_findbyname(gensym(cls.c_str()))) return c;
+    t_tzl_class *c = tzl_class_new(cls.c_str(), reinterpret_cast<method>(test_new),
+                                   reinterpret_cast<method>(test_free), (long)sizeof(TestDrawable),
+                                   (long)TZL_NEW_ATOMS, 0L);
+    tzl_class_addmethod(c, reinterpret_cast<method>(test_draw), "ob3d_draw", (long)TZL_METHOD_PRIVATE, 0L);
+    tzl_ob3d_setup(c, (long)offsetof(TestDrawable, ob3d), flags);
+    tzl_class_register(c);
+    return c;
+}
+
+void *test_new(long argc, atom *argv)
+{
+    symbol *cls = S("ob3d_draw_test_0");
+    long i = 0;
+    if (argc > 0 && atom_gettype(argv) == atomtype_sym && !strncmp(atom_getsym(argv)->name, "class:", 6)) {
+        cls = gensym(atom_getsym(argv)->name + 6);
+        i = 1;
+    }
+    auto *x = static_cast<TestDrawable *>(tzl_object_alloc(tzl_class_findbyname(cls)));
+    if (x) tzl_ob3d_new(x, argc > i ? atom_getsym(argv + i) : S(""));
+    return x;
+}
+
+struct Drawable {
+    TestDrawable *x = nullptr;
+    explicit Drawable(long flags = 0, const char *drawto = "", const char *name = nullptr)
+    {
+        t_tzl_class *c = test_class(flags, name);
+        atom args[2] = {sym(("class:" + std::string(tzl_class_name(c)->name)).c_str()), sym(drawto)};
+        x = static_cast<TestDrawable *>(tzl_object_new(tzl_class_name(c), 2L, args));
+    }
+    ~Drawable()
+    {
+        if (x) tzl_object_free(x);
+    }
+    Drawable(const Drawable &) = delete;
+    Drawable &operator=(const Drawable &) = delete;
+    t_ob3d *r() const { return x->ob3d; }
+    void set(const char *attr, std::vector<atom> v)
+    {
+        tzl_object_method_typed(x, gensym(attr), (long)v.size(), v.data(), nullptr);
+    }
+    std::string drawto() const { return tzl_attr_getsym(x, S("drawto"))->name; }
+};
+
+// ---- Preamble ----
+
+struct PreambleCase {
+    const char *what;
+    std::vector<std::pair<const char *, std::vector<atom>>> attrs;
+    std::map<std::string, std::vector<float>> expected;
+};
+
+TEST(GuiOb3dPreamble, AttributesBecomeTheGlStateTheDrawableSees)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    const float line = GL_LINE, point = GL_POINT, fill = GL_FILL;
+    const std::vector<PreambleCase> cases = {
+        {"defaults", {}, {{"poly_mode", {fill, fill}}, {"cull", {0}}, {"depth_test", {1}}, {"depth_write", {1}},
+                          {"blend", {0}}, {"fog", {0}}, {"color", {0.5f, 0.5f, 0.5f, 1}}, {"lighting", {0}},
+                          {"shade_model", {(float)GL_FLAT}}, {"point_smooth", {0}}}},
+        {"poly_mode 1 2", {{"poly_mode", {num(1), num(2)}}}, {{"poly_mode", {line, point}}}},
+        {"cull_face 1 culls back faces", {{"cull_face", {num(1)}}}, {{"cull", {1}}, {"cull_face", {(float)GL_BACK}}}},
+        {"cull_face 2 culls front faces", {{"cull_face", {num(2)}}}, {{"cull", {1}}, {"cull_face", {(float)GL_FRONT}}}},
+        {"point_size 0 is drawn as 0.001", {{"point_size", {num(0)}}, {"line_width", {num(-3)}}},
+         {{"point_size", {0.001f}}, {"line_width", {0.001f}}}},
+        {"antialias", {{"antialias", {num(1)}}}, {{"point_smooth", {1}}, {"line_smooth", {1}}}},
+        {"depth off", {{"depth_enable", {num(0)}}, {"depth_write", {num(0)}}},
+         {{"depth_test", {0}}, {"depth_write", {0}}}},
+        {"blend_mode 6 10 caps the destination at 9", {{"blend_enable", {num(1)}}, {"blend_mode", {num(6), num(10)}}},
+         {{"blend", {1}}, {"blend_func", {(float)GL_SRC_ALPHA, (float)GL_ONE_MINUS_DST_ALPHA}}}},
+        {"a source index above 10 is GL_ZERO", {{"blend_enable", {num(1)}}, {"blend_mode", {num(11), num(1)}}},
+         {{"blend_func", {(float)GL_ZERO, (float)GL_ONE}}}},
+        {"fog with a negative density", {{"fog", {num(1)}}, {"fog_params", {num(0.1), num(0.2), num(0.3), num(1), num(-1), num(2), num(50)}}},
+         {{"fog", {1}}, {"fog_density", {0}}, {"fog_color", {0.1f, 0.2f, 0.3f, 1}}, {"fog_range", {2, 50}}}},
+        {"colour and smooth shading", {{"color", {num(1), num(0), num(0.25), num(1)}}, {"smooth_shading", {num(1)}}},
+         {{"color", {1, 0, 0.25f, 1}}, {"shade_model", {(float)GL_SMOOTH}}}},
+        {"shininess 200 without automatic material is 128",
+         {{"lighting_enable", {num(1)}}, {"auto_material", {num(0)}}, {"shininess", {num(200)}}},
+         {{"lighting", {1}}, {"light0", {1}}, {"normalize", {1}}, {"shininess", {128}}}},
+        {"automatic material takes the colour",
+         {{"lighting_enable", {num(1)}}, {"color", {num(0.2), num(0.4), num(0.6), num(1)}}},
+         {{"mat_diffuse", {0.2f, 0.4f, 0.6f, 1}}, {"shininess", {0}}}},
+        {"sphere map", {{"tex_map", {num(2)}}}, {{"texgen_s", {1}}, {"texgen_mode", {(float)GL_SPHERE_MAP}}}},
+        {"inherit_all sets nothing", {{"inherit_all", {num(1)}}, {"cull_face", {num(1)}}, {"blend_enable", {num(1)}}},
+         {{"cull", {0}}, {"blend", {0}}}},
+        {"inherit_poly keeps the polygon state", {{"inherit_poly", {num(1)}}, {"poly_mode", {num(1), num(1)}}},
+         {{"poly_mode", {fill, fill}}}},
+    };
+    for (const PreambleCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts from GL's own defaults.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        Drawable d;
+        for (const auto &[name, values] : c.attrs) d.set(name, values);
+        EXPECT_EQ(ob3d_draw_preamble(d.r()), 0);
+        const GlState seen = gl_state();
+        for (const auto &[key, want] : c.expected) {
+            ASSERT_EQ(seen.at(key).size(), want.size()) << key;
+            for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(seen.at(key)[i], want[i], 1e-5f) << key << " " << i;
+        }
+        glPopAttrib();
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST(GuiOb3dPreamble, ClassFlagsLeaveTheirGroupsAlone)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    struct Case {
+        long flags;
+        const char *key;
+        float untouched;
+    } const cases[] = {
+        {TZL_OB3D_NO_POLY, "cull", 0},
+        {TZL_OB3D_NO_BLEND, "blend", 0},
+        {TZL_OB3D_NO_DEPTH, "depth_test", 0},
+        {TZL_OB3D_NO_FOG, "fog", 0},
+        {TZL_OB3D_NO_LIGHTING_MATERIAL, "lighting", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        Drawable d(c.flags);
+        d.set("cull_face", {num(1)});
+        d.set("blend_enable", {num(1)});
+        d.set("fog", {num(1)});
+        d.set("lighting_enable", {num(1)});
+        glDisable(GL_DEPTH_TEST);
+        ob3d_draw_preamble(d.r());
+        EXPECT_EQ(gl_state().at(c.key)[0], c.untouched);
+        glPopAttrib();
+    }
+}
+
+TEST(GuiOb3dPreamble, AnOverrideSourceImposesOnlyTheAttributesOfItsWord)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    Drawable own, imposer;
+    imposer.set("lighting_enable", {num(1)});
+    imposer.set("two_sided", {num(1)});
+    imposer.set("auto_material", {num(0)});
+    imposer.set("shininess", {num(90)});
+    own.set("auto_material", {num(0)});
+    own.set("shininess", {num(20)});
+    struct Case {
+        long word;
+        float lighting, shininess;
+    } const cases[] = {
+        {0, 0, 0},
+        {TZL_OVERRIDE_LIGHTING_ENABLE, 1, 20},
+        {TZL_OVERRIDE_LIGHTING_ENABLE | TZL_OVERRIDE_SHININESS, 1, 90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        ob3d_preamble_lighting(own.r(), 0, nullptr, imposer.r(), c.word, nullptr);
+        const GlState s = gl_state();
+        EXPECT_EQ(s.at("lighting")[0], c.lighting);
+        if (c.lighting) EXPECT_EQ(s.at("shininess")[0], c.shininess);
+        glPopAttrib();
+    }
+}
+
+// ---- Draw messages ----
+
+TEST(GuiOb3dDraw, MessagesDrawOnlyWhatTheirFlagsAndStateAllow)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    ConsoleCapture console;
+    struct Case {
+        const char *what;
+        long flags;
+        const char *message;
+        long enable;
+        long answer;
+        size_t draws;
+    } const cases[] = {
+        {"a class without destination answers draw with 0", TZL_OB3D_NO_DEST, "draw", 1, 0, 0},
+        {"draw without a render destination", 0, "draw", 1, TZL_OB3D_ERR_GENERIC, 0},
+        {"drawraw sets nothing and draws", 0, "drawraw", 1, 0, 1},
+        {"drawimmediate without scene graph", 0, "drawimmediate", 1, TZL_OB3D_ERR_GENERIC, 0},
+        {"drawimmediate without begin and end", TZL_OB3D_DRAW_NO_BEGIN_END, "drawimmediate", 1, 0, 1},
+        {"enable off draws nothing", 0, "drawraw", 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_draws.clear();
+        Drawable d(c.flags);
+        d.set("enable", {num((double)c.enable)});
+        d.set("cull_face", {num(1)});
+        const GlState before = gl_state();
+        long answer = -1;
+        if (!strcmp(c.message, "draw")) answer = tzl_ob3d_draw(d.x);
+        if (!strcmp(c.message, "drawraw")) answer = tzl_ob3d_drawraw(d.x);
+        if (!strcmp(c.message, "drawimmediate")) answer = tzl_ob3d_drawimmediate(d.x);
+        EXPECT_EQ(answer, c.answer);
+        ASSERT_EQ(g_draws.size(), c.draws);
+        // Without begin no state is touched: the drawable sees what was there.
+        if (c.draws) EXPECT_EQ(g_draws[0], before);
+    }
+    EXPECT_EQ(tzl_ob3d_draw(nullptr), 0);
+}
+
+TEST(GuiOb3dDraw, BeginAndEndWithoutSceneGraphAnswerAnError)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    Drawable d;
+    ConsoleCapture console;
+    EXPECT_EQ(ob3d_draw_begin(d.r(), 1), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(ob3d_draw_end(d.r(), 1), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(ob3d_draw_end(nullptr, 1), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"ob3d.draw.test.0: ob3d has no scenegraph",
+                                                         "ob3d.draw.test.0: ob3d has no scenegraph"}));
+    EXPECT_EQ(ob3d_draw_preamble(nullptr), TZL_OB3D_ERR_GENERIC);
+}
+
+TEST(Ob3dDraw, SettingARecordAnswersZeroOnSuccess)
+{
+    Drawable d;
+    t_ob3d *r = d.r();
+    EXPECT_EQ(tzl_ob3d_set(d.x, r), 0);
+    EXPECT_EQ(tzl_ob3d_get_ob3d(d.x), r);
+    EXPECT_EQ(tzl_ob3d_set(nullptr, r), TZL_OB3D_ERR_INVALID_PTR);
+    EXPECT_EQ(tzl_ob3d_set(d.x, nullptr), TZL_OB3D_ERR_INVALID_PTR);
+}
+
+// ---- Override word ----
+
+TEST(Ob3dOverride, NamesOfTheSetBitsInTheirOrder)
+{
+    struct Case {
+        long word;
+        std::vector<std::string> names;
+    } const cases[] = {
+        {0, {}},
+        {TZL_OVERRIDE_AXES, {}},
+        {TZL_OVERRIDE_FOG_RANGE | TZL_OVERRIDE_COLOR | TZL_OVERRIDE_DEPTH_WRITE,
+         {"color", "depth_write", "fog_range"}},
+        {0x1FFFFFF & ~TZL_OVERRIDE_AXES,
+         {"color", "smooth_shading", "poly_mode", "cull_face", "point_size", "line_width", "depth_enable",
+          "depth_write", "depth_clear", "blend_mode", "blend_enable", "antialias", "two_sided", "lighting_enable",
+          "auto_material", "shininess", "mat_ambient", "mat_diffuse", "mat_specular", "mat_emission", "fog_params",
+          "fog_color", "fog_density", "fog_range"}},
+    };
+    Drawable d;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        d.r()->override = c.word;
+        symbol *slots[TZL_OVERRIDE_NAME_SLOTS] = {};
+        tzl_gl_attr_names_from_override(d.x, slots);
+        std::vector<std::string> got;
+        for (symbol *s : slots)
+            if (s) got.push_back(s->name);
+        EXPECT_EQ(got, c.names);
+        if (c.names.size() == 24) EXPECT_EQ(slots[24], nullptr);
+    }
+}
+
+TEST(Ob3dOverride, SetOverrideAttrSetsAndClearsOneBit)
+{
+    struct Case {
+        const char *attr;
+        long count, before, after;
+    } const cases[] = {
+        {"color", 4, 0, 0x1},
+        {"fog_color", 1, 0x1, 0x200001},
+        {"fog_color", 0, 0x200001, 0x1},
+        {"depth_write", 1, 0, 0x1000000},
+        {"axes", 1, 0, 0x80000},
+        {"position", 3, 0x5, 0x5},
+        {"no_such_attribute", 0, 0x7, 0x7},
+    };
+    Drawable d;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attr);
+        d.r()->override = c.before;
+        tzl_ob3d_set_override_attr(d.x, S(c.attr), c.count);
+        EXPECT_EQ(d.r()->override, c.after);
+    }
+}
+
+TEST(Ob3dOverride, CameraSettersKeepTheValuesAndTheBitInTheirOwnRecord)
+{
+    t_tzl_class *c = test_class(0, "ob3d_draw_test_camera");
+    tzl_ob3d_attr_propagate_init(c, reinterpret_cast<method>(tzl_gl_propagate_restore_setattr_ob3d),
+                                 reinterpret_cast<method>(tzl_gl_propagate_restore_setattr_array_ob3d));
+    Drawable camera(0, "", "ob3d_draw_test_camera"), other;
+    camera.set("fog_color", {num(0.1), num(0.2), num(0.3), num(0.4)});
+    EXPECT_EQ(std::vector<float>(camera.r()->fog_params, camera.r()->fog_params + 4),
+              (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(camera.r()->override, TZL_OVERRIDE_FOG_COLOR);
+    EXPECT_EQ(other.r()->fog_params[0], 0.5f) << "no other object changes";
+    camera.set("fog_color", {});
+    EXPECT_EQ(std::vector<float>(camera.r()->fog_params, camera.r()->fog_params + 4),
+              (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(camera.r()->override, 0);
+    // The propagated colour is the raw store: the material colour stays.
+    camera.set("color", {num(1), num(0), num(0), num(1)});
+    EXPECT_EQ(camera.r()->color[0], 1.f);
+    EXPECT_EQ(camera.r()->mat_diffuse[0], 0.5f);
+    EXPECT_EQ(camera.r()->override, TZL_OVERRIDE_COLOR);
+}
+
+TEST(Ob3dOverride, ANodeSetterWithoutValuesClearsOnlyItsBit)
+{
+    t_tzl_class *c = test_class(0, "ob3d_draw_test_node");
+    tzl_ob3d_attr_propagate_init(c, reinterpret_cast<method>(tzl_gl_propagate_setattr_ob3d),
+                                 reinterpret_cast<method>(tzl_gl_propagate_setattr_array_ob3d));
+    Drawable node(0, "", "ob3d_draw_test_node");
+    node.set("color", {num(1), num(0), num(0), num(1)});
+    node.set("point_size", {num(3)});
+    EXPECT_EQ(node.r()->override, TZL_OVERRIDE_COLOR | TZL_OVERRIDE_POINT_SIZE);
+    node.set("color", {});
+    EXPECT_EQ(node.r()->override, TZL_OVERRIDE_POINT_SIZE);
+    EXPECT_EQ(std::vector<float>(node.r()->color, node.r()->color + 4), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(node.r()->point_size, 3.f);
+}
+
+// ---- Waiting drawables ----
+
+double g_now = 0;
+double test_clock()
+{
+    return g_now;
+}
+
+struct Waiting : ::testing::Test {
+    void SetUp() override
+    {
+        tzl_ob3d_define_preferences();
+        tzl_gl_ob3d_freelist_reset_timing(test_clock);
+        g_now = 100000;
+    }
+    void TearDown() override
+    {
+        preferences_setsym(S("defaultglcontext"), S(""));
+        tzl_gl_ob3d_freelist_reset_timing(nullptr);
+    }
+    // Each check starts well apart from the last one unless a test says otherwise.
+    long check_later()
+    {
+        g_now += 5000;
+        tzl_gl_ob3d_freelist_reset_timing(test_clock);
+        return tzl_gl_ob3d_freelist_check();
+    }
+};
+
+TEST_F(Waiting, EveryWaitingDrawableTakesTheDefaultContextAtTheNextCheck)
+{
+    Drawable a, b, given(0, "mine");
+    EXPECT_TRUE(tzl_gl_ob3d_freelist_contains(a.x));
+    EXPECT_FALSE(tzl_gl_ob3d_freelist_contains(given.x));
+    check_later();
+    EXPECT_EQ(a.drawto(), "") << "no default context yet";
+    preferences_setsym(S("defaultglcontext"), S("everyone"));
+    EXPECT_EQ(check_later(), 0) << "the default context is not a find";
+    for (Drawable *d : {&a, &b}) {
+        EXPECT_EQ(d->drawto(), "everyone");
+        EXPECT_EQ(d->r()->implicit_context, 1);
+        EXPECT_FALSE(tzl_gl_ob3d_freelist_contains(d->x));
+    }
+    EXPECT_EQ(given.drawto(), "mine");
+    // Given back, it waits again.
+    tzl_ob3d_release_implicit(a.x);
+    EXPECT_EQ(a.drawto(), "");
+    EXPECT_TRUE(tzl_gl_ob3d_freelist_contains(a.x));
+}
+
+TEST_F(Waiting, ChecksAreThrottledToFifteenMillisecondsThenToOneASecond)
+{
+    preferences_setsym(S("defaultglcontext"), S("ctx"));
+    struct Step {
+        double at;
+        bool runs;
+    } const steps[] = {
+        {1000, true}, {1005, false}, {1020, true}, {1040, false}, {1900, false}, {2020, true}, {2500, false},
+    };
+    g_now = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.at);
+        g_now = 100000 + s.at;
+        Drawable d;  // one drawable waits at each step
+        tzl_gl_ob3d_freelist_check();
+        EXPECT_EQ(d.drawto(), s.runs ? "ctx" : "");
+    }
+}
+
+// ---- Searching the patchers ----
+
+// Boxes standing for the engine's box layer: each holds the framework object it wraps
+// (none for "tzl.world") and answers its name.
+struct TestBox {
+    object ob;
+    void *inner;
+    symbol *name;
+};
+
+ruvclass *g_box_classes[5];
+
+}  // namespace
+
+extern "C" void *ruv_tzl_obex_tzlob_get(void *box_object)
+{
+    for (ruvclass *c : g_box_classes)
+        if (c && object_class(box_object) == c) return static_cast<TestBox *>(box_object)->inner;
+    return nullptr;
+}
+
+namespace {
+
+// The engine classes the boxes wrap: a window with a name, a render object with a
+// destination and `hide_implicit`.
+struct EngineObject {
+    object ob;
+    symbol *name;
+    symbol *drawto;
+    long hide_implicit;
+};
+
+void *engine_new(long, atom *)
+{
+    return nullptr;
+}
+
+t_tzl_class *engine_class(const char *name)
+{
+    if (t_tzl_class *c = tzl_class_findbyname(S(name))) return c;
+    t_tzl_class *c = tzl_class_new(name, reinterpret_cast<method>(engine_new), nullptr, (long)sizeof(EngineObject),
+                                   (long)TZL_NEW_ATOMS, 0L);
+    tzl_gl_attr_entry rows[] = {
+        {"name", "symbol", 0, nullptr, nullptr, (long)offsetof(EngineObject, name)},
+        {"drawto", "symbol", 0, nullptr, nullptr, (long)offsetof(EngineObject, drawto)},
+        {"hide_implicit", "long", 0, nullptr, nullptr, (long)offsetof(EngineObject, hide_implicit)},
+    };
+    for (const auto &row : rows) tzl_gl_add_offset_attr(c, row);
+    tzl_class_register(c);
+    return c;
+}
+
+void *box_new(symbol *s, long argc, atom *argv)
+{
+    ruvclass *c = class_findbyname(S("box"), s);
+    auto *x = static_cast<TestBox *>(object_alloc(c));
+    if (!x) return nullptr;
+    x->name = argc > 0 ? atom_getsym(argv) : S("");
+    return x;
+}
+
+symbol *box_name(TestBox *x, void *)
+{
+    return x->name;
+}
+
+void make_box_classes()
+{
+    jpatcher_api_init();
+    const char *names[] = {"tzl.world", "tzl.window", "tzl.gl.render", "tzl.pwindow", "tzl.gl.node"};
+    for (size_t i = 0; i < 5; ++i) {
+        if (g_box_classes[i]) continue;
+        ruvclass *c = class_new(names[i], reinterpret_cast<method>(box_new), nullptr, (long)sizeof(TestBox), nullptr,
+                                atomtype_gimme, 0);
+        class_addattr(c, attr_offset_new("name", S("symbol"), 0, nullptr, nullptr, offsetof(TestBox, name)));
+        class_register(S("box"), c);
+        g_box_classes[i] = c;
+    }
+}
+
+struct Patch {
+    object *p = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    std::vector<EngineObject *> engine;
+    ~Patch()
+    {
+        object_free(p);
+        for (EngineObject *e : engine) tzl_object_free(e);
+    }
+    TestBox *box(const char *text, object *in = nullptr)
+    {
+        object *b = newobject_sprintf(in ? in : p, "@ruvclass newobj @text \"%s\"", text);
+        return b ? reinterpret_cast<TestBox *>(jbox_get_object(b)) : nullptr;
+    }
+    // A box wrapping a framework object of the class.
+    TestBox *wrapping(const char *text, const char *engine_cls, symbol *drawto = nullptr, long hide = 0)
+    {
+        TestBox *b = box(text);
+        auto *e = static_cast<EngineObject *>(tzl_object_alloc(engine_class(engine_cls)));
+        e->name = b->name;
+        e->drawto = drawto ? drawto : S("");
+        e->hide_implicit = hide;
+        b->inner = e;
+        engine.push_back(e);
+        return b;
+    }
+    object *subpatcher(const char *name)
+    {
+        object *b = newobject_sprintf(p, "@ruvclass newobj @text \"p %s\"", name);
+        return b ? jbox_get_object(b) : nullptr;
+    }
+};
+
+// A drawable made while the patcher is being built belongs to it.
+struct DrawableIn : Drawable {
+    DrawableIn(object *patcher, long flags = 0, const char *name = nullptr) : Drawable(flags, "", name)
+    {
+        tzl_ob3d_init_jpatcher(r(), x);
+        r()->patcher = patcher;
+    }
+};
+
+struct SearchCase {
+    const char *what;
+    std::function<void(Patch &)> build;
+    bool in_subpatcher;
+    std::string expected;
+};
+
+TEST_F(Waiting, EachDrawableSearchesItsPatcherAndThoseAbove)
+{
+    make_box_classes();
+    const std::vector<SearchCase> cases = {
+        {"a world", [](Patch &p) { p.box("tzl.world w1"); }, false, "w1"},
+        {"a world above", [](Patch &p) { p.box("tzl.world w1"); }, true, "w1"},
+        {"a window a render object draws into",
+         [](Patch &p) {
+             p.wrapping("tzl.window win", "tzl_window");
+             p.wrapping("tzl.gl.render", "tzl_gl_render", S("win"));
+         },
+         false, "win"},
+        {"a window the render object hides",
+         [](Patch &p) {
+             p.wrapping("tzl.window win", "tzl_window");
+             p.wrapping("tzl.gl.render", "tzl_gl_render", S("win"), 1);
+         },
+         false, ""},
+        {"a window no render object draws into",
+         [](Patch &p) {
+             p.wrapping("tzl.window win", "tzl_window");
+             p.wrapping("tzl.gl.render", "tzl_gl_render", S("elsewhere"));
+         },
+         false, ""},
+        {"nothing", [](Patch &) {}, false, ""},
+    };
+    for (const SearchCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        Patch patch;
+        c.build(patch);
+        object *home = c.in_subpatcher ? patch.subpatcher("inner") : patch.p;
+        ASSERT_NE(home, nullptr);
+        DrawableIn d(home);
+        long found = 0;
+        EXPECT_EQ(tzl_gl_ob3d_find_context_name(d.x, &found), c.expected.empty() ? 0 : 1);
+        EXPECT_EQ(found, c.expected.empty() ? 0 : 1);
+        EXPECT_EQ(d.drawto(), c.expected);
+        EXPECT_EQ(tzl_gl_ob3d_freelist_contains(d.x), c.expected.empty() ? 1 : 0);
+        if (!c.expected.empty()) EXPECT_EQ(d.r()->implicit_context, 1);
+    }
+}
+
+TEST_F(Waiting, ANodeTakesANodeAboveButNotItsSibling)
+{
+    make_box_classes();
+    Patch patch;
+    TestBox *box = patch.box("tzl.gl.node n1");
+    DrawableIn sibling_node(patch.p, 0, "tzl_gl_node");
+    box->inner = sibling_node.x;
+    tzl_attr_setsym(sibling_node.x, S("name"), S("n1"));
+    object *inner = patch.subpatcher("inner");
+    DrawableIn sibling(patch.p, 0, "tzl_gl_node"), below(inner, 0, "tzl_gl_node");
+    long found = 0;
+    EXPECT_EQ(tzl_gl_ob3d_find_context_name(sibling.x, &found), 0);
+    EXPECT_EQ(tzl_gl_ob3d_find_context_name(below.x, &found), 1);
+    EXPECT_EQ(below.drawto(), "n1");
+}
+
+}  // namespace
