@@ -12,6 +12,7 @@
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
+#include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "ruv/symbol.h"
@@ -23,6 +24,30 @@
 #pragma weak tzl_gl_context_swap_buffers
 #pragma weak tzl_gl_set_swap_interval
 #pragma weak tzl_gl_getscenegraph
+#pragma weak tzl_ob3d_free
+#pragma weak tzl_ob3d_get
+#pragma weak tzl_ob3d_new
+#pragma weak tzl_ob3d_set
+#pragma weak tzl_ob3d_set_context
+#pragma weak tzl_ob3d_setup
+#pragma weak ob3d_auto_get
+#pragma weak ob3d_dest_dim_get
+#pragma weak ob3d_dest_dim_set
+#pragma weak ob3d_dirty_get
+#pragma weak ob3d_dirty_set
+#pragma weak ob3d_draw_begin
+#pragma weak ob3d_draw_end
+#pragma weak ob3d_draw_preamble
+#pragma weak ob3d_enable_get
+#pragma weak ob3d_get_color
+#pragma weak ob3d_tzlob_get
+#pragma weak ob3d_outlet_get
+#pragma weak ob3d_patcher_get
+#pragma weak ob3d_render_ptr_get
+#pragma weak ob3d_render_ptr_set
+#pragma weak ob3d_set_color
+#pragma weak ob3d_texture_count
+#pragma weak ob3d_ui_get
 
 #if !defined(__x86_64__)
 #error "the GL function gateway is written for x86-64"
@@ -102,31 +127,31 @@
     Z(tzl_glchunk_grid_new)                            \
     Z(tzl_glchunk_new)                                 \
     Z(tzl_ob3d_draw_chunk)                             \
-    Z(tzl_ob3d_free)                                   \
-    Z(tzl_ob3d_get)                                    \
+    F(tzl_ob3d_free)                                   \
+    F(tzl_ob3d_get)                                    \
     F(tzl_ob3d_init_jpatcher_render)                   \
-    Z(tzl_ob3d_new)                                    \
-    Z(tzl_ob3d_set)                                    \
-    Z(tzl_ob3d_set_context)                            \
-    Z(tzl_ob3d_setup)                                  \
-    Z(ob3d_auto_get)                                   \
-    Z(ob3d_dest_dim_get)                               \
-    Z(ob3d_dest_dim_set)                               \
-    Z(ob3d_dirty_get)                                  \
-    Z(ob3d_dirty_set)                                  \
-    Z(ob3d_draw_begin)                                 \
-    Z(ob3d_draw_end)                                   \
-    Z(ob3d_draw_preamble)                              \
-    Z(ob3d_enable_get)                                 \
-    Z(ob3d_get_color)                                  \
-    Z(ob3d_tzlob_get)                                  \
-    Z(ob3d_outlet_get)                                 \
-    Z(ob3d_patcher_get)                                \
-    Z(ob3d_render_ptr_get)                             \
-    Z(ob3d_render_ptr_set)                             \
-    Z(ob3d_set_color)                                  \
-    Z(ob3d_texture_count)                              \
-    Z(ob3d_ui_get)                                     \
+    F(tzl_ob3d_new)                                    \
+    F(tzl_ob3d_set)                                    \
+    F(tzl_ob3d_set_context)                            \
+    F(tzl_ob3d_setup)                                  \
+    F(ob3d_auto_get)                                   \
+    F(ob3d_dest_dim_get)                               \
+    F(ob3d_dest_dim_set)                               \
+    F(ob3d_dirty_get)                                  \
+    F(ob3d_dirty_set)                                  \
+    F(ob3d_draw_begin)                                 \
+    F(ob3d_draw_end)                                   \
+    F(ob3d_draw_preamble)                              \
+    F(ob3d_enable_get)                                 \
+    F(ob3d_get_color)                                  \
+    F(ob3d_tzlob_get)                                  \
+    F(ob3d_outlet_get)                                 \
+    F(ob3d_patcher_get)                                \
+    F(ob3d_render_ptr_get)                             \
+    F(ob3d_render_ptr_set)                             \
+    F(ob3d_set_color)                                  \
+    F(ob3d_texture_count)                              \
+    F(ob3d_ui_get)                                     \
     F(tzl_gl_materialf)                                \
     F(tzl_gl_materialfv)                               \
     F(tzl_gl_lightf)                                   \

@@ -13,6 +13,7 @@
 
 #include "bundles/orvane/context/tests/orvane_test_context.h"
 #include "bundles/orvane/context/tzl_glattrs.h"
+#include "bundles/orvane/entry/tzl_glgateway.h"
 #include "console_capture.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -361,6 +362,20 @@ TEST(Ob3dDraw, SettingARecordAnswersZeroOnSuccess)
     EXPECT_EQ(tzl_ob3d_get_ob3d(d.x), r);
     EXPECT_EQ(tzl_ob3d_set(nullptr, r), TZL_OB3D_ERR_INVALID_PTR);
     EXPECT_EQ(tzl_ob3d_set(d.x, nullptr), TZL_OB3D_ERR_INVALID_PTR);
+}
+
+TEST(Ob3dDraw, TheGatewayRunsTheDrawingSteps)
+{
+    orvanestatus_gl_function_init();
+    using Step = long (*)(symbol *, void *, long);
+    auto step = reinterpret_cast<Step>(&orvanestatus_gl_function);
+    ConsoleCapture console;
+    Drawable d;
+    // A name without its function would answer 0.
+    EXPECT_EQ(step(S("ob3d_draw_preamble"), nullptr, 0), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(step(S("ob3d_draw_end"), d.r(), 1), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(step(S("ob3d_draw_begin"), d.r(), 1), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(step(S("ob3d_enable_get"), d.r(), 0), 1);
 }
 
 // ---- Override word ----
