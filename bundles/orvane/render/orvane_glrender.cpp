@@ -1000,7 +1000,7 @@ long tzl_gl_render_erase(t_tzl_gl_render *x)
     return 0;
 }
 
-__attribute__((weak)) void *tzl_gl_getscenegraph(symbol *name)
+__attribute__((weak, visibility("default"))) void *tzl_gl_getscenegraph(symbol *name)
 {
     symbol *key = is_empty(name) ? nullptr : tzl_gl_scenegraph_getscenegraph_sym(name);
     void *sg = key ? key->thing : nullptr;

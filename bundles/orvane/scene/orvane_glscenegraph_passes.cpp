@@ -1,0 +1,686 @@
+// The per-frame work of a scene graph: "setup" before anything is drawn (waiting
+// drawables, animators, passes, materials, cameras and shadow maps brought up to date,
+// the owner's view set up), and "draw": the video sources, then a capture pass and a
+// draw pass over the clients in `layer` order, once per enabled camera or once over the
+// whole destination; and the two entries through which a node draws its sub-scene.
+#include <GL/gl.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "bundles/orvane/context/tzl_glcontext.h"
+#include "orvane_glscenegraph_internal.h"
+#include "ruv/atom.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+
+// The drawing sequence, the destination search, the animators' joining and the capture
+// helpers, where the bundle has them. A client without the drawing sequence is sent
+// "ob3d_draw" by the pass itself.
+extern "C" {
+long ob3d_draw_preamble(void *ob3d) __attribute__((weak));
+long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *state, void *camera) __attribute__((weak));
+long ob3d_preamble_transformation(void *ob3d, long flags, void *scenegraph, void *camera) __attribute__((weak));
+long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *source, long word, void *material)
+    __attribute__((weak));
+void ob3d_draw_axes(void) __attribute__((weak));
+long ob3d_update_from_anim_node(void *ob3d, void *scenegraph, long force) __attribute__((weak));
+long tzl_gl_ob3d_freelist_check(void) __attribute__((weak));
+long tzl_gl_scenegraph_check_animators(void) __attribute__((weak));
+long tzl_gl_node_capture(void *node, void *owner) __attribute__((weak));
+long tzl_gl_drawinfo_setup(void *ob, void *drawinfo) __attribute__((weak));
+long tzl_gl_begincapture(void *drawinfo, symbol *name, long count) __attribute__((weak));
+long tzl_gl_endcapture(void *drawinfo, symbol *name, long count) __attribute__((weak));
+// How textures capture ("fbo", "rtt" or "ctt"), kept by the bundle's start-up.
+extern symbol *_tzl_glreadback __attribute__((weak));
+}
+
+namespace scenegraph_internal {
+
+namespace {
+
+// The draw-info record of the capture helpers: the current context and a 3D-object record.
+struct DrawInfo {
+    void *context;
+    void *ob3d;
+};
+
+struct PassContext {
+    t_tzl_gl_scenegraph *s;
+    long filter;
+    long layer;
+};
+
+using ClientCallback = void (*)(void *client, const PassContext &pc);
+
+bool has_lists(t_tzl_gl_scenegraph *s)
+{
+    return s->clients && !is_empty(s->render_sym);
+}
+
+long layer_of(void *ob)
+{
+    t_ob3d *r = record_of(ob);
+    return r ? r->layer : 0;
+}
+
+void report(const char *label)
+{
+    tzl_gl_report_error(label);
+}
+
+// The owner's transform mode around a call: 0 while its view comes from a camera alone.
+template <typename F>
+void with_transform_mode_0(void *owner, F &&fn)
+{
+    t_ob3d *o = record_of(owner);
+    const long kept = o ? o->apply_transform : 1;
+    if (o) o->apply_transform = 0;
+    fn(o);
+    if (o) o->apply_transform = kept;
+}
+
+void setup_owner_transformation(t_tzl_gl_scenegraph *s, void *camera, long extra_flags = 0)
+{
+    with_transform_mode_0(s->owner, [&](t_ob3d *o) {
+        if (o && ob3d_preamble_transformation)
+            ob3d_preamble_transformation(o, class_flags(s->owner) | extra_flags, s, camera);
+    });
+}
+
+// The scene graph whose lights light the drawing now.
+t_tzl_gl_scenegraph *lighting_reference(t_tzl_gl_scenegraph *s)
+{
+    void *ref = s->state ? s->state->lighting : nullptr;
+    return is_scenegraph(ref) ? sg(ref) : s;
+}
+
+tzl_gl_state *lighting_state(t_tzl_gl_scenegraph *s)
+{
+    return lighting_reference(s)->state;
+}
+
+void apply_lighting(void *owner, t_tzl_gl_scenegraph *ref)
+{
+    if (t_ob3d *o = record_of(owner); o && ob3d_preamble_lighting)
+        ob3d_preamble_lighting(o, class_flags(owner), ref, nullptr, 0, nullptr);
+}
+
+void apply_owner_lighting(t_tzl_gl_scenegraph *s)
+{
+    t_tzl_gl_scenegraph *l = lighting_reference(s);
+    apply_lighting(l->owner, l);
+}
+
+void sort_lists(ClientLists &cl)
+{
+    if (!cl.sort_needed) return;
+    cl.draw.stable_sort_by(layer_of);
+    cl.capture.stable_sort_by(layer_of);
+    cl.nodes.stable_sort_by(layer_of);
+    cl.sort_needed = 0;
+}
+
+// The pass's hold on the lists: the mutex, the walking marks and a sort when needed.
+struct Walk {
+    t_tzl_gl_scenegraph *s;
+    std::lock_guard<std::recursive_mutex> lock;
+    explicit Walk(t_tzl_gl_scenegraph *sg) : s(sg), lock(sg->clients->mutex)
+    {
+        s->walking = s->clients->walking = 1;
+        sort_lists(*s->clients);
+    }
+    ~Walk()
+    {
+        s->current_camera = nullptr;
+        s->walking = s->clients->walking = 0;
+    }
+};
+
+void set_dest(void *ob, t_tzl_gl_scenegraph *s)
+{
+    if (t_ob3d *r = record_of(ob)) {
+        ob3d_dest_dim_set(r, s->width, s->height);
+        ob3d_render_ptr_set(r, s->owner);
+    }
+}
+
+void refresh_if_dirty(void *ob)
+{
+    t_ob3d *r = record_of(ob);
+    if (r && ob3d_dirty_get(r)) {
+        tzl_object_method(ob, names().dest_changed);
+        ob3d_dirty_set(r, 0);
+    }
+}
+
+// The drawing sequence around the client's own "ob3d_draw", called directly when the
+// class has the common one; a class answering "drawimmediate" itself is sent it with the
+// owner; without the drawing sequence in the bundle the client's geometry is drawn as is.
+void draw_immediate(void *d, void *owner)
+{
+    if (!tzl_ob3d_drawimmediate) {
+        tzl_object_method(d, names().ob3d_draw);
+        return;
+    }
+    const method m = tzl_object_getmethod(d, names().drawimmediate);
+    if (m == reinterpret_cast<method>(tzl_ob3d_drawimmediate)) {
+        tzl_ob3d_drawimmediate(d);
+        return;
+    }
+    atom a;
+    atom_setobj(&a, owner);
+    tzl_object_method_typed(d, names().drawimmediate, 1, &a, nullptr);
+}
+
+void draw_client(void *d, const PassContext &pc)
+{
+    t_tzl_gl_scenegraph *s = pc.s;
+    t_ob3d *r = record_of(d);
+    if (!r || d == s->owner) return;
+    if (pc.filter && r->layer != pc.layer) return;
+    refresh_if_dirty(d);
+    const long flags = class_flags(d);
+    if (!(flags & TZL_OB3D_NOT_DRAWN)) ob3d_dest_dim_set(r, s->width, s->height);
+    ob3d_render_ptr_set(r, s->owner);
+    if (flags & TZL_OB3D_NOT_DRAWN) return;
+    if (!r->automatic || !r->enable) return;
+    if (tzl_object_classname(d) == names().pass_class) return;
+    r->many_targets = s->node_capture > 2;
+    if (s->state) s->state->current_object = d;
+    draw_immediate(d, s->owner);
+}
+
+void capture_node(void *m, const PassContext &pc)
+{
+    t_ob3d *r = record_of(m);
+    if (!r) return;
+    refresh_if_dirty(m);
+    set_dest(m, pc.s);
+    if (!r->automatic || !r->enable || (pc.filter && r->layer != pc.layer)) return;
+    if (tzl_gl_node_capture) tzl_gl_node_capture(m, pc.s->owner);
+}
+
+void walk_list(ObjectList &list, ClientCallback fn, const PassContext &pc)
+{
+    list.walk([&](void *c) { fn(c, pc); });
+}
+
+void axes_step(t_tzl_gl_scenegraph *s)
+{
+    t_ob3d *o = record_of(s->owner);
+    if (!o || !o->axes || !ob3d_preamble_transformation) return;
+    const long flags = class_flags(s->owner);
+    o->apply_transform = 1;
+    ob3d_preamble_transformation(o, flags, s, s->current_camera);
+    if (ob3d_draw_axes) ob3d_draw_axes();
+    if (s->state) {
+        tzl_gl_state_matrix_mode(s->state, ps_tzl_gl_scenegraph_modelview);
+        tzl_gl_state_load_identity(s->state);
+    }
+    o->apply_transform = 0;
+    ob3d_preamble_transformation(o, flags, s, s->current_camera);
+}
+
+bool camera_enabled(void *k)
+{
+    t_ob3d *r = record_of(k);
+    return r && r->enable;
+}
+
+bool any_camera_enabled(t_tzl_gl_scenegraph *s)
+{
+    for (void *k : s->cameras->items())
+        if (camera_enabled(k)) return true;
+    return false;
+}
+
+bool camera_skipped(void *k, const PassContext &pc)
+{
+    return !camera_enabled(k) || (pc.filter && layer_of(k) != pc.layer);
+}
+
+bool readback_not_fbo()
+{
+    return &_tzl_glreadback && _tzl_glreadback && _tzl_glreadback != names().fbo;
+}
+
+// Capturing a camera's view into one texture, or into the first count of its targets.
+struct Capture {
+    DrawInfo di{};
+    symbol *name = nullptr;
+    long count = 0;
+    bool begun = false;
+};
+
+void begin_capture(t_tzl_gl_scenegraph *s, void *k, Capture &c)
+{
+    tzl_gl_state_push(s->state);
+    if (tzl_gl_drawinfo_setup && tzl_gl_begincapture && !tzl_gl_drawinfo_setup(k, &c.di))
+        c.begun = !tzl_gl_begincapture(&c.di, c.name, c.count);
+    tzl_gl_state_capturing(s->state, c.count > 1 ? c.count : 1);
+    if (readback_not_fbo()) tzl_gl_scenegraph_setup_rendering(s);
+}
+
+void end_capture(t_tzl_gl_scenegraph *s, void *k, Capture &c)
+{
+    if (c.begun && tzl_gl_endcapture) tzl_gl_endcapture(&c.di, c.name, c.count);
+    tzl_gl_state_capturing(s->state, 0);
+    tzl_gl_state_pop(s->state);
+    tzl_object_notify(k, names().capture, nullptr);
+}
+
+void render_camera_step(t_tzl_gl_scenegraph *s, void *k, const PassContext &pc)
+{
+    if (camera_skipped(k, pc)) return;
+    const long cap = tzl_attr_getlong(k, names().capture);
+    s->current_camera = k;
+    tzl_object_method(k, names().set_viewport);
+    long vp[2] = {s->width, s->height};
+    if (tzl_attr_getlong_array(k, names().vp_dim, 2, vp) == 2) s->width = vp[0], s->height = vp[1];
+    setup_owner_transformation(s, k);
+    ++s->cameras_drawn;
+    tzl_gl_state_set_lighting_matrix(lighting_state(s));
+    apply_owner_lighting(s);
+    Capture c;
+    if (cap) {
+        tzl_object_method(k, names().try_adapt);
+        c.name = tzl_attr_getsym(k, names().out_name);
+        c.count = 1;
+        begin_capture(s, k, c);
+    }
+    tzl_object_method(k, names().do_erase);
+    walk_list(s->clients->draw, draw_client, pc);
+    axes_step(s);
+    if (cap) end_capture(s, k, c);
+    glColorMask(1, 1, 1, 1);
+}
+
+void render_capture_step(t_tzl_gl_scenegraph *s, void *k, const PassContext &pc)
+{
+    if (camera_skipped(k, pc)) return;
+    s->current_camera = k;
+    setup_owner_transformation(s, k);
+    ++s->cameras_drawn;
+    walk_list(s->clients->capture, draw_client, pc);
+    walk_list(s->clients->nodes, capture_node, pc);
+}
+
+// Whether a node's camera draws now; sets up the node's view through it when it does.
+bool node_camera_selected(t_tzl_gl_scenegraph *s, void *k, const PassContext &pc, bool test_capture)
+{
+    s->current_camera = k;
+    if (camera_skipped(k, pc)) return false;
+    t_tzl_gl_scenegraph *parent = parent_scenegraph(s);
+    if (parent && parent->cameras_drawn > 1) return false;
+    if (test_capture) {
+        const bool captures = tzl_attr_getlong(k, names().capture) != 0;
+        if (captures != (s->capture_phase != 0)) return false;
+    }
+    setup_owner_transformation(s, k, TZL_OB3D_HAS_CAMERA);
+    if (parent && parent->state) tzl_gl_state_parent_lighting(s->state, parent->state);
+    tzl_gl_state_set_lighting_matrix(lighting_state(s));
+    apply_owner_lighting(s);
+    s->cameras_drawn = 1;
+    return true;
+}
+
+void node_camera_step(t_tzl_gl_scenegraph *s, void *k, const PassContext &pc)
+{
+    if (s->owner && node_camera_selected(s, k, pc, true)) {
+        const long cap = tzl_attr_getlong(k, names().capture);
+        Capture c;
+        if (cap) {
+            tzl_object_method(k, names().try_adapt);
+            tzl_object_method(k, names().prepare_capture);
+            c.name = cap == 1 ? tzl_attr_getsym(k, names().out_name) : nullptr;
+            c.count = cap;
+            begin_capture(s, k, c);
+        }
+        tzl_object_method(k, names().set_viewport);
+        tzl_object_method(k, names().do_erase);
+        if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_NODE && s->state && s->state->capturing)
+            tzl_object_method(s->owner, names().notify_capture);
+        walk_list(s->clients->draw, draw_client, pc);
+        if (cap) end_capture(s, k, c);
+        glColorMask(1, 1, 1, 1);
+    }
+    s->current_camera = nullptr;
+}
+
+void node_capture_step(t_tzl_gl_scenegraph *s, void *k, const PassContext &pc)
+{
+    if (!node_camera_selected(s, k, pc, false)) return;
+    walk_list(s->clients->capture, draw_client, pc);
+    walk_list(s->clients->nodes, capture_node, pc);
+}
+
+void prepare_cameras(t_tzl_gl_scenegraph *s)
+{
+    for (void *k : s->cameras->items())
+        if (t_ob3d *r = record_of(k)) ob3d_dest_dim_set(r, s->width, s->height);
+    sort_cameras(s);
+}
+
+template <typename Step>
+void each_camera(t_tzl_gl_scenegraph *s, const PassContext &pc, Step step)
+{
+    s->cameras->walk([&](void *k) { step(s, k, pc); });
+}
+
+// A node's cameras run with the lighting matrix of the lighting reference put back after.
+template <typename F>
+void node_cameras(t_tzl_gl_scenegraph *s, F &&run)
+{
+    tzl_gl_state *ls = lighting_state(s);
+    float kept[16];
+    memcpy(kept, ls->lighting_matrix, sizeof kept);
+    prepare_cameras(s);
+    run();
+    memcpy(ls->lighting_matrix, kept, sizeof kept);
+}
+
+void capture_pass(t_tzl_gl_scenegraph *s, const PassContext &pc)
+{
+    if (!has_lists(s)) return;
+    Walk w(s);
+    s->current_camera = nullptr;
+    s->cameras_drawn = 0;
+    if (any_camera_enabled(s)) {
+        if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_RENDER) {
+            each_camera(s, pc, render_capture_step);
+        } else {
+            node_cameras(s, [&] {
+                each_camera(s, pc, node_capture_step);
+                s->capture_phase = 1;
+                each_camera(s, pc, node_camera_step);
+                s->capture_phase = 0;
+            });
+        }
+        return;
+    }
+    if (s->owner_kind != TZL_GL_SCENEGRAPH_OWNER_RENDER) setup_owner_transformation(s, nullptr);
+    s->cameras_drawn = 1;
+    walk_list(s->clients->capture, draw_client, pc);
+    walk_list(s->clients->nodes, capture_node, pc);
+}
+
+void draw_pass(t_tzl_gl_scenegraph *s, const PassContext &pc)
+{
+    if (!has_lists(s)) return;
+    Walk w(s);
+    s->node_capture = s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_NODE ? tzl_attr_getlong(s->owner, names().capture) : 0;
+    s->current_camera = nullptr;
+    s->cameras_drawn = 0;
+    if (any_camera_enabled(s)) {
+        if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_RENDER) {
+            each_camera(s, pc, render_camera_step);
+        } else {
+            node_cameras(s, [&] { each_camera(s, pc, node_camera_step); });
+            if (t_tzl_gl_scenegraph *p = s->owner ? drawto_scenegraph(s->owner) : nullptr)
+                apply_lighting(p->owner, lighting_reference(s));
+        }
+        return;
+    }
+    if (s->capture_phase) return;
+    if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_RENDER)
+        set_whole_viewport(s->context_name);
+    else
+        setup_owner_transformation(s, nullptr);
+    s->cameras_drawn = 1;
+    if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_NODE && s->state && s->state->capturing)
+        tzl_object_method(s->owner, names().notify_capture);
+    walk_list(s->clients->draw, draw_client, pc);
+    if (s->state) s->state->current_object = nullptr;
+    axes_step(s);
+}
+
+void video_sources(t_tzl_gl_scenegraph *s)
+{
+    if (!has_lists(s)) return;
+    std::lock_guard<std::recursive_mutex> lock(s->clients->mutex);
+    s->clients->video.walk([s](void *v) {
+        if (!tzl_attr_getlong(v, names().automatic)) {
+            if (!tzl_attr_getlong(v, names().automatic_implicit)) return;
+            if (s->owner_kind != TZL_GL_SCENEGRAPH_OWNER_NODE || !tzl_attr_getlong(s->owner, names().tzl_world)) {
+                tzl_attr_setlong(v, names().automatic_implicit, 0);
+                return;
+            }
+            tzl_object_method(v, names().implicit_automatic, as_ptr(1));
+        }
+        object *b = static_cast<object *>(tzl_object_method(v, names().get_ruv_ob));
+        if (!b) return;
+        if (object_classname(b) == names().playlist_class)
+            object_notify(b, names().outputmatrix, nullptr);
+        else
+            object_method(b, names().outputmatrix);
+    });
+}
+
+void make_root_camera(t_tzl_gl_scenegraph *s, void *o)
+{
+    if (!tzl_class_findbyname(names().camera_class)) return;
+    atom a;
+    atom_setsym(&a, s->context_name);
+    void *k = tzl_object_new(names().camera_class, 1L, &a);
+    if (!k) return;
+    s->root_camera = k;
+    tzl_attr_setlong(k, names().enable, 0);
+    tzl_attr_setlong(k, names().rootcam, 1);
+    tzl_attr_setlong(k, names().locklook, 1);
+    tzl_attr_setlong(k, names().tripod, 1);
+    for (symbol *attr : {names().lens_angle, names().near_clip, names().far_clip})
+        tzl_attr_setfloat(k, attr, tzl_attr_getfloat(o, attr));
+    tzl_attr_setlong(k, names().ortho, tzl_attr_getlong(o, names().ortho));
+    float v[3];
+    if (tzl_attr_getfloat_array(o, names().camera, 3, v) == 3) tzl_attr_setfloat_array(k, names().position, 3, v);
+    if (tzl_attr_getfloat_array(o, names().lookat, 3, v) == 3) tzl_attr_setfloat_array(k, names().lookat, 3, v);
+    t_ob3d *kr = record_of(k);
+    t_ob3d *orec = record_of(o);
+    if (kr && kr->own_node && orec) {
+        tzl_attr_setfloat_array(kr->own_node, names().up, 3, orec->up);
+        tzl_object_method(kr->own_node, names().update, nullptr);
+    }
+}
+
+void register_implicit(t_tzl_gl_scenegraph *s, void *o)
+{
+    t_ob3d *r = record_of(o);
+    if (s->implicit_key || !r || !r->patcher) return;
+    if (tzl_attr_getlong(o, names().hide_implicit)) {
+        s->implicit_key = names().empty;
+        return;
+    }
+    object *top = jpatcher_get_toppatcher(static_cast<object *>(r->patcher));
+    char text[32];
+    snprintf(text, sizeof text, "%p", static_cast<void *>(s));
+    s->implicit_key = gensym(text);
+    t_tzl_gl_scenegraph *target = s;
+    if (void *world = tzl_object_method(o, names().getworldnode)) {
+        symbol *n = tzl_attr_getsym(world, names().name);
+        if (void *q = tzl_gl_scenegraph_getscenegraph(is_empty(n) ? names().empty : n)) target = sg(q);
+    }
+    implicit_map_store(s->implicit_key, top ? top : static_cast<object *>(r->patcher), target);
+}
+
+void update_cameras_from_nodes(t_tzl_gl_scenegraph *s)
+{
+    if (!ob3d_update_from_anim_node) return;
+    static symbol *anim = gensym("anim");
+    auto update = [](t_tzl_gl_scenegraph *g) {
+        for (void *k : g->cameras->items())
+            if (t_ob3d *r = record_of(k)) ob3d_update_from_anim_node(r, g, is_empty(tzl_attr_getsym(k, anim)) ? 1 : 0);
+    };
+    visit_with_nodes(s, update);
+}
+
+}  // namespace
+
+void sort_cameras(t_tzl_gl_scenegraph *s)
+{
+    // Few cameras: an insertion sort by layer, then by address, allocates nothing.
+    std::vector<void *> &v = s->cameras->items();
+    for (size_t i = 1; i < v.size(); ++i) {
+        void *k = v[i];
+        const long l = layer_of(k);
+        size_t j = i;
+        while (j > 0 && (layer_of(v[j - 1]) > l || (layer_of(v[j - 1]) == l && v[j - 1] > k))) {
+            v[j] = v[j - 1];
+            --j;
+        }
+        v[j] = k;
+    }
+}
+
+void material_refresh(t_tzl_gl_scenegraph *s)
+{
+    if (!has_lists(s)) return;
+    std::lock_guard<std::recursive_mutex> lock(s->clients->mutex);
+    void *owner = s->owner;
+    s->clients->draw.walk([owner](void *c) {
+        t_ob3d *r = record_of(c);
+        if (!r || !ob3d_dirty_get(r)) return;
+        ob3d_render_ptr_set(r, owner);
+        tzl_object_method(c, names().dest_changed);
+        ob3d_dirty_set(r, 0);
+    });
+}
+
+long scenegraph_setup(t_tzl_gl_scenegraph *s, void *o, long *size, long erasing)
+{
+    report("tzl_gl_scenegraph_setup begin");
+    t_ob3d *orec = record_of(o);
+    if (orec) {
+        if (size) ob3d_dest_dim_set(orec, size[0], size[1]);
+        ob3d_render_ptr_set(orec, o);
+    }
+    if (o) s->owner = o;
+    s->owner_kind = owner_kind_of(o);
+    bool found = false;
+    if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_RENDER) {
+        register_implicit(s, o);
+        if (tzl_gl_scenegraph_check_animators) tzl_gl_scenegraph_check_animators();
+        if (tzl_gl_ob3d_freelist_check) found = tzl_gl_ob3d_freelist_check() != 0;
+        if (!s->root_camera) make_root_camera(s, o);
+    }
+    if (!erasing && s->owner) tzl_gl_scenegraph_update_passes(s);
+    if (found && s->materials_dirty && s->owner) {
+        material_refresh(s);
+        s->materials_dirty = 0;
+    }
+    void *c = tzl_gl_scenegraph_first_active_camera(s);
+    if (c) {
+        if (t_ob3d *cr = record_of(c); cr && size) ob3d_dest_dim_set(cr, size[0], size[1]);
+        tzl_object_method(c, names().calc_viewport);
+    }
+    s->current_camera = c;
+    report("post cam");
+    if (!erasing && s->owner) {
+        update_cameras_from_nodes(s);
+        s->animators->walk([](void *a) { tzl_object_method(a, names().update, as_ptr(1)); });
+        if (orec && ob3d_update_from_anim_node) ob3d_update_from_anim_node(orec, s, 1);
+        if (s->late_animators)
+            s->animators->walk([](void *a) { tzl_object_method(a, names().update, as_ptr(2)); });
+        s->lights->walk([s](void *l) {
+            if (tzl_attr_getlong(l, names().shadows)) tzl_object_method(l, names().capture_shadowmap, s);
+        });
+    }
+    report("post shadows");
+    if (orec) {
+        orec->apply_transform = 0;
+        if (s->state) {
+            tzl_gl_state_push(s->state);
+            if (ob3d_setup_transformation) ob3d_setup_transformation(orec, class_flags(o), s->state, c);
+            tzl_gl_state_set_lighting_matrix(s->state);
+            tzl_gl_state_pop(s->state);
+        }
+        report("scenegraph ob3d_draw_preamble");
+        if (ob3d_draw_preamble) ob3d_draw_preamble(orec);
+        orec->apply_transform = 1;
+    }
+    s->current_camera = nullptr;
+    return 0;
+}
+
+long scenegraph_draw(t_tzl_gl_scenegraph *s, void *o, symbol *name, long *size, long filter, long layer)
+{
+    if (!o) return TZL_ERR_GENERIC;
+    s->owner = o;
+    s->owner_kind = owner_kind_of(o);
+    if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_RENDER && tzl_gl_ob3d_freelist_check) tzl_gl_ob3d_freelist_check();
+    if (name) tzl_gl_scenegraph_setctxname(s, name);
+    if (size) s->width = size[0], s->height = size[1];
+    tzl_gl_scenegraph_set_current(s);
+    video_sources(s);
+    prepare_cameras(s);
+    if (s->materials_dirty) material_refresh(s);
+    const PassContext pc{s, filter, layer};
+    capture_pass(s, pc);
+    draw_pass(s, pc);
+    s->materials_dirty = 0;
+    tzl_gl_scenegraph_set_current(nullptr);
+    return 0;
+}
+
+namespace {
+
+// What the two node entries share: owner, name, size and current scene graph.
+long node_entry(t_tzl_gl_scenegraph *s, void *node, symbol *name, long *size, bool capture)
+{
+    if (!s) return TZL_ERR_INVALID_PTR;
+    if (!node) return TZL_ERR_GENERIC;
+    void *kept = tzl_gl_scenegraph_get_current();
+    s->owner = node;
+    if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_OTHER) s->owner_kind = owner_kind_of(node);
+    if (name) tzl_gl_scenegraph_setctxname(s, name);
+    if (size) s->width = size[0], s->height = size[1];
+    tzl_gl_scenegraph_set_current(s);
+    const PassContext pc{s, 0, 0};
+    if (capture) {
+        if (s->materials_dirty) material_refresh(s);
+        capture_pass(s, pc);
+    } else {
+        video_sources(s);
+        prepare_cameras(s);
+        if (s->materials_dirty) material_refresh(s);
+        draw_pass(s, pc);
+    }
+    s->materials_dirty = 0;
+    tzl_gl_scenegraph_set_current(kept);
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace scenegraph_internal
+
+using namespace scenegraph_internal;
+
+extern "C" {
+
+long tzl_gl_scenegraph_capture_clients(void *scenegraph, void *node, symbol *name, long *size)
+{
+    return node_entry(sg(scenegraph), node, name, size, true);
+}
+
+long tzl_gl_scenegraph_draw_clients(void *scenegraph, void *node, symbol *name, long *size)
+{
+    return node_entry(sg(scenegraph), node, name, size, false);
+}
+
+long tzl_gl_scenegraph_setup_rendering(void *scenegraph)
+{
+    t_tzl_gl_scenegraph *s = sg(scenegraph);
+    void *ref = s && s->state ? s->state->lighting : nullptr;
+    t_tzl_gl_scenegraph *l = is_scenegraph(ref) ? sg(ref) : nullptr;
+    if (!s || !s->owner || !l || !l->owner) {
+        object_error(nullptr, "tzl.gl.scenegraph: setup_rendering, invalid owner");
+        return TZL_ERR_GENERIC;
+    }
+    apply_lighting(l->owner, l);
+    return 0;
+}
+
+}  // extern "C"
