@@ -1,10 +1,12 @@
 // The viewport of a pass without cameras: the whole of the destination registered under
-// the context name, a context view by its frame, any other object by its `dim`.
+// the context name, a context view by its frame, a matrix by its size, any other object
+// by its `dim`.
 #include <GL/gl.h>
 
 #include "bundles/orvane/view/tzl_glview.h"
 #include "orvane_glscenegraph_internal.h"
 #include "ruv/post.h"
+#include "ruv/symbol.h"
 
 namespace scenegraph_internal {
 
@@ -23,7 +25,18 @@ void set_whole_viewport(symbol *context_name)
         return;
     }
     long dim[2] = {1, 1};
-    if (tzl_attr_getlong_array(dest, names().dim, 2, dim) < 2) dim[0] = dim[1] = 1;
+    if (tzl_attr_getlong_array(dest, names().dim, 2, dim) < 2) {
+        dim[0] = dim[1] = 1;
+        // A matrix tells its size in its info record.
+        static symbol *matrix_class = gensym("tzl_matrix");
+        if (tzl_object_classname(dest) == matrix_class) {
+            t_tzl_matrix_info info;
+            tzl_matrix_info_default(&info);
+            static symbol *getinfo = gensym("getinfo");
+            tzl_object_method(dest, getinfo, &info);
+            if (info.dimcount >= 2) dim[0] = info.dim[0], dim[1] = info.dim[1];
+        }
+    }
     glViewport(0, 0, (GLsizei)dim[0], (GLsizei)dim[1]);
 }
 
