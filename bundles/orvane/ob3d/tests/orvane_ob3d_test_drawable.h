@@ -97,14 +97,23 @@ inline void test_free(TestDrawable *x)
 }
 
 // Classes by flag word; a name given makes a class of that name instead.
-inline t_tzl_class *test_class(long flags, const char *name = nullptr)
+// A drawing that also puts a square of half size 0.25 at the origin of the drawable's
+// own space, in the GL state the sequence set.
+inline long square_draw(TestDrawable *x)
+{
+    test_draw(x);
+    if (tzl_gl_get_context()) glRectf(-0.25f, -0.25f, 0.25f, 0.25f);
+    return 0;
+}
+
+inline t_tzl_class *test_class(long flags, const char *name = nullptr, long (*draw)(TestDrawable *) = test_draw)
 {
     const std::string cls = name ? name : "ob3d_draw_test_" + std::to_string(flags);
     if (t_tzl_class *c = tzl_class_findbyname(gensym(cls.c_str()))) return c;
     t_tzl_class *c = tzl_class_new(cls.c_str(), reinterpret_cast<method>(test_new),
                                    reinterpret_cast<method>(test_free), (long)sizeof(TestDrawable),
                                    (long)TZL_NEW_ATOMS, 0L);
-    tzl_class_addmethod(c, reinterpret_cast<method>(test_draw), "ob3d_draw", (long)TZL_METHOD_PRIVATE, 0L);
+    tzl_class_addmethod(c, reinterpret_cast<method>(draw), "ob3d_draw", (long)TZL_METHOD_PRIVATE, 0L);
     tzl_ob3d_setup(c, (long)offsetof(TestDrawable, ob3d), flags);
     tzl_class_register(c);
     return c;
