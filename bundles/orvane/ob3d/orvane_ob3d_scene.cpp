@@ -16,6 +16,7 @@
 #pragma weak tzl_gl_scenegraph_set_current_camera
 #pragma weak tzl_gl_scenegraph_first_active_camera
 #pragma weak tzl_gl_scenegraph_get_root
+#pragma weak tzl_gl_scenegraph_get_dim
 #pragma weak tzl_gl_scenegraph_setup_rendering
 #pragma weak tzl_gl_scenegraph_has_rendering_lights
 #pragma weak tzl_gl_scenegraph_setup_lights
@@ -90,6 +91,12 @@ void *first_active_camera(void *scenegraph)
 void *root(void *scenegraph)
 {
     return scenegraph && tzl_gl_scenegraph_get_root ? tzl_gl_scenegraph_get_root(scenegraph) : nullptr;
+}
+
+void dim(void *scenegraph, long *width, long *height)
+{
+    *width = *height = 0;
+    if (scenegraph && tzl_gl_scenegraph_get_dim) tzl_gl_scenegraph_get_dim(scenegraph, width, height);
 }
 
 long setup_rendering(void *scenegraph)

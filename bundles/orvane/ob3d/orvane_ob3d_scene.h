@@ -20,6 +20,8 @@ void set_current_camera(void *scenegraph, void *camera);
 void *first_active_camera(void *scenegraph);
 // The root of the drawto chain, none for none.
 void *root(void *scenegraph);
+// The destination size of the current draw; 0 0 for none.
+void dim(void *scenegraph, long *width, long *height);
 long setup_rendering(void *scenegraph);
 // Lights of the scene graph's lighting reference: how many the call reached.
 long has_rendering_lights(void *scenegraph);

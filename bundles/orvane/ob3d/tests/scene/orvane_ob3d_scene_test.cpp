@@ -234,3 +234,72 @@ TEST_F(GuiInScene, NodesDrawingIntoEachOtherAreCutWithAMessage)
 }
 
 }  // namespace
+
+namespace {
+
+struct Point {
+    float v[3];
+};
+
+TEST_F(InScene, PointsGoBetweenTheWorldAndTheScreenThroughTheDrawingState)
+{
+    Drawable d(0, "ob3d_scene_project");
+    void *s = tzl_gl_scenegraph_getscenegraph_if_exists(S("ob3d_scene_project"));
+    ASSERT_NE(s, nullptr);
+    tzl_gl_state *st = tzl_gl_scenegraph_get_state(s);
+    ob3d_dest_dim_set(d.r(), 200, 100);
+    float screen[3], world[3];
+    // The identity view: the centre is the middle of the destination at depth 0.5.
+    float origin[3] = {0, 0, 0}, corner[3] = {1, 1, 0};
+    EXPECT_EQ(tzl_ob3d_world_to_screen(d.x, origin, screen), 0);
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{100, 50, 0.5f}));
+    tzl_ob3d_world_to_screen(d.x, corner, screen);
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{200, 0, 0.5f})) << "y from the top";
+    // A perspective view moved back: screen and world points come back to each other.
+    tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_projection);
+    tzl_gl_state_perspective(st, 45, 2, 0.1f, 100);
+    tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_modelview);
+    const float back[3] = {0.5f, -0.25f, -4};
+    tzl_gl_state_translate(st, back);
+    const Point points[] = {{{0, 0, 0}}, {{0.3f, -0.7f, 1}}, {{-2, 1, -3}}};
+    for (const Point &p : points) {
+        float in[3] = {p.v[0], p.v[1], p.v[2]};
+        ASSERT_EQ(tzl_ob3d_world_to_screen(d.x, in, screen), 0);
+        ASSERT_EQ(tzl_ob3d_screen_to_world(d.x, screen, world), 0);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(world[i], p.v[i], 1e-3f) << i;
+    }
+    // A view that sends points to infinity.
+    const float flat[16] = {};
+    tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_projection);
+    tzl_gl_state_load_matrix(st, flat);
+    screen[0] = screen[1] = screen[2] = 7;
+    EXPECT_EQ(tzl_ob3d_world_to_screen(d.x, origin, screen), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{0, 0, 0}));
+    world[0] = 7;
+    EXPECT_EQ(tzl_ob3d_screen_to_world(d.x, screen, world), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(world[0], 0);
+    tzl_gl_state_load_identity(st);
+    tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_modelview);
+    tzl_gl_state_load_identity(st);
+    // Without a scene graph there is nothing to project with.
+    Drawable nowhere;
+    EXPECT_EQ(tzl_ob3d_world_to_screen(nowhere.x, origin, screen), TZL_OB3D_ERR_GENERIC);
+}
+
+TEST(Ob3dNames, ANameAndATextMakeOneSymbol)
+{
+    struct Case {
+        const char *name, *text, *expected;
+    } const cases[] = {
+        {"model", "./wood.png", "model_wood.png"},
+        {"model", "./", "model_./"},
+        {"model", "wood", "model_wood"},
+        {"model", "", "model_"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(symbol_from_name_and_string(S(c.name), c.text), S(c.expected)) << c.text;
+    EXPECT_EQ(symbol_from_name_and_string(S("model"), nullptr), nullptr);
+    const std::string longer(2000, 'x');
+    EXPECT_EQ(strlen(symbol_from_name_and_string(S("model"), longer.c_str())->name), 1023u);
+}
+
+}  // namespace
