@@ -100,10 +100,11 @@ bool ObjectList::contains(void *o) const
     return std::find(items_.begin(), items_.end(), o) != items_.end();
 }
 
-bool ObjectList::add(void *o)
+bool ObjectList::add(void *o, void *companion)
 {
     if (!o || contains(o)) return false;
     items_.push_back(o);
+    companions_.push_back(companion);
     return true;
 }
 
@@ -113,6 +114,7 @@ bool ObjectList::remove(void *o)
     if (it == items_.end()) return false;
     const size_t at = (size_t)(it - items_.begin());
     items_.erase(it);
+    companions_.erase(companions_.begin() + (long)at);
     // A walk past the removed place steps back with it.
     for (int i = 0; i < ncursors_; ++i)
         if (*cursors_[i] >= at && *cursors_[i] > 0) --*cursors_[i];
@@ -283,15 +285,15 @@ void join(t_tzl_gl_scenegraph *s, t_ob3d *r)
     ObjectList &into = capturing ? cl.capture : cl.draw;
     ObjectList &from = capturing ? cl.draw : cl.capture;
     if (from.remove(x)) cl.sort_needed = 1;
-    if (into.add(x)) cl.sort_needed = 1;
+    if (into.add(x, r)) cl.sort_needed = 1;
     symbol *cls = tzl_object_classname(x);
     if (cls == names().node_class) {
-        if (cl.nodes.add(x)) cl.sort_needed = 1;
+        if (cl.nodes.add(x, r)) cl.sort_needed = 1;
     } else if (cls == names().fbo_texture_class) {
         void *parent = tzl_object_method(x, names().getparenttzlob);
         if (parent && cl.video.add(parent)) tzl_attr_setlong(parent, names().automatic_implicit, 1);
     }
-    if (r->ui && cl.ui.add(x)) cl.ui_sort_needed = 1;
+    if (r->ui && cl.ui.add(x, r)) cl.ui_sort_needed = 1;
 }
 
 long part(t_tzl_gl_scenegraph *s, t_ob3d *r)
@@ -856,11 +858,9 @@ long tzl_gl_scenegraph_update(void *scenegraph, void *owner)
     if (!s) return TZL_ERR_INVALID_PTR;
     s->owner = owner;
     if (!owner) return 0;
-    long dim[2] = {s->width, s->height};
-    if (t_ob3d *o = record_of(owner)) ob3d_dest_dim_get(o, &dim[0], &dim[1]);
     atom a[2];
-    atom_setlong(&a[0], dim[0]);
-    atom_setlong(&a[1], dim[1]);
+    atom_setlong(&a[0], s->width);
+    atom_setlong(&a[1], s->height);
     each_client(s, [&](void *c) {
         tzl_object_method_typed(c, names().dest_dim, 2, a, nullptr);
         tzl_object_method(c, names().render_ptr, owner);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
@@ -12,35 +13,48 @@
 
 namespace scenegraph_internal {
 
-// A list of objects it does not own, walked by index. A walk registers its cursor so
-// that a removal in front of it during the walk (a client freed inside its own draw)
-// moves the cursor back and no client is skipped or visited twice.
+// A list of objects it does not own, walked by index, each with a companion pointer
+// (a client's 3D-object record, kept so that a pass need not look it up). A walk
+// registers its cursor so that a removal in front of it during the walk (a client freed
+// inside its own draw) moves the cursor back and no client is skipped or visited twice.
 class ObjectList {
 public:
     bool contains(void *o) const;
     // Appends o unless present; true when appended.
-    bool add(void *o);
+    bool add(void *o, void *companion = nullptr);
     // Removes o when present; true when removed.
     bool remove(void *o);
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     void *at(size_t i) const { return i < items_.size() ? items_[i] : nullptr; }
-    void clear() { items_.clear(); }
-    std::vector<void *> &items() { return items_; }
+    void clear()
+    {
+        items_.clear();
+        companions_.clear();
+    }
     const std::vector<void *> &items() const { return items_; }
 
-    // Calls fn(o) for each object in order.
+    // Calls fn(o) or fn(o, companion) for each object in order.
     template <typename F>
     void walk(F &&fn)
     {
         Cursor c(*this);
-        for (; c.index < items_.size(); ++c.index) fn(items_[c.index]);
+        for (; c.index < items_.size(); ++c.index) {
+            if constexpr (std::is_invocable_v<F, void *, void *>)
+                fn(items_[c.index], companions_[c.index]);
+            else
+                fn(items_[c.index]);
+        }
     }
 
-    // Sorts stably by the key (ascending); objects of equal keys keep their order. The
-    // scratch space is kept, so sorting a list of the same size again allocates nothing.
+    // Sorts stably by key(o, companion), ascending: objects of equal keys keep their
+    // order. The scratch space is kept, so sorting a list of the same size again
+    // allocates nothing.
     template <typename Key>
     void stable_sort_by(Key &&key);
+    // Sorts by the comparison less(a, b) of two objects, in place, without allocating.
+    template <typename Less>
+    void insertion_sort(Less &&less);
 
 private:
     struct Cursor {
@@ -52,8 +66,8 @@ private:
         Cursor &operator=(const Cursor &) = delete;
     };
     static constexpr int kMaxCursors = 16;
-    std::vector<void *> items_;
-    std::vector<void *> scratch_;
+    std::vector<void *> items_, companions_;
+    std::vector<void *> scratch_, scratch_companions_;
     std::vector<long> keys_, scratch_keys_;
     size_t *cursors_[kMaxCursors] = {};
     int ncursors_ = 0;
@@ -66,24 +80,47 @@ void ObjectList::stable_sort_by(Key &&key)
     if (n < 2) return;
     keys_.resize(n);
     scratch_.resize(n);
+    scratch_companions_.resize(n);
     scratch_keys_.resize(n);
-    for (size_t i = 0; i < n; ++i) keys_[i] = key(items_[i]);
+    for (size_t i = 0; i < n; ++i) {
+        if constexpr (std::is_invocable_v<Key, void *, void *>)
+            keys_[i] = key(items_[i], companions_[i]);
+        else
+            keys_[i] = key(items_[i]);
+    }
     // Bottom-up merge: the left run's element goes first unless the right one is
     // strictly smaller, so equal keys keep their order.
     for (size_t width = 1; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width) {
             const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
             size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) {
-                const bool right = keys_[j] < keys_[i];
-                scratch_[k] = right ? items_[j] : items_[i];
-                scratch_keys_[k++] = right ? keys_[j++] : keys_[i++];
-            }
-            while (i < mid) scratch_[k] = items_[i], scratch_keys_[k++] = keys_[i++];
-            while (j < hi) scratch_[k] = items_[j], scratch_keys_[k++] = keys_[j++];
+            auto take = [&](size_t &from) {
+                scratch_[k] = items_[from];
+                scratch_companions_[k] = companions_[from];
+                scratch_keys_[k++] = keys_[from++];
+            };
+            while (i < mid && j < hi) take(keys_[j] < keys_[i] ? j : i);
+            while (i < mid) take(i);
+            while (j < hi) take(j);
         }
         items_.swap(scratch_);
+        companions_.swap(scratch_companions_);
         keys_.swap(scratch_keys_);
+    }
+}
+
+template <typename Less>
+void ObjectList::insertion_sort(Less &&less)
+{
+    for (size_t i = 1; i < items_.size(); ++i) {
+        void *o = items_[i], *c = companions_[i];
+        size_t j = i;
+        for (; j > 0 && less(o, items_[j - 1]); --j) {
+            items_[j] = items_[j - 1];
+            companions_[j] = companions_[j - 1];
+        }
+        items_[j] = o;
+        companions_[j] = c;
     }
 }
 

@@ -53,7 +53,7 @@ struct PassContext {
     long layer;
 };
 
-using ClientCallback = void (*)(void *client, const PassContext &pc);
+using ClientCallback = void (*)(void *client, t_ob3d *record, const PassContext &pc);
 
 bool has_lists(t_tzl_gl_scenegraph *s)
 {
@@ -117,9 +117,10 @@ void apply_owner_lighting(t_tzl_gl_scenegraph *s)
 void sort_lists(ClientLists &cl)
 {
     if (!cl.sort_needed) return;
-    cl.draw.stable_sort_by(layer_of);
-    cl.capture.stable_sort_by(layer_of);
-    cl.nodes.stable_sort_by(layer_of);
+    auto layer = [](void *o, void *r) { return r ? static_cast<t_ob3d *>(r)->layer : layer_of(o); };
+    cl.draw.stable_sort_by(layer);
+    cl.capture.stable_sort_by(layer);
+    cl.nodes.stable_sort_by(layer);
     cl.sort_needed = 0;
 }
 
@@ -139,73 +140,87 @@ struct Walk {
     }
 };
 
-void set_dest(void *ob, t_tzl_gl_scenegraph *s)
+void set_dest(t_ob3d *r, t_tzl_gl_scenegraph *s)
 {
-    if (t_ob3d *r = record_of(ob)) {
-        ob3d_dest_dim_set(r, s->width, s->height);
-        ob3d_render_ptr_set(r, s->owner);
-    }
+    ob3d_dest_dim_set(r, s->width, s->height);
+    ob3d_render_ptr_set(r, s->owner);
 }
 
-void refresh_if_dirty(void *ob)
+void refresh_if_dirty(void *ob, t_ob3d *r)
 {
-    t_ob3d *r = record_of(ob);
-    if (r && ob3d_dirty_get(r)) {
+    if (ob3d_dirty_get(r)) {
         tzl_object_method(ob, names().dest_changed);
         ob3d_dirty_set(r, 0);
     }
 }
 
+// What a pass needs to know of a drawable's class, found once per class: whether it is
+// the pass class, and whether it draws through the common drawing sequence.
+struct ClassInfo {
+    t_tzl_class3d *class3d;
+    bool pass;
+    bool common_drawimmediate;
+};
+
+const ClassInfo &class_info(void *d, t_ob3d *r)
+{
+    static std::vector<ClassInfo> known;
+    for (const ClassInfo &c : known)
+        if (c.class3d == r->class3d) return c;
+    const method m = tzl_object_getmethod(d, names().drawimmediate);
+    known.push_back({r->class3d, tzl_object_classname(d) == names().pass_class,
+                     tzl_ob3d_drawimmediate && m == reinterpret_cast<method>(tzl_ob3d_drawimmediate)});
+    return known.back();
+}
+
 // The drawing sequence around the client's own "ob3d_draw", called directly when the
 // class has the common one; a class answering "drawimmediate" itself is sent it with the
 // owner; without the drawing sequence in the bundle the client's geometry is drawn as is.
-void draw_immediate(void *d, void *owner)
+void draw_immediate(void *d, const ClassInfo &info, void *owner)
 {
     if (!tzl_ob3d_drawimmediate) {
         tzl_object_method(d, names().ob3d_draw);
-        return;
-    }
-    const method m = tzl_object_getmethod(d, names().drawimmediate);
-    if (m == reinterpret_cast<method>(tzl_ob3d_drawimmediate)) {
+    } else if (info.common_drawimmediate) {
         tzl_ob3d_drawimmediate(d);
-        return;
+    } else {
+        atom a;
+        atom_setobj(&a, owner);
+        tzl_object_method_typed(d, names().drawimmediate, 1, &a, nullptr);
     }
-    atom a;
-    atom_setobj(&a, owner);
-    tzl_object_method_typed(d, names().drawimmediate, 1, &a, nullptr);
 }
 
-void draw_client(void *d, const PassContext &pc)
+void draw_client(void *d, t_ob3d *r, const PassContext &pc)
 {
     t_tzl_gl_scenegraph *s = pc.s;
-    t_ob3d *r = record_of(d);
+    if (!r) r = record_of(d);
     if (!r || d == s->owner) return;
     if (pc.filter && r->layer != pc.layer) return;
-    refresh_if_dirty(d);
-    const long flags = class_flags(d);
+    refresh_if_dirty(d, r);
+    const long flags = r->class3d ? (long)r->class3d->flags : 0;
     if (!(flags & TZL_OB3D_NOT_DRAWN)) ob3d_dest_dim_set(r, s->width, s->height);
     ob3d_render_ptr_set(r, s->owner);
     if (flags & TZL_OB3D_NOT_DRAWN) return;
     if (!r->automatic || !r->enable) return;
-    if (tzl_object_classname(d) == names().pass_class) return;
+    const ClassInfo &info = class_info(d, r);
+    if (info.pass) return;
     r->many_targets = s->node_capture > 2;
     if (s->state) s->state->current_object = d;
-    draw_immediate(d, s->owner);
+    draw_immediate(d, info, s->owner);
 }
 
-void capture_node(void *m, const PassContext &pc)
+void capture_node(void *m, t_ob3d *r, const PassContext &pc)
 {
-    t_ob3d *r = record_of(m);
+    if (!r) r = record_of(m);
     if (!r) return;
-    refresh_if_dirty(m);
-    set_dest(m, pc.s);
+    refresh_if_dirty(m, r);
+    set_dest(r, pc.s);
     if (!r->automatic || !r->enable || (pc.filter && r->layer != pc.layer)) return;
     if (tzl_gl_node_capture) tzl_gl_node_capture(m, pc.s->owner);
 }
 
 void walk_list(ObjectList &list, ClientCallback fn, const PassContext &pc)
 {
-    list.walk([&](void *c) { fn(c, pc); });
+    list.walk([&](void *c, void *r) { fn(c, static_cast<t_ob3d *>(r), pc); });
 }
 
 void axes_step(t_tzl_gl_scenegraph *s)
@@ -505,6 +520,32 @@ void register_implicit(t_tzl_gl_scenegraph *s, void *o)
     implicit_map_store(s->implicit_key, top ? top : static_cast<object *>(r->patcher), target);
 }
 
+// The tops of a drawing state's two stacks and its matrix mode, put back when it goes; the
+// lighting reference goes back to the state's owner, as after a pop.
+struct KeptMatrices {
+    tzl_gl_state *state;
+    float projection[16], modelview[16];
+    symbol *mode;
+    explicit KeptMatrices(tzl_gl_state *st) : state(st), mode(st->matrix_mode)
+    {
+        copy(projection, tzl_gl_state_projection_matrix(state));
+        copy(modelview, tzl_gl_state_modelview_matrix(state));
+    }
+    ~KeptMatrices()
+    {
+        copy(tzl_gl_state_projection_matrix(state), projection);
+        copy(tzl_gl_state_modelview_matrix(state), modelview);
+        state->matrix_mode = mode;
+        state->lighting = state->owner;
+    }
+    static void copy(float *to, const float *from)
+    {
+        if (to && from) memcpy(to, from, 16 * sizeof(float));
+    }
+    KeptMatrices(const KeptMatrices &) = delete;
+    KeptMatrices &operator=(const KeptMatrices &) = delete;
+};
+
 void update_cameras_from_nodes(t_tzl_gl_scenegraph *s)
 {
     if (!ob3d_update_from_anim_node) return;
@@ -520,18 +561,11 @@ void update_cameras_from_nodes(t_tzl_gl_scenegraph *s)
 
 void sort_cameras(t_tzl_gl_scenegraph *s)
 {
-    // Few cameras: an insertion sort by layer, then by address, allocates nothing.
-    std::vector<void *> &v = s->cameras->items();
-    for (size_t i = 1; i < v.size(); ++i) {
-        void *k = v[i];
-        const long l = layer_of(k);
-        size_t j = i;
-        while (j > 0 && (layer_of(v[j - 1]) > l || (layer_of(v[j - 1]) == l && v[j - 1] > k))) {
-            v[j] = v[j - 1];
-            --j;
-        }
-        v[j] = k;
-    }
+    // By layer, then by address: a fixed order of cameras of the same layer.
+    s->cameras->insertion_sort([](void *a, void *b) {
+        const long la = layer_of(a), lb = layer_of(b);
+        return la < lb || (la == lb && a < b);
+    });
 }
 
 void material_refresh(t_tzl_gl_scenegraph *s)
@@ -539,8 +573,8 @@ void material_refresh(t_tzl_gl_scenegraph *s)
     if (!has_lists(s)) return;
     std::lock_guard<std::recursive_mutex> lock(s->clients->mutex);
     void *owner = s->owner;
-    s->clients->draw.walk([owner](void *c) {
-        t_ob3d *r = record_of(c);
+    s->clients->draw.walk([owner](void *c, void *record) {
+        t_ob3d *r = record ? static_cast<t_ob3d *>(record) : record_of(c);
         if (!r || !ob3d_dirty_get(r)) return;
         ob3d_render_ptr_set(r, owner);
         tzl_object_method(c, names().dest_changed);
@@ -591,10 +625,12 @@ long scenegraph_setup(t_tzl_gl_scenegraph *s, void *o, long *size, long erasing)
     if (orec) {
         orec->apply_transform = 0;
         if (s->state) {
-            tzl_gl_state_push(s->state);
+            // The owner's view only gives the lighting matrix; the state's matrices are
+            // put back as they were (kept aside rather than pushed, which would allocate
+            // two matrices a frame).
+            KeptMatrices kept(s->state);
             if (ob3d_setup_transformation) ob3d_setup_transformation(orec, class_flags(o), s->state, c);
             tzl_gl_state_set_lighting_matrix(s->state);
-            tzl_gl_state_pop(s->state);
         }
         report("scenegraph ob3d_draw_preamble");
         if (ob3d_draw_preamble) ob3d_draw_preamble(orec);

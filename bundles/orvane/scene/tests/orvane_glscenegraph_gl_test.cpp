@@ -19,6 +19,9 @@
 
 using namespace scenetest;
 
+// The drawing sequence, where the build has it.
+extern "C" long ob3d_draw_preamble(void *ob3d) __attribute__((weak));
+
 namespace {
 
 using Argb = std::array<int, 4>;
@@ -167,6 +170,42 @@ TEST_F(GuiSceneGraph, EveryEnabledCameraDrawsTheClientsAfterItsViewportAndErase)
     send("drawclients", 1, &two);
     EXPECT_EQ(log(), (Log{"viewport R", "erase R", "e"}));
     for (void *k : {(void *)right.x, (void *)off.x, (void *)left.x}) tzl_gl_scenegraph_remove_camera(s, k);
+}
+
+// The drawing sequence each client is drawn through bounds what it hands to GL.
+TEST_F(GuiSceneGraph, ThePreambleClampsPointSizeBlendFactorFogDensityAndShininess)
+{
+    if (!tzl_ob3d_drawimmediate || !ob3d_draw_preamble) GTEST_SKIP() << "the drawing sequence is not in this build";
+    struct Row {
+        float point_size;
+        long blend_dst;
+        float fog_density, shininess;
+        float seen_point_size;
+        GLint seen_blend_dst;
+        float seen_fog_density, seen_shininess;
+    };
+    const Row rows[] = {
+        {3, 7, 0.5f, 50, 3, GL_ONE_MINUS_SRC_ALPHA, 0.5f, 50},
+        {0, 10, -2, 300, 0.001f, GL_ONE_MINUS_DST_ALPHA, 0, 128},
+        {-4, 99, -0.01f, 128.5f, 0.001f, GL_ONE_MINUS_DST_ALPHA, 0, 128},
+    };
+    make("sg_clamps");
+    Client a("a", "sg_clamps");
+    t_ob3d *r = a.record();
+    r->blend_enable = r->fog = r->lighting_enable = 1;
+    r->auto_material = 0;
+    for (const Row &row : rows) {
+        r->point_size = row.point_size;
+        r->blend_mode[1] = row.blend_dst;
+        r->fog_params[4] = row.fog_density;
+        r->shininess = row.shininess;
+        frame();
+        ASSERT_EQ(log(), (Log{"a"}));
+        EXPECT_FLOAT_EQ(a.x->seen_point_size, row.seen_point_size) << row.point_size;
+        EXPECT_EQ(a.x->seen_blend_dst, row.seen_blend_dst) << row.blend_dst;
+        EXPECT_FLOAT_EQ(a.x->seen_fog_density, row.seen_fog_density) << row.fog_density;
+        EXPECT_FLOAT_EQ(a.x->seen_shininess, row.seen_shininess) << row.shininess;
+    }
 }
 
 TEST_F(GuiSceneGraph, ClosingTellsTheClientsAndDropsTheOwnerButKeepsTheScenegraph)

@@ -125,6 +125,28 @@ TEST(SceneGraphRegistry, ADrawableLeavingDuringAPassNeverFreesTheScenegraph)
     EXPECT_EQ(bound("leave_walk"), nullptr);
 }
 
+TEST(SceneGraphRegistry, UpdateGivesEveryClientTheSizeAndTheOwner)
+{
+    Client a("a", "update_all"), b("b", "update_all");
+    atom tex = sym_atom("update_all_tex");
+    tzl_object_method_typed(b.x, S("capture"), 1, &tex, nullptr);
+    t_tzl_gl_scenegraph *s = static_cast<t_tzl_gl_scenegraph *>(bound("update_all"));
+    ASSERT_NE(s, nullptr);
+    s->width = 320, s->height = 200;
+    void *owner = plain_new();
+    EXPECT_EQ(as_long(tzl_object_method(s, S("update"), owner)), 0);
+    EXPECT_EQ(s->owner, owner);
+    for (Client *c : {&a, &b}) {
+        long w = 0, h = 0;
+        ob3d_dest_dim_get(c->record(), &w, &h);
+        EXPECT_EQ(w, 320) << c->x->label;
+        EXPECT_EQ(h, 200) << c->x->label;
+        EXPECT_EQ(ob3d_render_ptr_get(c->record()), owner) << c->x->label;
+    }
+    s->owner = nullptr;
+    tzl_object_free(owner);
+}
+
 TEST(SceneGraphRegistry, LeavingAnEmptySlotSaysSo)
 {
     ConsoleCapture cap;

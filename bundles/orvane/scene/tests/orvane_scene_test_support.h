@@ -45,6 +45,11 @@ struct Drawable {
     float rgba[4];
     float rect[4];  // x0, y0, x1, y1 in normalised device coordinates
     long heard_closing;
+    // The GL state the drawing sequence left for the drawable's own geometry.
+    float seen_point_size;
+    GLint seen_blend_dst;
+    float seen_fog_density;
+    float seen_shininess;
 };
 
 inline t_tzl_class *&drawable_class()
@@ -73,6 +78,10 @@ inline void *drawable_draw(Drawable *x)
 {
     log().push_back(x->label);
     if (!tzl_gl_get_context()) return nullptr;
+    glGetFloatv(GL_POINT_SIZE, &x->seen_point_size);
+    glGetIntegerv(GL_BLEND_DST, &x->seen_blend_dst);
+    glGetFloatv(GL_FOG_DENSITY, &x->seen_fog_density);
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &x->seen_shininess);
     // The drawable's own geometry, in device coordinates whatever the view.
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
