@@ -461,6 +461,12 @@ void *m_get_camera_with_coord(t_tzl_gl_scenegraph *s, void *x, void *y)
     return tzl_gl_scenegraph_get_camera_with_coord(s, as_long(x), as_long(y));
 }
 
+void *m_update_cameras(t_tzl_gl_scenegraph *s)
+{
+    prepare_cameras(s);
+    return nullptr;
+}
+
 void *m_get_current_ob3d(t_tzl_gl_scenegraph *s)
 {
     return s->state ? s->state->current_object : nullptr;
@@ -575,6 +581,7 @@ long tzl_gl_scenegraph_init(void)
         {as_fn(m_camera_count), "camera_count"},
         {as_fn(m_has_active_camera), "has_active_camera"},
         {as_fn(m_get_camera_with_coord), "get_camera_with_coord"},
+        {as_fn(m_update_cameras), "update_cameras"},
         {as_fn(m_get_current_ob3d), "get_current_ob3d"},
         {as_fn(m_get_owner), "get_owner"},
         {as_fn(m_get_root_owner), "get_root_owner"},
@@ -768,8 +775,10 @@ long tzl_gl_scenegraph_client_funall(void *scenegraph, void (*fn)(void *client, 
 void *tzl_gl_scenegraph_checkscenegraphmap(void *patcher)
 {
     if (!patcher) return nullptr;
+    // Registered for the top-level patcher, asked for any patcher inside it.
+    void *top = jpatcher_get_toppatcher(static_cast<object *>(patcher));
     for (auto &[key, entry] : implicit_map())
-        if (entry.first == patcher) return entry.second;
+        if (entry.first == patcher || (top && entry.first == top)) return entry.second;
     return nullptr;
 }
 

@@ -222,6 +222,8 @@ long scenegraph_setup(t_tzl_gl_scenegraph *s, void *owner, long *size, long eras
 long scenegraph_draw(t_tzl_gl_scenegraph *s, void *owner, symbol *name, long *size, long filter, long layer);
 void material_refresh(t_tzl_gl_scenegraph *s);
 void sort_cameras(t_tzl_gl_scenegraph *s);
+// Every camera gets the destination size; the cameras are sorted.
+void prepare_cameras(t_tzl_gl_scenegraph *s);
 
 // Stores the implicit context of a top-level patcher under its key.
 void implicit_map_store(symbol *key, void *patcher, t_tzl_gl_scenegraph *s);

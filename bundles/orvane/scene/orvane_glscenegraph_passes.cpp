@@ -372,13 +372,6 @@ void node_capture_step(t_tzl_gl_scenegraph *s, void *k, const PassContext &pc)
     walk_list(s->clients->nodes, capture_node, pc);
 }
 
-void prepare_cameras(t_tzl_gl_scenegraph *s)
-{
-    for (void *k : s->cameras->items())
-        if (t_ob3d *r = record_of(k)) ob3d_dest_dim_set(r, s->width, s->height);
-    sort_cameras(s);
-}
-
 template <typename Step>
 void each_camera(t_tzl_gl_scenegraph *s, const PassContext &pc, Step step)
 {
@@ -566,6 +559,13 @@ void sort_cameras(t_tzl_gl_scenegraph *s)
         const long la = layer_of(a), lb = layer_of(b);
         return la < lb || (la == lb && a < b);
     });
+}
+
+void prepare_cameras(t_tzl_gl_scenegraph *s)
+{
+    for (void *k : s->cameras->items())
+        if (t_ob3d *r = record_of(k)) ob3d_dest_dim_set(r, s->width, s->height);
+    sort_cameras(s);
 }
 
 void material_refresh(t_tzl_gl_scenegraph *s)

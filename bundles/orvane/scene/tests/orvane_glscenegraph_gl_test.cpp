@@ -208,6 +208,46 @@ TEST_F(GuiSceneGraph, ThePreambleClampsPointSizeBlendFactorFogDensityAndShinines
     }
 }
 
+// A node's sub-scene, drawn through the node entries by an owner drawing into a parent.
+TEST_F(GuiSceneGraph, ANodesCameraDrawsOnlyWhileItsParentHasRunAtMostOneCamera)
+{
+    Client node("node", "node_parent");
+    Client d("d", "node_sub"), c("c", "node_sub");
+    atom tex = sym_atom("node_sub_tex");
+    tzl_object_method_typed(c.x, S("capture"), 1, &tex, nullptr);
+    t_tzl_gl_scenegraph *parent = graph("node_parent"), *sub = graph("node_sub");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(sub, nullptr);
+    TestCamera k("k", 0, 0, 32, 32);
+    tzl_gl_scenegraph_add_camera(sub, k.x);
+    long size[2] = {32, 32};
+    void *before = tzl_gl_scenegraph_get_current();
+
+    EXPECT_EQ(tzl_gl_scenegraph_draw_clients(sub, nullptr, S("node_sub"), size), TZL_ERR_GENERIC);
+    EXPECT_EQ(tzl_gl_scenegraph_draw_clients(sub, node.x, S("node_sub"), size), 0);
+    EXPECT_EQ(log(), (Log{"viewport k", "erase k", "d"}));
+    EXPECT_EQ(sub->owner, node.x);
+    EXPECT_EQ(tzl_gl_scenegraph_get_current(), before);
+    // Inside the parent's second camera pass the node's camera stays out, and nothing
+    // else is drawn in its place.
+    log().clear();
+    parent->cameras_drawn = 2;
+    EXPECT_EQ(tzl_gl_scenegraph_draw_clients(sub, node.x, S("node_sub"), size), 0);
+    EXPECT_EQ(log(), Log{});
+    parent->cameras_drawn = 1;
+    // Without an enabled camera the sub-scene is drawn once; its capturing client only
+    // in the capture entry.
+    tzl_attr_setlong(k.x, S("enable"), 0);
+    log().clear();
+    EXPECT_EQ(tzl_gl_scenegraph_draw_clients(sub, node.x, S("node_sub"), size), 0);
+    EXPECT_EQ(log(), (Log{"d"}));
+    log().clear();
+    EXPECT_EQ(tzl_gl_scenegraph_capture_clients(sub, node.x, S("node_sub"), size), 0);
+    EXPECT_EQ(log(), (Log{"c"}));
+    tzl_gl_scenegraph_remove_camera(sub, k.x);
+    sub->owner = nullptr;
+}
+
 TEST_F(GuiSceneGraph, ClosingTellsTheClientsAndDropsTheOwnerButKeepsTheScenegraph)
 {
     make("sg_close");
