@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "orvane_ob3d_draw_internal.h"
 #include "orvane_ob3d_scene.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/jpatcher_api.h"
@@ -25,14 +26,9 @@ extern "C" void *ruv_tzl_obex_tzlob_get(void *box_object) __attribute__((weak));
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
 bool is_empty(symbol *s)
 {
-    return !s || s == S("");
+    return !s || s == OB3D_SYM("");
 }
 
 t_ob3d *record_of(void *x)
@@ -81,11 +77,11 @@ bool box_is(object *box_object, symbol *classname)
 symbol *name_of_box_object(object *box_object)
 {
     if (void *inner = wrapped(box_object)) {
-        symbol *n = tzl_attr_getsym(inner, S("name"));
+        symbol *n = tzl_attr_getsym(inner, OB3D_SYM("name"));
         if (!is_empty(n)) return n;
     }
-    symbol *n = object_attr_getsym(box_object, S("name"));
-    return n ? n : S("");
+    symbol *n = object_attr_getsym(box_object, OB3D_SYM("name"));
+    return n ? n : OB3D_SYM("");
 }
 
 template <typename F>
@@ -98,7 +94,7 @@ void for_each_box(object *patcher, F &&f)
 
 void give_context(void *x, symbol *name)
 {
-    tzl_attr_setsym(x, S("drawto"), name);
+    tzl_attr_setsym(x, OB3D_SYM("drawto"), name);
     // The destination setter marks an explicit name; this one came implicitly.
     if (t_ob3d *r = record_of(x)) r->implicit_context = 1;
 }
@@ -107,7 +103,7 @@ void give_context(void *x, symbol *name)
 // there draws into; the empty symbol when none does.
 symbol *drawn_window(object *patcher, symbol *classname)
 {
-    symbol *found = S("");
+    symbol *found = OB3D_SYM("");
     for_each_box(patcher, [&](object *, object *o) {
         if (!box_is(o, classname)) return true;
         symbol *n = name_of_box_object(o);
@@ -167,7 +163,7 @@ void tzl_gl_ob3d_freelist_reset_timing(double (*clock)(void))
 long tzl_gl_ob3d_freelist_check(void)
 {
     WaitList &w = waiting();
-    if (!w.defaultglcontext) w.defaultglcontext = S("");
+    if (!w.defaultglcontext) w.defaultglcontext = OB3D_SYM("");
     if (!w.has_objects || w.removal) return 0;
     const long t = (long)w.clock();
     if (w.checked_before) {
@@ -181,8 +177,8 @@ long tzl_gl_ob3d_freelist_check(void)
     }
     w.checked_before = true;
     w.last_check_time = t;
-    symbol *pref = preferences_getsym(S("defaultglcontext"));
-    w.defaultglcontext = pref ? pref : S("");
+    symbol *pref = preferences_getsym(OB3D_SYM("defaultglcontext"));
+    w.defaultglcontext = pref ? pref : OB3D_SYM("");
 
     std::vector<void *> removal;
     w.removal = &removal;
@@ -219,15 +215,15 @@ long tzl_gl_ob3d_find_context_name(void *x, long *found)
         give_context(x, w.defaultglcontext);
         return 1;
     }
-    const bool is_node = is_class(x, S("tzl_gl_node"));
+    const bool is_node = is_class(x, OB3D_SYM("tzl_gl_node"));
     object *own = static_cast<object *>(r->patcher);
-    symbol *name = S("");
+    symbol *name = OB3D_SYM("");
     for (object *p = own; p && is_empty(name);) {
         void *parent = nullptr;
-        name = tzl_ob3d_find_context(p, S("tzl.world"), &parent);
-        if (is_empty(name)) name = drawn_window(p, S("tzl_window"));
-        if (is_empty(name)) name = drawn_window(p, S("tzl.pwindow"));
-        if (is_empty(name) && !(p == own && is_node)) name = tzl_ob3d_find_context(p, S("tzl_gl_node"), &parent);
+        name = tzl_ob3d_find_context(p, OB3D_SYM("tzl.world"), &parent);
+        if (is_empty(name)) name = drawn_window(p, OB3D_SYM("tzl_window"));
+        if (is_empty(name)) name = drawn_window(p, OB3D_SYM("tzl.pwindow"));
+        if (is_empty(name) && !(p == own && is_node)) name = tzl_ob3d_find_context(p, OB3D_SYM("tzl_gl_node"), &parent);
         if (is_empty(name)) p = jpatcher_get_parentpatcher(p);
     }
     if (is_empty(name) && own) name = ob3d_scene::implicit_context_of(jpatcher_get_toppatcher(own));
@@ -241,7 +237,7 @@ long tzl_gl_ob3d_find_context_name(void *x, long *found)
 symbol *tzl_ob3d_find_context(void *patcher, symbol *classname, void **parent)
 {
     if (parent) *parent = nullptr;
-    if (!patcher) return S("");
+    if (!patcher) return OB3D_SYM("");
     symbol *found = nullptr;
     for_each_box(static_cast<object *>(patcher), [&](object *, object *o) {
         if (!box_is(o, classname)) return true;
@@ -250,7 +246,7 @@ symbol *tzl_ob3d_find_context(void *patcher, symbol *classname, void **parent)
     });
     if (found) return found;
     if (parent) *parent = jpatcher_get_parentpatcher(static_cast<object *>(patcher));
-    return S("");
+    return OB3D_SYM("");
 }
 
 long find_gl_render(void *patcher, symbol *name)
@@ -258,9 +254,9 @@ long find_gl_render(void *patcher, symbol *name)
     long yes = 0;
     for_each_box(static_cast<object *>(patcher), [&](object *, object *o) {
         void *render = wrapped(o);
-        if (!is_class(render, S("tzl_gl_render"))) return true;
-        symbol *to = tzl_attr_getsym(render, S("drawto"));
-        if ((is_empty(to) || to == name) && !tzl_attr_getlong(render, S("hide_implicit"))) {
+        if (!is_class(render, OB3D_SYM("tzl_gl_render"))) return true;
+        symbol *to = tzl_attr_getsym(render, OB3D_SYM("drawto"));
+        if ((is_empty(to) || to == name) && !tzl_attr_getlong(render, OB3D_SYM("hide_implicit"))) {
             yes = 1;
             return false;
         }
@@ -274,8 +270,8 @@ long tzl_ob3d_patcher_has_context(void *patcher, void *node)
     long yes = 0;
     for_each_box(static_cast<object *>(patcher), [&](object *, object *o) {
         void *inner = wrapped(o);
-        if ((inner && inner != node && (is_class(inner, S("tzl_gl_node")) || is_class(inner, S("tzl_window")))) ||
-            object_classname(o) == S("tzl.pwindow") || object_classname(o) == S("tzl.world")) {
+        if ((inner && inner != node && (is_class(inner, OB3D_SYM("tzl_gl_node")) || is_class(inner, OB3D_SYM("tzl_window")))) ||
+            object_classname(o) == OB3D_SYM("tzl.pwindow") || object_classname(o) == OB3D_SYM("tzl.world")) {
             yes = 1;
             return false;
         }
@@ -295,7 +291,7 @@ long tzl_ob3d_patcher_grab(void *patcher, void *node, symbol *name)
         }
         void *inner = wrapped(o);
         if (inner && inner != node && !strncmp(object_classname(o)->name, "tzl.gl.", 7) &&
-            tzl_attr_getlong(inner, S("implicit_context")))
+            tzl_attr_getlong(inner, OB3D_SYM("implicit_context")))
             give_context(inner, name);
         return true;
     });
@@ -304,28 +300,28 @@ long tzl_ob3d_patcher_grab(void *patcher, void *node, symbol *name)
 
 void *tzl_ob3d_init_jpatcher(void *ob3d, void *x)
 {
-    if (t_ob3d *r = static_cast<t_ob3d *>(ob3d)) r->patcher = S("#P")->thing;
+    if (t_ob3d *r = static_cast<t_ob3d *>(ob3d)) r->patcher = OB3D_SYM("#P")->thing;
     return x;
 }
 
 symbol *tzl_ob3d_init_jpatcher_render(void *x)
 {
     t_ob3d *r = record_of(x);
-    if (!r) return S("");
+    if (!r) return OB3D_SYM("");
     r->implicit_context = 1;
     for (object *p = static_cast<object *>(r->patcher); p; p = jpatcher_get_parentpatcher(p)) {
         void *parent = nullptr;
-        symbol *name = tzl_ob3d_find_context(p, S("tzl_window"), &parent);
-        if (is_empty(name)) name = tzl_ob3d_find_context(p, S("tzl.pwindow"), &parent);
+        symbol *name = tzl_ob3d_find_context(p, OB3D_SYM("tzl_window"), &parent);
+        if (is_empty(name)) name = tzl_ob3d_find_context(p, OB3D_SYM("tzl.pwindow"), &parent);
         if (!is_empty(name)) return name;
     }
-    return S("");
+    return OB3D_SYM("");
 }
 
 long tzl_ob3d_release_implicit(void *x)
 {
     t_ob3d *r = record_of(x);
-    if (r && r->implicit_context) tzl_attr_setsym(x, S("drawto"), S(""));
+    if (r && r->implicit_context) tzl_attr_setsym(x, OB3D_SYM("drawto"), OB3D_SYM(""));
     return 0;
 }
 
@@ -350,14 +346,14 @@ long tzl_gl_ob3d_activate_renderer(void *x)
     void *render = nullptr;
     for (void *p = r->patcher; p && !render;) {
         void *parent = nullptr;
-        render = tzl_ob3d_find_render_in_patcher(p, S("tzl.gl.render"), &parent);
+        render = tzl_ob3d_find_render_in_patcher(p, OB3D_SYM("tzl.gl.render"), &parent);
         p = parent;
     }
     if (!render || !record_of(render)) return 0;
-    tzl_object_method(render, S("setup"));
-    void *scenegraph = ob3d_scene::lookup_existing(tzl_attr_getsym(render, S("drawto")));
+    tzl_object_method(render, OB3D_SYM("setup"));
+    void *scenegraph = ob3d_scene::lookup_existing(tzl_attr_getsym(render, OB3D_SYM("drawto")));
     if (!scenegraph) return 0;
-    tzl_object_method(scenegraph, S("update"), render);
+    tzl_object_method(scenegraph, OB3D_SYM("update"), render);
     return 1;
 }
 

@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
-#include <vector>
+#include <iterator>
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
@@ -33,14 +33,9 @@ long _tzl_glattribpush = 0;
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
 bool is_empty(symbol *s)
 {
-    return !s || s == S("");
+    return !s || s == OB3D_SYM("");
 }
 
 void report(const char *label)
@@ -95,10 +90,10 @@ void *node_of(const t_ob3d *r)
 symbol *root_rotate_order(void *render)
 {
     if (!render) return nullptr;
-    if (tzl_object_classname(render) == S("tzl_gl_render")) return tzl_attr_getsym(render, S("rotate_order"));
-    void *root = ob3d_scene::root(ob3d_scene::lookup(tzl_attr_getsym(render, S("drawto"))));
+    if (tzl_object_classname(render) == OB3D_SYM("tzl_gl_render")) return tzl_attr_getsym(render, OB3D_SYM("rotate_order"));
+    void *root = ob3d_scene::root(ob3d_scene::lookup(tzl_attr_getsym(render, OB3D_SYM("drawto"))));
     void *owner = ob3d_scene::owner(root);
-    return owner ? tzl_attr_getsym(owner, S("rotate_order")) : nullptr;
+    return owner ? tzl_attr_getsym(owner, OB3D_SYM("rotate_order")) : nullptr;
 }
 
 // A `rotatexyz` given before the drawable had a render destination, applied now.
@@ -109,11 +104,11 @@ void do_rotatexyz(t_ob3d *r)
     if (!node) return;
     symbol *order = root_rotate_order(r->render_ptr);
     float angles[3] = {0, 0, 0};
-    tzl_attr_getfloat_array(node, S("rotatexyz"), 3, angles);
+    tzl_attr_getfloat_array(node, OB3D_SYM("rotatexyz"), 3, angles);
     const float identity[4] = {0, 0, 0, 1};
-    tzl_attr_setfloat_array(node, S("quat"), 4, identity);
-    if (!is_empty(order)) tzl_attr_setsym(node, S("rotate_order"), order);
-    tzl_attr_setfloat_array(r->owner, S("rotatexyz"), 3, angles);
+    tzl_attr_setfloat_array(node, OB3D_SYM("quat"), 4, identity);
+    if (!is_empty(order)) tzl_attr_setsym(node, OB3D_SYM("rotate_order"), order);
+    tzl_attr_setfloat_array(r->owner, OB3D_SYM("rotatexyz"), 3, angles);
 }
 
 void *scene_or_search(const t_ob3d *r)
@@ -127,7 +122,7 @@ void *scene_or_search(const t_ob3d *r)
 bool names_texture(symbol *name)
 {
     void *t = is_empty(name) ? nullptr : tzl_object_findregistered(name);
-    return t && tzl_object_classname(t) == S("tzl_gl_texture");
+    return t && tzl_object_classname(t) == OB3D_SYM("tzl_gl_texture");
 }
 
 // The first active camera of the scene graph or, while there is none, of the scene
@@ -136,18 +131,20 @@ bool names_texture(symbol *name)
 void *camera_for(void *scenegraph)
 {
     void *camera = ob3d_scene::first_active_camera(scenegraph);
-    std::vector<void *> seen{scenegraph};
+    // Chains are short; a fixed list keeps a frame free of allocation.
+    void *seen[64] = {scenegraph};
+    size_t count = 1;
     for (void *s = scenegraph; !camera && ob3d_scene::owner_kind(s) != 1;) {
         void *owner = ob3d_scene::owner(s);
-        void *next = owner ? ob3d_scene::lookup_existing(tzl_attr_getsym(owner, S("drawto"))) : nullptr;
+        void *next = owner ? ob3d_scene::lookup_existing(tzl_attr_getsym(owner, OB3D_SYM("drawto"))) : nullptr;
         if (!next) break;
-        if (std::find(seen.begin(), seen.end(), next) != seen.end()) {
-            symbol *name = tzl_attr_getsym(owner, S("drawto"));
+        if (std::find(seen, seen + count, next) != seen + count || count == std::size(seen)) {
+            symbol *name = tzl_attr_getsym(owner, OB3D_SYM("drawto"));
             object_error(nullptr, "ob3d_draw_begin: the nodes drawing into %s draw into each other",
                          is_empty(name) ? "<null>" : name->name);
             break;
         }
-        seen.push_back(next);
+        seen[count++] = next;
         s = next;
         camera = ob3d_scene::first_active_camera(s);
     }
@@ -191,7 +188,7 @@ long draw_own(void *x, bool wrappable, const char *label)
     const bool wrap =
         wrappable && !r->matrixoutput && !(ob3d_draw::class_flags(r) & TZL_OB3D_DRAW_NO_BEGIN_END);
     if (wrap && ob3d_draw_begin(r, 0)) return kError;
-    tzl_object_method(x, S("ob3d_draw"));
+    tzl_object_method(x, OB3D_SYM("ob3d_draw"));
     gl_error_step(r, label);
     if (wrap) ob3d_draw_end(r, 0);
     return 0;
@@ -247,11 +244,11 @@ void *shading_object(const t_ob3d *r, const char **label)
         found = r->internal_material, what = "material";
     } else if (r->shading & 2) {
         void *m = is_empty(r->material) ? nullptr : tzl_object_findregistered(r->material);
-        if (m && tzl_object_classname(m) == S("tzl_gl_material")) found = m;
+        if (m && tzl_object_classname(m) == OB3D_SYM("tzl_gl_material")) found = m;
         what = "material";
     } else if (r->shading & 1) {
         void *s = is_empty(r->shader) ? nullptr : tzl_object_findregistered(r->shader);
-        if (s && tzl_object_classname(s) == S("tzl_gl_shader")) found = s;
+        if (s && tzl_object_classname(s) == OB3D_SYM("tzl_gl_shader")) found = s;
         what = "shader";
     }
     if (label) *label = what && !strcmp(what, "shader") ? "shader" : "material";
@@ -310,9 +307,9 @@ long ob3d_draw_begin(void *ob3d, long full)
         c3->flags = saved_flags;
         return kError;
     }
-    const bool force = names_texture(r->capture[0]) && _tzl_glreadback != S("fbo");
+    const bool force = names_texture(r->capture[0]) && _tzl_glreadback != OB3D_SYM("fbo");
     if (full || force) {
-        if (const long err = (long)(intptr_t)tzl_object_method(r->render_ptr, S("setup"))) {
+        if (const long err = (long)(intptr_t)tzl_object_method(r->render_ptr, OB3D_SYM("setup"))) {
             c3->flags = saved_flags;
             return err;
         }
@@ -382,7 +379,7 @@ long ob3d_draw_end(void *ob3d, long)
         _tzl_gl_get_proctable()->ActiveTextureARB(GL_TEXTURE0);
     const char *label = nullptr;
     if (void *bound = ob3d_draw::shading_object(r, &label)) {
-        tzl_object_method(bound, S("unbind"), r->owner);
+        tzl_object_method(bound, OB3D_SYM("unbind"), r->owner);
         report(!strcmp(label, "shader") ? "ob3d_draw_end shader" : "ob3d_draw_end material");
     }
     if (r->tex_map) {
@@ -453,10 +450,10 @@ long tzl_ob3d_draw(void *x)
     if (!r->render_ptr) tzl_gl_ob3d_activate_renderer(x);
     if (!r->render_ptr) {
         // Geometry can still go out as matrices without a context.
-        if (r->matrixoutput) tzl_object_method(x, S("ob3d_draw"));
+        if (r->matrixoutput) tzl_object_method(x, OB3D_SYM("ob3d_draw"));
         return kError;
     }
-    if (tzl_object_method(r->render_ptr, S("setup"))) return kError;
+    if (tzl_object_method(r->render_ptr, OB3D_SYM("setup"))) return kError;
     CurrentScene scene;
     ob3d_scene::set_current(ob3d_scene::lookup(r->drawto[0]));
     if (r->rotatexyz_pending) do_rotatexyz(r);
@@ -468,10 +465,10 @@ long tzl_ob3d_draw(void *x)
         }
         if (tzl_gl_state *st = ob3d_scene::state(s)) st->current_object = r;
     } else {
-        if (void *node = node_of(r)) tzl_object_method_typed(node, S("update"), 0, nullptr, nullptr);
+        if (void *node = node_of(r)) tzl_object_method_typed(node, OB3D_SYM("update"), 0, nullptr, nullptr);
         if (ob3d_draw_begin(r, 1)) return kError;
     }
-    tzl_object_method(x, S("ob3d_draw"));
+    tzl_object_method(x, OB3D_SYM("ob3d_draw"));
     gl_error_step(r, "tzl_ob3d_draw");
     if (!r->matrixoutput)
         ob3d_draw_end(r, 1);

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "bundles/orvane/context/tzl_glattrs.h"
+#include "orvane_ob3d_draw_internal.h"
 #include "orvane_ob3d_scene.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -50,7 +51,7 @@ constexpr OverrideBit kBits[] = {
 
 symbol *attr_name(void *attr)
 {
-    return attr ? static_cast<symbol *>(tzl_object_method(attr, gensym("getname"))) : nullptr;
+    return attr ? static_cast<symbol *>(tzl_object_method(attr, OB3D_SYM("getname"))) : nullptr;
 }
 
 // The propagated attributes in the order they are added: name, type, field, count.
@@ -101,7 +102,7 @@ void store(t_ob3d *r, void *attr, long ac, atom *av, bool array)
         tzl_attr_offset_set_at(r, attr, 1, ac > 0 && av ? av : &none);
         return;
     }
-    const long max = (long)(intptr_t)tzl_object_method(attr, gensym("getsize"));
+    const long max = (long)(intptr_t)tzl_object_method(attr, OB3D_SYM("getsize"));
     atom values[32];
     const long n = max > 0 && max <= 32 ? max : 0;
     for (long i = 0; i < n; ++i)
@@ -128,12 +129,12 @@ void propagate(void *scenegraph, void *attr, long bit, long ac, atom *av, bool a
     if (depth > 64) return;
     ob3d_scene::walk_clients(scenegraph, [&](void *client) {
         symbol *cls = tzl_object_classname(client);
-        if (cls == gensym("tzl_gl_camera")) return;
+        if (cls == OB3D_SYM("tzl_gl_camera")) return;
         t_ob3d *r = static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(client));
         if (!r) return;
         store(r, attr, ac, av, array);
         tzl_object_notify(client, attr_name(attr), nullptr);
-        if (cls != gensym("tzl_gl_node")) return;
+        if (cls != OB3D_SYM("tzl_gl_node")) return;
         set_bit(client, bit, true);
         if (void *sub = ob3d_scene::lookup_existing(r->name); sub && sub != scenegraph)
             propagate(sub, attr, bit, ac, av, array, depth + 1);
@@ -174,7 +175,7 @@ long tzl_ob3d_override_bit(symbol *attr)
     if (!attr) return 0;
     for (const OverrideBit &b : kBits)
         if (!strcmp(attr->name, b.name)) return b.bit;
-    return !strcmp(attr->name, "axes") ? TZL_OVERRIDE_AXES : 0;
+    return !strcmp(attr->name, "axes") ? (long)TZL_OVERRIDE_AXES : 0L;
 }
 
 long tzl_ob3d_set_override_attr(void *x, symbol *attr, long ac)

@@ -26,14 +26,9 @@ using ob3d_draw::record_of;
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
 bool is_empty(symbol *s)
 {
-    return !s || s == S("");
+    return !s || s == OB3D_SYM("");
 }
 
 enum Inherit { kPoly, kDepth, kFog, kColor, kTexture, kMaterial, kTransform, kAll };
@@ -61,7 +56,7 @@ const t_ob3d *material_override(const t_ob3d *r)
 {
     if (is_empty(r->material)) return nullptr;
     void *m = tzl_object_findregistered(r->material);
-    if (!m || tzl_object_classname(m) != S("tzl_gl_material") || !tzl_attr_getlong(m, S("override")))
+    if (!m || tzl_object_classname(m) != OB3D_SYM("tzl_gl_material") || !tzl_attr_getlong(m, OB3D_SYM("override")))
         return nullptr;
     return record_of(m);
 }
@@ -176,7 +171,7 @@ void preamble_shading(const t_ob3d *r)
 {
     const char *label = nullptr;
     if (void *bound = ob3d_draw::shading_object(r, &label)) {
-        tzl_object_method(bound, S("bind"), r->owner);
+        tzl_object_method(bound, OB3D_SYM("bind"), r->owner);
         report(label);
     }
 }
@@ -197,12 +192,12 @@ void material(GLenum what, const float *v)
 void *node_in_use(const t_ob3d *r)
 {
     void *n = is_empty(r->node_name) ? nullptr : tzl_object_findregistered(r->node_name);
-    return n && tzl_object_classname(n) == S("tzl_anim_node") ? n : r->own_node;
+    return n && tzl_object_classname(n) == OB3D_SYM("tzl_anim_node") ? n : r->own_node;
 }
 
-void read_node(void *node, const char *attr, float *v, long count)
+void read_node(void *node, symbol *attr, float *v, long count)
 {
-    if (node) tzl_attr_getfloat_array(node, S(attr), count, v);
+    if (node) tzl_attr_getfloat_array(node, attr, count, v);
 }
 
 // The aspect of the texture under the first texture name corrects the scale.
@@ -211,7 +206,7 @@ void preserve_aspect(const t_ob3d *r, float aspect, float *scale)
     void *tex = r->texture_count > 0 && !is_empty(r->texture[0]) ? tzl_object_findregistered(r->texture[0]) : nullptr;
     if (!tex) return;
     long dim[2] = {0, 0};
-    if (tzl_attr_getlong_array(tex, S("dim"), 2, dim) < 2 || dim[1] <= 0) return;
+    if (tzl_attr_getlong_array(tex, OB3D_SYM("dim"), 2, dim) < 2 || dim[1] <= 0) return;
     const float t = (float)dim[0] / (float)dim[1];
     if (t >= aspect) {
         scale[0] *= aspect;
@@ -241,10 +236,10 @@ long ob3d_update_from_anim_node(void *ob3d, void *, long force)
     if (force) {
         atom a;
         atom_setlong(&a, 1);
-        tzl_object_method_typed(node, S("update"), 1, &a, nullptr);
+        tzl_object_method_typed(node, OB3D_SYM("update"), 1, &a, nullptr);
     }
     float m[16];
-    if (tzl_attr_getfloat_array(node, S("worldtransform"), 16, m) == 16) memcpy(r->world_transform, m, sizeof m);
+    if (tzl_attr_getfloat_array(node, OB3D_SYM("worldtransform"), 16, m) == 16) memcpy(r->world_transform, m, sizeof m);
     return 0;
 }
 
@@ -257,9 +252,9 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
     symbol *modelview = ps_tzl_gl_scenegraph_modelview, *projection = ps_tzl_gl_scenegraph_projection;
     if (flags & TZL_OB3D_HAS_CAMERA) {
         if (camera) {
-            tzl_object_method(camera, S("set_projection"), st);
-            tzl_object_method(camera, S("set_modelview"), st);
-            aspect = (float)tzl_attr_getfloat(camera, S("aspect"));
+            tzl_object_method(camera, OB3D_SYM("set_projection"), st);
+            tzl_object_method(camera, OB3D_SYM("set_modelview"), st);
+            aspect = (float)tzl_attr_getfloat(camera, OB3D_SYM("aspect"));
         } else {
             tzl_gl_state_matrix_mode(st, projection);
             tzl_gl_state_load_identity(st);
@@ -285,7 +280,7 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
             tzl_gl_state *parent = st;
             if (ob3d_scene::owner_kind(scenegraph) != 1)
                 if (void *o = ob3d_scene::owner(scenegraph))
-                    if (tzl_gl_state *p = ob3d_scene::state(ob3d_scene::lookup(tzl_attr_getsym(o, S("drawto")))))
+                    if (tzl_gl_state *p = ob3d_scene::state(ob3d_scene::lookup(tzl_attr_getsym(o, OB3D_SYM("drawto")))))
                         parent = p;
             reset = parent->transform_reset;
         }
@@ -294,9 +289,9 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
     }
     void *node = node_in_use(r);
     float position[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rotate[4] = {0, 0, 0, 1};
-    read_node(node, "position", position, 3);
-    read_node(node, "scale", scale, 3);
-    read_node(node, "rotate", rotate, 4);
+    read_node(node, OB3D_SYM("position"), position, 3);
+    read_node(node, OB3D_SYM("scale"), scale, 3);
+    read_node(node, OB3D_SYM("rotate"), rotate, 4);
     if (r->viewalign) {
         const float *m = tzl_gl_state_modelview_matrix(st);
         const float theta = m ? (float)(atan2(m[8], m[10]) * 57.2957763671875) : 0.f;
@@ -369,7 +364,7 @@ long ob3d_preamble_bounds(void *ob3d)
     bool zero = true;
     for (float v : r->bounds) zero = zero && v == 0;
     if (zero) {
-        void *cache = tzl_object_method(r->owner, S("get_cache"), S("vertex"));
+        void *cache = tzl_object_method(r->owner, OB3D_SYM("get_cache"), OB3D_SYM("vertex"));
         if (!cache) return 0;
         tzl_ob3d_calcbounds(r->owner, nullptr, cache);
     }
@@ -405,7 +400,7 @@ long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *over
         return 0;
     }
     const bool light_class = (flags & TZL_OB3D_HAS_LIGHT) != 0;
-    if (light_class || tzl_object_classname(r->owner) == S("tzl_gl_node")) {
+    if (light_class || tzl_object_classname(r->owner) == OB3D_SYM("tzl_gl_node")) {
         glMatrixMode(GL_MODELVIEW);
         if (tzl_gl_state *st = ob3d_scene::state(scenegraph)) glLoadMatrixf(tzl_gl_state_lighting_matrix(st));
         if (ob3d_scene::has_rendering_lights(scenegraph)) {
@@ -419,7 +414,7 @@ long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *over
             glLightModelfv(GL_LIGHT_MODEL_AMBIENT, r->light_global_ambient);
         } else if (void *owner = ob3d_scene::owner(scenegraph)) {
             float position[4] = {1, 1, 1, 0};
-            tzl_attr_getfloat_array(owner, S("light_position"), 4, position);
+            tzl_attr_getfloat_array(owner, OB3D_SYM("light_position"), 4, position);
             glLightfv(GL_LIGHT0, GL_POSITION, position);
         }
     }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "orvane_ob3d_draw_internal.h"
 #include "orvane_ob3d_scene.h"
 #include "platform/tazzle/tazzle_matrix4.h"
 #include "platform/tazzle/tazzleapi.h"
@@ -21,7 +22,7 @@ bool view_of(void *x, float *pm, float *width, float *height)
 {
     t_ob3d *r = static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x));
     if (!r) return false;
-    void *s = ob3d_scene::lookup_existing(tzl_attr_getsym(x, gensym("drawto")));
+    void *s = ob3d_scene::lookup_existing(tzl_attr_getsym(x, OB3D_SYM("drawto")));
     tzl_gl_state *st = ob3d_scene::state(s);
     const float *p = st ? tzl_gl_state_projection_matrix(st) : nullptr;
     const float *m = st ? tzl_gl_state_modelview_matrix(st) : nullptr;

@@ -2,6 +2,8 @@
 // so that a program of this folder alone links and finds no scene graph.
 #include "orvane_ob3d_scene.h"
 
+#include "orvane_ob3d_draw_internal.h"
+
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "ruv/symbol.h"
 
@@ -31,7 +33,7 @@ namespace ob3d_scene {
 namespace {
 bool named(symbol *name)
 {
-    return name && name != gensym("");
+    return name && name != OB3D_SYM("");
 }
 }  // namespace
 
@@ -130,7 +132,7 @@ symbol *implicit_context_of(void *patcher)
     void *found = patcher && tzl_gl_scenegraph_checkscenegraphmap ? tzl_gl_scenegraph_checkscenegraphmap(patcher)
                                                                   : nullptr;
     symbol *name = found && tzl_gl_scenegraph_get_name ? tzl_gl_scenegraph_get_name(found) : nullptr;
-    return name ? name : gensym("");
+    return name ? name : OB3D_SYM("");
 }
 
 void walk_clients_fn(void *scenegraph, ClientFn fn, void *arg)
