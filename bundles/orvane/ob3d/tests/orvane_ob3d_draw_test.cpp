@@ -405,7 +405,7 @@ struct TestBox {
     symbol *name;
 };
 
-ruvclass *g_box_classes[5];
+ruvclass *g_box_classes[6];
 
 }  // namespace
 
@@ -464,8 +464,8 @@ symbol *box_name(TestBox *x, void *)
 void make_box_classes()
 {
     jpatcher_api_init();
-    const char *names[] = {"tzl.world", "tzl.window", "tzl.gl.render", "tzl.pwindow", "tzl.gl.node"};
-    for (size_t i = 0; i < 5; ++i) {
+    const char *names[] = {"tzl.world", "tzl.window", "tzl.gl.render", "tzl.pwindow", "tzl.gl.node", "tzl.gl.shape"};
+    for (size_t i = 0; i < std::size(names); ++i) {
         if (g_box_classes[i]) continue;
         ruvclass *c = class_new(names[i], reinterpret_cast<method>(box_new), nullptr, (long)sizeof(TestBox), nullptr,
                                 atomtype_gimme, 0);
@@ -500,9 +500,9 @@ struct Patch {
         engine.push_back(e);
         return b;
     }
-    object *subpatcher(const char *name)
+    object *subpatcher(const char *name, object *in = nullptr)
     {
-        object *b = newobject_sprintf(p, "@ruvclass newobj @text \"p %s\"", name);
+        object *b = newobject_sprintf(in ? in : p, "@ruvclass newobj @text \"p %s\"", name);
         return b ? jbox_get_object(b) : nullptr;
     }
 };
@@ -579,6 +579,63 @@ TEST_F(Waiting, ANodeTakesANodeAboveButNotItsSibling)
     EXPECT_EQ(tzl_gl_ob3d_find_context_name(sibling.x, &found), 0);
     EXPECT_EQ(tzl_gl_ob3d_find_context_name(below.x, &found), 1);
     EXPECT_EQ(below.drawto(), "n1");
+}
+
+TEST_F(Waiting, ARenderObjectTakesTheFirstWindowOfItsPatchersAsItsImplicitDestination)
+{
+    make_box_classes();
+    struct Case {
+        const char *what;
+        const char *box;  // in the outer patcher
+        bool in_subpatcher;
+        std::string expected;
+    } const cases[] = {
+        {"a window", "tzl.window win", false, "win"},
+        {"a window above", "tzl.window win", true, "win"},
+        {"a patcher-box window", "tzl.pwindow pw", false, "pw"},
+        {"nothing", nullptr, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Patch patch;
+        if (c.box && !strncmp(c.box, "tzl.window", 10))
+            patch.wrapping(c.box, "tzl_window");
+        else if (c.box)
+            patch.box(c.box);
+        object *home = c.in_subpatcher ? patch.subpatcher("inner") : patch.p;
+        DrawableIn render(home);
+        render.r()->implicit_context = 0;
+        EXPECT_EQ(tzl_ob3d_init_jpatcher_render(render.x), S(c.expected.c_str()));
+        EXPECT_EQ(render.r()->implicit_context, 1);
+    }
+}
+
+TEST_F(Waiting, ANodeHandsItsSubSceneToTheImplicitDrawablesOfItsPatcher)
+{
+    make_box_classes();
+    Patch patch;
+    TestBox *own = patch.box("tzl.gl.shape a");
+    object *inner = patch.subpatcher("inner");
+    TestBox *nested = patch.box("tzl.gl.shape b", inner);
+    TestBox *given = patch.box("tzl.gl.shape c");
+    Drawable a, b, c(0, "chosen"), node(0, "", "tzl_gl_node");
+    own->inner = a.x, nested->inner = b.x, given->inner = c.x;
+    tzl_ob3d_patcher_grab(patch.p, node.x, S("sub"));
+    EXPECT_EQ(a.drawto(), "sub");
+    EXPECT_EQ(b.drawto(), "sub") << "through the subpatcher";
+    EXPECT_EQ(a.r()->implicit_context, 1);
+    EXPECT_EQ(c.drawto(), "chosen") << "an explicit destination stays";
+
+    // A patcher with a context of its own keeps its drawables.
+    Patch other;
+    other.box("tzl.world w");
+    TestBox *shape = other.box("tzl.gl.shape d");
+    Drawable d;
+    shape->inner = d.x;
+    EXPECT_EQ(tzl_ob3d_patcher_has_context(other.p, node.x), 1);
+    tzl_ob3d_patcher_grab(other.p, node.x, S("sub"));
+    EXPECT_EQ(d.drawto(), "");
+    for (TestBox *box : {own, nested, given, shape}) box->inner = nullptr;
 }
 
 }  // namespace
