@@ -151,6 +151,15 @@ void *camera_for(void *scenegraph)
     return camera;
 }
 
+bool save_tops(t_ob3d *r, tzl_gl_state *st)
+{
+    const float *p = tzl_gl_state_projection_matrix(st), *m = tzl_gl_state_modelview_matrix(st);
+    if (!p || !m) return false;
+    memcpy(r->saved_projection, p, sizeof r->saved_projection);
+    memcpy(r->saved_modelview, m, sizeof r->saved_modelview);
+    return true;
+}
+
 void draw_line(const float *a, const float *b)
 {
     glVertex3fv(a);
@@ -212,10 +221,13 @@ void *scene_of(const t_ob3d *r)
 {
     if (!r) return nullptr;
     void *now = ob3d_scene::current();
+    // The scene graph of the first name is the one its render symbol holds.
+    void *first = ob3d_get_scenegraph(const_cast<t_ob3d *>(r));
+    if (!now || now == first || r->drawto_count < 2) return first;
     if (now)
         for (long i = 0; i < r->drawto_count && i < TZL_OB3D_MAX_NAMES; ++i)
             if (!is_empty(r->drawto[i]) && ob3d_scene::lookup_existing(r->drawto[i]) == now) return now;
-    return ob3d_scene::lookup_existing(r->drawto[0]);
+    return first;
 }
 
 Override override_of(const t_ob3d *r, void *scenegraph)
@@ -337,7 +349,8 @@ long ob3d_draw_begin(void *ob3d, long full)
             glPushAttrib(0xFFFFF);
             report("ob3d_draw_begin push attr");
         }
-        if (st && !r->inherit[6]) tzl_gl_state_push_matrices(st);
+        // The matrices are kept aside rather than pushed: a frame allocates nothing.
+        r->tops_saved = st && !r->inherit[6] && save_tops(r, st);
         if (st) tzl_gl_state_draw_begin(st);
         ob3d_draw_preamble(r);
         report("ob3d_draw_begin preamble");
@@ -389,15 +402,23 @@ long ob3d_draw_end(void *ob3d, long)
     if (axes) ob3d_draw_axes();
     if (r->drawbounds) draw_bounds(r);
     if (st && !r->inherit[6]) {
-        if (const float *p = tzl_gl_state_projection_matrix(st)) memcpy(r->last_projection, p, 16 * sizeof(float));
-        if (const float *m = tzl_gl_state_modelview_matrix(st)) memcpy(r->last_modelview, m, 16 * sizeof(float));
-        tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_projection);
+        float *p = tzl_gl_state_projection_matrix(st), *m = tzl_gl_state_modelview_matrix(st);
+        if (p) memcpy(r->last_projection, p, sizeof r->last_projection);
+        if (m) memcpy(r->last_modelview, m, sizeof r->last_modelview);
         // The extra projection is popped exactly when the set-up pushed one.
-        if (r->projection_pushed) tzl_gl_state_pop_matrix(st);
+        if (r->projection_pushed) {
+            tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_projection);
+            tzl_gl_state_pop_matrix(st);
+            p = tzl_gl_state_projection_matrix(st);
+        }
         r->projection_pushed = 0;
-        tzl_gl_state_pop_matrix(st);
+        // The tops are written in place: what begin kept goes back.
+        if (r->tops_saved && p && m) {
+            memcpy(p, r->saved_projection, sizeof r->saved_projection);
+            memcpy(m, r->saved_modelview, sizeof r->saved_modelview);
+        }
+        r->tops_saved = 0;
         tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_modelview);
-        tzl_gl_state_pop_matrix(st);
         report("ob3d_draw_end popmatrix");
     }
     const long captures = std::min(r->capture_count, (long)TZL_OB3D_MAX_NAMES);

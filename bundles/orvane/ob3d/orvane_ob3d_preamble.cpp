@@ -13,6 +13,7 @@
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "orvane_ob3d_draw_internal.h"
 #include "orvane_ob3d_scene.h"
+#include "platform/tazzle/tazzle_anim_node.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
@@ -191,6 +192,8 @@ void material(GLenum what, const float *v)
 // The node in use of a record: the one bound to its node name, else its own.
 void *node_in_use(const t_ob3d *r)
 {
+    // Most drawables use the node they made, which needs no lookup.
+    if (r->own_node && static_cast<t_tzl_anim_node *>(r->own_node)->name == r->node_name) return r->own_node;
     void *n = is_empty(r->node_name) ? nullptr : tzl_object_findregistered(r->node_name);
     return n && tzl_object_classname(n) == OB3D_SYM("tzl_anim_node") ? n : r->own_node;
 }
@@ -231,15 +234,20 @@ long ob3d_update_from_anim_node(void *ob3d, void *, long force)
 {
     t_ob3d *r = static_cast<t_ob3d *>(ob3d);
     if (!r) return TZL_OB3D_ERR_INVALID_PTR;
-    void *node = node_in_use(r);
+    void *in_use = node_in_use(r);
+    // The own node is one by construction; another is checked.
+    t_tzl_anim_node *node =
+        in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use) : tzl_anim_node_cast(in_use);
     if (!node) return 0;
-    if (force) {
+    // A node without parent whose values did not change since its last recomputation
+    // holds its world transform already.
+    const bool current = !node->changed && !node->locklook && node->stamp != 0 && is_empty(node->anim);
+    if (force || !current) {
         atom a;
-        atom_setlong(&a, 1);
+        atom_setlong(&a, force ? 1 : 0);
         tzl_object_method_typed(node, OB3D_SYM("update"), 1, &a, nullptr);
     }
-    float m[16];
-    if (tzl_attr_getfloat_array(node, OB3D_SYM("worldtransform"), 16, m) == 16) memcpy(r->world_transform, m, sizeof m);
+    memcpy(r->world_transform, node->worldtransform, sizeof r->world_transform);
     return 0;
 }
 
@@ -287,6 +295,12 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
         st->transform_reset = reset;
         return 0;
     }
+    const long reset = r->transform_reset ? r->transform_reset : st->transform_reset;
+    // The world transform alone needs nothing of the node's local values.
+    if (!r->viewalign && !reset && r->apply_transform == 1) {
+        tzl_gl_state_mult_matrix(st, r->world_transform);
+        return 0;
+    }
     void *node = node_in_use(r);
     float position[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rotate[4] = {0, 0, 0, 1};
     read_node(node, OB3D_SYM("position"), position, 3);
@@ -301,7 +315,6 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
         tzl_gl_state_scale(st, scale);
         return 0;
     }
-    const long reset = r->transform_reset ? r->transform_reset : st->transform_reset;
     if (reset) {
         tzl_gl_state_matrix_mode(st, projection);
         r->projection_pushed = r->apply_transform == 2;

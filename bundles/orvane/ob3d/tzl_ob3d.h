@@ -154,6 +154,9 @@ typedef struct _ob3d {
     float last_projection[16];
     char gl_error_primed;
     char projection_pushed;  // the drawing set-up pushed an extra projection to undo at its end
+    char tops_saved;         // begin kept the drawing state's matrices below for end to put back
+    float saved_projection[16];
+    float saved_modelview[16];
     t_tzl_class3d *class3d;
 } t_ob3d;
 
