@@ -20,13 +20,15 @@
 #include "ruv/symbol.h"
 #include "tzl_ob3d_draw.h"
 
-// Texture binding and capture by name, where the bundle's utility layer has them.
+// Texture binding and capture by name, where the bundle's utility layer has them; the
+// captures take the draw-info record of the pass (the current context and the record).
 extern "C" {
 long tzl_gl_dounbindtexture(void *ob3d, symbol *name, long unit) __attribute__((weak));
-long tzl_gl_dobegincapture(void *ob3d, symbol *name, long unit) __attribute__((weak));
-long tzl_gl_doendcapture(void *ob3d, symbol *name, long unit) __attribute__((weak));
-long tzl_gl_drawinfo_setup(void *x, void *info) __attribute__((weak));
-long tzl_gl_begincapture(void *info, symbol *name, long count) __attribute__((weak));
+long tzl_gl_drawinfo_setup(void *x, void *drawinfo) __attribute__((weak));
+long tzl_gl_dobegincapture(void *drawinfo, symbol *name) __attribute__((weak));
+long tzl_gl_doendcapture(void *drawinfo, symbol *name) __attribute__((weak));
+long tzl_gl_begincapture(void *drawinfo, symbol *name, long count) __attribute__((weak));
+long tzl_gl_endcapture(void *drawinfo, symbol *name, long count) __attribute__((weak));
 }
 
 long _tzl_glattribpush = 0;
@@ -149,6 +151,28 @@ void *camera_for(void *scenegraph)
         camera = ob3d_scene::first_active_camera(s);
     }
     return camera;
+}
+
+// The draw-info record of the utility layer.
+struct DrawInfo {
+    tzl_gl_context *context;
+    void *ob3d;
+};
+
+// Capturing into the record's capture names begins or ends: one texture by its name,
+// several as the first one's further targets.
+void capture(t_ob3d *r, bool begin)
+{
+    const long count = std::min(r->capture_count, (long)TZL_OB3D_MAX_NAMES);
+    if (count < 1 || is_empty(r->capture[0]) || !tzl_gl_drawinfo_setup) return;
+    DrawInfo info{};
+    if (tzl_gl_drawinfo_setup(r->owner, &info)) return;
+    if (count == 1) {
+        if (auto step = begin ? tzl_gl_dobegincapture : tzl_gl_doendcapture) step(&info, r->capture[0]);
+    } else if (auto step = begin ? tzl_gl_begincapture : tzl_gl_endcapture) {
+        step(&info, nullptr, count);
+    }
+    report(begin ? "ob3d_draw_begin capture" : "ob3d_draw_end capture");
 }
 
 bool save_tops(t_ob3d *r, tzl_gl_state *st)
@@ -326,14 +350,7 @@ long ob3d_draw_begin(void *ob3d, long full)
             return err;
         }
     }
-    const long captures = std::min(r->capture_count, (long)TZL_OB3D_MAX_NAMES);
-    if (captures == 1 && !is_empty(r->capture[0])) {
-        if (tzl_gl_dobegincapture) tzl_gl_dobegincapture(r, r->capture[0], 0);
-        report("ob3d_draw_begin capture");
-    } else if (captures > 1 && tzl_gl_drawinfo_setup && tzl_gl_begincapture) {
-        void *info[16] = {};
-        if (!tzl_gl_drawinfo_setup(r->owner, info)) tzl_gl_begincapture(info, nullptr, captures);
-    }
+    capture(r, true);
     tzl_gl_state *pushed = nullptr;
     if (full && st && ob3d_scene::owner_kind(s) == 2)
         if (tzl_gl_state *root = ob3d_scene::state(ob3d_scene::root(s)); root && root != st) {
@@ -421,10 +438,7 @@ long ob3d_draw_end(void *ob3d, long)
         tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_modelview);
         report("ob3d_draw_end popmatrix");
     }
-    const long captures = std::min(r->capture_count, (long)TZL_OB3D_MAX_NAMES);
-    for (long i = 0; i < captures; ++i)
-        if (!is_empty(r->capture[i]) && tzl_gl_doendcapture) tzl_gl_doendcapture(r, r->capture[i], i);
-    if (captures > 0) report("ob3d_draw_end capture");
+    capture(r, false);
     if (_tzl_glattribpush) {
         glPopAttrib();
         report("ob3d_draw_end popattrib");
