@@ -395,6 +395,36 @@ TEST_F(Waiting, ChecksAreThrottledToFifteenMillisecondsThenToOneASecond)
     }
 }
 
+// Drawables whose "render_ptr" (sent when their destination changes) notes which of the
+// watched drawables are in the waiting list at that moment.
+std::vector<void *> g_watched;
+std::vector<long> g_listed;
+
+long watch_render_ptr(TestDrawable *x, void *render)
+{
+    for (void *w : g_watched) g_listed.push_back(tzl_gl_ob3d_freelist_contains(w));
+    ob3d_render_ptr_set(x->ob3d, render);
+    return 0;
+}
+
+TEST_F(Waiting, DrawablesTakenOutDuringACheckStayListedUntilTheWalkEnds)
+{
+    t_tzl_class *c = test_class(0, "ob3d_draw_test_watch");
+    tzl_class_addmethod(c, reinterpret_cast<method>(watch_render_ptr), "render_ptr", (long)TZL_METHOD_PRIVATE, 0L);
+    Drawable a(0, "", "ob3d_draw_test_watch"), b(0, "", "ob3d_draw_test_watch");
+    g_watched = {a.x, b.x};
+    g_listed.clear();
+    preferences_setsym(S("defaultglcontext"), S("later"));
+    check_later();
+    // When a took its context and when b took its own, both were still listed.
+    EXPECT_EQ(g_listed, (std::vector<long>{1, 1, 1, 1}));
+    EXPECT_EQ(a.drawto(), "later");
+    EXPECT_EQ(b.drawto(), "later");
+    EXPECT_FALSE(tzl_gl_ob3d_freelist_contains(a.x));
+    EXPECT_FALSE(tzl_gl_ob3d_freelist_contains(b.x));
+    g_watched.clear();
+}
+
 // ---- Searching the patchers ----
 
 // Boxes standing for the engine's box layer: each holds the framework object it wraps
