@@ -14,6 +14,7 @@
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "console_capture.h"
 #include "ruv/linklist.h"
+#include "tests/orvane_ob3d_test_boxes.h"
 #include "tests/orvane_ob3d_test_drawable.h"
 #include "tzl_ob3d_draw.h"
 
@@ -300,6 +301,41 @@ TEST(Ob3dNames, ANameAndATextMakeOneSymbol)
     EXPECT_EQ(symbol_from_name_and_string(S("model"), nullptr), nullptr);
     const std::string longer(2000, 'x');
     EXPECT_EQ(strlen(symbol_from_name_and_string(S("model"), longer.c_str())->name), 1023u);
+}
+
+}  // namespace
+
+namespace {
+
+long g_setups = 0;
+long renderer_setup(TestDrawable *)
+{
+    ++g_setups;
+    return 0;
+}
+
+TEST_F(InScene, ADrawableWithoutRenderObjectGetsThatOfItsPatchers)
+{
+    make_box_classes();
+    t_tzl_class *c = test_class(0, "ob3d_scene_renderer");
+    tzl_class_addmethod(c, reinterpret_cast<method>(renderer_setup), "setup", (long)TZL_METHOD_PRIVATE, 0L);
+    Patch patch;
+    TestBox *box = patch.box("tzl.gl.render");
+    Drawable render(0, "ob3d_scene_active", "ob3d_scene_renderer");
+    box->inner = render.x;
+    object *inner = patch.subpatcher("inner");
+    DrawableIn d(inner);
+    d.set("drawto", {sym("ob3d_scene_active")});
+    g_setups = 0;
+    EXPECT_EQ(tzl_gl_ob3d_activate_renderer(d.x), 1);
+    EXPECT_EQ(g_setups, 1) << "the render object was set up";
+    EXPECT_EQ(d.r()->render_ptr, render.x) << "the scene graph gave its clients the render object";
+
+    Patch empty;
+    DrawableIn lonely(empty.p);
+    lonely.set("drawto", {sym("ob3d_scene_active")});
+    EXPECT_EQ(tzl_gl_ob3d_activate_renderer(lonely.x), 0);
+    box->inner = nullptr;
 }
 
 }  // namespace
