@@ -83,12 +83,6 @@ void gl_error_step(t_ob3d *r, const char *label)
     r->gl_error_primed = 1;
 }
 
-void *node_of(const t_ob3d *r)
-{
-    void *n = is_empty(r->node_name) ? nullptr : tzl_object_findregistered(r->node_name);
-    return n ? n : r->own_node;
-}
-
 symbol *root_rotate_order(void *render)
 {
     if (!render) return nullptr;
@@ -101,7 +95,7 @@ symbol *root_rotate_order(void *render)
 // A `rotatexyz` given before the drawable had a render destination, applied now.
 void do_rotatexyz(t_ob3d *r)
 {
-    void *node = node_of(r);
+    void *node = ob3d_draw::node_in_use(r);
     r->rotatexyz_pending = 0;
     if (!node) return;
     symbol *order = root_rotate_order(r->render_ptr);
@@ -303,6 +297,13 @@ void post_error(const t_ob3d *r, const char *text)
     object_error(nullptr, "%s: %s", box, text);
 }
 
+void post_error_named(const t_ob3d *r, const char *format, symbol *name)
+{
+    char text[1024];
+    snprintf(text, sizeof text, format, name && *name->name ? name->name : "<null>");
+    post_error(r, text);
+}
+
 }  // namespace ob3d_draw
 
 using ob3d_draw::record_of;
@@ -500,7 +501,7 @@ long tzl_ob3d_draw(void *x)
         }
         if (tzl_gl_state *st = ob3d_scene::state(s)) st->current_object = r;
     } else {
-        if (void *node = node_of(r)) tzl_object_method_typed(node, OB3D_SYM("update"), 0, nullptr, nullptr);
+        if (void *node = ob3d_draw::node_in_use(r)) tzl_object_method_typed(node, OB3D_SYM("update"), 0, nullptr, nullptr);
         if (ob3d_draw_begin(r, 1)) return kError;
     }
     tzl_object_method(x, OB3D_SYM("ob3d_draw"));

@@ -189,15 +189,6 @@ void material(GLenum what, const float *v)
     glMaterialfv(GL_FRONT_AND_BACK, what, v);
 }
 
-// The node in use of a record: the one bound to its node name, else its own.
-void *node_in_use(const t_ob3d *r)
-{
-    // Most drawables use the node they made, which needs no lookup.
-    if (r->own_node && static_cast<t_tzl_anim_node *>(r->own_node)->name == r->node_name) return r->own_node;
-    void *n = is_empty(r->node_name) ? nullptr : tzl_object_findregistered(r->node_name);
-    return n && tzl_object_classname(n) == OB3D_SYM("tzl_anim_node") ? n : r->own_node;
-}
-
 void read_node(void *node, symbol *attr, float *v, long count)
 {
     if (node) tzl_attr_getfloat_array(node, attr, count, v);
@@ -229,27 +220,6 @@ void apply_local(tzl_gl_state *st, const float *position, const float *rotate, c
 }  // namespace
 
 extern "C" {
-
-long ob3d_update_from_anim_node(void *ob3d, void *, long force)
-{
-    t_ob3d *r = static_cast<t_ob3d *>(ob3d);
-    if (!r) return TZL_OB3D_ERR_INVALID_PTR;
-    void *in_use = node_in_use(r);
-    // The own node is one by construction; another is checked.
-    t_tzl_anim_node *node =
-        in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use) : tzl_anim_node_cast(in_use);
-    if (!node) return 0;
-    // A node without parent whose values did not change since its last recomputation
-    // holds its world transform already.
-    const bool current = !node->changed && !node->locklook && node->stamp != 0 && is_empty(node->anim);
-    if (force || !current) {
-        atom a;
-        atom_setlong(&a, force ? 1 : 0);
-        tzl_object_method_typed(node, OB3D_SYM("update"), 1, &a, nullptr);
-    }
-    memcpy(r->world_transform, node->worldtransform, sizeof r->world_transform);
-    return 0;
-}
 
 long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *camera)
 {
@@ -301,7 +271,7 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
         tzl_gl_state_mult_matrix(st, r->world_transform);
         return 0;
     }
-    void *node = node_in_use(r);
+    void *node = ob3d_draw::node_in_use(r);
     float position[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rotate[4] = {0, 0, 0, 1};
     read_node(node, OB3D_SYM("position"), position, 3);
     read_node(node, OB3D_SYM("scale"), scale, 3);

@@ -251,6 +251,10 @@ TZL_OB3D_API long tzl_ob3d_draw(void *x);
 TZL_OB3D_API long tzl_ob3d_drawraw(void *x);
 TZL_OB3D_API long tzl_ob3d_drawimmediate(void *x);
 TZL_OB3D_API long tzl_ob3d_release_implicit(void *x);
+// The animation messages, passed to the animation node in use with the record's
+// animation mode; and the detach of a node given by name, to be attached again.
+TZL_OB3D_API long tzl_ob3d_animate(void *x, symbol *s, long ac, atom *av);
+TZL_OB3D_API long tzl_ob3d_anim_resettointernal(void *x);
 // Points between the world and the screen of the object's destination (three floats each;
 // screen x, y in pixels from the top left, z the depth 0..1), always through the drawing
 // state of its destination's scene graph; 'EROR' without one or for a point at infinity.
@@ -274,8 +278,6 @@ long tzl_ob3d_chunk_notify(void *x) __attribute__((weak));
 long tzl_ob3d_import_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
 long tzl_ob3d_export_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
 
-long tzl_ob3d_animate(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
-long tzl_ob3d_anim_resettointernal(void *x) __attribute__((weak));
 
 #ifdef __cplusplus
 }

@@ -151,7 +151,9 @@ TEST(GuiOb3dPreamble, AnOverrideSourceImposesOnlyTheAttributesOfItsWord)
         ob3d_preamble_lighting(own.r(), 0, nullptr, imposer.r(), c.word, nullptr);
         const GlState s = gl_state();
         EXPECT_EQ(s.at("lighting")[0], c.lighting);
-        if (c.lighting) EXPECT_EQ(s.at("shininess")[0], c.shininess);
+        if (c.lighting) {
+            EXPECT_EQ(s.at("shininess")[0], c.shininess);
+        }
         glPopAttrib();
     }
 }
@@ -192,7 +194,9 @@ TEST(GuiOb3dDraw, MessagesDrawOnlyWhatTheirFlagsAndStateAllow)
         EXPECT_EQ(answer, c.answer);
         ASSERT_EQ(g_draws.size(), c.draws);
         // Without begin no state is touched: the drawable sees what was there.
-        if (c.draws) EXPECT_EQ(g_draws[0], before);
+        if (c.draws) {
+            EXPECT_EQ(g_draws[0], before);
+        }
     }
     EXPECT_EQ(tzl_ob3d_draw(nullptr), 0);
 }
@@ -235,6 +239,71 @@ TEST(Ob3dDraw, TheGatewayRunsTheDrawingSteps)
     EXPECT_EQ(step(S("ob3d_enable_get"), d.r(), 0), 1);
 }
 
+// ---- Animation node by name ----
+
+struct AnimNode {
+    void *node = tzl_object_new(S("tzl_anim_node"));
+    ~AnimNode() { tzl_object_free(node); }
+    symbol *name() const { return tzl_attr_getsym(node, S("name")); }
+    symbol *target() const { return tzl_attr_getsym(node, S("target")); }
+};
+
+TEST(Ob3dAnim, ANodeNamedByAnimIsAttachedAtTheNextUpdateAndDetachedByTheEmptyName)
+{
+    Drawable d, other;
+    ASSERT_NE(d.r()->own_node, nullptr);
+    symbol *own = d.r()->node_name;
+    const std::string who = "ob3d.draw.test.0: ";
+    ConsoleCapture console;
+
+    // A name of nothing: the own node stays, and every update says so.
+    d.set("anim", {sym("ob3d_no_such_node")});
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{who + "tzl.anim.node ob3d_no_such_node not found",
+                                                         who + "tzl.anim.node ob3d_no_such_node not found"}));
+    EXPECT_EQ(d.r()->node_name, own);
+
+    // A free node: attached, with the drawable's transform.
+    console.clear();
+    d.set("position", {num(1), num(2), num(3)});
+    AnimNode free_node;
+    d.set("anim", {sym(free_node.name()->name)});
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(d.r()->node_name, free_node.name());
+    EXPECT_EQ(free_node.target(), d.r()->name);
+    EXPECT_EQ(d.r()->world_transform[12], 1.f) << "the world transform comes from the attached node";
+    EXPECT_EQ(d.r()->world_transform[14], 3.f);
+    // Moved through the drawable, the attached node moves.
+    tzl_object_method_typed(d.x, S("anim_move"), 3, std::vector<atom>{num(1), num(0), num(0)}.data(), nullptr);
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(d.r()->world_transform[12], 2.f);
+
+    // Reset to the own node, then attached again at the next update.
+    tzl_ob3d_anim_resettointernal(d.x);
+    EXPECT_EQ(d.r()->node_name, own);
+    EXPECT_EQ(free_node.target(), S(""));
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(d.r()->node_name, free_node.name());
+
+    // Detached: the own node takes the attached node's state back.
+    d.set("anim", {sym("")});
+    EXPECT_EQ(d.r()->node_name, own);
+    EXPECT_EQ(free_node.target(), S(""));
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(d.r()->world_transform[12], 2.f);
+    EXPECT_TRUE(console.texts().empty());
+
+    // A node that animates another drawable refuses; the request is dropped.
+    tzl_attr_setsym(free_node.node, S("target"), other.r()->name);
+    d.set("anim", {sym(free_node.name()->name)});
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{who + "tzl.anim.node does not allow multiple ob3d attachments"}));
+    EXPECT_EQ(d.r()->node_name, own);
+    EXPECT_EQ(free_node.target(), other.r()->name);
+}
+
 // ---- Override word ----
 
 TEST(Ob3dOverride, NamesOfTheSetBitsInTheirOrder)
@@ -263,7 +332,9 @@ TEST(Ob3dOverride, NamesOfTheSetBitsInTheirOrder)
         for (symbol *s : slots)
             if (s) got.push_back(s->name);
         EXPECT_EQ(got, c.names);
-        if (c.names.size() == 24) EXPECT_EQ(slots[24], nullptr);
+        if (c.names.size() == 24) {
+            EXPECT_EQ(slots[24], nullptr);
+        }
     }
 }
 
@@ -477,7 +548,9 @@ TEST_F(Waiting, EachDrawableSearchesItsPatcherAndThoseAbove)
         EXPECT_EQ(found, c.expected.empty() ? 0 : 1);
         EXPECT_EQ(d.drawto(), c.expected);
         EXPECT_EQ(tzl_gl_ob3d_freelist_contains(d.x), c.expected.empty() ? 1 : 0);
-        if (!c.expected.empty()) EXPECT_EQ(d.r()->implicit_context, 1);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(d.r()->implicit_context, 1);
+        }
     }
 }
 
