@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "orvane_ob3d_draw_internal.h"
+#include "orvane_ob3d_scene.h"
 #include "platform/tazzle/tazzle_anim_node.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -84,6 +85,54 @@ bool check_requested(t_ob3d *r)
     return true;
 }
 
+t_tzl_anim_node *parent_of(const t_tzl_anim_node *n, bool *missing)
+{
+    if (is_empty(n->anim)) return nullptr;
+    t_tzl_anim_node *p = tzl_anim_node_cast(tzl_object_findregistered(n->anim));
+    if (!p && missing) *missing = true;
+    return p;
+}
+
+bool is_root_kind(const t_tzl_anim_node *n)
+{
+    return n->kind == TZL_ANIM_KIND_RENDER || n->kind == TZL_ANIM_KIND_NODE;
+}
+
+// The node of a drawable drawn in a sub-scene hangs below the animation node of the
+// scene's owner: whether an update is needed (the node changed, or was re-parented).
+bool check_parent_chain(t_ob3d *r, t_tzl_anim_node *n, void *scenegraph)
+{
+    if (n->changed) return true;
+    if (n->kind == 1 || n->kind == 3 || n->kind == 4) return false;
+    const t_ob3d *o = ob3d_draw::record_of(ob3d_scene::owner(scenegraph));
+    t_tzl_anim_node *owner = o ? tzl_anim_node_cast(ob3d_draw::node_in_use(o)) : nullptr;
+    if (!owner || owner == n || n->anim == owner->name) return false;
+    // Chains are short; a longer walk is taken as one that comes back to itself.
+    constexpr int kLongest = 64;
+    bool missing = false;
+    int steps = 0;
+    for (t_tzl_anim_node *p = parent_of(n, &missing); p && steps < kLongest; p = parent_of(p, &missing), ++steps) {
+        if (is_root_kind(p)) {
+            if (p == owner) return false;
+            break;
+        }
+        if (p->kind == 4) return false;
+    }
+    if (missing) {
+        ob3d_draw::post_error(r, "ob3d_draw_preamble: invalid node pointer");
+        return false;
+    }
+    // The last node below the first root of the chain, or its top, takes the owner's.
+    t_tzl_anim_node *below = n;
+    for (int i = 0; i < kLongest; ++i) {
+        t_tzl_anim_node *p = parent_of(below, nullptr);
+        if (!p || is_root_kind(p) || p == n) break;
+        below = p;
+    }
+    tzl_attr_setsym(below, OB3D_SYM("anim"), owner->name);
+    return true;
+}
+
 }  // namespace
 
 namespace ob3d_draw {
@@ -100,7 +149,7 @@ void *node_in_use(const t_ob3d *r)
 
 extern "C" {
 
-long ob3d_update_from_anim_node(void *ob3d, void *, long force)
+long ob3d_update_from_anim_node(void *ob3d, void *scenegraph, long force)
 {
     t_ob3d *r = static_cast<t_ob3d *>(ob3d);
     if (!r) return TZL_OB3D_ERR_INVALID_PTR;
@@ -111,6 +160,7 @@ long ob3d_update_from_anim_node(void *ob3d, void *, long force)
     t_tzl_anim_node *node =
         in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use) : tzl_anim_node_cast(in_use);
     if (!node) return 0;
+    if (!force && scenegraph && check_parent_chain(r, node, scenegraph)) update = true;
     // A node without parent whose values did not change since its last recomputation
     // holds its world transform already.
     const bool current = !node->changed && !node->locklook && node->stamp != 0 && is_empty(node->anim);

@@ -226,7 +226,7 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
     t_ob3d *r = static_cast<t_ob3d *>(ob3d);
     if (!r || !st) return TZL_OB3D_ERR_INVALID_PTR;
     float aspect = r->dest_dim[1] > 0 ? (float)r->dest_dim[0] / (float)r->dest_dim[1] : 1.f;
-    ob3d_update_from_anim_node(r, nullptr, 0);
+    ob3d_update_from_anim_node(r, st->owner, 0);
     symbol *modelview = ps_tzl_gl_scenegraph_modelview, *projection = ps_tzl_gl_scenegraph_projection;
     if (flags & TZL_OB3D_HAS_CAMERA) {
         if (camera) {

@@ -339,3 +339,57 @@ TEST_F(InScene, ADrawableWithoutRenderObjectGetsThatOfItsPatchers)
 }
 
 }  // namespace
+
+namespace {
+
+symbol *anim_of(void *node)
+{
+    return tzl_attr_getsym(node, S("anim"));
+}
+
+TEST_F(InScene, TheNodeOfADrawableInASubSceneHangsBelowTheOwnersNode)
+{
+    node_class();
+    Drawable owner(0, "", "tzl_gl_node");
+    void *s = tzl_gl_scenegraph_getscenegraph(S("ob3d_scene_parented"));
+    tzl_object_method(s, S("prepare"), owner.x, S("ob3d_scene_parented"));
+    symbol *owners = tzl_attr_getsym(owner.r()->own_node, S("name"));
+    Drawable plain(0, "ob3d_scene_parented"), chained(0, "ob3d_scene_parented"), rooted(0, "ob3d_scene_parented");
+
+    // A node without parent is hung below the owner's, once its own change is through.
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    EXPECT_EQ(anim_of(plain.r()->own_node), S("")) << "a changed node is only updated";
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    EXPECT_EQ(anim_of(plain.r()->own_node), owners);
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    EXPECT_EQ(anim_of(plain.r()->own_node), owners) << "accepted from then on";
+
+    // In a chain of plain nodes, the top of the chain is.
+    void *top = tzl_object_new(S("tzl_anim_node"));
+    tzl_attr_setsym(chained.r()->own_node, S("anim"), tzl_attr_getsym(top, S("name")));
+    ob3d_update_from_anim_node(chained.r(), s, 0);
+    ob3d_update_from_anim_node(chained.r(), s, 0);
+    EXPECT_EQ(anim_of(top), owners);
+    EXPECT_EQ(anim_of(chained.r()->own_node), tzl_attr_getsym(top, S("name")));
+
+    // A node of a render object's kind is never re-parented.
+    atom cls = sym("tzl_gl_render");
+    tzl_object_method_typed(rooted.r()->own_node, S("set_type"), 1, &cls, nullptr);
+    ob3d_update_from_anim_node(rooted.r(), s, 0);
+    ob3d_update_from_anim_node(rooted.r(), s, 0);
+    EXPECT_EQ(anim_of(rooted.r()->own_node), S(""));
+
+    // A parent name of nothing is reported and left alone.
+    ConsoleCapture console;
+    tzl_attr_setsym(plain.r()->own_node, S("anim"), S("ob3d_scene_no_parent"));
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    EXPECT_EQ(anim_of(plain.r()->own_node), S("ob3d_scene_no_parent"));
+    const std::vector<std::string> texts = console.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "ob3d.draw.test.0: ob3d_draw_preamble: invalid node pointer"),
+              texts.end());
+    tzl_object_method(s, S("prepare"), nullptr, S("ob3d_scene_parented"));
+    tzl_object_free(top);
+}
+
+}  // namespace
