@@ -393,3 +393,33 @@ TEST_F(InScene, TheNodeOfADrawableInASubSceneHangsBelowTheOwnersNode)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InScene, TheGatewaysProjectionAsksTheCameraUnlessTheDrawableNeedsTheDrawingState)
+{
+    Drawable d(0, "ob3d_scene_gateway"), camera(0, "ob3d_scene_gateway_cam", "tzl_gl_camera");
+    void *s = tzl_gl_scenegraph_getscenegraph_if_exists(S("ob3d_scene_gateway"));
+    ASSERT_NE(s, nullptr);
+    ob3d_dest_dim_set(d.r(), 100, 100);
+    float world[3] = {0, 0, 0}, screen[3] = {-1, -1, -1};
+    // No camera: nothing to ask, and nothing written.
+    EXPECT_EQ(tzl_gl_worldtoscreen(d.x, world, screen), 0);
+    EXPECT_EQ(screen[0], -1);
+    // With view alignment the drawing state projects.
+    d.set("viewalign", {num(1)});
+    EXPECT_EQ(tzl_gl_worldtoscreen(d.x, world, screen), 0);
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{50, 50, 0.5f}));
+    d.set("viewalign", {num(0)});
+    // An enabled camera answers: here one projecting through its own destination of 10 x 10.
+    ob3d_dest_dim_set(camera.r(), 10, 10);
+    tzl_gl_scenegraph_add_camera(s, camera.x);
+    EXPECT_EQ(tzl_gl_worldtoscreen(d.x, world, screen), 0);
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{5, 5, 0.5f}));
+    EXPECT_EQ(tzl_ob3d_get_camera_with_coord(s, -1, 3), camera.x);
+    tzl_gl_scenegraph_remove_camera(s, camera.x);
+    Drawable nowhere;
+    EXPECT_EQ(tzl_gl_worldtoscreen(nowhere.x, world, screen), TZL_OB3D_ERR_GENERIC);
+}
+
+}  // namespace
