@@ -423,3 +423,71 @@ TEST_F(InScene, TheGatewaysProjectionAsksTheCameraUnlessTheDrawableNeedsTheDrawi
 }
 
 }  // namespace
+
+namespace {
+
+// Shading objects of the tests: "bind" and "unbind" with the drawable are written down.
+struct Shading {
+    object ob;
+};
+std::vector<std::string> g_shading;
+
+long shading_bind(Shading *x, void *owner)
+{
+    g_shading.push_back(std::string("bind ") + tzl_object_classname(x)->name + (owner ? " owner" : ""));
+    return 0;
+}
+long shading_unbind(Shading *x, void *owner)
+{
+    g_shading.push_back(std::string("unbind ") + tzl_object_classname(x)->name + (owner ? " owner" : ""));
+    return 0;
+}
+void *shading_new(long, atom *)
+{
+    return nullptr;
+}
+
+void *shading_object(const char *cls, const char *name)
+{
+    t_tzl_class *c = tzl_class_findbyname(S(cls));
+    if (!c) {
+        c = tzl_class_new(cls, reinterpret_cast<method>(shading_new), nullptr, (long)sizeof(Shading),
+                          (long)TZL_NEW_ATOMS, 0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(shading_bind), "bind", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(shading_unbind), "unbind", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_register(c);
+    }
+    void *o = tzl_object_alloc(c);
+    return tzl_object_register(o, S(name));
+}
+
+TEST_F(GuiInScene, AShaderOrMaterialNamedByTheDrawableIsBoundAroundItsDrawing)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    void *shader = shading_object("tzl_gl_shader", "ob3d_scene_shader");
+    void *material = shading_object("tzl_gl_material", "ob3d_scene_material");
+    void *impostor = shading_object("ob3d_scene_not_a_shader", "ob3d_scene_impostor");
+    struct Case {
+        const char *attr, *name;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"shader", "ob3d_scene_shader", {"bind tzl_gl_shader owner", "unbind tzl_gl_shader owner"}},
+        {"material", "ob3d_scene_material", {"bind tzl_gl_material owner", "unbind tzl_gl_material owner"}},
+        {"shader", "ob3d_scene_impostor", {}},
+        {"shader", "ob3d_scene_nothing", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.attr) + " " + c.name);
+        Drawable d(0, "ob3d_scene_shading");
+        ob3d_render_ptr_set(d.r(), fake_render());
+        d.set(c.attr, {sym(c.name)});
+        g_shading.clear();
+        ASSERT_EQ(ob3d_draw_begin(d.r(), 0), 0);
+        ASSERT_EQ(ob3d_draw_end(d.r(), 0), 0);
+        EXPECT_EQ(g_shading, c.calls);
+    }
+    for (void *o : {shader, material, impostor}) tzl_object_free(o);
+}
+
+}  // namespace
