@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include <algorithm>
-#include <unordered_set>
+#include <iterator>
 #include <vector>
 
 #include "platform/tazzle/tazzle_internal.h"
@@ -170,19 +170,36 @@ void recompute(Node *x, Node *parent)
 // there with an error, the node where it closes standing as the top.
 void update(Node *x, bool force)
 {
-    std::vector<Node *> chain{x};
-    std::unordered_set<Node *> seen{x};
-    while (Node *p = parent_of(chain.back())) {
-        if (!seen.insert(p).second) {
+    // Chains are short: they are gathered without allocating (drawables update every frame),
+    // in a list that grows on the heap only past its first 32 nodes.
+    Node *first[32];
+    std::vector<Node *> more;
+    size_t size = 0;
+    auto at = [&](size_t i) { return i < std::size(first) ? first[i] : more[i - std::size(first)]; };
+    auto add = [&](Node *n) {
+        if (size < std::size(first))
+            first[size] = n;
+        else
+            more.push_back(n);
+        ++size;
+    };
+    auto holds = [&](Node *n) {
+        for (size_t i = 0; i < size; ++i)
+            if (at(i) == n) return true;
+        return false;
+    };
+    add(x);
+    while (Node *p = parent_of(at(size - 1))) {
+        if (holds(p)) {
             error("tzl.anim.node: %s: the parent chain returns to %s; its parent is left out", node_name(x),
-                  node_name(chain.back()));
+                  node_name(at(size - 1)));
             break;
         }
-        chain.push_back(p);
+        add(p);
     }
-    for (size_t i = chain.size(); i-- > 0;) {
-        Node *n = chain[i];
-        Node *parent = i + 1 < chain.size() ? chain[i + 1] : nullptr;
+    for (size_t i = size; i-- > 0;) {
+        Node *n = at(i);
+        Node *parent = i + 1 < size ? at(i + 1) : nullptr;
         const unsigned long parent_stamp = parent ? parent->stamp : 0;
         if (n->changed || n->locklook || (force && n == x) || n->stamp == 0 || n->parent_stamp != parent_stamp)
             recompute(n, parent);

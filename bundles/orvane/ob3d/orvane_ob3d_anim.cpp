@@ -133,6 +133,21 @@ bool check_parent_chain(t_ob3d *r, t_tzl_anim_node *n, void *scenegraph)
     return true;
 }
 
+// Whether a node's world transform stands as it would be recomputed: neither it nor a
+// node above it changed, keeps looking at a point, or was recomputed after the one below.
+// Asking the node for an update costs it a walk with allocations; this costs none.
+bool chain_current(const t_tzl_anim_node *n)
+{
+    for (int i = 0; n && i < 64; ++i) {
+        if (n->changed || n->locklook || n->stamp == 0) return false;
+        if (is_empty(n->anim)) return true;
+        const t_tzl_anim_node *p = parent_of(n, nullptr);
+        if (!p || p->stamp != n->parent_stamp) return false;
+        n = p;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace ob3d_draw {
@@ -161,10 +176,7 @@ long ob3d_update_from_anim_node(void *ob3d, void *scenegraph, long force)
         in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use) : tzl_anim_node_cast(in_use);
     if (!node) return 0;
     if (!force && scenegraph && check_parent_chain(r, node, scenegraph)) update = true;
-    // A node without parent whose values did not change since its last recomputation
-    // holds its world transform already.
-    const bool current = !node->changed && !node->locklook && node->stamp != 0 && is_empty(node->anim);
-    if (update || !current) {
+    if (update || !chain_current(node)) {
         atom a;
         atom_setlong(&a, update && force ? 1 : 0);
         tzl_object_method_typed(node, OB3D_SYM("update"), 1, &a, nullptr);
