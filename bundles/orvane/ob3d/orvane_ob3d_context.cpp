@@ -230,7 +230,8 @@ long tzl_gl_ob3d_find_context_name(void *x, long *found)
     if (is_empty(name)) return 0;
     if (found) *found = 1;
     give_context(x, name);
-    if (is_node) tzl_ob3d_patcher_grab(r->patcher, x, name);
+    // The implicit drawables of a node's patcher draw into its sub-scene.
+    if (is_node) tzl_ob3d_patcher_grab(r->patcher, x, r->name);
     return 1;
 }
 

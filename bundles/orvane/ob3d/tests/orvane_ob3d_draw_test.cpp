@@ -566,8 +566,13 @@ TEST_F(Waiting, ANodeTakesANodeAboveButNotItsSibling)
     DrawableIn sibling(patch.p, 0, "tzl_gl_node"), below(inner, 0, "tzl_gl_node");
     long found = 0;
     EXPECT_EQ(tzl_gl_ob3d_find_context_name(sibling.x, &found), 0);
+    TestBox *shape = patch.box("tzl.gl.shape s", inner);
+    Drawable implicit;
+    shape->inner = implicit.x;
     EXPECT_EQ(tzl_gl_ob3d_find_context_name(below.x, &found), 1);
     EXPECT_EQ(below.drawto(), "n1");
+    EXPECT_EQ(implicit.drawto(), below.r()->name->name) << "the node's patcher draws into its sub-scene";
+    shape->inner = nullptr;
 }
 
 TEST_F(Waiting, ARenderObjectTakesTheFirstWindowOfItsPatchersAsItsImplicitDestination)
