@@ -116,6 +116,12 @@ void translation(float *m, const float *v)
 // parent × translate(position + anchor) × rotate × scale × translate(−anchor).
 void recompute(Node *x, Node *parent)
 {
+    // The world values as they stood: a recomputation that gives them again leaves the
+    // stamp, so that the nodes below need not be recomputed in turn.
+    float before[16 + 4 + 3];
+    std::copy(x->worldtransform, x->worldtransform + 16, before);
+    std::copy(x->worldquat, x->worldquat + 4, before + 16);
+    std::copy(x->worldscale, x->worldscale + 3, before + 20);
     if (x->locklook) face_lookat(x);
     float local[16], m[16];
     const float moved[3] = {x->position[0] + x->anchor[0], x->position[1] + x->anchor[1],
@@ -161,7 +167,10 @@ void recompute(Node *x, Node *parent)
     std::copy(x->worldtransform + 12, x->worldtransform + 15, x->worldpos);
     tzl_quat_rotate_vec3(x->worlddir, x->worldquat, kForward);
     x->changed = 0;
-    x->stamp = ++g_stamp;
+    const bool same = x->stamp != 0 && std::equal(x->worldtransform, x->worldtransform + 16, before) &&
+                      std::equal(x->worldquat, x->worldquat + 4, before + 16) &&
+                      std::equal(x->worldscale, x->worldscale + 3, before + 20);
+    if (!same) x->stamp = ++g_stamp;
     x->parent_stamp = parent ? parent->stamp : 0;
 }
 
