@@ -108,4 +108,22 @@ TEST_F(GuiOb3dFrame, BlendingAndLayersMixTheDrawablesInOrder)
     EXPECT_EQ(at(4, 24), kBlack);
 }
 
+TEST_F(GuiOb3dFrame, TheDrawMessageDrawsOneDrawableInItsRenderObjectsContext)
+{
+    Drawable d(0, "ob3d_frame", "ob3d_square_test");
+    frame();  // the pass gives the drawable its render object
+    ASSERT_EQ(d.r()->render_ptr, render);
+    d.set("color", {num(0), num(1), num(0), num(1)});
+    g_draws.clear();
+    EXPECT_EQ(tzl_ob3d_draw(d.x), 0);
+    ASSERT_EQ(g_draws.size(), 1u);
+    EXPECT_EQ(g_draws[0].at("color"), (std::vector<float>{0, 1, 0, 1}));
+    EXPECT_EQ(tzl_gl_scenegraph_get_current(), nullptr) << "the scene graph made current is given back";
+    // A drawable with no destination and nowhere to find one draws nothing.
+    Drawable lost;
+    g_draws.clear();
+    EXPECT_EQ(tzl_ob3d_draw(lost.x), TZL_OB3D_ERR_GENERIC);
+    EXPECT_TRUE(g_draws.empty());
+}
+
 }  // namespace
