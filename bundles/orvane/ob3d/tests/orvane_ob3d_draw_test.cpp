@@ -201,6 +201,34 @@ TEST(GuiOb3dDraw, MessagesDrawOnlyWhatTheirFlagsAndStateAllow)
     EXPECT_EQ(tzl_ob3d_draw(nullptr), 0);
 }
 
+TEST(GuiOb3dDraw, TheFirstDrawDropsStaleGlErrorsAndLaterOnesReportThemWithTheirLabel)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    Drawable d;
+    ConsoleCapture console;
+    glEnable(0x1234);  // an invalid enumeration
+    EXPECT_EQ(tzl_ob3d_drawraw(d.x), 0);
+    EXPECT_TRUE(console.texts().empty()) << "stale errors go unreported";
+    glEnable(0x1234);
+    tzl_ob3d_drawraw(d.x);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"tzl_ob3d_drawraw: GL Error: Invalid enumeration"}));
+    // A new destination primes the check again.
+    console.clear();
+    d.set("drawto", {sym("ob3d_draw_primed")});
+    glEnable(0x1234);
+    tzl_ob3d_drawraw(d.x);
+    EXPECT_TRUE(console.texts().empty());
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    // With matrix output on, a drawable without destination still gives its geometry.
+    Drawable out;
+    out.set("matrixoutput", {num(1)});
+    g_draws.clear();
+    EXPECT_EQ(tzl_ob3d_draw(out.x), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(g_draws.size(), 1u);
+}
+
 TEST(GuiOb3dDraw, BeginAndEndWithoutSceneGraphAnswerAnError)
 {
     TestContext gl;
