@@ -7,13 +7,12 @@
 // and reads it back. The goal: within 1.5 times the plain program's frame time, and no
 // allocation per frame once the clients are sorted (allocations per frame of both, the
 // software renderer's own included, are printed).
-#include "bench/support/alloc_count.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "bench/support/alloc_count.h"
 #include "bench/support/orvane_classes.h"
 #include "bench/support/plain_glx.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
@@ -38,7 +37,9 @@ struct Quad {
 Quad quad(int i)
 {
     const float step = 2.0f / kColumns;
-    return {-1 + (float)(i % kColumns) * step, -1 + (float)(i / kColumns) * step, step * 0.8f,
+    return {-1 + (float)(i % kColumns) * step,
+            -1 + (float)(i / kColumns) * step,
+            step * 0.8f,
             {(float)(i % 7) / 7, (float)(i % 5) / 5, (float)(i % 3) / 3, 1}};
 }
 
@@ -83,9 +84,9 @@ bool quad_class_ready()
 {
     if (g_quad_class) return true;
     if (tzl_gl_scenegraph_init()) return false;
-    t_tzl_class *c = tzl_class_new("bench_scenegraph_quad", reinterpret_cast<method>(quad_new),
-                                   reinterpret_cast<method>(quad_free), (long)sizeof(QuadObject), (long)TZL_NEW_ATOMS,
-                                   0L);
+    t_tzl_class *c =
+        tzl_class_new("bench_scenegraph_quad", reinterpret_cast<method>(quad_new),
+                      reinterpret_cast<method>(quad_free), (long)sizeof(QuadObject), (long)TZL_NEW_ATOMS, 0L);
     if (!c) return false;
     tzl_class_addmethod(c, reinterpret_cast<method>(quad_draw), "ob3d_draw", (long)TZL_METHOD_PRIVATE, 0L);
     if (!tzl_ob3d_setup(c, (long)offsetof(QuadObject, ob3d), 0) || tzl_class_register(c)) return false;

@@ -189,6 +189,21 @@ TAZZLE_API void tzl_mat4_ortho_view(float *m, float angle, float aspect, float n
     tzl_mat4_ortho(m, -half * aspect, half * aspect, -half, half, near, far);
 }
 
+TAZZLE_API void tzl_mat4_frustum(float *m, float left, float right, float bottom, float top, float near,
+                                 float far)
+{
+    tzl_mat4_identity(m);
+    if (left == right || bottom == top || near == far || near == 0.0f || far == 0.0f) return;
+    at(m, 0, 0) = 2.0f * near / (right - left);
+    at(m, 1, 1) = 2.0f * near / (top - bottom);
+    at(m, 0, 2) = (right + left) / (right - left);
+    at(m, 1, 2) = (top + bottom) / (top - bottom);
+    at(m, 2, 2) = -(far + near) / (far - near);
+    at(m, 2, 3) = -2.0f * far * near / (far - near);
+    at(m, 3, 2) = -1.0f;
+    at(m, 3, 3) = 0.0f;
+}
+
 }  // extern "C"
 
 extern "C" {

@@ -12,42 +12,20 @@
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
+#include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "ruv/symbol.h"
 #include "tzl_glinit.h"
 #include "tzl_glstatecalls.h"
+#include "tzl_glutil.h"
 
 // Functions of folders above this one: present in the bundle, possibly absent from a
 // program that links only some folders, where their names answer 0.
 #pragma weak tzl_gl_context_swap_buffers
 #pragma weak tzl_gl_set_swap_interval
 #pragma weak tzl_gl_getscenegraph
-#pragma weak tzl_ob3d_free
-#pragma weak tzl_ob3d_get
-#pragma weak tzl_ob3d_new
-#pragma weak tzl_ob3d_set
-#pragma weak tzl_ob3d_set_context
-#pragma weak tzl_ob3d_setup
-#pragma weak ob3d_auto_get
-#pragma weak ob3d_dest_dim_get
-#pragma weak ob3d_dest_dim_set
-#pragma weak ob3d_dirty_get
-#pragma weak ob3d_dirty_set
-#pragma weak ob3d_draw_begin
-#pragma weak ob3d_draw_end
-#pragma weak ob3d_draw_preamble
-#pragma weak ob3d_enable_get
-#pragma weak ob3d_get_color
-#pragma weak ob3d_tzlob_get
-#pragma weak ob3d_outlet_get
-#pragma weak ob3d_patcher_get
-#pragma weak ob3d_render_ptr_get
-#pragma weak ob3d_render_ptr_set
-#pragma weak ob3d_set_color
-#pragma weak ob3d_texture_count
-#pragma weak ob3d_ui_get
 #pragma weak tzl_gl_worldtoscreen
 #pragma weak tzl_gl_screentoworld
 
@@ -69,18 +47,18 @@
     F(tzl_gl_set_swap_interval)                        \
     F(tzl_gl_update_context)                           \
     F(nsglSetRect)                                     \
-    Z(tzl_gl_begincapture)                             \
-    Z(tzl_gl_bindtexture)                              \
-    Z(tzl_gl_drawinfo_active_textures)                 \
-    Z(tzl_gl_drawinfo_setup)                           \
-    Z(tzl_gl_endcapture)                               \
-    Z(tzl_gl_texcoord1f)                               \
-    Z(tzl_gl_texcoord1fv)                              \
-    Z(tzl_gl_texcoord2f)                               \
-    Z(tzl_gl_texcoord2fv)                              \
-    Z(tzl_gl_texcoord3f)                               \
-    Z(tzl_gl_texcoord3fv)                              \
-    Z(tzl_gl_unbindtexture)                            \
+    F(tzl_gl_begincapture)                             \
+    F(tzl_gl_bindtexture)                              \
+    F(tzl_gl_drawinfo_active_textures)                 \
+    F(tzl_gl_drawinfo_setup)                           \
+    F(tzl_gl_endcapture)                               \
+    F(tzl_gl_texcoord1f)                               \
+    F(tzl_gl_texcoord1fv)                              \
+    F(tzl_gl_texcoord2f)                               \
+    F(tzl_gl_texcoord2fv)                              \
+    F(tzl_gl_texcoord3f)                               \
+    F(tzl_gl_texcoord3fv)                              \
+    F(tzl_gl_unbindtexture)                            \
     Z(tzl_gl_cache_append)                             \
     Z(tzl_gl_cache_buffer_destroy)                     \
     Z(tzl_gl_cache_clear)                              \
@@ -108,7 +86,7 @@
     F(tzl_gl_get_version)                              \
     F(tzl_gl_is_extension_supported)                   \
     F(tzl_gl_is_min_version)                           \
-    Z(tzl_gl_object_report_error)                      \
+    F(tzl_gl_object_report_error)                      \
     F(tzl_gl_plane_from_format)                        \
     F(tzl_gl_report_error)                             \
     F(tzl_gl_support_field_value)                      \

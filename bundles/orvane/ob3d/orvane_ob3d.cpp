@@ -421,7 +421,7 @@ void *ob3d_render_ptr_get(void *o)
 }
 long ob3d_texture_count(void *o)
 {
-    return rec(o)->texture_count;
+    return o ? rec(o)->texture_count : 0;
 }
 
 void ob3d_dirty_set(void *o, long value)

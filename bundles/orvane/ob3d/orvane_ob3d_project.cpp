@@ -2,7 +2,6 @@
 // drawing state of the destination's scene graph, and the names a drawable makes from its
 // own name and a text.
 #include <math.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -17,18 +16,13 @@ namespace {
 
 constexpr long kError = TZL_OB3D_ERR_GENERIC;
 
-void *scene_of_drawto(void *x)
-{
-    return ob3d_scene::lookup_existing(tzl_attr_getsym(x, OB3D_SYM("drawto")));
-}
-
 // Projection times modelview of the drawing state, and the viewport size: false without
 // a scene graph or drawing state.
 bool view_of(void *x, float *pm, float *width, float *height)
 {
     t_ob3d *r = static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x));
     if (!r) return false;
-    void *s = scene_of_drawto(x);
+    void *s = ob3d_scene::lookup_existing(tzl_attr_getsym(x, OB3D_SYM("drawto")));
     tzl_gl_state *st = ob3d_scene::state(s);
     const float *p = st ? tzl_gl_state_projection_matrix(st) : nullptr;
     const float *m = st ? tzl_gl_state_modelview_matrix(st) : nullptr;
@@ -78,42 +72,6 @@ long tzl_ob3d_screen_to_world(void *x, float *screen, float *world)
     if (fabsf(v[3]) < 0.00001f) return zero(world);
     for (int i = 0; i < 3; ++i) world[i] = v[i] / v[3];
     return 0;
-}
-
-void *tzl_ob3d_get_camera_with_coord(void *scenegraph, long x, long y)
-{
-    if (!scenegraph) return nullptr;
-    if (x < 0 || y < 0) return ob3d_scene::first_active_camera(scenegraph);
-    void *camera = tzl_object_method(scenegraph, OB3D_SYM("has_active_camera"))
-                       ? ob3d_scene::camera_at(scenegraph, x, y)
-                       : ob3d_scene::root_camera(scenegraph);
-    return camera ? camera : ob3d_scene::first_active_camera(ob3d_scene::root(scenegraph));
-}
-
-// The drawing state projects only for a drawable that needs it; a camera otherwise.
-long project_for(void *x, float *in, float *out, bool to_screen)
-{
-    t_ob3d *r = static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x));
-    void *s = r ? scene_of_drawto(x) : nullptr;
-    if (!s) return kError;
-    tzl_gl_state *st = ob3d_scene::state(s);
-    if (st && (r->viewalign || r->transform_reset || st->transform_reset))
-        return to_screen ? tzl_ob3d_world_to_screen(x, in, out) : tzl_ob3d_screen_to_world(x, in, out);
-    void *camera = to_screen ? tzl_ob3d_get_camera_with_coord(s, -1, -1)
-                             : tzl_ob3d_get_camera_with_coord(s, (long)in[0], (long)in[1]);
-    if (!camera) return 0;
-    return (long)(intptr_t)tzl_object_method(camera, to_screen ? OB3D_SYM("world_to_screen") : OB3D_SYM("screen_to_world"),
-                                             in, out);
-}
-
-long tzl_gl_worldtoscreen(void *x, float *world, float *screen)
-{
-    return world && screen ? project_for(x, world, screen, true) : TZL_OB3D_ERR_INVALID_PTR;
-}
-
-long tzl_gl_screentoworld(void *x, float *screen, float *world)
-{
-    return world && screen ? project_for(x, screen, world, false) : TZL_OB3D_ERR_INVALID_PTR;
 }
 
 symbol *symbol_from_name_and_string(symbol *s, const char *text)

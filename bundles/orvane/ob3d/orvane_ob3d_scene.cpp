@@ -18,8 +18,6 @@
 #pragma weak tzl_gl_scenegraph_set_current_camera
 #pragma weak tzl_gl_scenegraph_first_active_camera
 #pragma weak tzl_gl_scenegraph_get_root
-#pragma weak tzl_gl_scenegraph_get_root_camera
-#pragma weak tzl_gl_scenegraph_get_camera_with_coord
 #pragma weak tzl_gl_scenegraph_get_dim
 #pragma weak tzl_gl_scenegraph_setup_rendering
 #pragma weak tzl_gl_scenegraph_has_rendering_lights
@@ -95,18 +93,6 @@ void *first_active_camera(void *scenegraph)
 void *root(void *scenegraph)
 {
     return scenegraph && tzl_gl_scenegraph_get_root ? tzl_gl_scenegraph_get_root(scenegraph) : nullptr;
-}
-
-void *root_camera(void *scenegraph)
-{
-    return scenegraph && tzl_gl_scenegraph_get_root_camera ? tzl_gl_scenegraph_get_root_camera(scenegraph) : nullptr;
-}
-
-void *camera_at(void *scenegraph, long x, long y)
-{
-    return scenegraph && tzl_gl_scenegraph_get_camera_with_coord
-               ? tzl_gl_scenegraph_get_camera_with_coord(scenegraph, x, y)
-               : nullptr;
 }
 
 void dim(void *scenegraph, long *width, long *height)

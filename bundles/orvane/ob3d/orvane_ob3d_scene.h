@@ -20,9 +20,6 @@ void set_current_camera(void *scenegraph, void *camera);
 void *first_active_camera(void *scenegraph);
 // The root of the drawto chain, none for none.
 void *root(void *scenegraph);
-void *root_camera(void *scenegraph);
-// The camera under a pixel of the destination.
-void *camera_at(void *scenegraph, long x, long y);
 // The destination size of the current draw; 0 0 for none.
 void dim(void *scenegraph, long *width, long *height);
 long setup_rendering(void *scenegraph);

@@ -260,9 +260,10 @@ TZL_OB3D_API long tzl_ob3d_anim_resettointernal(void *x);
 // state of its destination's scene graph; 'EROR' without one or for a point at infinity.
 TZL_OB3D_API long tzl_ob3d_world_to_screen(void *x, float *world, float *screen);
 TZL_OB3D_API long tzl_ob3d_screen_to_world(void *x, float *screen, float *world);
-// The same for the render object and the gateway: through the drawing state only for a
-// drawable that needs it (view alignment or a reset), otherwise through the first active
-// camera (to the screen) or the camera under the point (to the world); 0 without camera.
+// The same for the render object and the gateway, made by the scene-graph layer: through
+// the drawing state only for a drawable that needs it (view alignment or a reset),
+// otherwise through the first active camera (to the screen) or the camera under the point
+// (to the world); 0 without camera.
 TZL_OB3D_API long tzl_gl_worldtoscreen(void *x, float *world, float *screen);
 TZL_OB3D_API long tzl_gl_screentoworld(void *x, float *screen, float *world);
 // A camera of a scene graph for a pixel: a negative coordinate gives the first active one.

@@ -16,7 +16,6 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 
-
 namespace scenegraph_internal {
 
 const Names &names()
@@ -117,19 +116,19 @@ bool ObjectList::remove(void *o)
     companions_.erase(companions_.begin() + (long)at);
     // A walk past the removed place steps back with it.
     for (int i = 0; i < ncursors_; ++i)
-        if (*cursors_[i] >= at && *cursors_[i] > 0) --*cursors_[i];
+        if (at < *cursors_[i]) --*cursors_[i];
     return true;
 }
 
 ObjectList::Cursor::Cursor(ObjectList &l) : list(l)
 {
-    if (list.ncursors_ < kMaxCursors) list.cursors_[list.ncursors_++] = &index;
+    if (list.ncursors_ < kMaxCursors) list.cursors_[list.ncursors_++] = &next;
 }
 
 ObjectList::Cursor::~Cursor()
 {
     for (int i = list.ncursors_ - 1; i >= 0; --i)
-        if (list.cursors_[i] == &index) {
+        if (list.cursors_[i] == &next) {
             list.cursors_[i] = list.cursors_[--list.ncursors_];
             break;
         }
@@ -364,7 +363,8 @@ void release_implicit(t_tzl_gl_scenegraph *s)
     each_client(s, [](void *c) { tzl_object_method(c, names().release_implicit); });
     s->closing = 0;
     s->owner = nullptr;
-    if (!is_empty(s->render_sym)) tzl_gl_scenegraph_free_if_empty(reinterpret_cast<void **>(&s->render_sym->thing));
+    if (!is_empty(s->render_sym))
+        tzl_gl_scenegraph_free_if_empty(reinterpret_cast<void **>(&s->render_sym->thing));
 }
 
 long close(t_tzl_gl_scenegraph *s)
@@ -392,7 +392,8 @@ long close(t_tzl_gl_scenegraph *s)
     s->owner_kind = TZL_GL_SCENEGRAPH_OWNER_OTHER;
     s->owner = nullptr;
     s->closing = 0;
-    if (!is_empty(s->render_sym)) tzl_gl_scenegraph_free_if_empty(reinterpret_cast<void **>(&s->render_sym->thing));
+    if (!is_empty(s->render_sym))
+        tzl_gl_scenegraph_free_if_empty(reinterpret_cast<void **>(&s->render_sym->thing));
     return entered;
 }
 
@@ -567,8 +568,8 @@ long tzl_gl_scenegraph_init(void)
 {
     if (g_class) return 0;
     t_tzl_class *c = tzl_class_new("tzl_gl_scenegraph", reinterpret_cast<method>(scenegraph_new),
-                                   reinterpret_cast<method>(scenegraph_free), (long)sizeof(t_tzl_gl_scenegraph),
-                                   (long)TZL_NEW_OPTIONAL_SYMBOL, 0L);
+                                   reinterpret_cast<method>(scenegraph_free),
+                                   (long)sizeof(t_tzl_gl_scenegraph), (long)TZL_NEW_OPTIONAL_SYMBOL, 0L);
     if (!c) return TZL_ERR_GENERIC;
     const Message messages[] = {
         {as_fn(m_prepare), "prepare"},
@@ -795,7 +796,8 @@ long tzl_gl_scenegraph_enter(void *ob3d, void **slot)
         // The slot belongs to the render symbol of the name the scene graph takes.
         symbol *key = reinterpret_cast<symbol *>(reinterpret_cast<char *>(slot) - offsetof(symbol, thing));
         for (long i = 0; i < std::min(r->drawto_count, (long)TZL_OB3D_MAX_NAMES); ++i)
-            if (!is_empty(r->drawto[i]) && tzl_gl_scenegraph_getscenegraph_sym(r->drawto[i]) == key) dest = r->drawto[i];
+            if (!is_empty(r->drawto[i]) && tzl_gl_scenegraph_getscenegraph_sym(r->drawto[i]) == key)
+                dest = r->drawto[i];
         tzl_gl_scenegraph_setctxname(s, dest);
         *slot = s;
     }
@@ -879,18 +881,18 @@ long tzl_gl_scenegraph_update(void *scenegraph, void *owner)
 
 // ---- Typed lists ----
 
-#define TZL_GL_SCENEGRAPH_TYPED_LIST(kind, field)                     \
+#define TZL_GL_SCENEGRAPH_TYPED_LIST(kind, field)                    \
     long tzl_gl_scenegraph_add_##kind(void *scenegraph, void *ob)    \
-    {                                                                 \
-        if (!scenegraph) return TZL_ERR_INVALID_PTR;                  \
-        sg(scenegraph)->field->add(ob);                               \
-        return 0;                                                     \
-    }                                                                 \
+    {                                                                \
+        if (!scenegraph) return TZL_ERR_INVALID_PTR;                 \
+        sg(scenegraph)->field->add(ob);                              \
+        return 0;                                                    \
+    }                                                                \
     long tzl_gl_scenegraph_remove_##kind(void *scenegraph, void *ob) \
-    {                                                                 \
-        if (!scenegraph) return TZL_ERR_INVALID_PTR;                  \
-        sg(scenegraph)->field->remove(ob);                            \
-        return 0;                                                     \
+    {                                                                \
+        if (!scenegraph) return TZL_ERR_INVALID_PTR;                 \
+        sg(scenegraph)->field->remove(ob);                           \
+        return 0;                                                    \
     }
 TZL_GL_SCENEGRAPH_TYPED_LIST(camera, cameras)
 TZL_GL_SCENEGRAPH_TYPED_LIST(material, materials)

@@ -15,8 +15,8 @@ namespace scenegraph_internal {
 
 // A list of objects it does not own, walked by index, each with a companion pointer
 // (a client's 3D-object record, kept so that a pass need not look it up). A walk
-// registers its cursor so that a removal in front of it during the walk (a client freed
-// inside its own draw) moves the cursor back and no client is skipped or visited twice.
+// registers its cursor so that a removal during the walk (a client freed inside its own
+// draw) before the cursor moves the cursor back: no client is skipped or visited twice.
 class ObjectList {
 public:
     bool contains(void *o) const;
@@ -39,11 +39,12 @@ public:
     void walk(F &&fn)
     {
         Cursor c(*this);
-        for (; c.index < items_.size(); ++c.index) {
+        while (c.next < items_.size()) {
+            const size_t i = c.next++;
             if constexpr (std::is_invocable_v<F, void *, void *>)
-                fn(items_[c.index], companions_[c.index]);
+                fn(items_[i], companions_[i]);
             else
-                fn(items_[c.index]);
+                fn(items_[i]);
         }
     }
 
@@ -59,7 +60,7 @@ public:
 private:
     struct Cursor {
         ObjectList &list;
-        size_t index = 0;
+        size_t next = 0;  // the place of the object visited next
         explicit Cursor(ObjectList &l);
         ~Cursor();
         Cursor(const Cursor &) = delete;
@@ -172,14 +173,14 @@ namespace scenegraph_internal {
 
 struct Names {
     symbol *empty, *classname, *render_class, *node_class, *camera_class, *fbo_texture_class, *pass_class,
-        *context_view_class, *material_class, *getparenttzlob, *automatic_implicit, *implicit_automatic, *layer,
-        *enable, *type, *name, *drawto, *priority, *shadows, *rebuild, *update, *dest_dim, *render_ptr,
-        *dest_closing, *release_implicit, *scenegraph_closing, *setup, *setup_light, *enable_light,
-        *disable_light, *dest_changed, *drawimmediate, *ob3d_draw, *automatic, *get_ruv_ob, *outputmatrix,
-        *playlist_class, *tzl_world, *calc_viewport, *set_viewport, *vp_dim, *do_erase, *capture, *out_name,
-        *try_adapt, *prepare_capture, *notify_capture, *dim, *capture_shadowmap, *hide_implicit,
-        *parentpatcher, *getworldnode, *rootcam, *locklook, *tripod, *lens_angle, *near_clip, *far_clip,
-        *ortho, *position, *lookat, *up, *camera, *lookat_attr, *anim_node_get, *fbo, *axes,
+        *context_view_class, *material_class, *getparenttzlob, *automatic_implicit, *implicit_automatic,
+        *layer, *enable, *type, *name, *drawto, *priority, *shadows, *rebuild, *update, *dest_dim,
+        *render_ptr, *dest_closing, *release_implicit, *scenegraph_closing, *setup, *setup_light,
+        *enable_light, *disable_light, *dest_changed, *drawimmediate, *ob3d_draw, *automatic, *get_ruv_ob,
+        *outputmatrix, *playlist_class, *tzl_world, *calc_viewport, *set_viewport, *vp_dim, *do_erase,
+        *capture, *out_name, *try_adapt, *prepare_capture, *notify_capture, *dim, *capture_shadowmap,
+        *hide_implicit, *parentpatcher, *getworldnode, *rootcam, *locklook, *tripod, *lens_angle, *near_clip,
+        *far_clip, *ortho, *position, *lookat, *up, *camera, *lookat_attr, *anim_node_get, *fbo, *axes,
         *get_camera_with_coord, *viewport;
 };
 const Names &names();

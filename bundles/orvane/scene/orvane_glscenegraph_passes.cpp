@@ -8,44 +8,20 @@
 #include <string.h>
 
 #include "bundles/orvane/context/tzl_glcontext.h"
+#include "orvane_glscenegraph_hooks.h"
 #include "orvane_glscenegraph_internal.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
-#include "ruv/object.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 
-// The drawing sequence, the destination search, the animators' joining and the capture
-// helpers, where the bundle has them. A client without the drawing sequence is sent
-// "ob3d_draw" by the pass itself.
-extern "C" {
-long ob3d_draw_preamble(void *ob3d) __attribute__((weak));
-long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *state, void *camera) __attribute__((weak));
-long ob3d_preamble_transformation(void *ob3d, long flags, void *scenegraph, void *camera) __attribute__((weak));
-long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *source, long word, void *material)
-    __attribute__((weak));
-void ob3d_draw_axes(void) __attribute__((weak));
-long ob3d_update_from_anim_node(void *ob3d, void *scenegraph, long force) __attribute__((weak));
-long tzl_gl_ob3d_freelist_check(void) __attribute__((weak));
-long tzl_gl_scenegraph_check_animators(void) __attribute__((weak));
-long tzl_gl_node_capture(void *node, void *owner) __attribute__((weak));
-long tzl_gl_drawinfo_setup(void *ob, void *drawinfo) __attribute__((weak));
-long tzl_gl_begincapture(void *drawinfo, symbol *name, long count) __attribute__((weak));
-long tzl_gl_endcapture(void *drawinfo, symbol *name, long count) __attribute__((weak));
-// How textures capture ("fbo", "rtt" or "ctt"), kept by the bundle's start-up.
-extern symbol *_tzl_glreadback __attribute__((weak));
-}
+namespace hooks = scenegraph_hooks;
 
 namespace scenegraph_internal {
 
 namespace {
-
-// The draw-info record of the capture helpers: the current context and a 3D-object record.
-struct DrawInfo {
-    void *context;
-    void *ob3d;
-};
 
 struct PassContext {
     t_tzl_gl_scenegraph *s;
@@ -85,8 +61,7 @@ void with_transform_mode_0(void *owner, F &&fn)
 void setup_owner_transformation(t_tzl_gl_scenegraph *s, void *camera, long extra_flags = 0)
 {
     with_transform_mode_0(s->owner, [&](t_ob3d *o) {
-        if (o && ob3d_preamble_transformation)
-            ob3d_preamble_transformation(o, class_flags(s->owner) | extra_flags, s, camera);
+        if (o) hooks::preamble_transformation(o, class_flags(s->owner) | extra_flags, s, camera);
     });
 }
 
@@ -104,8 +79,7 @@ tzl_gl_state *lighting_state(t_tzl_gl_scenegraph *s)
 
 void apply_lighting(void *owner, t_tzl_gl_scenegraph *ref)
 {
-    if (t_ob3d *o = record_of(owner); o && ob3d_preamble_lighting)
-        ob3d_preamble_lighting(o, class_flags(owner), ref, nullptr, 0, nullptr);
+    if (t_ob3d *o = record_of(owner)) hooks::preamble_lighting(o, class_flags(owner), ref);
 }
 
 void apply_owner_lighting(t_tzl_gl_scenegraph *s)
@@ -125,10 +99,13 @@ void sort_lists(ClientLists &cl)
 }
 
 // The pass's hold on the lists: the mutex, the walking marks and a sort when needed.
+// A walk inside a walk of the same lists (a client drawing its own destination again)
+// leaves the marks of the outer one set.
 struct Walk {
     t_tzl_gl_scenegraph *s;
     std::lock_guard<std::recursive_mutex> lock;
-    explicit Walk(t_tzl_gl_scenegraph *sg) : s(sg), lock(sg->clients->mutex)
+    const long outer;
+    explicit Walk(t_tzl_gl_scenegraph *sg) : s(sg), lock(sg->clients->mutex), outer(sg->clients->walking)
     {
         s->walking = s->clients->walking = 1;
         sort_lists(*s->clients);
@@ -136,8 +113,10 @@ struct Walk {
     ~Walk()
     {
         s->current_camera = nullptr;
-        s->walking = s->clients->walking = 0;
+        s->walking = s->clients->walking = outer;
     }
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
 };
 
 void set_dest(t_ob3d *r, t_tzl_gl_scenegraph *s)
@@ -201,7 +180,7 @@ void draw_client(void *d, t_ob3d *r, const PassContext &pc)
     ob3d_render_ptr_set(r, s->owner);
     if (flags & TZL_OB3D_NOT_DRAWN) return;
     if (!r->automatic || !r->enable) return;
-    const ClassInfo &info = class_info(d, r);
+    const ClassInfo info = class_info(d, r);
     if (info.pass) return;
     r->many_targets = s->node_capture > 2;
     if (s->state) s->state->current_object = d;
@@ -215,7 +194,7 @@ void capture_node(void *m, t_ob3d *r, const PassContext &pc)
     refresh_if_dirty(m, r);
     set_dest(r, pc.s);
     if (!r->automatic || !r->enable || (pc.filter && r->layer != pc.layer)) return;
-    if (tzl_gl_node_capture) tzl_gl_node_capture(m, pc.s->owner);
+    hooks::node_capture(m, pc.s->owner);
 }
 
 void walk_list(ObjectList &list, ClientCallback fn, const PassContext &pc)
@@ -226,17 +205,17 @@ void walk_list(ObjectList &list, ClientCallback fn, const PassContext &pc)
 void axes_step(t_tzl_gl_scenegraph *s)
 {
     t_ob3d *o = record_of(s->owner);
-    if (!o || !o->axes || !ob3d_preamble_transformation) return;
+    if (!o || !o->axes || !hooks::can_preamble_transformation()) return;
     const long flags = class_flags(s->owner);
     o->apply_transform = 1;
-    ob3d_preamble_transformation(o, flags, s, s->current_camera);
-    if (ob3d_draw_axes) ob3d_draw_axes();
+    hooks::preamble_transformation(o, flags, s, s->current_camera);
+    hooks::draw_axes();
     if (s->state) {
         tzl_gl_state_matrix_mode(s->state, ps_tzl_gl_scenegraph_modelview);
         tzl_gl_state_load_identity(s->state);
     }
     o->apply_transform = 0;
-    ob3d_preamble_transformation(o, flags, s, s->current_camera);
+    hooks::preamble_transformation(o, flags, s, s->current_camera);
 }
 
 bool camera_enabled(void *k)
@@ -259,12 +238,13 @@ bool camera_skipped(void *k, const PassContext &pc)
 
 bool readback_not_fbo()
 {
-    return &_tzl_glreadback && _tzl_glreadback && _tzl_glreadback != names().fbo;
+    symbol *readback = hooks::readback();
+    return readback && readback != names().fbo;
 }
 
 // Capturing a camera's view into one texture, or into the first count of its targets.
 struct Capture {
-    DrawInfo di{};
+    hooks::DrawInfo di{};
     symbol *name = nullptr;
     long count = 0;
     bool begun = false;
@@ -273,15 +253,14 @@ struct Capture {
 void begin_capture(t_tzl_gl_scenegraph *s, void *k, Capture &c)
 {
     tzl_gl_state_push(s->state);
-    if (tzl_gl_drawinfo_setup && tzl_gl_begincapture && !tzl_gl_drawinfo_setup(k, &c.di))
-        c.begun = !tzl_gl_begincapture(&c.di, c.name, c.count);
+    c.begun = hooks::begin_capture(k, &c.di, c.name, c.count);
     tzl_gl_state_capturing(s->state, c.count > 1 ? c.count : 1);
     if (readback_not_fbo()) tzl_gl_scenegraph_setup_rendering(s);
 }
 
 void end_capture(t_tzl_gl_scenegraph *s, void *k, Capture &c)
 {
-    if (c.begun && tzl_gl_endcapture) tzl_gl_endcapture(&c.di, c.name, c.count);
+    if (c.begun) hooks::end_capture(&c.di, c.name, c.count);
     tzl_gl_state_capturing(s->state, 0);
     tzl_gl_state_pop(s->state);
     tzl_object_notify(k, names().capture, nullptr);
@@ -419,7 +398,8 @@ void draw_pass(t_tzl_gl_scenegraph *s, const PassContext &pc)
 {
     if (!has_lists(s)) return;
     Walk w(s);
-    s->node_capture = s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_NODE ? tzl_attr_getlong(s->owner, names().capture) : 0;
+    s->node_capture =
+        s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_NODE ? tzl_attr_getlong(s->owner, names().capture) : 0;
     s->current_camera = nullptr;
     s->cameras_drawn = 0;
     if (any_camera_enabled(s)) {
@@ -452,7 +432,8 @@ void video_sources(t_tzl_gl_scenegraph *s)
     s->clients->video.walk([s](void *v) {
         if (!tzl_attr_getlong(v, names().automatic)) {
             if (!tzl_attr_getlong(v, names().automatic_implicit)) return;
-            if (s->owner_kind != TZL_GL_SCENEGRAPH_OWNER_NODE || !tzl_attr_getlong(s->owner, names().tzl_world)) {
+            if (s->owner_kind != TZL_GL_SCENEGRAPH_OWNER_NODE ||
+                !tzl_attr_getlong(s->owner, names().tzl_world)) {
                 tzl_attr_setlong(v, names().automatic_implicit, 0);
                 return;
             }
@@ -483,8 +464,10 @@ void make_root_camera(t_tzl_gl_scenegraph *s, void *o)
         tzl_attr_setfloat(k, attr, tzl_attr_getfloat(o, attr));
     tzl_attr_setlong(k, names().ortho, tzl_attr_getlong(o, names().ortho));
     float v[3];
-    if (tzl_attr_getfloat_array(o, names().camera, 3, v) == 3) tzl_attr_setfloat_array(k, names().position, 3, v);
-    if (tzl_attr_getfloat_array(o, names().lookat, 3, v) == 3) tzl_attr_setfloat_array(k, names().lookat, 3, v);
+    if (tzl_attr_getfloat_array(o, names().camera, 3, v) == 3)
+        tzl_attr_setfloat_array(k, names().position, 3, v);
+    if (tzl_attr_getfloat_array(o, names().lookat, 3, v) == 3)
+        tzl_attr_setfloat_array(k, names().lookat, 3, v);
     t_ob3d *kr = record_of(k);
     t_ob3d *orec = record_of(o);
     if (kr && kr->own_node && orec) {
@@ -541,11 +524,12 @@ struct KeptMatrices {
 
 void update_cameras_from_nodes(t_tzl_gl_scenegraph *s)
 {
-    if (!ob3d_update_from_anim_node) return;
+    if (!hooks::can_update_from_anim_node()) return;
     static symbol *anim = gensym("anim");
     auto update = [](t_tzl_gl_scenegraph *g) {
         for (void *k : g->cameras->items())
-            if (t_ob3d *r = record_of(k)) ob3d_update_from_anim_node(r, g, is_empty(tzl_attr_getsym(k, anim)) ? 1 : 0);
+            if (t_ob3d *r = record_of(k))
+                hooks::update_from_anim_node(r, g, is_empty(tzl_attr_getsym(k, anim)) ? 1 : 0);
     };
     visit_with_nodes(s, update);
 }
@@ -595,8 +579,8 @@ long scenegraph_setup(t_tzl_gl_scenegraph *s, void *o, long *size, long erasing)
     bool found = false;
     if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_RENDER) {
         register_implicit(s, o);
-        if (tzl_gl_scenegraph_check_animators) tzl_gl_scenegraph_check_animators();
-        if (tzl_gl_ob3d_freelist_check) found = tzl_gl_ob3d_freelist_check() != 0;
+        hooks::waiting_animators_join();
+        found = hooks::waiting_drawables_found_context();
         if (!s->root_camera) make_root_camera(s, o);
     }
     if (!erasing && s->owner) tzl_gl_scenegraph_update_passes(s);
@@ -614,7 +598,7 @@ long scenegraph_setup(t_tzl_gl_scenegraph *s, void *o, long *size, long erasing)
     if (!erasing && s->owner) {
         update_cameras_from_nodes(s);
         s->animators->walk([](void *a) { tzl_object_method(a, names().update, as_ptr(1)); });
-        if (orec && ob3d_update_from_anim_node) ob3d_update_from_anim_node(orec, s, 1);
+        if (orec) hooks::update_from_anim_node(orec, s, 1);
         if (s->late_animators)
             s->animators->walk([](void *a) { tzl_object_method(a, names().update, as_ptr(2)); });
         s->lights->walk([s](void *l) {
@@ -629,11 +613,11 @@ long scenegraph_setup(t_tzl_gl_scenegraph *s, void *o, long *size, long erasing)
             // put back as they were (kept aside rather than pushed, which would allocate
             // two matrices a frame).
             KeptMatrices kept(s->state);
-            if (ob3d_setup_transformation) ob3d_setup_transformation(orec, class_flags(o), s->state, c);
+            hooks::setup_transformation(orec, class_flags(o), s->state, c);
             tzl_gl_state_set_lighting_matrix(s->state);
         }
         report("scenegraph ob3d_draw_preamble");
-        if (ob3d_draw_preamble) ob3d_draw_preamble(orec);
+        hooks::draw_preamble(orec);
         orec->apply_transform = 1;
     }
     s->current_camera = nullptr;
@@ -645,7 +629,7 @@ long scenegraph_draw(t_tzl_gl_scenegraph *s, void *o, symbol *name, long *size, 
     if (!o) return TZL_ERR_GENERIC;
     s->owner = o;
     s->owner_kind = owner_kind_of(o);
-    if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_RENDER && tzl_gl_ob3d_freelist_check) tzl_gl_ob3d_freelist_check();
+    if (s->owner_kind == TZL_GL_SCENEGRAPH_OWNER_RENDER) hooks::waiting_drawables_found_context();
     if (name) tzl_gl_scenegraph_setctxname(s, name);
     if (size) s->width = size[0], s->height = size[1];
     tzl_gl_scenegraph_set_current(s);

@@ -14,13 +14,16 @@
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "console_capture.h"
+#include "orvane_glscenegraph_hooks.h"
 #include "orvane_scene_test_support.h"
 #include "pictures.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
 
 using namespace scenetest;
-
-// The drawing sequence, where the build has it.
-extern "C" long ob3d_draw_preamble(void *ob3d) __attribute__((weak));
+using scenegraph_internal::as_long;
+using scenegraph_internal::is_empty;
 
 namespace {
 
@@ -80,7 +83,8 @@ struct GuiSceneGraph : ::testing::Test {
         for (long y = 0; y < height; ++y)
             for (long x = 0; x < width; ++x) {
                 const Argb c = at(x, y);
-                image.setPixelAt((int)x, (int)y, juce::Colour((juce::uint8)c[1], (juce::uint8)c[2], (juce::uint8)c[3]));
+                image.setPixelAt((int)x, (int)y,
+                                 juce::Colour((juce::uint8)c[1], (juce::uint8)c[2], (juce::uint8)c[3]));
             }
         ruvtest::write_picture(image, name);
     }
@@ -93,7 +97,7 @@ TEST_F(GuiSceneGraph, AFrameDrawsTheClientsInStableLayerOrderOverTheWholeDestina
     make("sg_frame");
     Client a("a", "sg_frame", 1), b("b", "sg_frame"), c("c", "sg_frame");
     a.colour(1, 0, 0), a.rect(0, -1, 1, 1);   // right half, drawn last
-    b.colour(0, 1, 0);                         // everything
+    b.colour(0, 1, 0);                        // everything
     c.colour(0, 0, 1), c.rect(-1, -1, 0, 1);  // left half, over b
     frame();
     EXPECT_EQ(log(), (Log{"b", "c", "a"}));
@@ -175,7 +179,8 @@ TEST_F(GuiSceneGraph, EveryEnabledCameraDrawsTheClientsAfterItsViewportAndErase)
 // The drawing sequence each client is drawn through bounds what it hands to GL.
 TEST_F(GuiSceneGraph, ThePreambleClampsPointSizeBlendFactorFogDensityAndShininess)
 {
-    if (!tzl_ob3d_drawimmediate || !ob3d_draw_preamble) GTEST_SKIP() << "the drawing sequence is not in this build";
+    if (!tzl_ob3d_drawimmediate || !scenegraph_hooks::has_drawing_sequence())
+        GTEST_SKIP() << "the drawing sequence is not in this build";
     struct Row {
         float point_size;
         long blend_dst;
@@ -248,6 +253,77 @@ TEST_F(GuiSceneGraph, ANodesCameraDrawsOnlyWhileItsParentHasRunAtMostOneCamera)
     sub->owner = nullptr;
 }
 
+// The set-up of a frame brings the animators up to date, the late ones a second time.
+TEST_F(GuiSceneGraph, TheSetupUpdatesTheAnimatorsAndTheLateOnesAgain)
+{
+    make("sg_animators");
+    t_tzl_gl_scenegraph *s = graph("sg_animators");
+    ASSERT_NE(s, nullptr);
+    auto *late = static_cast<Plain *>(plain_new()), *early = static_cast<Plain *>(plain_new());
+    late->priority = 1000, early->priority = 999;
+    symbol *place = nullptr;
+    frame();  // the scene graph learns its owner
+    for (Plain *a : {late, early}) EXPECT_EQ(as_long(tzl_object_method(s, S("add_animator"), a, &place)), 0);
+    frame();
+    EXPECT_EQ(log(), (Log{"update 999:1", "update 1000:1", "update 999:2", "update 1000:2"}));
+    tzl_object_method(s, S("remove_animator"), late);
+    frame();
+    EXPECT_EQ(log(), (Log{"update 999:1", "update 999:2"}));
+    tzl_object_method(s, S("remove_animator"), early);
+    tzl_object_free(late);
+    tzl_object_free(early);
+}
+
+// A render object made in a patcher registers its scene graph as that patcher's implicit
+// context at the first frame, unless it hides it; closing takes the entry away.
+TEST_F(GuiSceneGraph, TheFirstFrameRegistersTheImplicitContextOfThePatcher)
+{
+    jpatcher_api_init();
+    for (long hide : {0L, 1L}) {
+        object *patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher, nullptr);
+        void *was = S("#P")->thing;
+        S("#P")->thing = patcher;
+        make(hide ? "sg_implicit_hidden" : "sg_implicit");
+        S("#P")->thing = was;
+        tzl_attr_setlong(render, S("hide_implicit"), hide);
+        EXPECT_EQ(tzl_gl_scenegraph_checkscenegraphmap(patcher), nullptr);
+        frame();
+        t_tzl_gl_scenegraph *s = graph(hide ? "sg_implicit_hidden" : "sg_implicit");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(tzl_gl_scenegraph_checkscenegraphmap(patcher), hide ? nullptr : s) << hide;
+        EXPECT_EQ(s->implicit_key && !is_empty(s->implicit_key), !hide) << hide;
+        Client keep("keep", hide ? "sg_implicit_hidden" : "sg_implicit");
+        tzl_object_free(render);
+        render = nullptr;
+        EXPECT_EQ(tzl_gl_scenegraph_checkscenegraphmap(patcher), nullptr) << hide;
+        EXPECT_EQ(s->implicit_key, nullptr) << hide;
+        object_free(patcher);
+    }
+}
+
+// Capturing clients are drawn in the capture pass, before the draw pass: once per enabled
+// camera without its viewport or erase, or once without cameras.
+TEST_F(GuiSceneGraph, CapturingClientsAreDrawnInTheCapturePassFirst)
+{
+    make("sg_capture");
+    Client d("d", "sg_capture"), cap("cap", "sg_capture");
+    atom tex = sym_atom("sg_capture_tex");
+    tzl_object_method_typed(cap.x, S("capture"), 1, &tex, nullptr);
+    frame();
+    EXPECT_EQ(log(), (Log{"cap", "d"}));
+    TestCamera left("L", 0, 0, 32, 48), right("R", 32, 0, 32, 48);
+    t_tzl_gl_scenegraph *s = graph("sg_capture");
+    ASSERT_NE(s, nullptr);
+    for (void *k : {(void *)left.x, (void *)right.x}) tzl_gl_scenegraph_add_camera(s, k);
+    frame();
+    const bool left_first = left.x < right.x;
+    const char *first = left_first ? "L" : "R", *second = left_first ? "R" : "L";
+    EXPECT_EQ(log(), (Log{"cap", "cap", std::string("viewport ") + first, std::string("erase ") + first, "d",
+                          std::string("viewport ") + second, std::string("erase ") + second, "d"}));
+    for (void *k : {(void *)left.x, (void *)right.x}) tzl_gl_scenegraph_remove_camera(s, k);
+}
+
 TEST_F(GuiSceneGraph, ClosingTellsTheClientsAndDropsTheOwnerButKeepsTheScenegraph)
 {
     make("sg_close");
@@ -271,7 +347,8 @@ TEST_F(GuiSceneGraph, ClosingTellsTheClientsAndDropsTheOwnerButKeepsTheScenegrap
 
 TEST_F(GuiSceneGraph, LightsBeyondTheContextsMaximumAreRefused)
 {
-    t_tzl_gl_scenegraph *s = static_cast<t_tzl_gl_scenegraph *>(tzl_gl_scenegraph_getscenegraph(S("sg_lights")));
+    t_tzl_gl_scenegraph *s =
+        static_cast<t_tzl_gl_scenegraph *>(tzl_gl_scenegraph_getscenegraph(S("sg_lights")));
     ASSERT_NE(s, nullptr);
     GLint max = 0;
     glGetIntegerv(GL_MAX_LIGHTS, &max);
@@ -280,7 +357,8 @@ TEST_F(GuiSceneGraph, LightsBeyondTheContextsMaximumAreRefused)
     for (GLint i = 0; i <= max; ++i) lights.push_back(plain_new());
     ConsoleCapture cap;
     for (void *l : lights) EXPECT_EQ(tzl_gl_scenegraph_add_light(s, l), 0);
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"the maximum supported lights is " + std::to_string(max)}));
+    EXPECT_EQ(cap.texts(),
+              (std::vector<std::string>{"the maximum supported lights is " + std::to_string(max)}));
     EXPECT_EQ(tzl_gl_scenegraph_nlights(s), max);
     EXPECT_EQ(tzl_gl_scenegraph_get_light(s, 0), lights[0]);
     EXPECT_EQ(tzl_gl_scenegraph_get_light(s, max), nullptr);

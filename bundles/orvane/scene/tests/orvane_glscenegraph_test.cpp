@@ -15,6 +15,7 @@
 using namespace scenetest;
 using scenegraph_internal::as_long;
 using scenegraph_internal::ObjectList;
+using Log = std::vector<std::string>;
 
 namespace {
 
@@ -104,7 +105,8 @@ TEST(SceneGraphRegistry, FreedWithItsLastClientUnlessSomethingKeepsIt)
             s->owner = nullptr;
             s->animators->clear();
             s->closing = 0;
-            tzl_gl_scenegraph_free_if_empty(reinterpret_cast<void **>(&S(("tzl_r3nd3r_" + name).c_str())->thing));
+            tzl_gl_scenegraph_free_if_empty(
+                reinterpret_cast<void **>(&S(("tzl_r3nd3r_" + name).c_str())->thing));
             EXPECT_EQ(bound(name.c_str()), nullptr) << name;
         }
         tzl_object_free(keeper);
@@ -145,6 +147,26 @@ TEST(SceneGraphRegistry, UpdateGivesEveryClientTheSizeAndTheOwner)
     }
     s->owner = nullptr;
     tzl_object_free(owner);
+}
+
+TEST(SceneGraphRegistry, ARenderSymbolBoundToAnotherObjectIsNoScenegraph)
+{
+    void *foreign = plain_new();
+    symbol *key = S("tzl_r3nd3r_foreign");
+    key->thing = static_cast<object *>(foreign);
+    EXPECT_EQ(tzl_gl_scenegraph_getscenegraph(S("foreign")), nullptr);
+    EXPECT_EQ(tzl_gl_scenegraph_getscenegraph_if_exists(S("foreign")), nullptr);
+    EXPECT_EQ(key->thing, foreign);
+    ConsoleCapture cap;
+    t_ob3d record{};
+    void **slot = reinterpret_cast<void **>(&key->thing);
+    EXPECT_EQ(tzl_gl_scenegraph_leave(&record, slot), TZL_ERR_GENERIC);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"tzl_gl_scenegraph: client remove from empty list!"});
+    tzl_gl_scenegraph_dirty(slot);
+    tzl_gl_scenegraph_free_if_empty(slot);
+    EXPECT_EQ(key->thing, foreign);
+    key->thing = nullptr;
+    tzl_object_free(foreign);
 }
 
 TEST(SceneGraphRegistry, LeavingAnEmptySlotSaysSo)
@@ -213,27 +235,40 @@ TEST(SceneGraphSort, MergeSortByLayerIsStable)
     }
 }
 
-TEST(SceneGraphSort, AWalkSurvivesRemovalsInFrontOfIt)
+// Objects removed while a walk visits the list: those before or at the walk's place
+// are not visited again and none after it is skipped; those after it are not visited.
+TEST(SceneGraphSort, AWalkSurvivesRemovalsDuringIt)
 {
-    long o[5];
-    ObjectList list;
-    for (long &x : o) list.add(&x);
-    std::vector<void *> seen;
-    list.walk([&](void *x) {
-        seen.push_back(x);
-        if (x == &o[2]) {
-            list.remove(&o[0]);
-            list.remove(&o[2]);
-        }
-    });
-    EXPECT_EQ(seen, (std::vector<void *>{&o[0], &o[1], &o[2], &o[3], &o[4]}));
-    EXPECT_EQ(list.items(), (std::vector<void *>{&o[1], &o[3], &o[4]}));
+    struct Row {
+        int at;                    // the object being visited when the removals happen
+        std::vector<int> removed;  // in this order
+        std::vector<int> seen;
+    };
+    const Row rows[] = {
+        {2, {0, 2}, {0, 1, 2, 3, 4}}, {0, {0}, {0, 1, 2, 3, 4}}, {0, {0, 1}, {0, 2, 3, 4}},
+        {4, {4}, {0, 1, 2, 3, 4}},    {1, {3}, {0, 1, 2, 4}},    {3, {0, 1, 2, 3, 4}, {0, 1, 2, 3}},
+    };
+    for (const Row &row : rows) {
+        long o[5];
+        ObjectList list;
+        for (long &x : o) list.add(&x);
+        std::vector<int> seen;
+        list.walk([&](void *x) {
+            const int i = (int)(static_cast<long *>(x) - o);
+            seen.push_back(i);
+            if (i == row.at)
+                for (int r : row.removed) list.remove(&o[r]);
+        });
+        EXPECT_EQ(seen, row.seen) << "at " << row.at;
+        EXPECT_EQ(list.size(), 5 - row.removed.size()) << "at " << row.at;
+    }
 }
 
 TEST(SceneGraphRoot, TheDrawtoChainEndsAtARenderOwnerASelfReferenceOrACycleError)
 {
     Client n1("n1", "root_r"), n2("n2", "root_b"), self("self", "root_self");
-    t_tzl_gl_scenegraph *r = graph("root_r"), *a = graph("root_a"), *b = graph("root_b"), *me = graph("root_self");
+    t_tzl_gl_scenegraph *r = graph("root_r"), *a = graph("root_a"), *b = graph("root_b"),
+                        *me = graph("root_self");
     // a is drawn by n1 into r; r has no owner: r is the root.
     tzl_object_method(a, S("prepare"), n1.x, S("root_a"));
     EXPECT_EQ(tzl_gl_scenegraph_get_root(a), r);
@@ -292,6 +327,48 @@ TEST(SceneGraphAnimators, AddedToTheRenderOwnedRootWithTheLateFlagKept)
     tzl_object_free(late);
 }
 
+// A changed light or material definition rebuilds the materials of every scene graph that
+// uses a light or material of that type, and of the scenes of its nodes.
+TEST(SceneGraphBroadcasts, DefinitionChangesRebuildTheMaterialsWhereTheTypeIsUsed)
+{
+    t_tzl_gl_scenegraph *top = graph("bc_top"), *sub = graph("bc_sub"), *other = graph("bc_other");
+    auto plain = [](const char *label, const char *type) {
+        auto *p = static_cast<Plain *>(plain_new());
+        snprintf(p->label, sizeof p->label, "%s", label);
+        p->type = S(type);
+        return p;
+    };
+    Plain *spot = plain("spot", "spot"), *m1 = plain("m1", "phong"), *m2 = plain("m2", "lambert"),
+          *m3 = plain("m3", "phong");
+    top->lights->add(spot);
+    top->materials->add(m1);
+    sub->materials->add(m2);
+    other->materials->add(m3);
+    Client node("node", "bc_top");
+    tzl_attr_setsym(node.x, S("name"), S("bc_sub"));
+    top->clients->nodes.add(node.x, node.record());
+    struct Row {
+        long (*broadcast)(symbol *);
+        const char *type;
+        Log rebuilt;
+    };
+    const Row rows[] = {
+        {tzl_gl_scenegraph_update_light_definition, "spot", {"rebuild m1", "rebuild m2"}},
+        {tzl_gl_scenegraph_update_light_definition, "point", {}},
+        {tzl_gl_scenegraph_update_material_definition, "phong", {"rebuild m1", "rebuild m2", "rebuild m3"}},
+        {tzl_gl_scenegraph_update_material_definition, "lambert", {"rebuild m2"}},
+        {tzl_gl_scenegraph_update_volume_definition, "spot", {}},
+    };
+    for (const Row &row : rows) {
+        log().clear();
+        EXPECT_EQ(row.broadcast(S(row.type)), 0);
+        EXPECT_EQ(log(), row.rebuilt) << row.type;
+    }
+    top->clients->nodes.remove(node.x);
+    for (t_tzl_gl_scenegraph *s : {top, sub, other}) tzl_gl_scenegraph_free(s);
+    for (Plain *p : {spot, m1, m2, m3}) tzl_object_free(p);
+}
+
 TEST(SceneGraphFocus, TheFirstGrabHoldsUntilItsHolderReleases)
 {
     t_tzl_gl_scenegraph *s = graph("focus");
@@ -322,7 +399,8 @@ TEST(SceneGraphCameras, TheCameraUnderAPixelIsTheFirstEnabledOneContainingIt)
     };
     const Row rows[] = {{10, 10, left.x}, {60, 10, right.x}, {-5, 70, left.x}, {500, -3, right.x}};
     for (const Row &row : rows)
-        EXPECT_EQ(tzl_gl_scenegraph_get_camera_with_coord(s, row.x, row.y), row.camera) << row.x << "," << row.y;
+        EXPECT_EQ(tzl_gl_scenegraph_get_camera_with_coord(s, row.x, row.y), row.camera)
+            << row.x << "," << row.y;
     EXPECT_EQ(tzl_gl_scenegraph_first_active_camera(s), left.x);
     tzl_attr_setlong(left.x, S("enable"), 0);
     tzl_attr_setlong(right.x, S("enable"), 0);

@@ -115,7 +115,8 @@ inline void make_drawable_class()
                                    reinterpret_cast<method>(drawable_free), (long)sizeof(Drawable),
                                    (long)TZL_NEW_ATOMS, 0L);
     ASSERT_NE(c, nullptr);
-    tzl_class_addmethod(c, reinterpret_cast<method>(drawable_draw), "ob3d_draw", (long)TZL_METHOD_PRIVATE, 0L);
+    tzl_class_addmethod(c, reinterpret_cast<method>(drawable_draw), "ob3d_draw", (long)TZL_METHOD_PRIVATE,
+                        0L);
     tzl_class_addmethod(c, reinterpret_cast<method>(drawable_dest_closing), "dest_closing",
                         (long)TZL_METHOD_PRIVATE, 0L);
     ASSERT_NE(tzl_ob3d_setup(c, (long)offsetof(Drawable, ob3d), 0), nullptr);
@@ -131,7 +132,8 @@ struct Client {
         make_drawable_class();
         std::vector<atom> args;
         if (drawto) args.push_back(sym_atom(drawto));
-        x = static_cast<Drawable *>(tzl_object_new(S("sg_test_drawable"), (void *)(long)args.size(), args.data()));
+        x = static_cast<Drawable *>(
+            tzl_object_new(S("sg_test_drawable"), (void *)(long)args.size(), args.data()));
         EXPECT_NE(x, nullptr);
         if (!x) return;
         snprintf(x->label, sizeof x->label, "%s", label);
@@ -185,7 +187,8 @@ inline void *camera_set_viewport(Camera *x)
 {
     log().push_back(std::string("viewport ") + x->label);
     if (tzl_gl_get_context())
-        glViewport((GLint)x->viewport[0], (GLint)x->viewport[1], (GLsizei)x->viewport[2], (GLsizei)x->viewport[3]);
+        glViewport((GLint)x->viewport[0], (GLint)x->viewport[1], (GLsizei)x->viewport[2],
+                   (GLsizei)x->viewport[3]);
     return nullptr;
 }
 
@@ -211,9 +214,9 @@ inline void *camera_within(Camera *x, void *px, void *py)
 inline void make_camera_class()
 {
     if (camera_class()) return;
-    t_tzl_class *c = tzl_class_new("sg_test_camera", reinterpret_cast<method>(camera_new),
-                                   reinterpret_cast<method>(camera_free), (long)sizeof(Camera), (long)TZL_NEW_ATOMS,
-                                   0L);
+    t_tzl_class *c =
+        tzl_class_new("sg_test_camera", reinterpret_cast<method>(camera_new),
+                      reinterpret_cast<method>(camera_free), (long)sizeof(Camera), (long)TZL_NEW_ATOMS, 0L);
     ASSERT_NE(c, nullptr);
     const std::pair<method, const char *> methods[] = {
         {reinterpret_cast<method>(camera_set_viewport), "set_viewport"},
@@ -221,7 +224,8 @@ inline void make_camera_class()
         {reinterpret_cast<method>(camera_within), "within_viewport"},
     };
     for (auto [fn, name] : methods) tzl_class_addmethod(c, fn, name, (long)TZL_METHOD_PRIVATE, 0L);
-    ASSERT_NE(tzl_ob3d_setup(c, (long)offsetof(Camera, ob3d), TZL_OB3D_HAS_CAMERA | TZL_OB3D_NOT_DRAWN), nullptr);
+    ASSERT_NE(tzl_ob3d_setup(c, (long)offsetof(Camera, ob3d), TZL_OB3D_HAS_CAMERA | TZL_OB3D_NOT_DRAWN),
+              nullptr);
     ASSERT_EQ(tzl_class_register(c), 0);
     camera_class() = c;
 }
@@ -247,18 +251,38 @@ struct TestCamera {
     TestCamera &operator=(const TestCamera &) = delete;
 };
 
-// A plain engine object (owners of other kinds, lights, animators).
+// A plain engine object (owners of other kinds, lights, materials, animators): its
+// "update" writes its priority and the argument into the log, its "rebuild" its label.
 struct Plain {
     object ob;
     long priority;
+    symbol *type;
+    char label[16];
 };
+
+inline void *plain_rebuild(Plain *x)
+{
+    log().push_back(std::string("rebuild ") + x->label);
+    return nullptr;
+}
+
+inline void *plain_update(Plain *x, void *phase)
+{
+    log().push_back("update " + std::to_string(x->priority) + ":" + std::to_string((long)(intptr_t)phase));
+    return nullptr;
+}
 
 inline void *plain_new()
 {
     static t_tzl_class *c = [] {
-        t_tzl_class *k = tzl_class_new("sg_test_plain", nullptr, nullptr, (long)sizeof(Plain), (long)TZL_NEW_POINTERS,
-                                       0L);
+        t_tzl_class *k =
+            tzl_class_new("sg_test_plain", nullptr, nullptr, (long)sizeof(Plain), (long)TZL_NEW_POINTERS, 0L);
         tzl_gl_add_offset_attr(k, {"priority", "long", 0, nullptr, nullptr, (long)offsetof(Plain, priority)});
+        tzl_gl_add_offset_attr(k, {"type", "symbol", 0, nullptr, nullptr, (long)offsetof(Plain, type)});
+        tzl_class_addmethod(k, reinterpret_cast<method>(plain_update), "update", (long)TZL_METHOD_PRIVATE,
+                            0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(plain_rebuild), "rebuild", (long)TZL_METHOD_PRIVATE,
+                            0L);
         tzl_class_register(k);
         return k;
     }();
