@@ -85,6 +85,13 @@ bool check_requested(t_ob3d *r)
     return true;
 }
 
+// A record's node in use as an animation node: its own node is one by construction,
+// another is checked.
+t_tzl_anim_node *as_node(const t_ob3d *r, void *in_use)
+{
+    return in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use) : tzl_anim_node_cast(in_use);
+}
+
 t_tzl_anim_node *parent_of(const t_tzl_anim_node *n, bool *missing)
 {
     if (is_empty(n->anim)) return nullptr;
@@ -105,7 +112,7 @@ bool check_parent_chain(t_ob3d *r, t_tzl_anim_node *n, void *scenegraph)
     if (n->changed) return true;
     if (n->kind == 1 || n->kind == 3 || n->kind == 4) return false;
     const t_ob3d *o = ob3d_draw::record_of(ob3d_scene::owner(scenegraph));
-    t_tzl_anim_node *owner = o ? tzl_anim_node_cast(ob3d_draw::node_in_use(o)) : nullptr;
+    t_tzl_anim_node *owner = o ? as_node(o, ob3d_draw::node_in_use(o)) : nullptr;
     if (!owner || owner == n || n->anim == owner->name) return false;
     // Chains are short; a longer walk is taken as one that comes back to itself.
     constexpr int kLongest = 64;
@@ -170,10 +177,7 @@ long ob3d_update_from_anim_node(void *ob3d, void *scenegraph, long force)
     if (!r) return TZL_OB3D_ERR_INVALID_PTR;
     bool update = force != 0;
     if (!is_empty(r->requested_node_name) && check_requested(r)) update = true;
-    void *in_use = ob3d_draw::node_in_use(r);
-    // The own node is one by construction; another is checked.
-    t_tzl_anim_node *node =
-        in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use) : tzl_anim_node_cast(in_use);
+    t_tzl_anim_node *node = as_node(r, ob3d_draw::node_in_use(r));
     if (!node) return 0;
     if (!force && scenegraph && check_parent_chain(r, node, scenegraph)) update = true;
     if (update || !chain_current(node)) {
