@@ -76,7 +76,8 @@ bool check_requested(t_ob3d *r)
         return true;
     }
     void *previous = ob3d_draw::node_in_use(r);
-    if (previous && previous != node && !is_empty(r->node_name)) tzl_attr_setsym(previous, OB3D_SYM("target"), OB3D_SYM(""));
+    if (previous && previous != node && !is_empty(r->node_name))
+        tzl_attr_setsym(previous, OB3D_SYM("target"), OB3D_SYM(""));
     r->node_name = node->name;
     // The requested node takes over the transform the drawable had.
     if (own_node(r)) send_object(own_node(r), OB3D_SYM("clone"), node);
@@ -89,7 +90,8 @@ bool check_requested(t_ob3d *r)
 // another is checked.
 t_tzl_anim_node *as_node(const t_ob3d *r, void *in_use)
 {
-    return in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use) : tzl_anim_node_cast(in_use);
+    return in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use)
+                                           : tzl_anim_node_cast(in_use);
 }
 
 t_tzl_anim_node *parent_of(const t_tzl_anim_node *n, bool *missing)
@@ -118,7 +120,8 @@ bool check_parent_chain(t_ob3d *r, t_tzl_anim_node *n, void *scenegraph)
     constexpr int kLongest = 64;
     bool missing = false;
     int steps = 0;
-    for (t_tzl_anim_node *p = parent_of(n, &missing); p && steps < kLongest; p = parent_of(p, &missing), ++steps) {
+    for (t_tzl_anim_node *p = parent_of(n, &missing); p && steps < kLongest;
+         p = parent_of(p, &missing), ++steps) {
         if (is_root_kind(p)) {
             if (p == owner) return false;
             break;
@@ -199,7 +202,8 @@ long tzl_ob3d_anim_node_set(void *x, void *, long ac, atom *av)
         r->requested_node_name = name;
         return 0;
     }
-    void *attached = r->requested_node_name == r->node_name ? tzl_object_findregistered(r->node_name) : nullptr;
+    void *attached =
+        r->requested_node_name == r->node_name ? tzl_object_findregistered(r->node_name) : nullptr;
     if (attached && attached != r->own_node && own_node(r)) {
         tzl_attr_setsym(attached, OB3D_SYM("target"), OB3D_SYM(""));
         // The own node takes the attached node's transform back.

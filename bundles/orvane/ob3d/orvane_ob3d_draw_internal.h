@@ -7,10 +7,11 @@
 #include "tzl_ob3d.h"
 
 // A symbol made once at its place of use: drawing runs for every drawable every frame.
-#define OB3D_SYM(text) ([]() -> symbol * {   \
-    static symbol *const made = gensym(text); \
-    return made;                              \
-}())
+#define OB3D_SYM(text)                            \
+    ([]() -> symbol * {                           \
+        static symbol *const made = gensym(text); \
+        return made;                              \
+    }())
 
 namespace ob3d_draw {
 

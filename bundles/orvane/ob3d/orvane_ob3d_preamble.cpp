@@ -57,7 +57,8 @@ const t_ob3d *material_override(const t_ob3d *r)
 {
     if (is_empty(r->material)) return nullptr;
     void *m = tzl_object_findregistered(r->material);
-    if (!m || tzl_object_classname(m) != OB3D_SYM("tzl_gl_material") || !tzl_attr_getlong(m, OB3D_SYM("override")))
+    if (!m || tzl_object_classname(m) != OB3D_SYM("tzl_gl_material") ||
+        !tzl_attr_getlong(m, OB3D_SYM("override")))
         return nullptr;
     return record_of(m);
 }
@@ -197,7 +198,8 @@ void read_node(void *node, symbol *attr, float *v, long count)
 // The aspect of the texture under the first texture name corrects the scale.
 void preserve_aspect(const t_ob3d *r, float aspect, float *scale)
 {
-    void *tex = r->texture_count > 0 && !is_empty(r->texture[0]) ? tzl_object_findregistered(r->texture[0]) : nullptr;
+    void *tex =
+        r->texture_count > 0 && !is_empty(r->texture[0]) ? tzl_object_findregistered(r->texture[0]) : nullptr;
     if (!tex) return;
     long dim[2] = {0, 0};
     if (tzl_attr_getlong_array(tex, OB3D_SYM("dim"), 2, dim) < 2 || dim[1] <= 0) return;
@@ -258,7 +260,8 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
             tzl_gl_state *parent = st;
             if (ob3d_scene::owner_kind(scenegraph) != 1)
                 if (void *o = ob3d_scene::owner(scenegraph))
-                    if (tzl_gl_state *p = ob3d_scene::state(ob3d_scene::lookup(tzl_attr_getsym(o, OB3D_SYM("drawto")))))
+                    if (tzl_gl_state *p =
+                            ob3d_scene::state(ob3d_scene::lookup(tzl_attr_getsym(o, OB3D_SYM("drawto")))))
                         parent = p;
             reset = parent->transform_reset;
         }
@@ -367,8 +370,8 @@ long ob3d_preamble_bounds(void *ob3d)
     return 0;
 }
 
-long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *override_source, long override_word,
-                            void *material_ob3d)
+long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *override_source,
+                            long override_word, void *material_ob3d)
 {
     t_ob3d *r = static_cast<t_ob3d *>(ob3d);
     if (!r) return TZL_OB3D_ERR_INVALID_PTR;
@@ -450,7 +453,8 @@ long ob3d_draw_preamble(void *ob3d)
     if (!r->inherit[kTransform])
         ob3d_preamble_transformation(r, flags, scenegraph, ob3d_scene::current_camera(scenegraph));
     ob3d_preamble_bounds(r);
-    ob3d_preamble_lighting(r, flags, scenegraph, const_cast<t_ob3d *>(o.source), o.word, const_cast<t_ob3d *>(m));
+    ob3d_preamble_lighting(r, flags, scenegraph, const_cast<t_ob3d *>(o.source), o.word,
+                           const_cast<t_ob3d *>(m));
     preamble_shading(r);
     return 0;
 }

@@ -280,12 +280,9 @@ long tzl_gl_scenegraph_leave(void *ob3d, void **slot) __attribute__((weak));
 void tzl_gl_scenegraph_dirty(void **slot) __attribute__((weak));
 void tzl_gl_scenegraph_node_release(void **slot) __attribute__((weak));
 
-
-
 long tzl_ob3d_chunk_notify(void *x) __attribute__((weak));
 long tzl_ob3d_import_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
 long tzl_ob3d_export_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
-
 
 #ifdef __cplusplus
 }

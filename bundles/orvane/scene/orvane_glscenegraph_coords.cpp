@@ -35,8 +35,9 @@ void *tzl_ob3d_get_camera_with_coord(void *scenegraph, long x, long y)
     static symbol *const has_active = gensym("has_active_camera");
     if (!scenegraph) return nullptr;
     if (x < 0 || y < 0) return tzl_gl_scenegraph_first_active_camera(scenegraph);
-    void *camera = tzl_object_method(scenegraph, has_active) ? tzl_gl_scenegraph_get_camera_with_coord(scenegraph, x, y)
-                                                            : tzl_gl_scenegraph_get_root_camera(scenegraph);
+    void *camera = tzl_object_method(scenegraph, has_active)
+                       ? tzl_gl_scenegraph_get_camera_with_coord(scenegraph, x, y)
+                       : tzl_gl_scenegraph_get_root_camera(scenegraph);
     return camera ? camera : tzl_gl_scenegraph_first_active_camera(tzl_gl_scenegraph_get_root(scenegraph));
 }
 

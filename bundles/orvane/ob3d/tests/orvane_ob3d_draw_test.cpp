@@ -25,9 +25,9 @@
 #include "ruv/patcher.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
-#include "tzl_ob3d.h"
 #include "tests/orvane_ob3d_test_boxes.h"
 #include "tests/orvane_ob3d_test_drawable.h"
+#include "tzl_ob3d.h"
 #include "tzl_ob3d_draw.h"
 
 namespace {
@@ -48,24 +48,44 @@ TEST(GuiOb3dPreamble, AttributesBecomeTheGlStateTheDrawableSees)
     ASSERT_TRUE(gl.current());
     const float line = GL_LINE, point = GL_POINT, fill = GL_FILL;
     const std::vector<PreambleCase> cases = {
-        {"defaults", {}, {{"poly_mode", {fill, fill}}, {"cull", {0}}, {"depth_test", {1}}, {"depth_write", {1}},
-                          {"blend", {0}}, {"fog", {0}}, {"color", {0.5f, 0.5f, 0.5f, 1}}, {"lighting", {0}},
-                          {"shade_model", {(float)GL_FLAT}}, {"point_smooth", {0}}}},
+        {"defaults",
+         {},
+         {{"poly_mode", {fill, fill}},
+          {"cull", {0}},
+          {"depth_test", {1}},
+          {"depth_write", {1}},
+          {"blend", {0}},
+          {"fog", {0}},
+          {"color", {0.5f, 0.5f, 0.5f, 1}},
+          {"lighting", {0}},
+          {"shade_model", {(float)GL_FLAT}},
+          {"point_smooth", {0}}}},
         {"poly_mode 1 2", {{"poly_mode", {num(1), num(2)}}}, {{"poly_mode", {line, point}}}},
-        {"cull_face 1 culls back faces", {{"cull_face", {num(1)}}}, {{"cull", {1}}, {"cull_face", {(float)GL_BACK}}}},
-        {"cull_face 2 culls front faces", {{"cull_face", {num(2)}}}, {{"cull", {1}}, {"cull_face", {(float)GL_FRONT}}}},
-        {"point_size 0 is drawn as 0.001", {{"point_size", {num(0)}}, {"line_width", {num(-3)}}},
+        {"cull_face 1 culls back faces",
+         {{"cull_face", {num(1)}}},
+         {{"cull", {1}}, {"cull_face", {(float)GL_BACK}}}},
+        {"cull_face 2 culls front faces",
+         {{"cull_face", {num(2)}}},
+         {{"cull", {1}}, {"cull_face", {(float)GL_FRONT}}}},
+        {"point_size 0 is drawn as 0.001",
+         {{"point_size", {num(0)}}, {"line_width", {num(-3)}}},
          {{"point_size", {0.001f}}, {"line_width", {0.001f}}}},
         {"antialias", {{"antialias", {num(1)}}}, {{"point_smooth", {1}}, {"line_smooth", {1}}}},
-        {"depth off", {{"depth_enable", {num(0)}}, {"depth_write", {num(0)}}},
+        {"depth off",
+         {{"depth_enable", {num(0)}}, {"depth_write", {num(0)}}},
          {{"depth_test", {0}}, {"depth_write", {0}}}},
-        {"blend_mode 6 10 caps the destination at 9", {{"blend_enable", {num(1)}}, {"blend_mode", {num(6), num(10)}}},
+        {"blend_mode 6 10 caps the destination at 9",
+         {{"blend_enable", {num(1)}}, {"blend_mode", {num(6), num(10)}}},
          {{"blend", {1}}, {"blend_func", {(float)GL_SRC_ALPHA, (float)GL_ONE_MINUS_DST_ALPHA}}}},
-        {"a source index above 10 is GL_ZERO", {{"blend_enable", {num(1)}}, {"blend_mode", {num(11), num(1)}}},
+        {"a source index above 10 is GL_ZERO",
+         {{"blend_enable", {num(1)}}, {"blend_mode", {num(11), num(1)}}},
          {{"blend_func", {(float)GL_ZERO, (float)GL_ONE}}}},
-        {"fog with a negative density", {{"fog", {num(1)}}, {"fog_params", {num(0.1), num(0.2), num(0.3), num(1), num(-1), num(2), num(50)}}},
+        {"fog with a negative density",
+         {{"fog", {num(1)}},
+          {"fog_params", {num(0.1), num(0.2), num(0.3), num(1), num(-1), num(2), num(50)}}},
          {{"fog", {1}}, {"fog_density", {0}}, {"fog_color", {0.1f, 0.2f, 0.3f, 1}}, {"fog_range", {2, 50}}}},
-        {"colour and smooth shading", {{"color", {num(1), num(0), num(0.25), num(1)}}, {"smooth_shading", {num(1)}}},
+        {"colour and smooth shading",
+         {{"color", {num(1), num(0), num(0.25), num(1)}}, {"smooth_shading", {num(1)}}},
          {{"color", {1, 0, 0.25f, 1}}, {"shade_model", {(float)GL_SMOOTH}}}},
         {"shininess 200 without automatic material is 128",
          {{"lighting_enable", {num(1)}}, {"auto_material", {num(0)}}, {"shininess", {num(200)}}},
@@ -74,9 +94,11 @@ TEST(GuiOb3dPreamble, AttributesBecomeTheGlStateTheDrawableSees)
          {{"lighting_enable", {num(1)}}, {"color", {num(0.2), num(0.4), num(0.6), num(1)}}},
          {{"mat_diffuse", {0.2f, 0.4f, 0.6f, 1}}, {"shininess", {0}}}},
         {"sphere map", {{"tex_map", {num(2)}}}, {{"texgen_s", {1}}, {"texgen_mode", {(float)GL_SPHERE_MAP}}}},
-        {"inherit_all sets nothing", {{"inherit_all", {num(1)}}, {"cull_face", {num(1)}}, {"blend_enable", {num(1)}}},
+        {"inherit_all sets nothing",
+         {{"inherit_all", {num(1)}}, {"cull_face", {num(1)}}, {"blend_enable", {num(1)}}},
          {{"cull", {0}}, {"blend", {0}}}},
-        {"inherit_poly keeps the polygon state", {{"inherit_poly", {num(1)}}, {"poly_mode", {num(1), num(1)}}},
+        {"inherit_poly keeps the polygon state",
+         {{"inherit_poly", {num(1)}}, {"poly_mode", {num(1), num(1)}}},
          {{"poly_mode", {fill, fill}}}},
     };
     for (const PreambleCase &c : cases) {
@@ -89,7 +111,8 @@ TEST(GuiOb3dPreamble, AttributesBecomeTheGlStateTheDrawableSees)
         const GlState seen = gl_state();
         for (const auto &[key, want] : c.expected) {
             ASSERT_EQ(seen.at(key).size(), want.size()) << key;
-            for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(seen.at(key)[i], want[i], 1e-5f) << key << " " << i;
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR(seen.at(key)[i], want[i], 1e-5f) << key << " " << i;
         }
         glPopAttrib();
     }
@@ -303,7 +326,8 @@ TEST(Ob3dAnim, ANodeNamedByAnimIsAttachedAtTheNextUpdateAndDetachedByTheEmptyNam
     EXPECT_EQ(d.r()->world_transform[12], 1.f) << "the world transform comes from the attached node";
     EXPECT_EQ(d.r()->world_transform[14], 3.f);
     // Moved through the drawable, the attached node moves.
-    tzl_object_method_typed(d.x, S("anim_move"), 3, std::vector<atom>{num(1), num(0), num(0)}.data(), nullptr);
+    tzl_object_method_typed(d.x, S("anim_move"), 3, std::vector<atom>{num(1), num(0), num(0)}.data(),
+                            nullptr);
     ob3d_update_from_anim_node(d.r(), nullptr, 0);
     EXPECT_EQ(d.r()->world_transform[12], 2.f);
 
@@ -327,7 +351,8 @@ TEST(Ob3dAnim, ANodeNamedByAnimIsAttachedAtTheNextUpdateAndDetachedByTheEmptyNam
     d.set("anim", {sym(free_node.name()->name)});
     ob3d_update_from_anim_node(d.r(), nullptr, 0);
     ob3d_update_from_anim_node(d.r(), nullptr, 0);
-    EXPECT_EQ(console.texts(), (std::vector<std::string>{who + "tzl.anim.node does not allow multiple ob3d attachments"}));
+    EXPECT_EQ(console.texts(),
+              (std::vector<std::string>{who + "tzl.anim.node does not allow multiple ob3d attachments"}));
     EXPECT_EQ(d.r()->node_name, own);
     EXPECT_EQ(free_node.target(), other.r()->name);
 }
@@ -345,10 +370,10 @@ TEST(Ob3dOverride, NamesOfTheSetBitsInTheirOrder)
         {TZL_OVERRIDE_FOG_RANGE | TZL_OVERRIDE_COLOR | TZL_OVERRIDE_DEPTH_WRITE,
          {"color", "depth_write", "fog_range"}},
         {0x1FFFFFF & ~TZL_OVERRIDE_AXES,
-         {"color", "smooth_shading", "poly_mode", "cull_face", "point_size", "line_width", "depth_enable",
-          "depth_write", "depth_clear", "blend_mode", "blend_enable", "antialias", "two_sided", "lighting_enable",
-          "auto_material", "shininess", "mat_ambient", "mat_diffuse", "mat_specular", "mat_emission", "fog_params",
-          "fog_color", "fog_density", "fog_range"}},
+         {"color",        "smooth_shading",  "poly_mode",     "cull_face",  "point_size",   "line_width",
+          "depth_enable", "depth_write",     "depth_clear",   "blend_mode", "blend_enable", "antialias",
+          "two_sided",    "lighting_enable", "auto_material", "shininess",  "mat_ambient",  "mat_diffuse",
+          "mat_specular", "mat_emission",    "fog_params",    "fog_color",  "fog_density",  "fog_range"}},
     };
     Drawable d;
     for (const Case &c : cases) {
@@ -510,7 +535,8 @@ long watch_render_ptr(TestDrawable *x, void *render)
 TEST_F(Waiting, DrawablesTakenOutDuringACheckStayListedUntilTheWalkEnds)
 {
     t_tzl_class *c = test_class(0, "ob3d_draw_test_watch");
-    tzl_class_addmethod(c, reinterpret_cast<method>(watch_render_ptr), "render_ptr", (long)TZL_METHOD_PRIVATE, 0L);
+    tzl_class_addmethod(c, reinterpret_cast<method>(watch_render_ptr), "render_ptr", (long)TZL_METHOD_PRIVATE,
+                        0L);
     Drawable a(0, "", "ob3d_draw_test_watch"), b(0, "", "ob3d_draw_test_watch");
     g_watched = {a.x, b.x};
     g_listed.clear();

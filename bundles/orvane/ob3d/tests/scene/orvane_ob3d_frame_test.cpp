@@ -92,7 +92,8 @@ TEST_F(GuiOb3dFrame, BlendingAndLayersMixTheDrawablesInOrder)
 {
     Drawable below(0, "ob3d_frame", "ob3d_square_test"), above(0, "ob3d_frame", "ob3d_square_test");
     // Both squares at one depth: the second passes only without the depth test.
-    for (Drawable *d : {&below, &above}) d->set("transform_reset", {num(2)}), d->set("depth_enable", {num(0)});
+    for (Drawable *d : {&below, &above})
+        d->set("transform_reset", {num(2)}), d->set("depth_enable", {num(0)});
     below.set("color", {num(1), num(0), num(0), num(1)});
     below.set("layer", {num(0)});
     above.set("color", {num(0), num(0), num(1), num(0.5)});

@@ -101,7 +101,10 @@ TEST_F(GuiInScene, BeginAndEndPutTheDrawingStateAndGlBack)
     ASSERT_TRUE(gl.current());
     const std::vector<BeginCase> cases = {
         {"plain", {}, 0, {}},
-        {"transform_reset 4 is square whatever the aspect", {{"transform_reset", {num(4)}}}, 0, perspective(45, 1)},
+        {"transform_reset 4 is square whatever the aspect",
+         {{"transform_reset", {num(4)}}},
+         0,
+         perspective(45, 1)},
         {"transform_reset 3 follows the aspect", {{"transform_reset", {num(3)}}}, 0, perspective(45, 2)},
         {"local transform under a reset in force", {{"apply_transform", {num(2)}}}, 3, perspective(45, 2)},
         {"inherit_transform pushes nothing", {{"inherit_transform", {num(1)}}}, 0, {}},
@@ -121,10 +124,12 @@ TEST_F(GuiInScene, BeginAndEndPutTheDrawingStateAndGlBack)
         ASSERT_EQ(ob3d_draw_begin(d.r(), 1), 0);
         EXPECT_EQ(st->current_object, d.r());
         if (!c.projection.empty()) expect_near(gl_matrix(GL_PROJECTION_MATRIX), c.projection);
-        if (!d.r()->inherit[6]) expect_near(gl_matrix(GL_MODELVIEW_MATRIX), Matrix(tzl_gl_state_modelview_matrix(st), tzl_gl_state_modelview_matrix(st) + 16));
+        if (!d.r()->inherit[6])
+            expect_near(gl_matrix(GL_MODELVIEW_MATRIX),
+                        Matrix(tzl_gl_state_modelview_matrix(st), tzl_gl_state_modelview_matrix(st) + 16));
         ASSERT_EQ(ob3d_draw_end(d.r(), 1), 0);
-        EXPECT_TRUE(depths(st) == before) << "modelview " << depths(st).modelview << " projection "
-                                          << depths(st).projection;
+        EXPECT_TRUE(depths(st) == before)
+            << "modelview " << depths(st).modelview << " projection " << depths(st).projection;
         const GlState after = gl_state();
         EXPECT_EQ(after.at("poly_mode"), (std::vector<float>{(float)GL_FILL, (float)GL_FILL}));
         EXPECT_EQ(after.at("cull")[0], 0.f);
@@ -188,8 +193,8 @@ TEST_F(InScene, ANodesSettersWriteIntoItsSubSceneDownThroughNestedNodes)
     tzl_attr_setsym(node.x, S("name"), S("ob3d_scene_outer"));
     Drawable inner(0, "ob3d_scene_outer", "tzl_gl_node");
     tzl_attr_setsym(inner.x, S("name"), S("ob3d_scene_inner"));
-    Drawable a(0, "ob3d_scene_outer"), b(0, "ob3d_scene_inner"), camera(0, "ob3d_scene_outer", "tzl_gl_camera"),
-        outside(0, "ob3d_scene_elsewhere");
+    Drawable a(0, "ob3d_scene_outer"), b(0, "ob3d_scene_inner"),
+        camera(0, "ob3d_scene_outer", "tzl_gl_camera"), outside(0, "ob3d_scene_elsewhere");
     const std::vector<float> red = {1, 0, 0, 1}, grey = {0.5f, 0.5f, 0.5f, 1};
 
     node.set("color", {num(1), num(0), num(0), num(1)});
@@ -255,7 +260,8 @@ TEST_F(InScene, PointsGoBetweenTheWorldAndTheScreenThroughTheDrawingState)
     EXPECT_EQ(tzl_ob3d_world_to_screen(d.x, origin, screen), 0);
     EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{100, 50, 0.5f}));
     tzl_ob3d_world_to_screen(d.x, corner, screen);
-    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{200, 0, 0.5f})) << "y from the top";
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{200, 0, 0.5f}))
+        << "y from the top";
     // A perspective view moved back: screen and world points come back to each other.
     tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_projection);
     tzl_gl_state_perspective(st, 45, 2, 0.1f, 100);
@@ -297,7 +303,8 @@ TEST(Ob3dNames, ANameAndATextMakeOneSymbol)
         {"model", "wood", "model_wood"},
         {"model", "", "model_"},
     };
-    for (const Case &c : cases) EXPECT_EQ(symbol_from_name_and_string(S(c.name), c.text), S(c.expected)) << c.text;
+    for (const Case &c : cases)
+        EXPECT_EQ(symbol_from_name_and_string(S(c.name), c.text), S(c.expected)) << c.text;
     EXPECT_EQ(symbol_from_name_and_string(S("model"), nullptr), nullptr);
     const std::string longer(2000, 'x');
     EXPECT_EQ(strlen(symbol_from_name_and_string(S("model"), longer.c_str())->name), 1023u);
@@ -354,7 +361,8 @@ TEST_F(InScene, TheNodeOfADrawableInASubSceneHangsBelowTheOwnersNode)
     void *s = tzl_gl_scenegraph_getscenegraph(S("ob3d_scene_parented"));
     tzl_object_method(s, S("prepare"), owner.x, S("ob3d_scene_parented"));
     symbol *owners = tzl_attr_getsym(owner.r()->own_node, S("name"));
-    Drawable plain(0, "ob3d_scene_parented"), chained(0, "ob3d_scene_parented"), rooted(0, "ob3d_scene_parented");
+    Drawable plain(0, "ob3d_scene_parented"), chained(0, "ob3d_scene_parented"),
+        rooted(0, "ob3d_scene_parented");
 
     // A node without parent is hung below the owner's, once its own change is through.
     ob3d_update_from_anim_node(plain.r(), s, 0);
@@ -386,8 +394,9 @@ TEST_F(InScene, TheNodeOfADrawableInASubSceneHangsBelowTheOwnersNode)
     ob3d_update_from_anim_node(plain.r(), s, 0);
     EXPECT_EQ(anim_of(plain.r()->own_node), S("ob3d_scene_no_parent"));
     const std::vector<std::string> texts = console.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "ob3d.draw.test.0: ob3d_draw_preamble: invalid node pointer"),
-              texts.end());
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "ob3d.draw.test.0: ob3d_draw_preamble: invalid node pointer"),
+        texts.end());
     tzl_object_method(s, S("prepare"), nullptr, S("ob3d_scene_parented"));
     tzl_object_free(top);
 }
@@ -454,7 +463,8 @@ void *shading_object(const char *cls, const char *name)
         c = tzl_class_new(cls, reinterpret_cast<method>(shading_new), nullptr, (long)sizeof(Shading),
                           (long)TZL_NEW_ATOMS, 0L);
         tzl_class_addmethod(c, reinterpret_cast<method>(shading_bind), "bind", (long)TZL_METHOD_PRIVATE, 0L);
-        tzl_class_addmethod(c, reinterpret_cast<method>(shading_unbind), "unbind", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(shading_unbind), "unbind", (long)TZL_METHOD_PRIVATE,
+                            0L);
         tzl_class_register(c);
     }
     void *o = tzl_object_alloc(c);
