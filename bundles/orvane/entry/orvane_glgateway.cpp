@@ -26,6 +26,8 @@
 #pragma weak tzl_gl_context_swap_buffers
 #pragma weak tzl_gl_set_swap_interval
 #pragma weak tzl_gl_getscenegraph
+#pragma weak tzl_gl_worldtoscreen
+#pragma weak tzl_gl_screentoworld
 
 #if !defined(__x86_64__)
 #error "the GL function gateway is written for x86-64"
@@ -98,8 +100,8 @@
     F(tzl_gl_pixelformat_new)                          \
     F(tzl_gl_pixelformat_reset)                        \
     F(tzl_gl_getscenegraph)                            \
-    Z(tzl_gl_screentoworld)                            \
-    Z(tzl_gl_worldtoscreen)                            \
+    F(tzl_gl_screentoworld)                            \
+    F(tzl_gl_worldtoscreen)                            \
     Z(tzl_glchunk_copy)                                \
     Z(tzl_glchunk_delete)                              \
     Z(tzl_glchunk_grid_new)                            \

@@ -889,14 +889,6 @@ long tzl_ob3d_bounds_set(void *x, void *, long ac, atom *av)
     return 0;
 }
 
-long tzl_ob3d_anim_node_set(void *x, void *, long ac, atom *av)
-{
-    t_ob3d *r = record_of(x);
-    if (!r || ac < 1 || !av) return 0;
-    r->requested_node_name = atom_getsym(av);
-    return 0;
-}
-
 }  // extern "C"
 
 namespace ob3d_internal {

@@ -136,7 +136,8 @@ long tzl_gl_ob3d_freelist_remove(void *x)
     auto it = std::find(w.list.begin(), w.list.end(), x);
     if (it != w.list.end()) {
         if (w.removal) {
-            if (std::find(w.removal->begin(), w.removal->end(), x) == w.removal->end()) w.removal->push_back(x);
+            if (std::find(w.removal->begin(), w.removal->end(), x) == w.removal->end())
+                w.removal->push_back(x);
         } else {
             w.list.erase(it);
         }
@@ -201,7 +202,8 @@ long tzl_gl_ob3d_freelist_check(void)
 
 void tzl_ob3d_define_preferences(void)
 {
-    preferences_define("defaultglcontext", "symbol", "Default GL Context", "", "Tazzle", 0, nullptr, nullptr, 0);
+    preferences_define("defaultglcontext", "symbol", "Default GL Context", "", "Tazzle", 0, nullptr, nullptr,
+                       0);
 }
 
 // ---- One drawable's search ----
@@ -223,14 +225,16 @@ long tzl_gl_ob3d_find_context_name(void *x, long *found)
         name = tzl_ob3d_find_context(p, OB3D_SYM("tzl.world"), &parent);
         if (is_empty(name)) name = drawn_window(p, OB3D_SYM("tzl_window"));
         if (is_empty(name)) name = drawn_window(p, OB3D_SYM("tzl.pwindow"));
-        if (is_empty(name) && !(p == own && is_node)) name = tzl_ob3d_find_context(p, OB3D_SYM("tzl_gl_node"), &parent);
+        if (is_empty(name) && !(p == own && is_node))
+            name = tzl_ob3d_find_context(p, OB3D_SYM("tzl_gl_node"), &parent);
         if (is_empty(name)) p = jpatcher_get_parentpatcher(p);
     }
     if (is_empty(name) && own) name = ob3d_scene::implicit_context_of(jpatcher_get_toppatcher(own));
     if (is_empty(name)) return 0;
     if (found) *found = 1;
     give_context(x, name);
-    if (is_node) tzl_ob3d_patcher_grab(r->patcher, x, name);
+    // The implicit drawables of a node's patcher draw into its sub-scene.
+    if (is_node) tzl_ob3d_patcher_grab(r->patcher, x, r->name);
     return 1;
 }
 
@@ -270,7 +274,8 @@ long tzl_ob3d_patcher_has_context(void *patcher, void *node)
     long yes = 0;
     for_each_box(static_cast<object *>(patcher), [&](object *, object *o) {
         void *inner = wrapped(o);
-        if ((inner && inner != node && (is_class(inner, OB3D_SYM("tzl_gl_node")) || is_class(inner, OB3D_SYM("tzl_window")))) ||
+        if ((inner && inner != node &&
+             (is_class(inner, OB3D_SYM("tzl_gl_node")) || is_class(inner, OB3D_SYM("tzl_window")))) ||
             object_classname(o) == OB3D_SYM("tzl.pwindow") || object_classname(o) == OB3D_SYM("tzl.world")) {
             yes = 1;
             return false;

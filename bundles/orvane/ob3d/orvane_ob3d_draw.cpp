@@ -83,16 +83,11 @@ void gl_error_step(t_ob3d *r, const char *label)
     r->gl_error_primed = 1;
 }
 
-void *node_of(const t_ob3d *r)
-{
-    void *n = is_empty(r->node_name) ? nullptr : tzl_object_findregistered(r->node_name);
-    return n ? n : r->own_node;
-}
-
 symbol *root_rotate_order(void *render)
 {
     if (!render) return nullptr;
-    if (tzl_object_classname(render) == OB3D_SYM("tzl_gl_render")) return tzl_attr_getsym(render, OB3D_SYM("rotate_order"));
+    if (tzl_object_classname(render) == OB3D_SYM("tzl_gl_render"))
+        return tzl_attr_getsym(render, OB3D_SYM("rotate_order"));
     void *root = ob3d_scene::root(ob3d_scene::lookup(tzl_attr_getsym(render, OB3D_SYM("drawto"))));
     void *owner = ob3d_scene::owner(root);
     return owner ? tzl_attr_getsym(owner, OB3D_SYM("rotate_order")) : nullptr;
@@ -101,7 +96,7 @@ symbol *root_rotate_order(void *render)
 // A `rotatexyz` given before the drawable had a render destination, applied now.
 void do_rotatexyz(t_ob3d *r)
 {
-    void *node = node_of(r);
+    void *node = ob3d_draw::node_in_use(r);
     r->rotatexyz_pending = 0;
     if (!node) return;
     symbol *order = root_rotate_order(r->render_ptr);
@@ -138,7 +133,8 @@ void *camera_for(void *scenegraph)
     size_t count = 1;
     for (void *s = scenegraph; !camera && ob3d_scene::owner_kind(s) != 1;) {
         void *owner = ob3d_scene::owner(s);
-        void *next = owner ? ob3d_scene::lookup_existing(tzl_attr_getsym(owner, OB3D_SYM("drawto"))) : nullptr;
+        void *next =
+            owner ? ob3d_scene::lookup_existing(tzl_attr_getsym(owner, OB3D_SYM("drawto"))) : nullptr;
         if (!next) break;
         if (std::find(seen, seen + count, next) != seen + count || count == std::size(seen)) {
             symbol *name = tzl_attr_getsym(owner, OB3D_SYM("drawto"));
@@ -303,6 +299,13 @@ void post_error(const t_ob3d *r, const char *text)
     object_error(nullptr, "%s: %s", box, text);
 }
 
+void post_error_named(const t_ob3d *r, const char *format, symbol *name)
+{
+    char text[1024];
+    snprintf(text, sizeof text, format, name && *name->name ? name->name : "<null>");
+    post_error(r, text);
+}
+
 }  // namespace ob3d_draw
 
 using ob3d_draw::record_of;
@@ -402,7 +405,8 @@ long ob3d_draw_end(void *ob3d, long)
     if (!(flags & TZL_OB3D_NO_POLY) && o.pick(r, TZL_OVERRIDE_CULL_FACE)->cull_face) glDisable(GL_CULL_FACE);
     if (!(flags & TZL_OB3D_NO_TEXTURE) && !(r->shading & 6)) {
         const long count = std::min(r->texture_count, (long)TZL_OB3D_MAX_NAMES);
-        for (long i = 0; i < count && tzl_gl_dounbindtexture; ++i) tzl_gl_dounbindtexture(r, r->texture[i], i);
+        for (long i = 0; i < count && tzl_gl_dounbindtexture; ++i)
+            tzl_gl_dounbindtexture(r, r->texture[i], i);
         report("ob3d_draw_end texture");
     }
     if (tzl_gl_support *support = tzl_gl_get_support(); support && support->multitexture)
@@ -500,7 +504,8 @@ long tzl_ob3d_draw(void *x)
         }
         if (tzl_gl_state *st = ob3d_scene::state(s)) st->current_object = r;
     } else {
-        if (void *node = node_of(r)) tzl_object_method_typed(node, OB3D_SYM("update"), 0, nullptr, nullptr);
+        if (void *node = ob3d_draw::node_in_use(r))
+            tzl_object_method_typed(node, OB3D_SYM("update"), 0, nullptr, nullptr);
         if (ob3d_draw_begin(r, 1)) return kError;
     }
     tzl_object_method(x, OB3D_SYM("ob3d_draw"));

@@ -7,10 +7,11 @@
 #include "tzl_ob3d.h"
 
 // A symbol made once at its place of use: drawing runs for every drawable every frame.
-#define OB3D_SYM(text) ([]() -> symbol * {   \
-    static symbol *const made = gensym(text); \
-    return made;                              \
-}())
+#define OB3D_SYM(text)                            \
+    ([]() -> symbol * {                           \
+        static symbol *const made = gensym(text); \
+        return made;                              \
+    }())
 
 namespace ob3d_draw {
 
@@ -34,7 +35,12 @@ Override override_of(const t_ob3d *r, void *scenegraph);
 // the label of its GL error check; none when the selection names nothing of its class.
 void *shading_object(const t_ob3d *r, const char **label);
 
+// The animation node in use: the one bound to the record's node name, else its own.
+void *node_in_use(const t_ob3d *r);
+
 // A console error for the drawable, in the form "<box class>: text".
 void post_error(const t_ob3d *r, const char *text);
+// The same with a name in the text (%s).
+void post_error_named(const t_ob3d *r, const char *format, symbol *name);
 
 }  // namespace ob3d_draw

@@ -201,7 +201,8 @@ long tzl_ob3d_attr_propagate_init(void *c, method setter, method array_setter)
     for (const PropagatedAttr &a : kPropagated) {
         const bool array = a.max > 0;
         tzl_gl_attr_entry entry{a.name, a.type, kUser, nullptr, nullptr, a.offset, a.max, 0};
-        entry.get = reinterpret_cast<method>(array ? tzl_ob3d_attr_offset_array_get : tzl_ob3d_attr_offset_get);
+        entry.get =
+            reinterpret_cast<method>(array ? tzl_ob3d_attr_offset_array_get : tzl_ob3d_attr_offset_get);
         entry.set = array ? array_setter : setter;
         if (!tzl_gl_add_offset_attr(static_cast<t_tzl_class *>(c), entry)) return TZL_ERR_OUT_OF_MEM;
     }

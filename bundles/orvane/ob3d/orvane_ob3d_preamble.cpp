@@ -57,7 +57,8 @@ const t_ob3d *material_override(const t_ob3d *r)
 {
     if (is_empty(r->material)) return nullptr;
     void *m = tzl_object_findregistered(r->material);
-    if (!m || tzl_object_classname(m) != OB3D_SYM("tzl_gl_material") || !tzl_attr_getlong(m, OB3D_SYM("override")))
+    if (!m || tzl_object_classname(m) != OB3D_SYM("tzl_gl_material") ||
+        !tzl_attr_getlong(m, OB3D_SYM("override")))
         return nullptr;
     return record_of(m);
 }
@@ -189,15 +190,6 @@ void material(GLenum what, const float *v)
     glMaterialfv(GL_FRONT_AND_BACK, what, v);
 }
 
-// The node in use of a record: the one bound to its node name, else its own.
-void *node_in_use(const t_ob3d *r)
-{
-    // Most drawables use the node they made, which needs no lookup.
-    if (r->own_node && static_cast<t_tzl_anim_node *>(r->own_node)->name == r->node_name) return r->own_node;
-    void *n = is_empty(r->node_name) ? nullptr : tzl_object_findregistered(r->node_name);
-    return n && tzl_object_classname(n) == OB3D_SYM("tzl_anim_node") ? n : r->own_node;
-}
-
 void read_node(void *node, symbol *attr, float *v, long count)
 {
     if (node) tzl_attr_getfloat_array(node, attr, count, v);
@@ -206,7 +198,8 @@ void read_node(void *node, symbol *attr, float *v, long count)
 // The aspect of the texture under the first texture name corrects the scale.
 void preserve_aspect(const t_ob3d *r, float aspect, float *scale)
 {
-    void *tex = r->texture_count > 0 && !is_empty(r->texture[0]) ? tzl_object_findregistered(r->texture[0]) : nullptr;
+    void *tex =
+        r->texture_count > 0 && !is_empty(r->texture[0]) ? tzl_object_findregistered(r->texture[0]) : nullptr;
     if (!tex) return;
     long dim[2] = {0, 0};
     if (tzl_attr_getlong_array(tex, OB3D_SYM("dim"), 2, dim) < 2 || dim[1] <= 0) return;
@@ -230,33 +223,12 @@ void apply_local(tzl_gl_state *st, const float *position, const float *rotate, c
 
 extern "C" {
 
-long ob3d_update_from_anim_node(void *ob3d, void *, long force)
-{
-    t_ob3d *r = static_cast<t_ob3d *>(ob3d);
-    if (!r) return TZL_OB3D_ERR_INVALID_PTR;
-    void *in_use = node_in_use(r);
-    // The own node is one by construction; another is checked.
-    t_tzl_anim_node *node =
-        in_use && in_use == r->own_node ? static_cast<t_tzl_anim_node *>(in_use) : tzl_anim_node_cast(in_use);
-    if (!node) return 0;
-    // A node without parent whose values did not change since its last recomputation
-    // holds its world transform already.
-    const bool current = !node->changed && !node->locklook && node->stamp != 0 && is_empty(node->anim);
-    if (force || !current) {
-        atom a;
-        atom_setlong(&a, force ? 1 : 0);
-        tzl_object_method_typed(node, OB3D_SYM("update"), 1, &a, nullptr);
-    }
-    memcpy(r->world_transform, node->worldtransform, sizeof r->world_transform);
-    return 0;
-}
-
 long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *camera)
 {
     t_ob3d *r = static_cast<t_ob3d *>(ob3d);
     if (!r || !st) return TZL_OB3D_ERR_INVALID_PTR;
     float aspect = r->dest_dim[1] > 0 ? (float)r->dest_dim[0] / (float)r->dest_dim[1] : 1.f;
-    ob3d_update_from_anim_node(r, nullptr, 0);
+    ob3d_update_from_anim_node(r, st->owner, 0);
     symbol *modelview = ps_tzl_gl_scenegraph_modelview, *projection = ps_tzl_gl_scenegraph_projection;
     if (flags & TZL_OB3D_HAS_CAMERA) {
         if (camera) {
@@ -288,7 +260,8 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
             tzl_gl_state *parent = st;
             if (ob3d_scene::owner_kind(scenegraph) != 1)
                 if (void *o = ob3d_scene::owner(scenegraph))
-                    if (tzl_gl_state *p = ob3d_scene::state(ob3d_scene::lookup(tzl_attr_getsym(o, OB3D_SYM("drawto")))))
+                    if (tzl_gl_state *p =
+                            ob3d_scene::state(ob3d_scene::lookup(tzl_attr_getsym(o, OB3D_SYM("drawto")))))
                         parent = p;
             reset = parent->transform_reset;
         }
@@ -301,7 +274,7 @@ long ob3d_setup_transformation(void *ob3d, long flags, tzl_gl_state *st, void *c
         tzl_gl_state_mult_matrix(st, r->world_transform);
         return 0;
     }
-    void *node = node_in_use(r);
+    void *node = ob3d_draw::node_in_use(r);
     float position[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rotate[4] = {0, 0, 0, 1};
     read_node(node, OB3D_SYM("position"), position, 3);
     read_node(node, OB3D_SYM("scale"), scale, 3);
@@ -397,8 +370,8 @@ long ob3d_preamble_bounds(void *ob3d)
     return 0;
 }
 
-long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *override_source, long override_word,
-                            void *material_ob3d)
+long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *override_source,
+                            long override_word, void *material_ob3d)
 {
     t_ob3d *r = static_cast<t_ob3d *>(ob3d);
     if (!r) return TZL_OB3D_ERR_INVALID_PTR;
@@ -480,7 +453,8 @@ long ob3d_draw_preamble(void *ob3d)
     if (!r->inherit[kTransform])
         ob3d_preamble_transformation(r, flags, scenegraph, ob3d_scene::current_camera(scenegraph));
     ob3d_preamble_bounds(r);
-    ob3d_preamble_lighting(r, flags, scenegraph, const_cast<t_ob3d *>(o.source), o.word, const_cast<t_ob3d *>(m));
+    ob3d_preamble_lighting(r, flags, scenegraph, const_cast<t_ob3d *>(o.source), o.word,
+                           const_cast<t_ob3d *>(m));
     preamble_shading(r);
     return 0;
 }

@@ -2,9 +2,8 @@
 // so that a program of this folder alone links and finds no scene graph.
 #include "orvane_ob3d_scene.h"
 
-#include "orvane_ob3d_draw_internal.h"
-
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
+#include "orvane_ob3d_draw_internal.h"
 #include "ruv/symbol.h"
 
 #pragma weak tzl_gl_scenegraph_getscenegraph
@@ -44,8 +43,9 @@ void *lookup(symbol *name)
 
 void *lookup_existing(symbol *name)
 {
-    return named(name) && tzl_gl_scenegraph_getscenegraph_if_exists ? tzl_gl_scenegraph_getscenegraph_if_exists(name)
-                                                                     : nullptr;
+    return named(name) && tzl_gl_scenegraph_getscenegraph_if_exists
+               ? tzl_gl_scenegraph_getscenegraph_if_exists(name)
+               : nullptr;
 }
 
 void *current()
@@ -75,19 +75,22 @@ long owner_kind(void *scenegraph)
 
 void *current_camera(void *scenegraph)
 {
-    return scenegraph && tzl_gl_scenegraph_get_current_camera ? tzl_gl_scenegraph_get_current_camera(scenegraph)
-                                                              : nullptr;
+    return scenegraph && tzl_gl_scenegraph_get_current_camera
+               ? tzl_gl_scenegraph_get_current_camera(scenegraph)
+               : nullptr;
 }
 
 void set_current_camera(void *scenegraph, void *camera)
 {
-    if (scenegraph && tzl_gl_scenegraph_set_current_camera) tzl_gl_scenegraph_set_current_camera(scenegraph, camera);
+    if (scenegraph && tzl_gl_scenegraph_set_current_camera)
+        tzl_gl_scenegraph_set_current_camera(scenegraph, camera);
 }
 
 void *first_active_camera(void *scenegraph)
 {
-    return scenegraph && tzl_gl_scenegraph_first_active_camera ? tzl_gl_scenegraph_first_active_camera(scenegraph)
-                                                               : nullptr;
+    return scenegraph && tzl_gl_scenegraph_first_active_camera
+               ? tzl_gl_scenegraph_first_active_camera(scenegraph)
+               : nullptr;
 }
 
 void *root(void *scenegraph)
@@ -103,13 +106,15 @@ void dim(void *scenegraph, long *width, long *height)
 
 long setup_rendering(void *scenegraph)
 {
-    return scenegraph && tzl_gl_scenegraph_setup_rendering ? tzl_gl_scenegraph_setup_rendering(scenegraph) : 0;
+    return scenegraph && tzl_gl_scenegraph_setup_rendering ? tzl_gl_scenegraph_setup_rendering(scenegraph)
+                                                           : 0;
 }
 
 long has_rendering_lights(void *scenegraph)
 {
-    return scenegraph && tzl_gl_scenegraph_has_rendering_lights ? tzl_gl_scenegraph_has_rendering_lights(scenegraph)
-                                                                : 0;
+    return scenegraph && tzl_gl_scenegraph_has_rendering_lights
+               ? tzl_gl_scenegraph_has_rendering_lights(scenegraph)
+               : 0;
 }
 
 long setup_lights(void *scenegraph)
@@ -129,8 +134,9 @@ long disable_lights(void *scenegraph)
 
 symbol *implicit_context_of(void *patcher)
 {
-    void *found = patcher && tzl_gl_scenegraph_checkscenegraphmap ? tzl_gl_scenegraph_checkscenegraphmap(patcher)
-                                                                  : nullptr;
+    void *found = patcher && tzl_gl_scenegraph_checkscenegraphmap
+                      ? tzl_gl_scenegraph_checkscenegraphmap(patcher)
+                      : nullptr;
     symbol *name = found && tzl_gl_scenegraph_get_name ? tzl_gl_scenegraph_get_name(found) : nullptr;
     return name ? name : OB3D_SYM("");
 }

@@ -251,11 +251,23 @@ TZL_OB3D_API long tzl_ob3d_draw(void *x);
 TZL_OB3D_API long tzl_ob3d_drawraw(void *x);
 TZL_OB3D_API long tzl_ob3d_drawimmediate(void *x);
 TZL_OB3D_API long tzl_ob3d_release_implicit(void *x);
+// The animation messages, passed to the animation node in use with the record's
+// animation mode; and the detach of a node given by name, to be attached again.
+TZL_OB3D_API long tzl_ob3d_animate(void *x, symbol *s, long ac, atom *av);
+TZL_OB3D_API long tzl_ob3d_anim_resettointernal(void *x);
 // Points between the world and the screen of the object's destination (three floats each;
 // screen x, y in pixels from the top left, z the depth 0..1), always through the drawing
 // state of its destination's scene graph; 'EROR' without one or for a point at infinity.
 TZL_OB3D_API long tzl_ob3d_world_to_screen(void *x, float *world, float *screen);
 TZL_OB3D_API long tzl_ob3d_screen_to_world(void *x, float *screen, float *world);
+// The same for the render object and the gateway, made by the scene-graph layer: through
+// the drawing state only for a drawable that needs it (view alignment or a reset),
+// otherwise through the first active camera (to the screen) or the camera under the point
+// (to the world); 0 without camera.
+TZL_OB3D_API long tzl_gl_worldtoscreen(void *x, float *world, float *screen);
+TZL_OB3D_API long tzl_gl_screentoworld(void *x, float *screen, float *world);
+// A camera of a scene graph for a pixel: a negative coordinate gives the first active one.
+TZL_OB3D_API void *tzl_ob3d_get_camera_with_coord(void *scenegraph, long x, long y);
 // The symbol "<name>_<text>", where a text beginning with "./" and longer than two
 // characters loses those two; null for a null text.
 TZL_OB3D_API symbol *symbol_from_name_and_string(symbol *s, const char *text);
@@ -268,14 +280,9 @@ long tzl_gl_scenegraph_leave(void *ob3d, void **slot) __attribute__((weak));
 void tzl_gl_scenegraph_dirty(void **slot) __attribute__((weak));
 void tzl_gl_scenegraph_node_release(void **slot) __attribute__((weak));
 
-
-
 long tzl_ob3d_chunk_notify(void *x) __attribute__((weak));
 long tzl_ob3d_import_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
 long tzl_ob3d_export_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
-
-long tzl_ob3d_animate(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
-long tzl_ob3d_anim_resettointernal(void *x) __attribute__((weak));
 
 #ifdef __cplusplus
 }

@@ -25,9 +25,9 @@
 #include "ruv/patcher.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
-#include "tzl_ob3d.h"
 #include "tests/orvane_ob3d_test_boxes.h"
 #include "tests/orvane_ob3d_test_drawable.h"
+#include "tzl_ob3d.h"
 #include "tzl_ob3d_draw.h"
 
 namespace {
@@ -48,24 +48,44 @@ TEST(GuiOb3dPreamble, AttributesBecomeTheGlStateTheDrawableSees)
     ASSERT_TRUE(gl.current());
     const float line = GL_LINE, point = GL_POINT, fill = GL_FILL;
     const std::vector<PreambleCase> cases = {
-        {"defaults", {}, {{"poly_mode", {fill, fill}}, {"cull", {0}}, {"depth_test", {1}}, {"depth_write", {1}},
-                          {"blend", {0}}, {"fog", {0}}, {"color", {0.5f, 0.5f, 0.5f, 1}}, {"lighting", {0}},
-                          {"shade_model", {(float)GL_FLAT}}, {"point_smooth", {0}}}},
+        {"defaults",
+         {},
+         {{"poly_mode", {fill, fill}},
+          {"cull", {0}},
+          {"depth_test", {1}},
+          {"depth_write", {1}},
+          {"blend", {0}},
+          {"fog", {0}},
+          {"color", {0.5f, 0.5f, 0.5f, 1}},
+          {"lighting", {0}},
+          {"shade_model", {(float)GL_FLAT}},
+          {"point_smooth", {0}}}},
         {"poly_mode 1 2", {{"poly_mode", {num(1), num(2)}}}, {{"poly_mode", {line, point}}}},
-        {"cull_face 1 culls back faces", {{"cull_face", {num(1)}}}, {{"cull", {1}}, {"cull_face", {(float)GL_BACK}}}},
-        {"cull_face 2 culls front faces", {{"cull_face", {num(2)}}}, {{"cull", {1}}, {"cull_face", {(float)GL_FRONT}}}},
-        {"point_size 0 is drawn as 0.001", {{"point_size", {num(0)}}, {"line_width", {num(-3)}}},
+        {"cull_face 1 culls back faces",
+         {{"cull_face", {num(1)}}},
+         {{"cull", {1}}, {"cull_face", {(float)GL_BACK}}}},
+        {"cull_face 2 culls front faces",
+         {{"cull_face", {num(2)}}},
+         {{"cull", {1}}, {"cull_face", {(float)GL_FRONT}}}},
+        {"point_size 0 is drawn as 0.001",
+         {{"point_size", {num(0)}}, {"line_width", {num(-3)}}},
          {{"point_size", {0.001f}}, {"line_width", {0.001f}}}},
         {"antialias", {{"antialias", {num(1)}}}, {{"point_smooth", {1}}, {"line_smooth", {1}}}},
-        {"depth off", {{"depth_enable", {num(0)}}, {"depth_write", {num(0)}}},
+        {"depth off",
+         {{"depth_enable", {num(0)}}, {"depth_write", {num(0)}}},
          {{"depth_test", {0}}, {"depth_write", {0}}}},
-        {"blend_mode 6 10 caps the destination at 9", {{"blend_enable", {num(1)}}, {"blend_mode", {num(6), num(10)}}},
+        {"blend_mode 6 10 caps the destination at 9",
+         {{"blend_enable", {num(1)}}, {"blend_mode", {num(6), num(10)}}},
          {{"blend", {1}}, {"blend_func", {(float)GL_SRC_ALPHA, (float)GL_ONE_MINUS_DST_ALPHA}}}},
-        {"a source index above 10 is GL_ZERO", {{"blend_enable", {num(1)}}, {"blend_mode", {num(11), num(1)}}},
+        {"a source index above 10 is GL_ZERO",
+         {{"blend_enable", {num(1)}}, {"blend_mode", {num(11), num(1)}}},
          {{"blend_func", {(float)GL_ZERO, (float)GL_ONE}}}},
-        {"fog with a negative density", {{"fog", {num(1)}}, {"fog_params", {num(0.1), num(0.2), num(0.3), num(1), num(-1), num(2), num(50)}}},
+        {"fog with a negative density",
+         {{"fog", {num(1)}},
+          {"fog_params", {num(0.1), num(0.2), num(0.3), num(1), num(-1), num(2), num(50)}}},
          {{"fog", {1}}, {"fog_density", {0}}, {"fog_color", {0.1f, 0.2f, 0.3f, 1}}, {"fog_range", {2, 50}}}},
-        {"colour and smooth shading", {{"color", {num(1), num(0), num(0.25), num(1)}}, {"smooth_shading", {num(1)}}},
+        {"colour and smooth shading",
+         {{"color", {num(1), num(0), num(0.25), num(1)}}, {"smooth_shading", {num(1)}}},
          {{"color", {1, 0, 0.25f, 1}}, {"shade_model", {(float)GL_SMOOTH}}}},
         {"shininess 200 without automatic material is 128",
          {{"lighting_enable", {num(1)}}, {"auto_material", {num(0)}}, {"shininess", {num(200)}}},
@@ -74,9 +94,11 @@ TEST(GuiOb3dPreamble, AttributesBecomeTheGlStateTheDrawableSees)
          {{"lighting_enable", {num(1)}}, {"color", {num(0.2), num(0.4), num(0.6), num(1)}}},
          {{"mat_diffuse", {0.2f, 0.4f, 0.6f, 1}}, {"shininess", {0}}}},
         {"sphere map", {{"tex_map", {num(2)}}}, {{"texgen_s", {1}}, {"texgen_mode", {(float)GL_SPHERE_MAP}}}},
-        {"inherit_all sets nothing", {{"inherit_all", {num(1)}}, {"cull_face", {num(1)}}, {"blend_enable", {num(1)}}},
+        {"inherit_all sets nothing",
+         {{"inherit_all", {num(1)}}, {"cull_face", {num(1)}}, {"blend_enable", {num(1)}}},
          {{"cull", {0}}, {"blend", {0}}}},
-        {"inherit_poly keeps the polygon state", {{"inherit_poly", {num(1)}}, {"poly_mode", {num(1), num(1)}}},
+        {"inherit_poly keeps the polygon state",
+         {{"inherit_poly", {num(1)}}, {"poly_mode", {num(1), num(1)}}},
          {{"poly_mode", {fill, fill}}}},
     };
     for (const PreambleCase &c : cases) {
@@ -89,7 +111,8 @@ TEST(GuiOb3dPreamble, AttributesBecomeTheGlStateTheDrawableSees)
         const GlState seen = gl_state();
         for (const auto &[key, want] : c.expected) {
             ASSERT_EQ(seen.at(key).size(), want.size()) << key;
-            for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(seen.at(key)[i], want[i], 1e-5f) << key << " " << i;
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR(seen.at(key)[i], want[i], 1e-5f) << key << " " << i;
         }
         glPopAttrib();
     }
@@ -151,7 +174,9 @@ TEST(GuiOb3dPreamble, AnOverrideSourceImposesOnlyTheAttributesOfItsWord)
         ob3d_preamble_lighting(own.r(), 0, nullptr, imposer.r(), c.word, nullptr);
         const GlState s = gl_state();
         EXPECT_EQ(s.at("lighting")[0], c.lighting);
-        if (c.lighting) EXPECT_EQ(s.at("shininess")[0], c.shininess);
+        if (c.lighting) {
+            EXPECT_EQ(s.at("shininess")[0], c.shininess);
+        }
         glPopAttrib();
     }
 }
@@ -192,9 +217,39 @@ TEST(GuiOb3dDraw, MessagesDrawOnlyWhatTheirFlagsAndStateAllow)
         EXPECT_EQ(answer, c.answer);
         ASSERT_EQ(g_draws.size(), c.draws);
         // Without begin no state is touched: the drawable sees what was there.
-        if (c.draws) EXPECT_EQ(g_draws[0], before);
+        if (c.draws) {
+            EXPECT_EQ(g_draws[0], before);
+        }
     }
     EXPECT_EQ(tzl_ob3d_draw(nullptr), 0);
+}
+
+TEST(GuiOb3dDraw, TheFirstDrawDropsStaleGlErrorsAndLaterOnesReportThemWithTheirLabel)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    Drawable d;
+    ConsoleCapture console;
+    glEnable(0x1234);  // an invalid enumeration
+    EXPECT_EQ(tzl_ob3d_drawraw(d.x), 0);
+    EXPECT_TRUE(console.texts().empty()) << "stale errors go unreported";
+    glEnable(0x1234);
+    tzl_ob3d_drawraw(d.x);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"tzl_ob3d_drawraw: GL Error: Invalid enumeration"}));
+    // A new destination primes the check again.
+    console.clear();
+    d.set("drawto", {sym("ob3d_draw_primed")});
+    glEnable(0x1234);
+    tzl_ob3d_drawraw(d.x);
+    EXPECT_TRUE(console.texts().empty());
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    // With matrix output on, a drawable without destination still gives its geometry.
+    Drawable out;
+    out.set("matrixoutput", {num(1)});
+    g_draws.clear();
+    EXPECT_EQ(tzl_ob3d_draw(out.x), TZL_OB3D_ERR_GENERIC);
+    EXPECT_EQ(g_draws.size(), 1u);
 }
 
 TEST(GuiOb3dDraw, BeginAndEndWithoutSceneGraphAnswerAnError)
@@ -235,6 +290,73 @@ TEST(Ob3dDraw, TheGatewayRunsTheDrawingSteps)
     EXPECT_EQ(step(S("ob3d_enable_get"), d.r(), 0), 1);
 }
 
+// ---- Animation node by name ----
+
+struct AnimNode {
+    void *node = tzl_object_new(S("tzl_anim_node"));
+    ~AnimNode() { tzl_object_free(node); }
+    symbol *name() const { return tzl_attr_getsym(node, S("name")); }
+    symbol *target() const { return tzl_attr_getsym(node, S("target")); }
+};
+
+TEST(Ob3dAnim, ANodeNamedByAnimIsAttachedAtTheNextUpdateAndDetachedByTheEmptyName)
+{
+    Drawable d, other;
+    ASSERT_NE(d.r()->own_node, nullptr);
+    symbol *own = d.r()->node_name;
+    const std::string who = "ob3d.draw.test.0: ";
+    ConsoleCapture console;
+
+    // A name of nothing: the own node stays, and every update says so.
+    d.set("anim", {sym("ob3d_no_such_node")});
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{who + "tzl.anim.node ob3d_no_such_node not found",
+                                                         who + "tzl.anim.node ob3d_no_such_node not found"}));
+    EXPECT_EQ(d.r()->node_name, own);
+
+    // A free node: attached, with the drawable's transform.
+    console.clear();
+    d.set("position", {num(1), num(2), num(3)});
+    AnimNode free_node;
+    d.set("anim", {sym(free_node.name()->name)});
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(d.r()->node_name, free_node.name());
+    EXPECT_EQ(free_node.target(), d.r()->name);
+    EXPECT_EQ(d.r()->world_transform[12], 1.f) << "the world transform comes from the attached node";
+    EXPECT_EQ(d.r()->world_transform[14], 3.f);
+    // Moved through the drawable, the attached node moves.
+    tzl_object_method_typed(d.x, S("anim_move"), 3, std::vector<atom>{num(1), num(0), num(0)}.data(),
+                            nullptr);
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(d.r()->world_transform[12], 2.f);
+
+    // Reset to the own node, then attached again at the next update.
+    tzl_ob3d_anim_resettointernal(d.x);
+    EXPECT_EQ(d.r()->node_name, own);
+    EXPECT_EQ(free_node.target(), S(""));
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(d.r()->node_name, free_node.name());
+
+    // Detached: the own node takes the attached node's state back.
+    d.set("anim", {sym("")});
+    EXPECT_EQ(d.r()->node_name, own);
+    EXPECT_EQ(free_node.target(), S(""));
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(d.r()->world_transform[12], 2.f);
+    EXPECT_TRUE(console.texts().empty());
+
+    // A node that animates another drawable refuses; the request is dropped.
+    tzl_attr_setsym(free_node.node, S("target"), other.r()->name);
+    d.set("anim", {sym(free_node.name()->name)});
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    ob3d_update_from_anim_node(d.r(), nullptr, 0);
+    EXPECT_EQ(console.texts(),
+              (std::vector<std::string>{who + "tzl.anim.node does not allow multiple ob3d attachments"}));
+    EXPECT_EQ(d.r()->node_name, own);
+    EXPECT_EQ(free_node.target(), other.r()->name);
+}
+
 // ---- Override word ----
 
 TEST(Ob3dOverride, NamesOfTheSetBitsInTheirOrder)
@@ -248,10 +370,10 @@ TEST(Ob3dOverride, NamesOfTheSetBitsInTheirOrder)
         {TZL_OVERRIDE_FOG_RANGE | TZL_OVERRIDE_COLOR | TZL_OVERRIDE_DEPTH_WRITE,
          {"color", "depth_write", "fog_range"}},
         {0x1FFFFFF & ~TZL_OVERRIDE_AXES,
-         {"color", "smooth_shading", "poly_mode", "cull_face", "point_size", "line_width", "depth_enable",
-          "depth_write", "depth_clear", "blend_mode", "blend_enable", "antialias", "two_sided", "lighting_enable",
-          "auto_material", "shininess", "mat_ambient", "mat_diffuse", "mat_specular", "mat_emission", "fog_params",
-          "fog_color", "fog_density", "fog_range"}},
+         {"color",        "smooth_shading",  "poly_mode",     "cull_face",  "point_size",   "line_width",
+          "depth_enable", "depth_write",     "depth_clear",   "blend_mode", "blend_enable", "antialias",
+          "two_sided",    "lighting_enable", "auto_material", "shininess",  "mat_ambient",  "mat_diffuse",
+          "mat_specular", "mat_emission",    "fog_params",    "fog_color",  "fog_density",  "fog_range"}},
     };
     Drawable d;
     for (const Case &c : cases) {
@@ -263,7 +385,9 @@ TEST(Ob3dOverride, NamesOfTheSetBitsInTheirOrder)
         for (symbol *s : slots)
             if (s) got.push_back(s->name);
         EXPECT_EQ(got, c.names);
-        if (c.names.size() == 24) EXPECT_EQ(slots[24], nullptr);
+        if (c.names.size() == 24) {
+            EXPECT_EQ(slots[24], nullptr);
+        }
     }
 }
 
@@ -411,7 +535,8 @@ long watch_render_ptr(TestDrawable *x, void *render)
 TEST_F(Waiting, DrawablesTakenOutDuringACheckStayListedUntilTheWalkEnds)
 {
     t_tzl_class *c = test_class(0, "ob3d_draw_test_watch");
-    tzl_class_addmethod(c, reinterpret_cast<method>(watch_render_ptr), "render_ptr", (long)TZL_METHOD_PRIVATE, 0L);
+    tzl_class_addmethod(c, reinterpret_cast<method>(watch_render_ptr), "render_ptr", (long)TZL_METHOD_PRIVATE,
+                        0L);
     Drawable a(0, "", "ob3d_draw_test_watch"), b(0, "", "ob3d_draw_test_watch");
     g_watched = {a.x, b.x};
     g_listed.clear();
@@ -477,7 +602,9 @@ TEST_F(Waiting, EachDrawableSearchesItsPatcherAndThoseAbove)
         EXPECT_EQ(found, c.expected.empty() ? 0 : 1);
         EXPECT_EQ(d.drawto(), c.expected);
         EXPECT_EQ(tzl_gl_ob3d_freelist_contains(d.x), c.expected.empty() ? 1 : 0);
-        if (!c.expected.empty()) EXPECT_EQ(d.r()->implicit_context, 1);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(d.r()->implicit_context, 1);
+        }
     }
 }
 
@@ -493,8 +620,13 @@ TEST_F(Waiting, ANodeTakesANodeAboveButNotItsSibling)
     DrawableIn sibling(patch.p, 0, "tzl_gl_node"), below(inner, 0, "tzl_gl_node");
     long found = 0;
     EXPECT_EQ(tzl_gl_ob3d_find_context_name(sibling.x, &found), 0);
+    TestBox *shape = patch.box("tzl.gl.shape s", inner);
+    Drawable implicit;
+    shape->inner = implicit.x;
     EXPECT_EQ(tzl_gl_ob3d_find_context_name(below.x, &found), 1);
     EXPECT_EQ(below.drawto(), "n1");
+    EXPECT_EQ(implicit.drawto(), below.r()->name->name) << "the node's patcher draws into its sub-scene";
+    shape->inner = nullptr;
 }
 
 TEST_F(Waiting, ARenderObjectTakesTheFirstWindowOfItsPatchersAsItsImplicitDestination)

@@ -55,8 +55,8 @@ inline void *engine_new(long, atom *)
 inline t_tzl_class *engine_class(const char *name)
 {
     if (t_tzl_class *c = tzl_class_findbyname(S(name))) return c;
-    t_tzl_class *c = tzl_class_new(name, reinterpret_cast<method>(engine_new), nullptr, (long)sizeof(EngineObject),
-                                   (long)TZL_NEW_ATOMS, 0L);
+    t_tzl_class *c = tzl_class_new(name, reinterpret_cast<method>(engine_new), nullptr,
+                                   (long)sizeof(EngineObject), (long)TZL_NEW_ATOMS, 0L);
     tzl_gl_attr_entry rows[] = {
         {"name", "symbol", 0, nullptr, nullptr, (long)offsetof(EngineObject, name)},
         {"drawto", "symbol", 0, nullptr, nullptr, (long)offsetof(EngineObject, drawto)},
@@ -84,11 +84,12 @@ inline symbol *box_name(TestBox *x, void *)
 inline void make_box_classes()
 {
     jpatcher_api_init();
-    const char *names[] = {"tzl.world", "tzl.window", "tzl.gl.render", "tzl.pwindow", "tzl.gl.node", "tzl.gl.shape"};
+    const char *names[] = {"tzl.world",   "tzl.window",  "tzl.gl.render",
+                           "tzl.pwindow", "tzl.gl.node", "tzl.gl.shape"};
     for (size_t i = 0; i < std::size(names); ++i) {
         if (g_box_classes[i]) continue;
-        ruvclass *c = class_new(names[i], reinterpret_cast<method>(box_new), nullptr, (long)sizeof(TestBox), nullptr,
-                                atomtype_gimme, 0);
+        ruvclass *c = class_new(names[i], reinterpret_cast<method>(box_new), nullptr, (long)sizeof(TestBox),
+                                nullptr, atomtype_gimme, 0);
         class_addattr(c, attr_offset_new("name", S("symbol"), 0, nullptr, nullptr, offsetof(TestBox, name)));
         class_register(S("box"), c);
         g_box_classes[i] = c;
@@ -135,6 +136,5 @@ struct DrawableIn : Drawable {
         r()->patcher = patcher;
     }
 };
-
 
 }  // namespace ob3d_test

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/context/tzl_glcontext.h"
 #include "platform/tazzle/tazzleapi.h"
-#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
-#include "bundles/orvane/context/tzl_glcontext.h"
+#include "test_atoms.h"
 #include "tzl_ob3d.h"
 
 namespace ob3d_test {
@@ -106,13 +106,14 @@ inline long square_draw(TestDrawable *x)
     return 0;
 }
 
-inline t_tzl_class *test_class(long flags, const char *name = nullptr, long (*draw)(TestDrawable *) = test_draw)
+inline t_tzl_class *test_class(long flags, const char *name = nullptr,
+                               long (*draw)(TestDrawable *) = test_draw)
 {
     const std::string cls = name ? name : "ob3d_draw_test_" + std::to_string(flags);
     if (t_tzl_class *c = tzl_class_findbyname(gensym(cls.c_str()))) return c;
-    t_tzl_class *c = tzl_class_new(cls.c_str(), reinterpret_cast<method>(test_new),
-                                   reinterpret_cast<method>(test_free), (long)sizeof(TestDrawable),
-                                   (long)TZL_NEW_ATOMS, 0L);
+    t_tzl_class *c =
+        tzl_class_new(cls.c_str(), reinterpret_cast<method>(test_new), reinterpret_cast<method>(test_free),
+                      (long)sizeof(TestDrawable), (long)TZL_NEW_ATOMS, 0L);
     tzl_class_addmethod(c, reinterpret_cast<method>(draw), "ob3d_draw", (long)TZL_METHOD_PRIVATE, 0L);
     tzl_ob3d_setup(c, (long)offsetof(TestDrawable, ob3d), flags);
     tzl_class_register(c);

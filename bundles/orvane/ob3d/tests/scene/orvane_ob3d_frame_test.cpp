@@ -92,7 +92,8 @@ TEST_F(GuiOb3dFrame, BlendingAndLayersMixTheDrawablesInOrder)
 {
     Drawable below(0, "ob3d_frame", "ob3d_square_test"), above(0, "ob3d_frame", "ob3d_square_test");
     // Both squares at one depth: the second passes only without the depth test.
-    for (Drawable *d : {&below, &above}) d->set("transform_reset", {num(2)}), d->set("depth_enable", {num(0)});
+    for (Drawable *d : {&below, &above})
+        d->set("transform_reset", {num(2)}), d->set("depth_enable", {num(0)});
     below.set("color", {num(1), num(0), num(0), num(1)});
     below.set("layer", {num(0)});
     above.set("color", {num(0), num(0), num(1), num(0.5)});
@@ -106,6 +107,60 @@ TEST_F(GuiOb3dFrame, BlendingAndLayersMixTheDrawablesInOrder)
     EXPECT_EQ(mixed[2], 0);
     EXPECT_NEAR(mixed[3], 128, 2);
     EXPECT_EQ(at(4, 24), kBlack);
+}
+
+TEST_F(GuiOb3dFrame, TheDrawMessageDrawsOneDrawableInItsRenderObjectsContext)
+{
+    Drawable d(0, "ob3d_frame", "ob3d_square_test");
+    frame();  // the pass gives the drawable its render object
+    ASSERT_EQ(d.r()->render_ptr, render);
+    d.set("color", {num(0), num(1), num(0), num(1)});
+    g_draws.clear();
+    EXPECT_EQ(tzl_ob3d_draw(d.x), 0);
+    ASSERT_EQ(g_draws.size(), 1u);
+    EXPECT_EQ(g_draws[0].at("color"), (std::vector<float>{0, 1, 0, 1}));
+    EXPECT_EQ(tzl_gl_scenegraph_get_current(), nullptr) << "the scene graph made current is given back";
+    // A drawable with no destination and nowhere to find one draws nothing.
+    Drawable lost;
+    g_draws.clear();
+    EXPECT_EQ(tzl_ob3d_draw(lost.x), TZL_OB3D_ERR_GENERIC);
+    EXPECT_TRUE(g_draws.empty());
+}
+
+TEST_F(GuiOb3dFrame, ATextureTheDrawableNamesIsBoundForItsDrawingOnly)
+{
+    // A blue texture of the destination, from a matrix (planes alpha, red, green, blue).
+    void *cells = newCharMatrix(4, 4);
+    ASSERT_NE(cells, nullptr);
+    t_tzl_matrix_info info;
+    unsigned char *data = matrixData(cells, &info);
+    for (long y = 0; y < 4; ++y)
+        for (long x = 0; x < 4; ++x) {
+            unsigned char *c = data + y * info.dimstride[1] + x * info.dimstride[0];
+            c[0] = 255, c[1] = 0, c[2] = 0, c[3] = 255;
+        }
+    auto *texture = static_cast<tzl_gl_texture *>(tzl_object_new(S("tzl_gl_texture"), S("ob3d_frame")));
+    ASSERT_NE(texture, nullptr);
+    tzl_object_register(texture, S("ob3d_frame_blue"));
+    ASSERT_EQ(tzl_gl_texture_load_matrix(texture, cells), 0);
+
+    Drawable textured(0, "ob3d_frame", "ob3d_square_test"), plain(0, "ob3d_frame", "ob3d_square_test");
+    for (Drawable *d : {&textured, &plain}) {
+        d->set("transform_reset", {num(2)});
+        d->set("color", {num(1), num(1), num(1), num(1)});
+        d->set("depth_enable", {num(0)});
+    }
+    textured.set("texture", {sym("ob3d_frame_blue")});
+    textured.set("position", {num(-0.5), num(0), num(0)});
+    textured.set("layer", {num(0)});
+    plain.set("position", {num(0.5), num(0), num(0)});
+    plain.set("layer", {num(1)});
+    frame();
+    picture("ob3d_frame_texture.png");
+    EXPECT_EQ(at(16, 24), (Argb{255, 0, 0, 255})) << "the textured square shows the texture";
+    EXPECT_EQ(at(47, 24), (Argb{255, 255, 255, 255})) << "the next drawable draws without it";
+    tzl_object_free(texture);
+    tzl_object_free(cells);
 }
 
 }  // namespace

@@ -101,7 +101,10 @@ TEST_F(GuiInScene, BeginAndEndPutTheDrawingStateAndGlBack)
     ASSERT_TRUE(gl.current());
     const std::vector<BeginCase> cases = {
         {"plain", {}, 0, {}},
-        {"transform_reset 4 is square whatever the aspect", {{"transform_reset", {num(4)}}}, 0, perspective(45, 1)},
+        {"transform_reset 4 is square whatever the aspect",
+         {{"transform_reset", {num(4)}}},
+         0,
+         perspective(45, 1)},
         {"transform_reset 3 follows the aspect", {{"transform_reset", {num(3)}}}, 0, perspective(45, 2)},
         {"local transform under a reset in force", {{"apply_transform", {num(2)}}}, 3, perspective(45, 2)},
         {"inherit_transform pushes nothing", {{"inherit_transform", {num(1)}}}, 0, {}},
@@ -121,10 +124,12 @@ TEST_F(GuiInScene, BeginAndEndPutTheDrawingStateAndGlBack)
         ASSERT_EQ(ob3d_draw_begin(d.r(), 1), 0);
         EXPECT_EQ(st->current_object, d.r());
         if (!c.projection.empty()) expect_near(gl_matrix(GL_PROJECTION_MATRIX), c.projection);
-        if (!d.r()->inherit[6]) expect_near(gl_matrix(GL_MODELVIEW_MATRIX), Matrix(tzl_gl_state_modelview_matrix(st), tzl_gl_state_modelview_matrix(st) + 16));
+        if (!d.r()->inherit[6])
+            expect_near(gl_matrix(GL_MODELVIEW_MATRIX),
+                        Matrix(tzl_gl_state_modelview_matrix(st), tzl_gl_state_modelview_matrix(st) + 16));
         ASSERT_EQ(ob3d_draw_end(d.r(), 1), 0);
-        EXPECT_TRUE(depths(st) == before) << "modelview " << depths(st).modelview << " projection "
-                                          << depths(st).projection;
+        EXPECT_TRUE(depths(st) == before)
+            << "modelview " << depths(st).modelview << " projection " << depths(st).projection;
         const GlState after = gl_state();
         EXPECT_EQ(after.at("poly_mode"), (std::vector<float>{(float)GL_FILL, (float)GL_FILL}));
         EXPECT_EQ(after.at("cull")[0], 0.f);
@@ -188,8 +193,8 @@ TEST_F(InScene, ANodesSettersWriteIntoItsSubSceneDownThroughNestedNodes)
     tzl_attr_setsym(node.x, S("name"), S("ob3d_scene_outer"));
     Drawable inner(0, "ob3d_scene_outer", "tzl_gl_node");
     tzl_attr_setsym(inner.x, S("name"), S("ob3d_scene_inner"));
-    Drawable a(0, "ob3d_scene_outer"), b(0, "ob3d_scene_inner"), camera(0, "ob3d_scene_outer", "tzl_gl_camera"),
-        outside(0, "ob3d_scene_elsewhere");
+    Drawable a(0, "ob3d_scene_outer"), b(0, "ob3d_scene_inner"),
+        camera(0, "ob3d_scene_outer", "tzl_gl_camera"), outside(0, "ob3d_scene_elsewhere");
     const std::vector<float> red = {1, 0, 0, 1}, grey = {0.5f, 0.5f, 0.5f, 1};
 
     node.set("color", {num(1), num(0), num(0), num(1)});
@@ -255,7 +260,8 @@ TEST_F(InScene, PointsGoBetweenTheWorldAndTheScreenThroughTheDrawingState)
     EXPECT_EQ(tzl_ob3d_world_to_screen(d.x, origin, screen), 0);
     EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{100, 50, 0.5f}));
     tzl_ob3d_world_to_screen(d.x, corner, screen);
-    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{200, 0, 0.5f})) << "y from the top";
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{200, 0, 0.5f}))
+        << "y from the top";
     // A perspective view moved back: screen and world points come back to each other.
     tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_projection);
     tzl_gl_state_perspective(st, 45, 2, 0.1f, 100);
@@ -297,7 +303,8 @@ TEST(Ob3dNames, ANameAndATextMakeOneSymbol)
         {"model", "wood", "model_wood"},
         {"model", "", "model_"},
     };
-    for (const Case &c : cases) EXPECT_EQ(symbol_from_name_and_string(S(c.name), c.text), S(c.expected)) << c.text;
+    for (const Case &c : cases)
+        EXPECT_EQ(symbol_from_name_and_string(S(c.name), c.text), S(c.expected)) << c.text;
     EXPECT_EQ(symbol_from_name_and_string(S("model"), nullptr), nullptr);
     const std::string longer(2000, 'x');
     EXPECT_EQ(strlen(symbol_from_name_and_string(S("model"), longer.c_str())->name), 1023u);
@@ -336,6 +343,161 @@ TEST_F(InScene, ADrawableWithoutRenderObjectGetsThatOfItsPatchers)
     lonely.set("drawto", {sym("ob3d_scene_active")});
     EXPECT_EQ(tzl_gl_ob3d_activate_renderer(lonely.x), 0);
     box->inner = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+symbol *anim_of(void *node)
+{
+    return tzl_attr_getsym(node, S("anim"));
+}
+
+TEST_F(InScene, TheNodeOfADrawableInASubSceneHangsBelowTheOwnersNode)
+{
+    node_class();
+    Drawable owner(0, "", "tzl_gl_node");
+    void *s = tzl_gl_scenegraph_getscenegraph(S("ob3d_scene_parented"));
+    tzl_object_method(s, S("prepare"), owner.x, S("ob3d_scene_parented"));
+    symbol *owners = tzl_attr_getsym(owner.r()->own_node, S("name"));
+    Drawable plain(0, "ob3d_scene_parented"), chained(0, "ob3d_scene_parented"),
+        rooted(0, "ob3d_scene_parented");
+
+    // A node without parent is hung below the owner's, once its own change is through.
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    EXPECT_EQ(anim_of(plain.r()->own_node), S("")) << "a changed node is only updated";
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    EXPECT_EQ(anim_of(plain.r()->own_node), owners);
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    EXPECT_EQ(anim_of(plain.r()->own_node), owners) << "accepted from then on";
+
+    // In a chain of plain nodes, the top of the chain is.
+    void *top = tzl_object_new(S("tzl_anim_node"));
+    tzl_attr_setsym(chained.r()->own_node, S("anim"), tzl_attr_getsym(top, S("name")));
+    ob3d_update_from_anim_node(chained.r(), s, 0);
+    ob3d_update_from_anim_node(chained.r(), s, 0);
+    EXPECT_EQ(anim_of(top), owners);
+    EXPECT_EQ(anim_of(chained.r()->own_node), tzl_attr_getsym(top, S("name")));
+
+    // A node of a render object's kind is never re-parented.
+    atom cls = sym("tzl_gl_render");
+    tzl_object_method_typed(rooted.r()->own_node, S("set_type"), 1, &cls, nullptr);
+    ob3d_update_from_anim_node(rooted.r(), s, 0);
+    ob3d_update_from_anim_node(rooted.r(), s, 0);
+    EXPECT_EQ(anim_of(rooted.r()->own_node), S(""));
+
+    // A parent name of nothing is reported and left alone.
+    ConsoleCapture console;
+    tzl_attr_setsym(plain.r()->own_node, S("anim"), S("ob3d_scene_no_parent"));
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    ob3d_update_from_anim_node(plain.r(), s, 0);
+    EXPECT_EQ(anim_of(plain.r()->own_node), S("ob3d_scene_no_parent"));
+    const std::vector<std::string> texts = console.texts();
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "ob3d.draw.test.0: ob3d_draw_preamble: invalid node pointer"),
+        texts.end());
+    tzl_object_method(s, S("prepare"), nullptr, S("ob3d_scene_parented"));
+    tzl_object_free(top);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InScene, TheGatewaysProjectionAsksTheCameraUnlessTheDrawableNeedsTheDrawingState)
+{
+    Drawable d(0, "ob3d_scene_gateway"), camera(0, "ob3d_scene_gateway_cam", "tzl_gl_camera");
+    void *s = tzl_gl_scenegraph_getscenegraph_if_exists(S("ob3d_scene_gateway"));
+    ASSERT_NE(s, nullptr);
+    ob3d_dest_dim_set(d.r(), 100, 100);
+    float world[3] = {0, 0, 0}, screen[3] = {-1, -1, -1};
+    // No camera: nothing to ask, and nothing written.
+    EXPECT_EQ(tzl_gl_worldtoscreen(d.x, world, screen), 0);
+    EXPECT_EQ(screen[0], -1);
+    // With view alignment the drawing state projects.
+    d.set("viewalign", {num(1)});
+    EXPECT_EQ(tzl_gl_worldtoscreen(d.x, world, screen), 0);
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{50, 50, 0.5f}));
+    d.set("viewalign", {num(0)});
+    // An enabled camera answers: here one projecting through its own destination of 10 x 10.
+    ob3d_dest_dim_set(camera.r(), 10, 10);
+    tzl_gl_scenegraph_add_camera(s, camera.x);
+    EXPECT_EQ(tzl_gl_worldtoscreen(d.x, world, screen), 0);
+    EXPECT_EQ((std::vector<float>(screen, screen + 3)), (std::vector<float>{5, 5, 0.5f}));
+    EXPECT_EQ(tzl_ob3d_get_camera_with_coord(s, -1, 3), camera.x);
+    tzl_gl_scenegraph_remove_camera(s, camera.x);
+    Drawable nowhere;
+    EXPECT_EQ(tzl_gl_worldtoscreen(nowhere.x, world, screen), TZL_OB3D_ERR_GENERIC);
+}
+
+}  // namespace
+
+namespace {
+
+// Shading objects of the tests: "bind" and "unbind" with the drawable are written down.
+struct Shading {
+    object ob;
+};
+std::vector<std::string> g_shading;
+
+long shading_bind(Shading *x, void *owner)
+{
+    g_shading.push_back(std::string("bind ") + tzl_object_classname(x)->name + (owner ? " owner" : ""));
+    return 0;
+}
+long shading_unbind(Shading *x, void *owner)
+{
+    g_shading.push_back(std::string("unbind ") + tzl_object_classname(x)->name + (owner ? " owner" : ""));
+    return 0;
+}
+void *shading_new(long, atom *)
+{
+    return nullptr;
+}
+
+void *shading_object(const char *cls, const char *name)
+{
+    t_tzl_class *c = tzl_class_findbyname(S(cls));
+    if (!c) {
+        c = tzl_class_new(cls, reinterpret_cast<method>(shading_new), nullptr, (long)sizeof(Shading),
+                          (long)TZL_NEW_ATOMS, 0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(shading_bind), "bind", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(shading_unbind), "unbind", (long)TZL_METHOD_PRIVATE,
+                            0L);
+        tzl_class_register(c);
+    }
+    void *o = tzl_object_alloc(c);
+    return tzl_object_register(o, S(name));
+}
+
+TEST_F(GuiInScene, AShaderOrMaterialNamedByTheDrawableIsBoundAroundItsDrawing)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    void *shader = shading_object("tzl_gl_shader", "ob3d_scene_shader");
+    void *material = shading_object("tzl_gl_material", "ob3d_scene_material");
+    void *impostor = shading_object("ob3d_scene_not_a_shader", "ob3d_scene_impostor");
+    struct Case {
+        const char *attr, *name;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"shader", "ob3d_scene_shader", {"bind tzl_gl_shader owner", "unbind tzl_gl_shader owner"}},
+        {"material", "ob3d_scene_material", {"bind tzl_gl_material owner", "unbind tzl_gl_material owner"}},
+        {"shader", "ob3d_scene_impostor", {}},
+        {"shader", "ob3d_scene_nothing", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.attr) + " " + c.name);
+        Drawable d(0, "ob3d_scene_shading");
+        ob3d_render_ptr_set(d.r(), fake_render());
+        d.set(c.attr, {sym(c.name)});
+        g_shading.clear();
+        ASSERT_EQ(ob3d_draw_begin(d.r(), 0), 0);
+        ASSERT_EQ(ob3d_draw_end(d.r(), 0), 0);
+        EXPECT_EQ(g_shading, c.calls);
+    }
+    for (void *o : {shader, material, impostor}) tzl_object_free(o);
 }
 
 }  // namespace
