@@ -450,3 +450,83 @@ TEST_F(GuiGlText, BadFontsAndSizesAreReportedAndNeverCrash)
     EXPECT_EQ(draw("3d", {asym("")}), 0);
     EXPECT_EQ(t.text(), " ");
 }
+
+namespace {
+
+struct GlyphBox {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+};
+
+// The box of every glyph chunk of a chain, in its order.
+std::vector<GlyphBox> glyph_boxes(tzl_glchunk *chain)
+{
+    std::vector<GlyphBox> out;
+    for (tzl_glchunk *c = chain; c; c = c->next) {
+        t_tzl_matrix_info info;
+        unsigned char *d = matrixData(c->vertex_matrix, &info);
+        GlyphBox b;
+        for (long i = 0; i < info.dim[0]; ++i) {
+            const float *v = reinterpret_cast<const float *>(d + i * info.dimstride[0]);
+            b.x0 = std::min(b.x0, v[0]), b.x1 = std::max(b.x1, v[0]);
+            b.y0 = std::min(b.y0, v[1]), b.y1 = std::max(b.y1, v[1]);
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GuiGlText, LayoutFollowsLineLengthLeadingAndAlignment)
+{
+    tzl_attr_setsym(t.x, S("mode"), S("3d"));
+    atom words[4] = {asym("aa"), asym("aa"), asym("aa"), asym("aa")};
+    tzl_gl_text_text(t.x, S("text"), 4, words);
+    t.x->ob3d->matrixoutput = 1;
+    auto layout = [&]() {
+        begin();
+        long err = 0;
+        tzl_glchunk *chain = tzl_gl_text_render(t.x, &err);
+        end();
+        EXPECT_EQ(err, 0);
+        t.x->layout_dirty = 0;
+        std::vector<GlyphBox> boxes = glyph_boxes(chain);
+        tzl_glchunk_delete(chain);
+        return boxes;
+    };
+    auto lines = [](const std::vector<GlyphBox> &boxes) {
+        std::vector<float> baselines;
+        for (const GlyphBox &b : boxes)
+            if (baselines.empty() || std::fabs(baselines.back() - b.y0) > 0.1f) baselines.push_back(b.y0);
+        return baselines;
+    };
+    // No line length: one line.
+    std::vector<GlyphBox> boxes = layout();
+    ASSERT_EQ(boxes.size(), 8u);
+    EXPECT_EQ(lines(boxes).size(), 1u);
+    const float line_height = t.x->font->font().LineHeight();
+    const float two = t.x->font->font().Advance("aa");
+    // A line length of two words and a blank: two lines, a line height apart.
+    tzl_attr_setfloat(t.x, S("line_length"), 2.2f * two + t.x->font->font().Advance(" "));
+    std::vector<float> baselines = lines(layout());
+    ASSERT_EQ(baselines.size(), 2u);
+    EXPECT_NEAR(baselines[0] - baselines[1], line_height, 0.02);
+    tzl_attr_setfloat(t.x, S("leadscale"), 2);
+    baselines = lines(layout());
+    ASSERT_EQ(baselines.size(), 2u);
+    EXPECT_NEAR(baselines[0] - baselines[1], 2 * line_height, 0.02);
+    // Right and centred: the lines ("aa aa" each) end at the line length, or stand
+    // around its middle.
+    tzl_attr_setfloat(t.x, S("line_length"), 3 * two);
+    tzl_attr_setfloat(t.x, S("leadscale"), 1);
+    tzl_attr_setlong(t.x, S("align"), 2);
+    boxes = layout();
+    ASSERT_EQ(boxes.size(), 8u);
+    EXPECT_NEAR(boxes[7].x1, 3 * two, 0.1);
+    EXPECT_GT(boxes[0].x0, 0.1);
+    tzl_attr_setlong(t.x, S("align"), 1);
+    boxes = layout();
+    ASSERT_EQ(boxes.size(), 8u);
+    EXPECT_NEAR((boxes[4].x0 + boxes[7].x1) / 2, 1.5 * two, 0.1);
+    EXPECT_NEAR((boxes[0].x0 + boxes[3].x1) / 2, 1.5 * two, 0.1);
+}
