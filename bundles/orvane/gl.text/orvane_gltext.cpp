@@ -390,14 +390,13 @@ long tzl_gl_text_newftglfont(t_tzl_gl_text *x)
 void tzl_gl_text_addchunks(t_tzl_gl_text *x, tzl_glchunk *chain, double pen_x, double pen_y)
 {
     if (!x || !chain) return;
-    tzl_glchunk *copy = nullptr;
-    if (tzl_glchunk_copy(&copy, chain) || !copy) return;
+    // The glyph's chain copied, moved to the pen and flattened, in one pass.
     const float by[3] = {(float)pen_x, (float)pen_y, 0};
-    tzl_gltext::glchunk_translate(copy, by);
-    tzl_gltext::glchunk_flatten(copy);
+    tzl_glchunk *flat = tzl_gltext::glchunk_flat_copy(chain, by);
+    if (!flat) return;
     tzl_glchunk **end = &x->chunks;
     while (*end) end = &(*end)->next;
-    *end = copy;
+    *end = flat;
 }
 
 namespace {

@@ -127,84 +127,60 @@ long glchunk_vertex_count(const tzl_glchunk *chunk, long *planes)
     return v.data ? v.cells() : 0;
 }
 
-void glchunk_translate(tzl_glchunk *chain, const float point[3])
+namespace {
+
+// The vertices of a chunk as triangles: a strip's or fan's vertex indices three by three
+// (a strip's odd triangles with their first two swapped, so that all keep its facing),
+// any other primitive's vertices as they are.
+long triangle_vertex_count(const tzl_glchunk *c, long n)
 {
-    for (tzl_glchunk *c = chain; c; c = c->next) {
-        MatrixView v(c->vertex_matrix);
-        if (!v.data) continue;
-        const long planes = v.info.planecount < 3 ? v.info.planecount : 3;
-        for (long i = 0, n = v.cells(); i < n; ++i) {
-            float *cell = v.cell(i);
-            for (long p = 0; p < planes; ++p) cell[p] += point[p];
-        }
-    }
+    static symbol *strip = gensym("tri_strip"), *fan = gensym("tri_fan");
+    if (c->primitive != strip && c->primitive != fan) return n;
+    return n >= 3 ? (n - 2) * 3 : 0;
 }
 
-void glchunk_convert_to_triangles(tzl_glchunk *chain)
+long triangle_vertex(const tzl_glchunk *c, long i)
 {
-    static symbol *strip = gensym("tri_strip"), *fan = gensym("tri_fan"), *triangles = gensym("triangles");
-    for (tzl_glchunk *c = chain; c; c = c->next) {
-        if (c->primitive != strip && c->primitive != fan) continue;
-        MatrixView v(c->vertex_matrix);
-        if (!v.data) continue;
-        const long n = v.cells(), planes = v.info.planecount;
-        if (n < 3) continue;
-        const long count = (n - 2) * 3;
-        void *m = new_matrix(gensym("float32"), planes, count);
-        if (!m) return;
-        MatrixView out(m);
-        if (!out.data) {
-            tzl_object_free(m);
-            return;
-        }
-        const size_t bytes = size_t(planes < 8 ? planes : 8) * sizeof(float);
-        long k_out = 0;
-        for (long k = 0; k + 2 < n; ++k) {
-            long a, b, cc;
-            if (c->primitive == fan) {
-                a = 0, b = k + 1, cc = k + 2;
-            } else if (k % 2 == 0) {
-                a = k, b = k + 1, cc = k + 2;
-            } else {
-                a = k + 1, b = k, cc = k + 2;
-            }
-            for (long idx : {a, b, cc}) std::memcpy(out.cell(k_out++), v.cell(idx), bytes);
-        }
-        tzl_object_free(c->vertex_matrix);
-        c->vertex_matrix = m;
-        c->primitive = triangles;
-    }
+    static symbol *strip = gensym("tri_strip"), *fan = gensym("tri_fan");
+    if (c->primitive != strip && c->primitive != fan) return i;
+    const long k = i / 3, corner = i % 3;
+    if (c->primitive == fan) return corner == 0 ? 0 : k + corner;
+    if (k % 2 == 1 && corner < 2) return k + 1 - corner;
+    return k + corner;
 }
 
-bool glchunk_flatten(tzl_glchunk *chain)
+}  // namespace
+
+tzl_glchunk *glchunk_flat_copy(const tzl_glchunk *chain, const float offset[3])
 {
-    if (!chain) return true;
-    glchunk_convert_to_triangles(chain);
     long total = 0, planes = 0;
-    for (tzl_glchunk *c = chain; c; c = c->next) total += glchunk_vertex_count(c, c->vertex_matrix ? &planes : nullptr);
-    void *m = total > 0 ? new_matrix(gensym("float32"), planes, total) : nullptr;
-    MatrixView out(m);
-    if (!out.data) {
-        if (m) tzl_object_free(m);
-        object_post(nullptr, "tzl.gl.text: out of memory!");
-        return false;
+    for (const tzl_glchunk *c = chain; c; c = c->next) {
+        long p = 0;
+        const long n = glchunk_vertex_count(c, &p);
+        if (n > 0) planes = p;
+        total += triangle_vertex_count(c, n);
     }
+    tzl_glchunk *flat = total > 0 && planes > 0 ? tzl_glchunk_new(gensym("triangles"), (int32_t)planes, (int32_t)total, 0) : nullptr;
+    MatrixView out(flat ? flat->vertex_matrix : nullptr);
+    if (!out.data) {
+        tzl_glchunk_delete(flat);
+        object_post(nullptr, "tzl.gl.text: out of memory!");
+        return nullptr;
+    }
+    const long moved = planes < 3 ? planes : 3;
     long k = 0;
-    for (tzl_glchunk *c = chain; c; c = c->next) {
+    for (const tzl_glchunk *c = chain; c; c = c->next) {
         MatrixView v(c->vertex_matrix);
         if (!v.data) continue;
-        const long copy = (v.info.planecount < planes ? v.info.planecount : planes);
-        for (long i = 0, n = v.cells(); i < n; ++i, ++k) {
-            std::memset(out.cell(k), 0, size_t(planes) * sizeof(float));
-            std::memcpy(out.cell(k), v.cell(i), size_t(copy) * sizeof(float));
+        const long copy = v.info.planecount < planes ? v.info.planecount : planes;
+        for (long i = 0, n = triangle_vertex_count(c, v.cells()); i < n; ++i, ++k) {
+            float *cell = out.cell(k);
+            std::memset(cell, 0, size_t(planes) * sizeof(float));
+            std::memcpy(cell, v.cell(triangle_vertex(c, i)), size_t(copy) * sizeof(float));
+            for (long p = 0; p < moved; ++p) cell[p] += offset[p];
         }
     }
-    tzl_glchunk_delete(chain->next);
-    chain->next = nullptr;
-    if (chain->vertex_matrix) tzl_object_free(chain->vertex_matrix);
-    chain->vertex_matrix = m;
-    chain->primitive = gensym("triangles");
-    return true;
+    return flat;
 }
 
 }  // namespace tzl_gltext

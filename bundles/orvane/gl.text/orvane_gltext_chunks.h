@@ -19,13 +19,10 @@ void tzl_glchunk_delete(tzl_glchunk *chunk);
 
 namespace tzl_gltext {
 
-// Adds (x, y, z) to the position of every vertex of the chain.
-void glchunk_translate(tzl_glchunk *chain, const float point[3]);
-// Rewrites the strips and fans of the chain as triangles, keeping their facing.
-void glchunk_convert_to_triangles(tzl_glchunk *chain);
-// Converts to triangles, then makes the first chunk hold every vertex of the chain and
-// deletes the rest; false (after the message) when the matrix cannot be made.
-bool glchunk_flatten(tzl_glchunk *chain);
+// One "triangles" chunk holding every vertex of the chain in chain order, strips and fans
+// as their triangles with the facing kept, each position moved by `offset`; the chain
+// stays as it is. Null (after the message) when the matrix cannot be made.
+tzl_glchunk *glchunk_flat_copy(const tzl_glchunk *chain, const float offset[3]);
 // The vertex count and the plane count of a chunk's vertex matrix.
 long glchunk_vertex_count(const tzl_glchunk *chunk, long *planes = nullptr);
 

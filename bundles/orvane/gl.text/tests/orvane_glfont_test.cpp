@@ -203,35 +203,47 @@ TEST(GlyphGeometry, FaceAndSideChunksCarryPositionsTexturesAndNormals)
     tzl_glchunk_delete(chain);
 }
 
-TEST(GlyphChunks, TrianglesKeepTheFacingOfStripsAndFans)
+TEST(GlyphChunks, AFlatCopyHoldsTheTrianglesOfTheChainMoved)
 {
     const std::vector<Contour> contours = contours_from_elements(square(0, 0, 1, true), 1);
     tzl_glchunk *chain = nullptr;
     append_side_chunks(&chain, contours, 1);
     append_face_chunks(&chain, {{GL_TRIANGLE_FAN, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}}}, 0, 1);
-    ASSERT_EQ(chain_length(chain), 2);
-    glchunk_convert_to_triangles(chain);
-    EXPECT_EQ(chain->primitive, gensym("triangles"));
-    EXPECT_EQ(glchunk_vertex_count(chain), 8 * 3);
-    // Strip triangle 1 (odd) swaps its first two vertices: (v2, v1, v3).
-    EXPECT_EQ(vertex(chain, 3), (std::vector<float>{1, 0, 0, 1, 0, 0, -1, 0}));
-    EXPECT_EQ(vertex(chain, 4), (std::vector<float>{0, 0, -1, 0, 0, -1, 0, 0}));
-    EXPECT_EQ(vertex(chain, 5), (std::vector<float>{1, 0, -1, 1, 0, 0, -1, 0}));
-    EXPECT_EQ(glchunk_vertex_count(chain->next), 6);
-    EXPECT_EQ(vertex(chain->next, 3), vertex(chain->next, 0));
-    // Flattened: one chunk with every vertex, moved as a whole.
-    ASSERT_TRUE(glchunk_flatten(chain));
-    EXPECT_EQ(chain_length(chain), 1);
-    EXPECT_EQ(glchunk_vertex_count(chain), 30);
+    append_face_chunks(&chain, {{GL_TRIANGLES, {{0, 0}, {1, 0}, {1, 1}}}}, 0, 1);
+    ASSERT_EQ(chain_length(chain), 3);
     const float by[3] = {10, 20, 0};
-    glchunk_translate(chain, by);
-    EXPECT_EQ(vertex(chain, 29), (std::vector<float>{10, 21, 0, 0, 1, 0, 0, 1}));
+    tzl_glchunk *flat = glchunk_flat_copy(chain, by);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(chain_length(flat), 1);
+    EXPECT_EQ(flat->primitive, gensym("triangles"));
+    // Strip: 8 triangles of 10 vertices; fan: 2 of 4; triangles as they are.
+    ASSERT_EQ(glchunk_vertex_count(flat), 8 * 3 + 6 + 3);
+    auto moved = [&](const tzl_glchunk *c, long i) {
+        std::vector<float> v = vertex(c, i);
+        v[0] += 10;
+        v[1] += 20;
+        return v;
+    };
+    const tzl_glchunk *strip = chain, *fan = chain->next, *tris = chain->next->next;
+    // Strip triangle 0 (v0, v1, v2), triangle 1 (odd) with its first two swapped: (v2, v1, v3).
+    const long strip_order[] = {0, 1, 2, 2, 1, 3, 2, 3, 4};
+    for (long i = 0; i < 9; ++i) EXPECT_EQ(vertex(flat, i), moved(strip, strip_order[i])) << i;
+    const long fan_order[] = {0, 1, 2, 0, 2, 3};
+    for (long i = 0; i < 6; ++i) EXPECT_EQ(vertex(flat, 24 + i), moved(fan, fan_order[i])) << i;
+    for (long i = 0; i < 3; ++i) EXPECT_EQ(vertex(flat, 30 + i), moved(tris, i)) << i;
+    // The chain itself is untouched.
+    EXPECT_EQ(chain_length(chain), 3);
+    EXPECT_EQ(chain->primitive, gensym("tri_strip"));
+    EXPECT_EQ(vertex(chain, 0)[0], 0);
+    tzl_glchunk_delete(flat);
+
     // Copies are deep and never registered.
     tzl_glchunk *copy = nullptr;
     ASSERT_EQ(tzl_glchunk_copy(&copy, chain), 0);
-    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(chain_length(copy), 3);
     EXPECT_NE(copy->vertex_matrix, chain->vertex_matrix);
-    EXPECT_EQ(vertex(copy, 29), vertex(chain, 29));
+    EXPECT_EQ(copy->next->primitive, gensym("tri_fan"));
+    EXPECT_EQ(vertex(copy->next->next, 2), vertex(tris, 2));
     EXPECT_EQ(copy->vertex_name, gensym(""));
     tzl_glchunk_delete(copy);
     tzl_glchunk_delete(chain);
