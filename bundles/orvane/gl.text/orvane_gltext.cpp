@@ -222,8 +222,6 @@ long tzl_gl_text_text(t_tzl_gl_text *x, symbol *, long argc, atom *argv)
 long tzl_gl_text_append(t_tzl_gl_text *x, symbol *, long argc, atom *argv)
 {
     if (!x) return TZL_ERR_INVALID_PTR;
-    // Text from a matrix is replaced, not added to.
-    if (x->matrix_text) x->text_buffer[0] = 0;
     if (x->text_buffer[0]) put(x, " ");
     tzl_gl_text_doappend(x, argc, argv);
     mark(x, kLayout);
@@ -268,7 +266,10 @@ void set_text_ptr_into_matrix(t_tzl_gl_text *x)
     x->matrix_text = 1;
     const t_tzl_matrix_info &info = x->matrix_info;
     const long columns = std::min<long>(info.dimcount > 0 ? info.dim[0] : 0, 1024);
-    const long rows = std::min<long>(info.dimcount > 1 ? info.dim[1] : (info.dimcount > 0 ? 1 : 0), 1024);
+    // A matrix without planes or cells gives no lines.
+    const long rows = info.planecount < 1 || columns < 1
+                          ? 0
+                          : std::min<long>(info.dimcount > 1 ? info.dim[1] : 1, 1024);
     const long plane = std::max(0L, std::min(x->plane, info.planecount - 1));
     const long size = rows + columns * rows + 1;
     char *buffer = static_cast<char *>(sysmem_newptrclear(size));
