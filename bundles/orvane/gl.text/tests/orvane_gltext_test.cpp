@@ -13,6 +13,7 @@
 #include "bundles/orvane/gl.text/orvane_gltext_chunks.h"
 #include "bundles/orvane/gl.text/orvane_gltext_internal.h"
 #include "bundles/orvane/render/tzl_glrender.h"
+#include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "console_capture.h"
@@ -529,4 +530,29 @@ TEST_F(GuiGlText, LayoutFollowsLineLengthLeadingAndAlignment)
     ASSERT_EQ(boxes.size(), 8u);
     EXPECT_NEAR((boxes[4].x0 + boxes[7].x1) / 2, 1.5 * two, 0.1);
     EXPECT_NEAR((boxes[0].x0 + boxes[3].x1) / 2, 1.5 * two, 0.1);
+}
+
+TEST_F(GuiGlText, TextInTheDestinationsSceneIsDrawnWithItsFrame)
+{
+    atom dest = asym("text_target");
+    auto *x = static_cast<t_tzl_gl_text *>(tzl_object_new(S("tzl_gl_text"), (void *)1, &dest));
+    ASSERT_NE(x, nullptr);
+    tzl_attr_setsym(x, S("mode"), S("3d"));
+    atom word = asym("H");
+    tzl_gl_text_text(x, S("text"), 1, &word);
+    ASSERT_NE(tzl_gl_scenegraph_getscenegraph_if_exists(S("text_target")), nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    tzl_attr_setfloat_array(render, S("erase_color"), 4, black);
+    tzl_object_method_typed(render, S("erase"), 0, nullptr, nullptr);
+    tzl_object_method_typed(render, S("drawswap"), 0, nullptr, nullptr);
+    picture("gl_text_scene_H.png");
+    EXPECT_GT(ink_count(), 20);
+    // Nothing left of the origin or below the baseline.
+    EXPECT_FALSE(ink(-0.5, 0.2));
+    EXPECT_FALSE(ink(0.2, -0.5));
+    if (tzl_gl_render_enter(render) == 0) {
+        tzl_object_method(x, S("dest_closing"));
+        tzl_gl_render_leave(render);
+    }
+    tzl_object_free(x);
 }
