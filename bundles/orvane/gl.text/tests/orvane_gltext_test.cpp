@@ -357,6 +357,16 @@ TEST_F(GuiGlText, FlatTextDrawsInScreenPixelsAtTheAnchor)
     tzl_attr_setfloat(t.x, S("tracking"), 1);
     ASSERT_EQ(draw("2d", {asym("HH")}), 0);
     EXPECT_GT(ink_count(), stacked * 3 / 2);
+    // Out of screen mode the pixels of the face are 0.005 scene units: at size 200 the
+    // glyph stands as the solid one of size 1 does.
+    tzl_attr_setlong(t.x, S("screenmode"), 0);
+    tzl_attr_setlong(t.x, S("fontsize"), 200);
+    ASSERT_EQ(draw("2d", {asym("H")}), 0);
+    picture("gl_text_2d_scene_H.png");
+    EXPECT_TRUE(ink(0.13, 0.1));
+    EXPECT_TRUE(ink(0.6, 0.6));
+    EXPECT_FALSE(ink(0.35, 0.55));
+    EXPECT_FALSE(ink(-0.3, 0.3));
 }
 
 TEST_F(GuiGlText, SolidGlyphsGoOutAsOneTrianglesChunkEachWithMatrixOutput)
