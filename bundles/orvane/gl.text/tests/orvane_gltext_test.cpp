@@ -207,6 +207,17 @@ TEST(GlTextObject, MessagesAndAttributesRaiseTheirDirtyFlags)
     t.send("style", {asym("italic")});
     EXPECT_EQ(t.x->weight, 0);
     EXPECT_EQ(t.x->slant, 1);
+    // A destination that changes or closes takes the font with it.
+    for (const char *msg : {"dest_changed", "dest_closing"}) {
+        ASSERT_EQ(tzl_gl_text_newftglfont(t.x), 0);
+        ASSERT_NE(t.x->font, nullptr);
+        t.x->layout_dirty = t.x->font_dirty = 0;
+        tzl_object_method(t.x, S(msg));
+        EXPECT_EQ(t.x->font, nullptr) << msg;
+        EXPECT_EQ(t.x->layout, nullptr) << msg;
+        EXPECT_EQ(t.x->font_dirty, 1) << msg;
+        EXPECT_EQ(t.x->layout_dirty, std::string(msg) == "dest_changed" ? 1 : 0) << msg;
+    }
 }
 
 namespace {
