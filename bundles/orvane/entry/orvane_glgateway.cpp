@@ -12,6 +12,7 @@
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
+#include "bundles/orvane/gl.text/orvane_gltext_chunks.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/render/tzl_glrender.h"
@@ -28,6 +29,9 @@
 #pragma weak tzl_gl_getscenegraph
 #pragma weak tzl_gl_worldtoscreen
 #pragma weak tzl_gl_screentoworld
+#pragma weak tzl_glchunk_copy
+#pragma weak tzl_glchunk_delete
+#pragma weak tzl_glchunk_new
 
 #if !defined(__x86_64__)
 #error "the GL function gateway is written for x86-64"
@@ -102,10 +106,10 @@
     F(tzl_gl_getscenegraph)                            \
     F(tzl_gl_screentoworld)                            \
     F(tzl_gl_worldtoscreen)                            \
-    Z(tzl_glchunk_copy)                                \
-    Z(tzl_glchunk_delete)                              \
+    F(tzl_glchunk_copy)                                \
+    F(tzl_glchunk_delete)                              \
     Z(tzl_glchunk_grid_new)                            \
-    Z(tzl_glchunk_new)                                 \
+    F(tzl_glchunk_new)                                 \
     Z(tzl_ob3d_draw_chunk)                             \
     F(tzl_ob3d_free)                                   \
     F(tzl_ob3d_get)                                    \
