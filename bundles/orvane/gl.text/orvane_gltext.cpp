@@ -418,8 +418,8 @@ Projection setup_2d_projection(t_tzl_gl_text *x)
                 ax = x->screen_override[0];
                 ay = x->screen_override_count > 1 ? x->screen_override[1] : 0;
             } else {
-                double world[3] = {0, 0, 0}, screen[3] = {0, 0, 0};
-                if (!tzl_ob3d_world_to_screen || tzl_ob3d_world_to_screen(x, world, screen)) {
+                float world[3] = {0, 0, 0}, screen[3] = {0, 0, 0};
+                if (tzl_ob3d_world_to_screen(x, world, screen)) {
                     // Without the drawable's conversion: the origin through the current matrices.
                     GLdouble mv[16], pr[16], wx = 0, wy = 0, wz = 0;
                     GLint vp[4];
@@ -427,8 +427,8 @@ Projection setup_2d_projection(t_tzl_gl_text *x)
                     glGetDoublev(GL_PROJECTION_MATRIX, pr);
                     glGetIntegerv(GL_VIEWPORT, vp);
                     if (gluProject(0, 0, 0, mv, pr, vp, &wx, &wy, &wz) == GL_TRUE) {
-                        screen[0] = wx;
-                        screen[1] = double(dim[1]) - wy;
+                        screen[0] = float(wx);
+                        screen[1] = float(double(dim[1]) - wy);
                     }
                 }
                 ax = screen[0];
