@@ -134,8 +134,10 @@ struct PlainWindow {
     PlainWindow()
     {
         if (!display) return;
-        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                            None};
+        // The buffers a GL window of the bundle has: colour with alpha, and depth, which
+        // the erase clears too.
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE,  8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                            GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 24, None};
         XVisualInfo *visual = glXChooseVisual(display, DefaultScreen(display), attributes);
         if (!visual) return;
         XSetWindowAttributes set{};
