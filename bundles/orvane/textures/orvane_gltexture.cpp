@@ -878,6 +878,7 @@ void tzl_gl_texture_free(tzl_gl_texture *x)
     freeObject(x->cache_matrix);
     freeObject(x->matrix_wrapper);
     freeObject(x->subimage_matrix);
+    tzl_gl_texture_free_half_buffer(x);
     void *fbo = x->capture_fbo;
     freeObject(fbo);
     x->capture_fbo = nullptr;

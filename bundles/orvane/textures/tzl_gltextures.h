@@ -10,6 +10,7 @@
 
 #include "platform/tazzle/tazzleapi.h"
 #include "tzl_glcontext.h"
+#include "tzl_gltexformat.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -165,6 +166,11 @@ typedef struct _tzl_gl_texture {
     // made at the first capture).
     symbol *drawto;
     tzl_gl_fbo *capture_fbo;
+    // Halves of one z slice of a float32 matrix, for a texture whose pixel data type is
+    // GL_HALF_FLOAT: width cells a row, count values in all (owned).
+    uint16_t *half_buffer;
+    long half_buffer_width;
+    long half_buffer_count;
 } tzl_gl_texture;
 
 long tzl_gl_texture_init(void);
