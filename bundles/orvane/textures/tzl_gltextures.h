@@ -90,7 +90,7 @@ enum : long {
 // in the cache matrix as well, made and filled lazily at the next bind.
 typedef struct _tzl_gl_texture {
     object ob;
-    void *ob3d;  // the scene-graph base; none yet (the render context's name is in drawto)
+    void *ob3d;  // the 3D-object record: destination name, scene graph, drawing hooks
     long dim[3];
     symbol *file;
     symbol *type;
@@ -162,10 +162,10 @@ typedef struct _tzl_gl_texture {
     long subimage_ready;
     long shader_bound;
     long erase_color_from_context;
-    // The render context's name, and the framebuffer a capture draws through (owned;
-    // made at the first capture).
-    symbol *drawto;
+    // The framebuffer a capture draws through (owned; made at the first capture), and
+    // the context current when the GL name was made (compared, never followed).
     tzl_gl_fbo *capture_fbo;
+    tzl_gl_context *gl_context;
     // Halves of one z slice of a float32 matrix, for a texture whose pixel data type is
     // GL_HALF_FLOAT: width cells a row, count values in all (owned).
     uint16_t *half_buffer;
@@ -173,24 +173,95 @@ typedef struct _tzl_gl_texture {
     long half_buffer_count;
 } tzl_gl_texture;
 
+// The base flags of the texture's 3D-object record: no rotation, scale, polygon,
+// blend, texture, depth, antialiasing, fog, material, colour, bounds or animation.
+#define TZL_GL_TEXTURE_OB3D_FLAGS 0x18478fL
+
+// "getinfo": what the texture holds.
+typedef struct _tzl_gl_texture_info {
+    symbol *colormode;
+    symbol *type;
+    int32_t width;
+    int32_t height;
+    int32_t depth;
+    int32_t dimcount;
+} tzl_gl_texture_info;
+
+// GL image calls the textures made: whole images and updates in place.
+typedef struct _tzl_gl_texture_counter_record {
+    long image;
+    long subimage;
+} tzl_gl_texture_counter_record;
+extern tzl_gl_texture_counter_record tzl_gl_texture_counters;
+
 long tzl_gl_texture_init(void);
 tzl_gl_texture *tzl_gl_texture_new(symbol *drawto);
 void tzl_gl_texture_free(tzl_gl_texture *x);
-// Brings the GL texture up to date in the current context and binds it on a unit.
-long tzl_gl_texture_bind(tzl_gl_texture *x, long unit);
-long tzl_gl_texture_unbind(tzl_gl_texture *x, long unit);
+// Creates the GL texture in the current context (and specifies its image when asked).
 long tzl_gl_texture_create(tzl_gl_texture *x);
-// Deletes the GL objects while their context is current.
+// Deletes the GL objects in the context they were made in.
 long tzl_gl_texture_destroy(tzl_gl_texture *x);
-// Uploads a matrix (by the next bind); reads the texture into a matrix.
+void tzl_gl_texture_delete_name(tzl_gl_texture *x);
+long tzl_gl_texture_draw(tzl_gl_texture *x);
+long tzl_gl_texture_draw_quad(float x0, float y0, float x1, float y1);
+long tzl_gl_texture_get_erase_color(tzl_gl_texture *x, float *color);
+long tzl_gl_texture_choose_target2d(tzl_gl_texture *x);
+// The format tables of creation.
+long tzl_gl_texture_format_for_flags(long flags, symbol *type);
+uint32_t tzl_gl_texture_internal_for_format(uint32_t format, symbol *type);
+uint32_t tzl_gl_texture_get_datatype(tzl_gl_texture *x, symbol *type);
+long tzl_gl_texture_planecount_for_format(long format);
+symbol *tzl_gl_texture_matrix_type_for_type(symbol *type);
+symbol *tzl_gl_texture_matrix_type_for_gltype(long gltype);
+
+// Binding for drawing on a unit (the first argument; none: the active unit) and the
+// GL state steps of binding and creation.
+long tzl_gl_texture_bind(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
+long tzl_gl_texture_unbind(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
+long tzl_gl_texture_enable_target(tzl_gl_texture *x);
+long tzl_gl_texture_disable_target(tzl_gl_texture *x);
+long tzl_gl_texture_bind_target(tzl_gl_texture *x);
+long tzl_gl_texture_enable_transform(tzl_gl_texture *x);
+long tzl_gl_texture_disable_transform(tzl_gl_texture *x);
+long tzl_gl_texture_enable_texenv(tzl_gl_texture *x);
+long tzl_gl_texture_enable_texgen(tzl_gl_texture *x);
+long tzl_gl_texture_disable_texgen(tzl_gl_texture *x);
+void tzl_gl_texture_disable_texgen_planes(void);
+long tzl_gl_texture_enable_filter_mode(tzl_gl_texture *x);
+long tzl_gl_texture_anisotropy_level(long anisotropy);
+long tzl_gl_texture_enable_wrap_mode(tzl_gl_texture *x);
+long tzl_gl_texture_enable_border(tzl_gl_texture *x);
+long tzl_gl_texture_enable_priority(tzl_gl_texture *x);
+long tzl_gl_texture_enable_depth_tex_mode(tzl_gl_texture *x);
+
+// Matrices in and out: "tzl_matrix", "subtex_matrix", "tomatrix", "clear".
+long tzl_gl_texture_tzl_matrix(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
 long tzl_gl_texture_load_matrix(tzl_gl_texture *x, void *matrix);
-long tzl_gl_texture_tomatrix(tzl_gl_texture *x, void *matrix, long adapt);
-// Drawing between these lands in the texture, with a depth buffer and the viewport
-// at the texture's size.
+long tzl_gl_texture_domatrix(tzl_gl_texture *x, void *matrix);
+long tzl_gl_texture_matrix_format(tzl_gl_texture *x, void *source, t_tzl_matrix_info *info,
+                                  t_tzl_matrix_conv_info *conv);
+long tzl_gl_texture_rematrix(tzl_gl_texture *x);
+long tzl_gl_texture_create_default_matrix(tzl_gl_texture *x);
+long tzl_gl_texture_clear(tzl_gl_texture *x);
+long tzl_gl_texture_subtex_matrix(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
+long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
+long tzl_gl_texture_submit_data(tzl_gl_texture *x, const void *data);
+long tzl_gl_texture_do_submission(tzl_gl_texture *x, const void *data);
+void tzl_gl_texture_teximage(tzl_gl_texture *x, const void *data);
+// Whether the GL texture has an image (GL took the last one it was given).
+long tzl_gl_texture_has_image(tzl_gl_texture *x);
+
+// Capture: drawing between these lands in the texture (and the further textures among
+// the arguments of begin), with a depth buffer and the viewport at its size.
+long tzl_gl_texture_setup_capture(tzl_gl_texture *x);
 long tzl_gl_texture_begin_capture(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
 long tzl_gl_texture_end_capture(tzl_gl_texture *x);
-long tzl_gl_texture_get_erase_color(tzl_gl_texture *x, float *color);
-long tzl_gl_texture_planecount_for_format(long format);
+long tzl_gl_texture_end_capture_method(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
+long tzl_gl_texture_capture_conform(tzl_gl_texture *first, tzl_gl_texture *other);
+long tzl_gl_texture_has_capture_objects(tzl_gl_texture *x);
+long tzl_gl_texture_capture_provides_image(tzl_gl_texture *x);
+void tzl_gl_texture_destroy_capture(tzl_gl_texture *x);
+void tzl_gl_texture_free_capture(tzl_gl_texture *x);
 
 // The framebuffer drawing into one texture, with a depth renderbuffer of its size.
 long tzl_gl_fbo_init_capture(tzl_gl_fbo *fbo, tzl_gl_texture *texture);

@@ -102,7 +102,7 @@ struct GuiGlTexture : ::testing::Test {
 
 TEST_F(GuiGlTexture, FreshPropertiesAndDimensions)
 {
-    EXPECT_EQ(texture->drawto, gensym("ctx"));
+    EXPECT_EQ(tzl_attr_getsym(texture, gensym("drawto")), gensym("ctx"));
     const std::pair<const char *, long> fresh[] = {
         {"width", 256}, {"height", 256}, {"gltarget", GL_TEXTURE_2D}, {"glid", 0},
         {"glinternal", 0}, {"gldatatype", 0}, {"capture_depthbits", 16}, {"capturing", 0},
@@ -168,8 +168,8 @@ TEST_F(GuiGlTexture, ClosingDestinationReleasesTheGlTextureAndTheNextBindRebuild
     NamedMatrix in("gltex_closing", 16, 8), out("gltex_reopened", 16, 8);
     fill(in, 16, 8, [](long x, long y) { return Rgba{255, (int)x * 16, (int)y * 32, 7}; });
     send(texture, "tzl_matrix", in.name);
-    ASSERT_EQ(tzl_gl_texture_bind(texture, 0), 0);
-    tzl_gl_texture_unbind(texture, 0);
+    ASSERT_EQ(tzl_gl_texture_bind(texture, nullptr, 0, nullptr), 0);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     const GLuint first = static_cast<GLuint>(prop(texture, "glid"));
     ASSERT_TRUE(glIsTexture(first));
     tzl_object_method(texture, gensym("dest_closing"));
@@ -221,8 +221,8 @@ TEST_F(GuiGlTexture, WithoutRectanglesTheSizeRisesToPowersOfTwo)
     NamedMatrix in("gltex_pot", 40, 20);
     fill(in, 40, 20, [](long, long) { return Rgba{255, 10, 20, 30}; });
     send(texture, "tzl_matrix", in.name);
-    ASSERT_EQ(tzl_gl_texture_bind(texture, 0), 0);
-    tzl_gl_texture_unbind(texture, 0);
+    ASSERT_EQ(tzl_gl_texture_bind(texture, nullptr, 0, nullptr), 0);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     EXPECT_EQ(prop(texture, "gltarget"), GL_TEXTURE_2D);
     EXPECT_EQ(prop(texture, "width"), 64);
     EXPECT_EQ(prop(texture, "height"), 32);
@@ -376,7 +376,7 @@ TEST_F(GuiGlTexture, UploadedPictureDrawsUprightIntoACapture)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    ASSERT_EQ(tzl_gl_texture_bind(texture, 0), 0);
+    ASSERT_EQ(tzl_gl_texture_bind(texture, nullptr, 0, nullptr), 0);
     glColor3f(1, 1, 1);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
@@ -388,7 +388,7 @@ TEST_F(GuiGlTexture, UploadedPictureDrawsUprightIntoACapture)
     glTexCoord2f(0, 1);
     glVertex2f(-1, 1);
     glEnd();
-    tzl_gl_texture_unbind(texture, 0);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     tzl_gl_texture_end_capture(target);
 
     NamedMatrix out("gltex_drawn", 40, 40);
@@ -442,11 +442,13 @@ TEST_F(GuiGlTexture, BadInputIsReportedAndChangesNothing)
     // Without a current context nothing is captured, read or deleted.
     NamedMatrix in("gltex_bad_in", 4, 4);
     send(texture, "tzl_matrix", in.name);
-    tzl_gl_texture_bind(texture, 0);
-    tzl_gl_texture_unbind(texture, 0);
+    tzl_gl_texture_bind(texture, nullptr, 0, nullptr);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     tzl_gl_set_context(nullptr);
     EXPECT_NE(tzl_gl_texture_begin_capture(texture, gensym("begin_capture"), 0, nullptr), 0);
-    EXPECT_NE(tzl_gl_texture_tomatrix(texture, in.matrix, 0), 0);
+    atom inAtom;
+    atom_setobj(&inAtom, in.matrix);
+    EXPECT_NE(tzl_gl_texture_tomatrix(texture, nullptr, 1, &inAtom), 0);
     console.clear();
     EXPECT_EQ(tzl_gl_texture_destroy(texture), TZL_ERR_GENERIC);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"error destroying texture data, possible memory leak"});
