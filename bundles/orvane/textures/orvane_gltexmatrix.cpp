@@ -255,18 +255,22 @@ void decidePlanes(tzl_gl_texture *x, long sourcePlanes, t_tzl_matrix_info *info,
     }
 }
 
-// Whether a matrix of this information can become the texture's image: at most three
-// dimensions, and no side beyond what the context can hold.
-bool acceptable(tzl_gl_texture *x, const t_tzl_matrix_info &info)
+// Whether a matrix of this information can become the texture's image: one to three
+// dimensions.
+bool acceptableSource(tzl_gl_texture *x, const t_tzl_matrix_info &info)
 {
-    if (info.dimcount < 1 || info.dimcount > 3) {
-        object_error(asObject(x), "tzl.gl.texture: matrices of %ld dimensions can't become a texture",
-                     static_cast<long>(info.dimcount));
-        return false;
-    }
+    if (info.dimcount >= 1 && info.dimcount <= 3) return true;
+    object_error(asObject(x), "tzl.gl.texture: matrices of %ld dimensions can't become a texture",
+                 static_cast<long>(info.dimcount));
+    return false;
+}
+
+// Whether the decided image fits the context: no side beyond its largest texture.
+bool fits(tzl_gl_texture *x, const t_tzl_matrix_info &info)
+{
     const long most = supportValid(x) ? x->support->texture_max_size : 0;
-    for (long d = 0; d < info.dimcount; ++d) {
-        if (info.dim[d] < 1 || (most > 0 && info.dim[d] > most)) {
+    for (long d = 0; d < std::min(info.dimcount, 3L); ++d) {
+        if (most > 0 && info.dim[d] > most) {
             object_error(asObject(x), "tzl.gl.texture: matrix size %ld exceeds the largest texture size %ld",
                          static_cast<long>(info.dim[d]), most);
             return false;
@@ -274,6 +278,25 @@ bool acceptable(tzl_gl_texture *x, const t_tzl_matrix_info &info)
     }
     return true;
 }
+
+// What the format decision changes on the texture, to put back when its result is
+// refused.
+struct DecisionState {
+    long dim[3], gltarget, colormode_flags;
+    symbol *type;
+    explicit DecisionState(const tzl_gl_texture *x)
+        : dim{x->dim[0], x->dim[1], x->dim[2]}, gltarget(x->gltarget), colormode_flags(x->colormode_flags),
+          type(x->type)
+    {
+    }
+    void restore(tzl_gl_texture *x) const
+    {
+        std::copy(dim, dim + 3, x->dim);
+        x->gltarget = gltarget;
+        x->colormode_flags = colormode_flags;
+        x->type = type;
+    }
+};
 
 // The GL calls of an image (whole or part) through one helper each, uyvy cells going
 // through the ycbcr texture format this GL has.
@@ -477,7 +500,18 @@ long tzl_gl_texture_domatrix(tzl_gl_texture *x, void *matrix)
     if (!x->support) x->support = tzl_gl_get_support();
     t_tzl_matrix_info source;
     char *sourceData = infoAndData(matrix, &source);
-    if (!acceptable(x, source)) return TZL_ERR_GENERIC;
+    if (!acceptableSource(x, source)) return TZL_ERR_GENERIC;
+    t_tzl_matrix_info info = source;
+    info.flags = 8;
+    t_tzl_matrix_conv_info conv;
+    tzl_matrix_conv_info_default(&conv);
+    for (long p = 0; p < TZL_MATRIX_MAX_PLANECOUNT; ++p) conv.planemap[p] = p;
+    const DecisionState before(x);
+    tzl_gl_texture_matrix_format(x, matrix, &info, &conv);
+    if (!fits(x, info)) {
+        before.restore(x);  // the old image stays
+        return TZL_ERR_GENERIC;
+    }
     if (!x->cache_matrix) {
         t_tzl_matrix_info info;
         tzl_matrix_info_default(&info);
@@ -489,12 +523,6 @@ long tzl_gl_texture_domatrix(tzl_gl_texture *x, void *matrix)
         }
     }
     const long sourceLock = lockMatrix(matrix, 1), cacheLock = lockMatrix(x->cache_matrix, 1);
-    t_tzl_matrix_info info = source;
-    info.flags = 8;
-    t_tzl_matrix_conv_info conv;
-    tzl_matrix_conv_info_default(&conv);
-    for (long p = 0; p < TZL_MATRIX_MAX_PLANECOUNT; ++p) conv.planemap[p] = p;
-    tzl_gl_texture_matrix_format(x, matrix, &info, &conv);
     t_tzl_matrix_info now;
     infoAndData(x->cache_matrix, &now);
     if (!sameShape(now, info)) {
@@ -532,11 +560,25 @@ long tzl_gl_texture_rematrix(tzl_gl_texture *x)
     if (!x) return TZL_ERR_INVALID_PTR;
     if (!x->cache_matrix) return TZL_ERR_NONE;
     void *old = x->cache_matrix;
+    // A float cache holds argb cells in rgba order: turned back to argb first, so that
+    // the copy does not turn them a second time.
+    void *source = old;
+    t_tzl_matrix_info info;
+    infoAndData(old, &info);
+    if (info.type == S().float32 && info.planecount == 4 && x->colormode_flags == TZL_GL_RGBA) {
+        source = newMatrix(info);
+        if (!source) return TZL_ERR_OUT_OF_MEMORY;
+        t_tzl_matrix_conv_info conv;
+        tzl_matrix_conv_info_default(&conv);
+        setMap(&conv, {3, 0, 1, 2});
+        tzl_object_method(source, S().frommatrix, old, &conv);
+    }
     x->cache_matrix = nullptr;
     const long adapt = x->adapt;
     x->adapt = 0;
-    const long status = tzl_gl_texture_domatrix(x, old);
+    const long status = tzl_gl_texture_domatrix(x, source);
     x->adapt = adapt;
+    if (source != old) tzl_object_free(source);
     if (status && !x->cache_matrix) {
         x->cache_matrix = old;  // nothing to take its place: the image stays
         return status;
@@ -753,7 +795,7 @@ long tzl_gl_texture_subtex_matrix(tzl_gl_texture *x, symbol *, long argc, atom *
     const long lock = lockMatrix(m, 1);
     t_tzl_matrix_info source;
     infoAndData(m, &source);
-    if (!acceptable(x, source)) {
+    if (!acceptableSource(x, source)) {
         lockMatrix(m, lock);
         return TZL_ERR_GENERIC;
     }

@@ -289,7 +289,6 @@ void addAttributes(t_tzl_class *c)
 {
     const long user = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
     const long code = TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET;
-    const long hidden = user | code;
     using T = tzl_gl_texture;
     const method none = nullptr;
     const tzl_gl_attr_entry entries[] = {
@@ -298,7 +297,7 @@ void addAttributes(t_tzl_class *c)
         {"type", "symbol", user, none, asMethod(setSymbol<&T::type, true>), offsetof(T, type)},
         {"colormode", "symbol", user, none, asMethod(setSymbol<&T::colormode, true>), offsetof(T, colormode)},
         {"compress", "symbol", user, none, asMethod(setSymbol<&T::compress, true>), offsetof(T, compress)},
-        {"mode", "symbol", hidden, asMethod(getNothing), asMethod(ignoreValue), 0},
+        {"mode", "symbol", user, asMethod(getNothing), asMethod(ignoreValue), 0},
         {"apply", "symbol", user, none, asMethod(setSymbol<&T::apply, false>), offsetof(T, apply)},
         {"rectangle", "long", user, none, asMethod(setOnOff<&T::rectangle, true>), offsetof(T, rectangle)},
         {"correction", "symbol", user, none,
@@ -323,7 +322,7 @@ void addAttributes(t_tzl_class *c)
         {"anisotropy", "long", user, none, asMethod(setAnisotropy), offsetof(T, anisotropy)},
         {"priority", "float32", user, none, asMethod(setPriority), offsetof(T, priority)},
         {"flip", "long", user, none, asMethod(setOnOff<&T::flip, false>), offsetof(T, flip)},
-        {"debug", "long", hidden, none, none, offsetof(T, debug)},
+        {"debug", "long", user, none, none, offsetof(T, debug)},
         {"autoscale", "long", user, none, none, offsetof(T, autoscale)},
         {"defaultimage", "symbol", user, none, none, offsetof(T, defaultimage)},
         {"capture_depthbits", "long", user, none, none, offsetof(T, capture_depthbits)},
