@@ -159,8 +159,6 @@ typedef struct _tzl_gl_pixelformat {
     long unused_one;
     long fullscreen;
     long unused_last;
-    // An offscreen surface that matches a rectangle texture.
-    long rectangle;
 } tzl_gl_pixelformat;
 
 typedef struct _tzl_gl_context_info {

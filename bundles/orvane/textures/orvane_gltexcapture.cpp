@@ -1,20 +1,31 @@
 // Capture into textures: between "begin_capture" and "end_capture" the render context
-// draws into the texture (and up to fifteen more at once) through a framebuffer with a
-// depth buffer and the viewport at the texture's size.
+// draws into the texture (and, through a framebuffer, up to fifteen more at once). The
+// texture sizes and formats itself as the target and lets its readback object redirect
+// the drawing by the method the readback preference names; a texture asked for
+// supersampling captures into a twin of twice its size and is filled from it at the
+// end. "tzl_gl_texture" draws another texture into this one the same way.
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "ruv/atom.h"
 #include "ruv/post.h"
-#include "tzl_glprocs.h"
+#include "ruv/registry.h"
 #include "tzl_gltexcommon.h"
-#include "tzl_gltextures.h"
+
+// The readback preference of the bundle ("fbo", "rtt", "ctt"), where the bundle has it.
+extern "C" symbol *_tzl_glreadback __attribute__((weak));
+// Whether two render contexts share their GL objects, where the bundle has views.
+extern "C" long tzl_gl_context_view_are_shared(symbol *a, symbol *b) __attribute__((weak));
 
 namespace {
+
+constexpr long kMostTargets = 16;
 
 // Size of the image a capture draws into, by `dim` and `rectangle`.
 std::pair<long, long> captureSize(const tzl_gl_texture *x)
@@ -24,146 +35,92 @@ std::pair<long, long> captureSize(const tzl_gl_texture *x)
     return {side, side};
 }
 
-// The GL texture as a capture target: its size, no data.
-long createCaptureTarget(tzl_gl_texture *x)
+bool isTexture(void *o)
 {
-    tzl_gl_texture_delete_name(x);
-    x->capturing = 1;
-    if (long status = tzl_gl_texture_create(x)) return status;
-    glDisable(static_cast<GLenum>(x->gltarget));
-    x->destroy_pending = 0;
-    return tzl_gl_report_error("tzl.gl.texture: error creating texture for capture");
+    return o && tzl_object_is(o) && tzl_object_classname(o) == S().tzl_gl_texture;
 }
 
-// The texture's capture framebuffer, made when missing, with no GL objects.
-tzl_gl_fbo *emptyCaptureFbo(tzl_gl_texture *x)
+symbol *drawtoOf(void *x)
 {
-    if (!x->capture_fbo) x->capture_fbo = static_cast<tzl_gl_fbo *>(tzl_object_new(gensym("tzl_gl_fbo")));
-    if (x->capture_fbo) tzl_gl_fbo_destroy(x->capture_fbo);
-    return x->capture_fbo;
+    return tzl_attr_getsym(x, S().drawto);
 }
 
-bool captureNeedsRebuild(const tzl_gl_texture *x)
+// Makes the readback object when there is none.
+tzl_gl_readback *readbackOf(tzl_gl_texture *x)
 {
-    if (!x->capture_fbo || !x->capture_fbo->framebuffer || x->texture_id < 0 || x->capturing == 0) return true;
-    if (x->destroy_pending || x->storage_dirty) return true;
-    const auto [w, h] = captureSize(x);
-    return x->capture_fbo->width != w || x->capture_fbo->height != h;
+    if (!x->readback) x->readback = static_cast<tzl_gl_readback *>(tzl_object_new(gensym("tzl_gl_readback")));
+    return x->readback;
 }
 
-// What a capture leaves as it found: the texture target enabled, and its binding.
-struct SavedTexture {
-    GLenum target = 0;
-    GLint name = 0;
-};
-SavedTexture g_saved;
-
-void saveTextureState()
+// The supersampling twin, made in the texture's destination when missing.
+tzl_gl_texture *twinOf(tzl_gl_texture *x)
 {
-    g_saved = {};
-    if (glIsEnabled(GL_TEXTURE_RECTANGLE_ARB)) {
-        g_saved.target = GL_TEXTURE_RECTANGLE_ARB;
-        glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE_ARB, &g_saved.name);
-    } else if (glIsEnabled(GL_TEXTURE_2D)) {
-        g_saved.target = GL_TEXTURE_2D;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &g_saved.name);
-    }
-}
-
-void restoreTextureState()
-{
-    if (g_saved.name) {
-        glEnable(g_saved.target);
-        glBindTexture(g_saved.target, static_cast<GLuint>(g_saved.name));
-    }
-    g_saved = {};
-}
-
-void enterCapture(tzl_gl_texture *x, long count, tzl_gl_texture **list)
-{
-    saveTextureState();
-    glDisable(GL_SCISSOR_TEST);
-    tzl_gl_fbo_bind(x->capture_fbo);
-    tzl_gl_report_error("tzl.gl.readback: error entering FBO");
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
-    // The first target clears to its erase colour, the others to transparent black.
-    GLenum buffers[16];
-    for (long i = 0; i < count; ++i) {
-        buffers[i] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0_EXT + i);
-        if (!list[i]->autoclear) continue;
-        float c[4] = {0, 0, 0, 0};
-        if (i == 0) tzl_gl_texture_get_erase_color(x, c);
-        if (count > 1) glDrawBuffer(buffers[i]);
-        glClearColor(c[0], c[1], c[2], c[3]);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    if (count > 1) {
-        tzl_gl_report_error("tzl.gl.readback: error entering FBO");
-        gl()->DrawBuffersARB(static_cast<GLsizei>(count), buffers);
-    }
-    glViewport(0, 0, static_cast<GLsizei>(x->capture_fbo->width), static_cast<GLsizei>(x->capture_fbo->height));
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    tzl_gl_report_error("tzl.gl.readback: error entering FBO");
-}
-
-// Sets the first texture's framebuffer up for the list when it is not, and enters it.
-long startCapture(tzl_gl_texture *x, long count, tzl_gl_texture **list)
-{
-    tzl_gl_fbo *f = x->capture_fbo;
-    if (!f) return TZL_ERR_INVALID_PTR;
-    if (count < 2) {
-        if (f->attachment != GL_COLOR_ATTACHMENT0_EXT || f->target_count != 1) {
-            if (long status = tzl_gl_fbo_destroy(f)) return status;
-        }
-        if (!f->framebuffer) {
-            if (long status = tzl_gl_fbo_init_capture(f, x)) return status;
-        }
+    auto *twin = static_cast<tzl_gl_texture *>(x->fsaa_texture);
+    if (twin) {
+        tzl_attr_setsym(twin, S().drawto, drawtoOf(x));
     } else {
-        for (long i = 0; i < count; ++i) {
-            if (!list[i]->capture_fbo) return TZL_ERR_GENERIC;
-            if (list[i]->capture_fbo->attachment != static_cast<uint32_t>(GL_COLOR_ATTACHMENT0_EXT + i)) {
-                tzl_gl_fbo_destroy(f);
-                break;
-            }
-        }
-        if (f->target_count != count) {
-            if (long status = tzl_gl_fbo_destroy(f)) return status;
-        }
-        if (!f->framebuffer) {
-            if (long status = tzl_gl_fbo_init_capture_array(f, count, list)) return status;
-        }
+        twin = tzl_gl_texture_new(drawtoOf(x));
+        if (!twin) return nullptr;
+        tzl_object_register(twin, symbol_unique());
+        twin->adapt = 0;
+        x->fsaa_texture = twin;
     }
-    enterCapture(x, count, list);
-    return tzl_gl_report_error("tzl.gl.readback.fbo: error starting capture");
+    tzl_attr_setsym(twin, S().type, x->type);
+    tzl_attr_setfloat_array(twin, S().erase_color, 4, x->erase_color);
+    twin->erase_color_from_context = x->erase_color_from_context;
+    return twin;
 }
 
-void leaveCapture(tzl_gl_texture *x)
+// Conforms other to first with first's size multiplied for the time of the call.
+long conformScaled(tzl_gl_texture *first, tzl_gl_texture *other, long factor)
 {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    tzl_gl_fbo_unbind(x->capture_fbo);
-    restoreTextureState();
-    tzl_gl_report_error("tzl.gl.readback: error leaving FBO");
+    const long w = first->width, h = first->height;
+    first->width *= factor;
+    first->height *= factor;
+    const long status = tzl_gl_texture_capture_conform(first, other);
+    first->width = w;
+    first->height = h;
+    return status;
+}
+
+long beginSupersampled(tzl_gl_texture *x, long argc, atom *argv)
+{
+    tzl_gl_texture *twin = twinOf(x);
+    if (!twin) return TZL_ERR_GENERIC;
+    if (long status = conformScaled(x, twin, 2)) return status;
+    std::vector<atom> args(argv, argv + std::max(argc, 0L));
+    for (atom &a : args) {
+        if (atom_gettype(&a) != atomtype_obj || !isTexture(atom_getobj(&a))) continue;
+        auto *t = static_cast<tzl_gl_texture *>(atom_getobj(&a));
+        tzl_gl_texture *tTwin = twinOf(t);
+        if (!tTwin) return TZL_ERR_GENERIC;
+        if (long status = tzl_gl_texture_capture_conform(x, t)) return status;
+        atom_setobj(&a, tTwin);
+    }
+    return tzl_gl_texture_begin_capture(twin, nullptr, static_cast<long>(args.size()), args.data());
 }
 
 }  // namespace
 
 extern "C" {
 
-long tzl_gl_texture_setup_capture(tzl_gl_texture *x)
+long tzl_gl_texture_capture_method(void)
 {
-    if (!x) return TZL_ERR_INVALID_PTR;
+    symbol *pref = &_tzl_glreadback ? _tzl_glreadback : nullptr;
+    if (!pref || pref == gensym("fbo")) return 1;
+    return pref == gensym("rtt") ? 2 : 3;
+}
+
+long tzl_gl_texture_setup_capture(tzl_gl_texture *x, long method)
+{
+    if (!x || !readbackOf(x)) return TZL_ERR_INVALID_PTR;
     x->support = tzl_gl_get_support();
     if (!supportValid(x)) {
         object_error(asObject(x), "tzl.gl.texture: unable to setup readback mechanism: opengl support uninitialized!");
         return TZL_ERR_GENERIC;
     }
+    if ((method == 3 && !x->support->texture_rect) || (method == 2 && !x->support->pbuffer_rtt_rect))
+        x->rectangle = 0;
     x->gltarget = tzl_gl_texture_choose_target2d(x);
     std::tie(x->width, x->height) = captureSize(x);
     if (x->capture_depthbits) x->capture_depthbits = x->support->depth_bits;
@@ -172,17 +129,28 @@ long tzl_gl_texture_setup_capture(tzl_gl_texture *x)
     x->glinternal = tzl_gl_texture_internal_for_format(static_cast<uint32_t>(x->glformat), x->type);
     x->capturing = 1;
     x->gldatatype = tzl_gl_texture_get_datatype(x, x->type);
-    if (!emptyCaptureFbo(x)) return TZL_ERR_INVALID_PTR;
-    if (long status = createCaptureTarget(x)) return status;
-    if (long status = tzl_gl_fbo_init_capture(x->capture_fbo, x)) return status;
+    tzl_gl_readback_destroy(x->readback);
+    if (long status = tzl_gl_readback_setup(x->readback, method, x)) return status;
+    if (long status = tzl_gl_texture_capture_create(x)) return status;
     return tzl_gl_report_error("tzl.gl.texture: error setting up readback mechanism for capture");
+}
+
+long tzl_gl_texture_capture_create(tzl_gl_texture *x)
+{
+    if (!x) return TZL_ERR_INVALID_PTR;
+    tzl_gl_texture_delete_name(x);
+    x->capturing = 1;
+    if (long status = tzl_gl_texture_create(x)) return status;
+    glDisable(static_cast<GLenum>(x->gltarget));
+    x->destroy_pending = 0;
+    return tzl_gl_report_error("tzl.gl.texture: error creating texture for capture");
 }
 
 long tzl_gl_texture_capture_conform(tzl_gl_texture *first, tzl_gl_texture *other)
 {
     if (!first || !other) return TZL_ERR_INVALID_PTR;
-    if (other->texture_id >= 0 && other->capturing > 0 && other->gltarget == first->gltarget &&
-        other->width == first->width && other->height == first->height && other->glformat == first->glformat &&
+    if (other->texture_id >= 0 && other->gltarget == first->gltarget && other->width == first->width &&
+        other->height == first->height && other->glformat == first->glformat &&
         other->glinternal == first->glinternal && other->gldatatype == first->gldatatype &&
         !other->destroy_pending && !other->storage_dirty)
         return TZL_ERR_NONE;
@@ -194,8 +162,10 @@ long tzl_gl_texture_capture_conform(tzl_gl_texture *first, tzl_gl_texture *other
     other->gldatatype = first->gldatatype;
     other->colormode_flags = first->colormode_flags;
     other->support = tzl_gl_get_support();
-    if (long status = createCaptureTarget(other)) return status;
-    if (!emptyCaptureFbo(other)) return TZL_ERR_INVALID_PTR;
+    if (long status = tzl_gl_texture_capture_create(other)) return status;
+    if (!readbackOf(other)) return TZL_ERR_INVALID_PTR;
+    tzl_gl_readback_destroy(other->readback);
+    tzl_gl_readback_setup(other->readback, 1, other);
     return tzl_gl_report_error("tzl.gl.texture: error conforming textures");
 }
 
@@ -203,30 +173,34 @@ long tzl_gl_texture_begin_capture(tzl_gl_texture *x, symbol *, long argc, atom *
 {
     if (!x) return TZL_ERR_GENERIC;
     if (!tzl_gl_get_context()) return TZL_ERR_GENERIC;
-    // The texture first, then each further texture among the arguments, as many as the
-    // framebuffer can draw into at once (at most sixteen).
-    int32_t attachments = 0;
-    tzl_gl_fbo_query_max_color_attachments(x->capture_fbo, &attachments);
-    const long most = std::clamp<long>(attachments, 1, 16);
-    tzl_gl_texture *list[16] = {x};
+    const long method = tzl_gl_texture_capture_method();
+    tzl_gl_texture *list[kMostTargets] = {x};
     long count = 1;
+    // As many targets as the framebuffer can draw into at once, at most sixteen.
+    long most = 1;
+    if (method == 1 && tzl_gl_get_support() && tzl_gl_get_support()->fbo) {
+        GLint attachments = 1;
+        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &attachments);
+        most = std::clamp<long>(attachments, 1, kMostTargets);
+    }
     for (long i = 0; argv && i < argc && count < most; ++i) {
-        if (atom_gettype(argv + i) != atomtype_obj) continue;
+        if (atom_gettype(argv + i) != atomtype_obj || !isTexture(atom_getobj(argv + i))) continue;
         auto *t = static_cast<tzl_gl_texture *>(atom_getobj(argv + i));
-        if (!t || !tzl_object_is(t) || tzl_object_classname(t) != S().tzl_gl_texture) continue;
         if (std::find(list, list + count, t) != list + count) continue;
         list[count++] = t;
     }
-    if (captureNeedsRebuild(x)) {
+    if (!readbackOf(x)) return TZL_ERR_INVALID_PTR;
+    if (x->texture_id < 0 || x->capturing == 0 || tzl_gl_readback_needs_rebuild(x->readback, x, method)) {
         for (long i = 1; i < count; ++i) list[i]->storage_dirty = 1;
-        if (long status = tzl_gl_texture_setup_capture(x)) return status;
+        if (long status = tzl_gl_texture_setup_capture(x, method)) return status;
     }
+    if (x->fsaa) return beginSupersampled(x, argc, argv);
     for (long i = 1; i < count; ++i) {
         if (long status = tzl_gl_texture_capture_conform(x, list[i])) return status;
     }
     if (x->capturing != 3) {
         x->capturing = 3;
-        if (long status = startCapture(x, count, list)) return status;
+        if (long status = tzl_gl_readback_start_capture(x->readback, count, list)) return status;
     }
     return tzl_gl_report_error("tzl.gl.texture: error binding readback mechanism for capture");
 }
@@ -234,8 +208,26 @@ long tzl_gl_texture_begin_capture(tzl_gl_texture *x, symbol *, long argc, atom *
 long tzl_gl_texture_end_capture(tzl_gl_texture *x)
 {
     if (!x) return TZL_ERR_GENERIC;
-    if (x->capture_fbo && x->capturing == 3) {
-        leaveCapture(x);
+    if (x->fsaa) {
+        auto *twin = static_cast<tzl_gl_texture *>(x->fsaa_texture);
+        if (!twin) return TZL_ERR_GENERIC;
+        if (long status = tzl_gl_texture_end_capture(twin)) return status;
+        const long fsaa = x->fsaa, adapt = x->adapt;
+        x->fsaa = 0;
+        x->adapt = 0;
+        atom name;
+        atom_setsym(&name, tzl_object_findregisteredname(twin));
+        tzl_gl_texture_copy(x, nullptr, 1, &name);
+        x->fsaa = fsaa;
+        x->adapt = adapt;
+        return TZL_ERR_NONE;
+    }
+    if (x->readback && x->capturing == 3) {
+        if (long status = tzl_gl_readback_end_capture(x->readback)) {
+            tzl_gl_readback_destroy(x->readback);
+            x->capturing = 1;
+            return status;
+        }
         x->capturing = 2;
     }
     return tzl_gl_report_error("tzl.gl.texture: error disabling readback mechanism for capture");
@@ -246,28 +238,66 @@ long tzl_gl_texture_end_capture_method(tzl_gl_texture *x, symbol *, long, atom *
     return tzl_gl_texture_end_capture(x);
 }
 
-long tzl_gl_texture_has_capture_objects(tzl_gl_texture *x)
+long tzl_gl_texture_capture_provides_image(tzl_gl_texture *x)
 {
-    return x && x->capture_fbo;
+    // A pbuffer bound to the texture is its image; a copy needs one to copy into.
+    return x && x->capturing > 0 && tzl_gl_readback_method(x->readback) == 2;
 }
 
-long tzl_gl_texture_capture_provides_image(tzl_gl_texture *)
+void tzl_gl_texture_free_readback(tzl_gl_texture *x)
 {
-    // The framebuffer draws into the texture's own image.
-    return 0;
+    if (!x || !x->readback) return;
+    void *rb = x->readback;
+    x->readback = nullptr;
+    tzl_object_free(rb);
 }
 
-void tzl_gl_texture_destroy_capture(tzl_gl_texture *x)
+long tzl_gl_texture_copy(tzl_gl_texture *x, symbol *, long argc, atom *argv)
 {
-    tzl_gl_texture_free_capture(x);
-}
-
-void tzl_gl_texture_free_capture(tzl_gl_texture *x)
-{
-    if (!x || !x->capture_fbo) return;
-    void *fbo = x->capture_fbo;
-    x->capture_fbo = nullptr;
-    tzl_object_free(fbo);
+    if (!x) return TZL_ERR_INVALID_PTR;
+    if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return TZL_ERR_NONE;
+    void *found = tzl_object_findregistered(atom_getsym(argv));
+    if (!found) {
+        error("tzl.gl.texture: couldn't get source texture object for copy!");
+        return TZL_ERR_GENERIC;
+    }
+    if (found == x || !isTexture(found)) return TZL_ERR_NONE;
+    auto *source = static_cast<tzl_gl_texture *>(found);
+    symbol *a = drawtoOf(x), *b = drawtoOf(source);
+    const bool shared = a == b || (tzl_gl_context_view_are_shared && tzl_gl_context_view_are_shared(a, b));
+    if (!shared) return TZL_ERR_NONE;
+    if (!tzl_gl_get_context() || !tzl_gl_get_support()) return TZL_ERR_GENERIC;
+    if (x->adapt) {
+        if (source->destroy_pending || source->storage_dirty || source->upload_pending || source->texture_id < 0) {
+            tzl_gl_texture_bind(source, nullptr, 0, nullptr);
+            tzl_gl_texture_unbind(source, nullptr, 0, nullptr);
+        }
+        x->rectangle = source->rectangle;
+        x->gltarget = source->gltarget;
+        x->type = source->type;
+        std::copy(source->dim, source->dim + 3, x->dim);
+        x->width = source->dim[0];
+        x->height = source->dim[1];
+        x->depth = source->dim[2];
+    }
+    if (long status = tzl_gl_texture_begin_capture(x, nullptr, 0, nullptr)) return status;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 1, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glColor4f(1, 1, 1, 1);
+    long status = tzl_gl_texture_bind(source, nullptr, 0, nullptr);
+    if (!status) {
+        tzl_gl_texture_draw_quad(0, 0, 1, 1);
+        status = tzl_gl_texture_unbind(source, nullptr, 0, nullptr);
+    }
+    const long ended = tzl_gl_texture_end_capture(x);
+    return status ? status : ended;
 }
 
 }  // extern "C"

@@ -436,7 +436,8 @@ long tzl_gl_texture_choose_pixelformat(tzl_gl_texture *x, tzl_gl_pixelformat *pf
         if (!f16 && !f32) return refuse("tzl.gl.texture: floating point textures not supported by hardware!");
         bits = f32 ? 32 : 16;
     }
-    if (x->rectangle && support->texture_rect) pf->rectangle = 1;
+    // The description has no rectangle flag of its own: the surface's target follows
+    // from the texture it is made for.
     if (datatype == GL_FLOAT && f32) {
         static const long targets[] = {0, TZL_GL_PF_PIXEL_FLOAT_ARB, TZL_GL_PF_PIXEL_FLOAT_ATI,
                                        TZL_GL_PF_PIXEL_FLOAT_NV, TZL_GL_PF_PIXEL_FLOAT_APPLE};

@@ -402,15 +402,6 @@ void *defaultPattern(symbol *image, long planes)
     return pattern;
 }
 
-// Reverses the order of a matrix's rows in place.
-void flipRows(char *data, const t_tzl_matrix_info &info)
-{
-    const long rows = info.dimcount > 1 ? info.dim[1] : 1, stride = info.dimstride[1];
-    const long bytes = info.dim[0] * info.dimstride[0];
-    for (long top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(data + top * stride, data + top * stride + bytes, data + bottom * stride);
-}
-
 // Reads the texture into the matrix wrapper's matrix with GL; its plane map into map.
 long readWithGl(tzl_gl_texture *x, void *wrapped, long *map, bool adapt, long destPlanes)
 {
@@ -484,7 +475,7 @@ long tzl_gl_texture_load_matrix(tzl_gl_texture *x, void *matrix)
 {
     if (!x) return TZL_ERR_INVALID_PTR;
     // A former capture target becomes a plain texture again.
-    const bool captured = x->capturing > 0 || tzl_gl_texture_has_capture_objects(x);
+    const bool captured = x->capturing > 0 || x->readback;
     x->capturing = 0;
     if (captured) tzl_gl_texture_destroy(x);
     return tzl_gl_texture_domatrix(x, matrix);
@@ -877,11 +868,16 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *, long argc, atom *argv)
     t_tzl_matrix_info destInfo;
     infoAndData(dest, &destInfo);
     long map[4] = {0, 1, 2, 3};
-    if (long status = readWithGl(x, wrapped, map, adapt, destInfo.planecount)) return status;
+    // A captured image is read where it was drawn, top row first.
+    const bool captured = x->capturing > 0 && tzl_gl_readback_method(x->readback) > 0;
+    if (!captured || tzl_gl_readback_readpixels(x->readback, x, wrapped, map) != 0) {
+        if (long status = readWithGl(x, wrapped, map, adapt, destInfo.planecount)) return status;
+        t_tzl_matrix_info read;
+        char *data = infoAndData(wrapped, &read);
+        if (x->capturing > 0 && data) flipRows(data, read);
+    }
     t_tzl_matrix_info info;
-    char *data = infoAndData(wrapped, &info);
-    // A captured image's row 0 is its bottom, a matrix's its top.
-    if (x->capturing > 0 && data) flipRows(data, info);
+    infoAndData(wrapped, &info);
     if (adapt) {
         auto copy = info;
         copy.flags = destInfo.flags;

@@ -269,6 +269,11 @@ void *getGlContext(tzl_gl_texture *x, tzl_gl_context **out)
     return nullptr;
 }
 
+void *setupCaptureMethod(tzl_gl_texture *x, long method)
+{
+    return reinterpret_cast<void *>(tzl_gl_texture_setup_capture(x, method));
+}
+
 void *drawMethod(tzl_gl_texture *x)
 {
     return reinterpret_cast<void *>(tzl_gl_texture_draw(x));
@@ -363,7 +368,7 @@ void addMethods(t_tzl_class *c)
         {asMethod(destClosing), "dest_closing"},
         {asMethod(forceCreate), "force_create"},
         {asMethod(getInfo), "getinfo"},
-        {asMethod(tzl_gl_texture_setup_capture), "setup_capture"},
+        {asMethod(setupCaptureMethod), "setup_capture"},
         {asMethod(getGlContext), "get_gl_context"},
         {asMethod(getMatrix), "getmatrix"},
         {asMethod(setRebuild), "set_rebuild"},
@@ -381,6 +386,7 @@ void addMethods(t_tzl_class *c)
         {asMethod(tzl_gl_texture_tzl_matrix), "tzl_matrix"},
         {asMethod(tzl_gl_texture_tomatrix), "tomatrix"},
         {asMethod(tzl_gl_texture_subtex_matrix), "subtex_matrix"},
+        {asMethod(tzl_gl_texture_copy), "tzl_gl_texture"},
     };
     tzl_gl_add_methods(c, lists, TZL_METHOD_ATOMS);
 }
@@ -595,12 +601,11 @@ void tzl_gl_texture_free(tzl_gl_texture *x)
     if (!x) return;
     tzl_gl_texture_destroy(x);
     freeObject(x->cache_matrix);
-    freeObject(x->readback);
+    tzl_gl_texture_free_readback(x);
     freeObject(x->subimage_matrix);
     freeObject(x->matrix_wrapper);
     freeObject(x->fsaa_texture);
     tzl_gl_texture_free_half_buffer(x);
-    tzl_gl_texture_free_capture(x);
     if (tzl_ob3d_get(x)) tzl_ob3d_free(x);
 }
 
@@ -608,7 +613,7 @@ long tzl_gl_texture_destroy(tzl_gl_texture *x)
 {
     if (!x) return TZL_ERR_INVALID_PTR;
     x->destroy_pending = 0;
-    if (x->texture_id < 0 && !tzl_gl_texture_has_capture_objects(x)) return TZL_ERR_NONE;
+    if (x->texture_id < 0 && !x->readback) return TZL_ERR_NONE;
     tzl_gl_context *before = nullptr;
     if (!enterOwnContext(x, &before)) {
         object_error(asObject(x), "error destroying texture data, possible memory leak");
@@ -617,7 +622,7 @@ long tzl_gl_texture_destroy(tzl_gl_texture *x)
     if (tzl_gl_texture_verbose) post("destroying data...");
     tzl_gl_texture_delete_name(x);
     if (tzl_gl_texture_verbose) post("destroying readback...");
-    tzl_gl_texture_destroy_capture(x);
+    tzl_gl_texture_free_readback(x);
     x->capturing = 0;
     const long status = tzl_gl_report_error("tzl.gl.texture: destroying texture");
     leaveOwnContext(before);

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <algorithm>
+
 #include "ruv/symbol.h"
 #include "tzl_glprocs.h"
 #include "tzl_gltextures.h"
@@ -90,3 +92,13 @@ inline long nextPowerOfTwo(long v)
     while (p < v) p <<= 1;
     return p;
 }
+
+// The rows of a matrix turned over in place (GL's row 0 is the image's bottom).
+inline void flipRows(char *data, const t_tzl_matrix_info &info)
+{
+    const long rows = info.dimcount > 1 ? info.dim[1] : 1, stride = info.dimstride[1];
+    const long bytes = info.dim[0] * info.dimstride[0];
+    for (long top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(data + top * stride, data + top * stride + bytes, data + bottom * stride);
+}
+

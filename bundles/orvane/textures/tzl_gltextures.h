@@ -137,7 +137,7 @@ typedef struct _tzl_gl_texture {
     long capturing;
     tzl_gl_support *support;
     void *matrix_wrapper;
-    void *readback;
+    struct _tzl_gl_readback *readback;
     long glid;
     long capture_depthbits;
     symbol *capture_buffer;
@@ -162,9 +162,7 @@ typedef struct _tzl_gl_texture {
     long subimage_ready;
     long shader_bound;
     long erase_color_from_context;
-    // The framebuffer a capture draws through (owned; made at the first capture), and
-    // the context current when the GL name was made (compared, never followed).
-    tzl_gl_fbo *capture_fbo;
+    // The context current when the GL name was made (compared, never followed).
     tzl_gl_context *gl_context;
     // Halves of one z slice of a float32 matrix, for a texture whose pixel data type is
     // GL_HALF_FLOAT: width cells a row, count values in all (owned).
@@ -252,16 +250,66 @@ void tzl_gl_texture_teximage(tzl_gl_texture *x, const void *data);
 long tzl_gl_texture_has_image(tzl_gl_texture *x);
 
 // Capture: drawing between these lands in the texture (and the further textures among
-// the arguments of begin), with a depth buffer and the viewport at its size.
-long tzl_gl_texture_setup_capture(tzl_gl_texture *x);
+// the arguments of begin), with a depth buffer and the viewport at its size. The method
+// comes from the readback preference: 1 "fbo", 2 "rtt", 3 "ctt".
+long tzl_gl_texture_capture_method(void);
+long tzl_gl_texture_setup_capture(tzl_gl_texture *x, long method);
+long tzl_gl_texture_capture_create(tzl_gl_texture *x);
 long tzl_gl_texture_begin_capture(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
 long tzl_gl_texture_end_capture(tzl_gl_texture *x);
 long tzl_gl_texture_end_capture_method(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
 long tzl_gl_texture_capture_conform(tzl_gl_texture *first, tzl_gl_texture *other);
-long tzl_gl_texture_has_capture_objects(tzl_gl_texture *x);
 long tzl_gl_texture_capture_provides_image(tzl_gl_texture *x);
-void tzl_gl_texture_destroy_capture(tzl_gl_texture *x);
-void tzl_gl_texture_free_capture(tzl_gl_texture *x);
+void tzl_gl_texture_free_readback(tzl_gl_texture *x);
+// Draws the texture registered under the name into this one ("tzl_gl_texture").
+long tzl_gl_texture_copy(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
+
+// The readback: what redirects drawing into a capturing texture (mode 1 framebuffer,
+// 2 pbuffer bound to the texture, 3 pbuffer copied into it; -1 none) and reads the
+// captured pixels back.
+typedef struct _tzl_gl_pbuffer tzl_gl_pbuffer;
+typedef struct _tzl_gl_readback {
+    object ob;
+    long mode;
+    int32_t width;
+    int32_t height;
+    int32_t depthbits;
+    tzl_gl_fbo *fbo;
+    tzl_gl_pbuffer *pbuffer;
+    uint32_t saved_target;
+    uint32_t saved_name;
+    // What the pbuffer was made for (mode -1: nothing yet).
+    long pb_target, pb_internal, pb_datatype, pb_width, pb_height, pb_mode;
+} tzl_gl_readback;
+
+long tzl_gl_readback_init(void);
+tzl_gl_readback *tzl_gl_readback_new(void);
+void tzl_gl_readback_free(tzl_gl_readback *rb);
+tzl_gl_fbo *tzl_gl_readback_fbo(tzl_gl_readback *rb);
+long tzl_gl_readback_method(tzl_gl_readback *rb);
+long tzl_gl_readback_setup(tzl_gl_readback *rb, long mode, tzl_gl_texture *texture);
+long tzl_gl_readback_needs_rebuild(tzl_gl_readback *rb, tzl_gl_texture *texture, long mode);
+long tzl_gl_readback_start_capture(tzl_gl_readback *rb, long count, tzl_gl_texture **textures);
+long tzl_gl_readback_end_capture(tzl_gl_readback *rb);
+// Reads the captured pixels into the matrix (top row first) and fills the plane map
+// of the copy into the user's matrix.
+long tzl_gl_readback_readpixels(tzl_gl_readback *rb, tzl_gl_texture *texture, void *matrix, long *planemap);
+long tzl_gl_readback_verify(tzl_gl_readback *rb, tzl_gl_texture *texture);
+long tzl_gl_readback_bind_attachment(tzl_gl_readback *rb, tzl_gl_texture *texture);
+long tzl_gl_readback_unbind_attachment(tzl_gl_readback *rb, tzl_gl_texture *texture);
+long tzl_gl_readback_reset(tzl_gl_readback *rb);
+long tzl_gl_readback_destroy(tzl_gl_readback *rb);
+long tzl_gl_readback_save_texture_state(tzl_gl_readback *rb);
+long tzl_gl_readback_restore_texture_state(tzl_gl_readback *rb);
+long tzl_gl_readback_fbo_verify(tzl_gl_readback *rb);
+long tzl_gl_readback_fbo_start_capture(tzl_gl_readback *rb, long count, tzl_gl_texture **textures);
+long tzl_gl_readback_fbo_enter(tzl_gl_readback *rb, long count, tzl_gl_texture **textures);
+long tzl_gl_readback_fbo_end_capture(tzl_gl_readback *rb);
+long tzl_gl_readback_fbo_leave(tzl_gl_readback *rb);
+long tzl_gl_readback_pbuffer_verify(tzl_gl_readback *rb);
+long tzl_gl_readback_pbuffer_start_capture(tzl_gl_readback *rb, long count, tzl_gl_texture **textures);
+long tzl_gl_readback_pbuffer_end_capture(tzl_gl_readback *rb);
+long tzl_gl_readback_pbuffer_clear(tzl_gl_readback *rb);
 
 // The framebuffer drawing into one texture, with a depth renderbuffer of its size.
 long tzl_gl_fbo_init_capture(tzl_gl_fbo *fbo, tzl_gl_texture *texture);

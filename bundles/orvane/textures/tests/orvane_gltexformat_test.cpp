@@ -361,18 +361,18 @@ TEST_F(GuiGlTexFormat, PixelFormatsForOffscreenSurfaces)
         const char *mode, *type;
         uint32_t gldatatype;
         long rectangle;
-        long status, pixeltype, colorBits, floatColor, floatKind, rectFlag;
+        long status, pixeltype, colorBits, floatColor, floatKind;
     } cases[] = {
-        {ARB, "argb", "char", GL_UNSIGNED_BYTE, 1, 0, 4, 32, 0, 8, 1},
-        {ARB, "rgb", "long", GL_UNSIGNED_INT, 0, 0, 3, 96, 0, 8, 0},
-        {ARB, "lumalpha", "float32", GL_FLOAT, 0, 0, 2, 32, 1, TZL_GL_PF_PIXEL_FLOAT_ARB, 0},  // halves first
-        {NV, "argb", "float32", GL_FLOAT, 0, 0, 4, 64, 1, TZL_GL_PF_PIXEL_FLOAT_NV, 0},
-        {ATI, "luminance", "half", GL_FLOAT, 0, 0, 1, 16, 1, TZL_GL_PF_PIXEL_FLOAT_ATI, 0},
-        {APPLE, "argb", "float32", GL_FLOAT, 0, 0, 4, 128, 1, TZL_GL_PF_PIXEL_FLOAT_APPLE, 0},
-        {APPLE, "argb", "float32", 0, 0, 0, 4, 128, 0, 8, 0},
-        {NOFLOAT, "argb", "float32", GL_FLOAT, 0, EROR, 4, 32, 0, 8, 0},
-        {ARB, "depth", "float32", GL_FLOAT, 0, EROR, 5, 32, 1, 1, 0},
-        {ARB, "odd", "char", GL_UNSIGNED_BYTE, 0, EROR, 4, 32, 0, 8, 0},
+        {ARB, "argb", "char", GL_UNSIGNED_BYTE, 1, 0, 4, 32, 0, 8},
+        {ARB, "rgb", "long", GL_UNSIGNED_INT, 0, 0, 3, 96, 0, 8},
+        {ARB, "lumalpha", "float32", GL_FLOAT, 0, 0, 2, 32, 1, TZL_GL_PF_PIXEL_FLOAT_ARB},  // halves first
+        {NV, "argb", "float32", GL_FLOAT, 0, 0, 4, 64, 1, TZL_GL_PF_PIXEL_FLOAT_NV},
+        {ATI, "luminance", "half", GL_FLOAT, 0, 0, 1, 16, 1, TZL_GL_PF_PIXEL_FLOAT_ATI},
+        {APPLE, "argb", "float32", GL_FLOAT, 0, 0, 4, 128, 1, TZL_GL_PF_PIXEL_FLOAT_APPLE},
+        {APPLE, "argb", "float32", 0, 0, 0, 4, 128, 0, 8},
+        {NOFLOAT, "argb", "float32", GL_FLOAT, 0, EROR, 4, 32, 0, 8},
+        {ARB, "depth", "float32", GL_FLOAT, 0, EROR, 5, 32, 1, 1},
+        {ARB, "odd", "char", GL_UNSIGNED_BYTE, 0, EROR, 4, 32, 0, 8},
     };
     for (const Case &c : cases) {
         use(c.family);
@@ -391,7 +391,6 @@ TEST_F(GuiGlTexFormat, PixelFormatsForOffscreenSurfaces)
         }
         EXPECT_EQ(pf->float_color, c.floatColor) << c.mode << " " << c.type;
         EXPECT_EQ(pf->float_kind, c.floatKind) << c.mode << " " << c.type;
-        EXPECT_EQ(pf->rectangle, c.rectFlag) << c.mode << " " << c.type;
         tzl_gl_pixelformat_free(pf);
     }
     use(ARB);

@@ -332,11 +332,11 @@ TEST_F(GuiGlTexture, CaptureIntoSeveralTexturesAtOnce)
     quad(-1, -1, 0, 1, 0, 1, 0, 0);
     EXPECT_EQ(tzl_gl_texture_end_capture(texture), 0);
 
-    const GLuint shared = texture->capture_fbo->framebuffer;
+    const GLuint shared = tzl_gl_readback_fbo(texture->readback)->framebuffer;
     for (int i = 0; i < 2; ++i) {
-        ASSERT_NE(more[i]->capture_fbo, nullptr);
-        EXPECT_EQ(more[i]->capture_fbo->attachment, static_cast<uint32_t>(GL_COLOR_ATTACHMENT1_EXT + i));
-        EXPECT_EQ(more[i]->capture_fbo->framebuffer, shared);
+        ASSERT_NE(tzl_gl_readback_fbo(more[i]->readback), nullptr);
+        EXPECT_EQ(tzl_gl_readback_fbo(more[i]->readback)->attachment, static_cast<uint32_t>(GL_COLOR_ATTACHMENT1_EXT + i));
+        EXPECT_EQ(tzl_gl_readback_fbo(more[i]->readback)->framebuffer, shared);
         EXPECT_EQ(more[i]->width, 16);
     }
     const char *names[3] = {"gltex_mrt0", "gltex_mrt1", "gltex_mrt2"};
@@ -351,8 +351,8 @@ TEST_F(GuiGlTexture, CaptureIntoSeveralTexturesAtOnce)
     EXPECT_TRUE(console.texts().empty());
 
     // A further texture's framebuffer object gives up only what is its own.
-    const GLuint colour = static_cast<GLuint>(more[0]->capture_fbo->color_renderbuffer->name);
-    tzl_gl_fbo_destroy(more[0]->capture_fbo);
+    const GLuint colour = static_cast<GLuint>(tzl_gl_readback_fbo(more[0]->readback)->color_renderbuffer->name);
+    tzl_gl_fbo_destroy(tzl_gl_readback_fbo(more[0]->readback));
     EXPECT_TRUE(gl()->IsFramebufferEXT(shared));
     EXPECT_FALSE(gl()->IsRenderbufferEXT(colour));
     for (auto *t : more) tzl_object_free(t);
