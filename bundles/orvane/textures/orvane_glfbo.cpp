@@ -26,6 +26,10 @@ GLuint currentFramebuffer()
 const char *incompleteText(GLenum status)
 {
     switch (status) {
+        case 0x8CD6:
+            // An attachment GL cannot draw into (a depth texture as colour, say): the
+            // framebuffer would take nothing.
+            return "tzl.gl.fbo: framebuffer incomplete, attachment incomplete!";
         case 0x8CD7:
             return "tzl.gl.fbo: framebuffer incomplete, missing attachments!";
         case 0x8CD8:
