@@ -147,6 +147,7 @@ long tzl_gl_texture_bind(tzl_gl_texture *x, symbol *, long argc, atom *argv)
 {
     if (!x) return TZL_ERR_INVALID_PTR;
     if (!x->support) x->support = tzl_gl_get_support();
+    tzl_gl_texture_attach_capture_source(x);
     UnitGuard guard(x);
     const long unit = unitOf(x, argc, argv);
     selectUnit(unit);

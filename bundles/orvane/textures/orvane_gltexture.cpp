@@ -228,6 +228,7 @@ void *destChanged(tzl_gl_texture *x)
 {
     x->support = tzl_gl_get_support();
     if (x->texture_id >= 0) x->upload_pending = 1;
+    tzl_gl_texture_set_capture_source(x, x->capture_source);
     return nullptr;
 }
 
@@ -331,7 +332,10 @@ void addAttributes(t_tzl_class *c)
         {"autoscale", "long", user, none, none, offsetof(T, autoscale)},
         {"defaultimage", "symbol", user, none, none, offsetof(T, defaultimage)},
         {"capture_depthbits", "long", user, none, none, offsetof(T, capture_depthbits)},
-        {"capture_buffer", "symbol", user, none, none, offsetof(T, capture_buffer)},
+        {"capture_buffer", "symbol", user, none, asMethod(tzl_gl_texture_capture_buffer_set),
+         offsetof(T, capture_buffer)},
+        {"capture_source", "symbol", user, none, asMethod(tzl_gl_texture_capture_source_set),
+         offsetof(T, capture_source)},
         {"compare_mode", "symbol", user, none, none, offsetof(T, compare_mode)},
         {"compare_func", "symbol", user, none, none, offsetof(T, compare_func)},
         {"texture_mode", "symbol", user, none, none, offsetof(T, texture_mode)},
@@ -373,6 +377,9 @@ void addMethods(t_tzl_class *c)
         {asMethod(getMatrix), "getmatrix"},
         {asMethod(setRebuild), "set_rebuild"},
         {asMethod(clearMethod), "clear"},
+        {asMethod(tzl_gl_texture_screen_grab), "screen_grab"},
+        {asMethod(tzl_gl_texture_depth_grab), "depth_grab"},
+        {asMethod(tzl_gl_texture_notify), "notify"},
     };
     tzl_gl_add_methods(c, calls, TZL_METHOD_PRIVATE);
     const tzl_gl_method_entry low[] = {
@@ -599,6 +606,7 @@ tzl_gl_texture *tzl_gl_texture_new(symbol *drawto)
 void tzl_gl_texture_free(tzl_gl_texture *x)
 {
     if (!x) return;
+    tzl_gl_texture_set_capture_source(x, nullptr);
     tzl_gl_texture_destroy(x);
     freeObject(x->cache_matrix);
     tzl_gl_texture_free_readback(x);

@@ -264,6 +264,17 @@ void tzl_gl_texture_free_readback(tzl_gl_texture *x);
 // Draws the texture registered under the name into this one ("tzl_gl_texture").
 long tzl_gl_texture_copy(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
 
+// Sources inside the GL: grabs of the frame buffer, the grab format of
+// `capture_buffer`, and the capture source whose finished frames are grabbed.
+long tzl_gl_texture_format_for_grab(tzl_gl_texture *x);
+long tzl_gl_texture_screen_grab(tzl_gl_texture *x, long width, long height, long inset);
+long tzl_gl_texture_depth_grab(tzl_gl_texture *x, long width, long height);
+long tzl_gl_texture_set_capture_source(tzl_gl_texture *x, symbol *name);
+void tzl_gl_texture_attach_capture_source(tzl_gl_texture *x);
+long tzl_gl_texture_notify(tzl_gl_texture *x, symbol *sender_name, symbol *msg, void *sender, void *data);
+ruv_err tzl_gl_texture_capture_buffer_set(tzl_gl_texture *x, void *attr, long argc, atom *argv);
+ruv_err tzl_gl_texture_capture_source_set(tzl_gl_texture *x, void *attr, long argc, atom *argv);
+
 // The readback: what redirects drawing into a capturing texture (mode 1 framebuffer,
 // 2 pbuffer bound to the texture, 3 pbuffer copied into it; -1 none) and reads the
 // captured pixels back.
