@@ -20,6 +20,7 @@ namespace tazzle_internal {
 void init_attribute_classes();
 void init_matrix_class();
 void init_anim_node_class();
+void init_wrapper_class();
 }  // namespace tazzle_internal
 
 namespace {
@@ -129,6 +130,7 @@ void init_builtin_classes()
 {
     init_attribute_classes();
     init_matrix_class();
+    init_wrapper_class();
     init_anim_node_class();
 }
 

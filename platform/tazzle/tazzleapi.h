@@ -165,6 +165,15 @@ TAZZLE_API void tzl_half_init(void);
 TAZZLE_API uint16_t tzl_float_to_half(float f);
 TAZZLE_API float tzl_half_to_float(uint16_t h);
 
+// Image files and image surfaces reach the engine's matrices through readers that a
+// user of the drawing layer installs (the engine draws and decodes nothing itself):
+// each fills the matrix with 4 planes of char, alpha first, and answers 0, or an error
+// code with the matrix left as it was. "importmovie" of "tzl_matrix_wrapper" and
+// "from_image_surface" of "tzl_matrix" call them; without a reader they refuse.
+typedef long (*tzl_image_file_reader)(const char *name, void *matrix);
+typedef long (*tzl_image_surface_reader)(void *surface, void *matrix);
+TAZZLE_API void tzl_engine_set_image_readers(tzl_image_file_reader file, tzl_image_surface_reader surface);
+
 // Binds the engine's object to "tazzle" and "tzl" (the kernel then passes messages to
 // engine objects through it) and answers it.
 TAZZLE_API object *tzl_engine_bind(void);

@@ -300,6 +300,7 @@ void addAttributes(t_tzl_class *c)
     const tzl_gl_attr_entry entries[] = {
         {"dim", "long", user, none, asMethod(setDim), offsetof(T, dim), 3},
         {"adapt", "long", user, none, none, offsetof(T, adapt)},
+        {"file", "symbol", user, none, asMethod(tzl_gl_texture_file_set), offsetof(T, file)},
         {"type", "symbol", user, none, asMethod(setSymbol<&T::type, true>), offsetof(T, type)},
         {"colormode", "symbol", user, none, asMethod(setSymbol<&T::colormode, true>), offsetof(T, colormode)},
         {"compress", "symbol", user, none, asMethod(setSymbol<&T::compress, true>), offsetof(T, compress)},
@@ -380,8 +381,11 @@ void addMethods(t_tzl_class *c)
         {asMethod(tzl_gl_texture_screen_grab), "screen_grab"},
         {asMethod(tzl_gl_texture_depth_grab), "depth_grab"},
         {asMethod(tzl_gl_texture_notify), "notify"},
+        {tzl_gl_texture_fromsurface_method(), "fromsurface"},
     };
     tzl_gl_add_methods(c, calls, TZL_METHOD_PRIVATE);
+    const tzl_gl_method_entry typed[] = {{tzl_gl_texture_read_typed_method(), "read"}};
+    tzl_gl_add_methods(c, typed, TZL_METHOD_TYPED_ANSWER);
     const tzl_gl_method_entry low[] = {
         {asMethod(bindMethod), "bind"},
         {asMethod(unbindMethod), "unbind"},
@@ -528,6 +532,7 @@ long tzl_gl_texture_init(void)
     addAttributes(c);
     tzl_class_register(c);
     tzl_half_init();
+    tzl_gl_texture_install_image_readers();
     g_texture_class = c;
     return TZL_ERR_NONE;
 }

@@ -275,6 +275,15 @@ long tzl_gl_texture_notify(tzl_gl_texture *x, symbol *sender_name, symbol *msg, 
 ruv_err tzl_gl_texture_capture_buffer_set(tzl_gl_texture *x, void *attr, long argc, atom *argv);
 ruv_err tzl_gl_texture_capture_source_set(tzl_gl_texture *x, void *attr, long argc, atom *argv);
 
+// Sources in main memory: image files ("read", `file`) and image surfaces.
+long tzl_gl_texture_read(tzl_gl_texture *x, symbol *s, long argc, atom *argv);
+long tzl_gl_texture_fromsurface(tzl_gl_texture *x, void *surface);
+ruv_err tzl_gl_texture_file_set(tzl_gl_texture *x, void *attr, long argc, atom *argv);
+// The engine's way to image files and surfaces (installed once at registration).
+void tzl_gl_texture_install_image_readers(void);
+method tzl_gl_texture_read_typed_method(void);
+method tzl_gl_texture_fromsurface_method(void);
+
 // The readback: what redirects drawing into a capturing texture (mode 1 framebuffer,
 // 2 pbuffer bound to the texture, 3 pbuffer copied into it; -1 none) and reads the
 // captured pixels back.

@@ -63,21 +63,7 @@ Cell cellAt(void *m, long x, long y)
     return {c[0], c[1], c[2], c[3]};
 }
 
-struct GuiGlTexSources : ::testing::Test {
-    RootContext root;
-    tzl_gl_texture *x = nullptr;
-    void SetUp() override
-    {
-        ASSERT_NE(root.ctx, nullptr);
-        x = static_cast<tzl_gl_texture *>(tzl_object_new(S("tzl_gl_texture"), S("ctx")));
-        ASSERT_NE(x, nullptr);
-    }
-    void TearDown() override
-    {
-        if (x) tzl_object_free(x);
-        while (glGetError() != GL_NO_ERROR) {
-        }
-    }
+struct GuiGlTexSources : TextureFixture {
     void *readBack(long w, long h, long planes = 4, const char *type = "char")
     {
         void *m = newCharMatrix(w, h, planes, type);
