@@ -284,6 +284,43 @@ void tzl_gl_texture_install_image_readers(void);
 method tzl_gl_texture_read_typed_method(void);
 method tzl_gl_texture_fromsurface_method(void);
 
+// The pixel buffer object: one GL buffer bound as the pack or unpack buffer, with the
+// copies between it and matrices.
+typedef struct _tzl_gl_pbo {
+    object ob;
+    void *ob3d;  // a 3D class, but the object makes no record
+    long name;   // -1 when there is no buffer
+    long size;
+    void *mapped;
+    long planecount;
+    symbol *type;
+    long offset[2];
+    long dim[2];
+    symbol *target;
+    symbol *usage;
+    uint32_t gltype;
+    uint32_t gltarget;
+    uint32_t glusage;
+    long destroy_pending;
+    long create_pending;
+} tzl_gl_pbo;
+
+long tzl_gl_pbo_init(void);
+tzl_gl_pbo *tzl_gl_pbo_new(void);
+void tzl_gl_pbo_free(tzl_gl_pbo *x);
+long tzl_gl_pbo_create(tzl_gl_pbo *x);
+long tzl_gl_pbo_destroy(tzl_gl_pbo *x);
+long tzl_gl_pbo_bind(tzl_gl_pbo *x);
+long tzl_gl_pbo_unbind(tzl_gl_pbo *x);
+long tzl_gl_pbo_from_matrix(tzl_gl_pbo *x, t_tzl_matrix_info *info, char *data);
+// Copies the buffer into the matrix: planes x element size bytes a pixel, the buffer's
+// bottom row into the matrix's last, by the matrix's strides; four planes of char turn
+// from BGRA into argb.
+long tzl_gl_pbo_to_matrix(tzl_gl_pbo *x, t_tzl_matrix_info *info, char *data);
+long tzl_gl_pbo_fromtexture(tzl_gl_pbo *x, void *texture, long format);
+long tzl_gl_pbo_readpixels(tzl_gl_pbo *x);
+long tzl_gl_pbo_getteximage(tzl_gl_pbo *x, long target);
+
 // The readback: what redirects drawing into a capturing texture (mode 1 framebuffer,
 // 2 pbuffer bound to the texture, 3 pbuffer copied into it; -1 none) and reads the
 // captured pixels back.
