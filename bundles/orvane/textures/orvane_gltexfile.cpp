@@ -93,8 +93,10 @@ bool exrReaderLoaded()
     if (loaded) return true;
     if (void *instance = newinstance(gensym("tzl.openexr"), 0, nullptr)) {
         freeobject(static_cast<object *>(instance));
-        loaded = class_findbyname(gensym("tazzle"), gensym("tzl_openexr")) != nullptr ||
-                 tzl_class_findbyname(gensym("tzl_openexr")) != nullptr;
+        // The engine's own table first: a lookup in the kernel's "tazzle" name space
+        // of a class the engine does not know would start its GL.
+        loaded = tzl_class_findbyname(gensym("tzl_openexr")) != nullptr ||
+                 class_findbyname(gensym("tazzle"), gensym("tzl_openexr")) != nullptr;
     }
     return loaded;
 }

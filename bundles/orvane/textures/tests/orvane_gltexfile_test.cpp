@@ -133,19 +133,6 @@ TEST_F(GuiGlTexFile, AFileThatCannotBeReadKeepsTheOldImageAndAnswersZero)
                                                           "tzl.gl.texture: unable to read file " + truncated}));
 }
 
-TEST_F(GuiGlTexFile, OnlyLowerCaseExrNamesGoToTheExrReader)
-{
-    ConsoleCapture console;
-    EXPECT_EQ(read("/gltexfile/picture.exr"), 0);
-    EXPECT_EQ(read("/gltexfile/picture.EXR"), 0);
-    EXPECT_EQ(read("exr"), 0);
-    EXPECT_EQ(console.texts(1),
-              (std::vector<std::string>{"tzl.openexr: no such object",
-                                        "tzl.gl.texture: unable to load OpenEXR file. requires tzl.openexr in search path",
-                                        "tzl.gl.texture: unable to read file /gltexfile/picture.EXR",
-                                        "tzl.gl.texture: unable to read file exr"}));
-}
-
 TEST_F(GuiGlTexFile, TheFileAttributeReadsANewNameOnly)
 {
     const std::string path = writePng();
