@@ -2,8 +2,11 @@
 // one quad into a 1080p framebuffer each frame, against a plain program that updates a
 // texture with glTexSubImage2D (GL_BGRA, GL_UNSIGNED_INT_8_8_8_8) from the same bytes
 // and draws the same quad; and "tomatrix" of that texture against plain
-// glGetTexImage. Goals: at least 0.7 times the plain frame rate with one TexSubImage
-// and no TexImage a steady frame (counted), and at least 0.8 times the plain read rate.
+// glGetTexImage; a 1024 x 1024 capture of one quad against a plain framebuffer bind,
+// clear, draw and unbind; and a pixel buffer's "readpixels" and "to_matrix" at 1080p
+// against glReadPixels into a buffer, map and copy. Goals: at least 0.7 times the plain
+// frame rate with one TexSubImage and no TexImage a steady frame (counted), 0.8 times
+// the plain read rate, 0.9 times the plain capture rate, 0.8 times the plain buffer read.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bundles/orvane/context/tzl_glprocs.h"
 #include "bundles/orvane/textures/tzl_gltextures.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
@@ -167,9 +171,108 @@ void BM_PlainGetTexImage1080p(benchmark::State &state)
     glDeleteTextures(1, &name);
 }
 
+void BM_TextureCapture1024(benchmark::State &state)
+{
+    if (!ready()) return state.SkipWithError("no GL context");
+    auto *x = static_cast<tzl_gl_texture *>(tzl_object_new(gensym("tzl_gl_texture"), gensym("bench")));
+    const long dim[2] = {1024, 1024};
+    tzl_attr_setlong_array(x, gensym("dim"), 2, dim);
+    for (auto _ : state) {
+        tzl_gl_texture_begin_capture(x, nullptr, 0, nullptr);
+        glColor3f(1, 0, 0);
+        quad();
+        tzl_gl_texture_end_capture(x);
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    tzl_object_free(x);
+}
+
+void BM_PlainFramebufferCapture1024(benchmark::State &state)
+{
+    if (!ready()) return state.SkipWithError("no GL context");
+    tzl_gl_proctable *gl = _tzl_gl_get_proctable();
+    GLint entry = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &entry);
+    GLuint texture = 0, framebuffer = 0, depth = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture);
+    glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA8, 1024, 1024, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+    gl->GenFramebuffersEXT(1, &framebuffer);
+    gl->GenRenderbuffersEXT(1, &depth);
+    gl->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+    gl->RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT16, 1024, 1024);
+    gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    gl->FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_RECTANGLE_ARB, texture, 0);
+    gl->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
+    gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(entry));
+    for (auto _ : state) {
+        gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        glViewport(0, 0, 1024, 1024);
+        glClearColor(0.2f, 0.2f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(1, 0, 0);
+        quad();
+        gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(entry));
+        glFinish();
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    gl->DeleteFramebuffersEXT(1, &framebuffer);
+    gl->DeleteRenderbuffersEXT(1, &depth);
+    glDeleteTextures(1, &texture);
+}
+
+void BM_PboReadpixelsToMatrix1080p(benchmark::State &state)
+{
+    if (!ready()) return state.SkipWithError("no GL context");
+    auto *pbo = static_cast<tzl_gl_pbo *>(tzl_object_new(gensym("tzl_gl_pbo")));
+    const long dim[2] = {kWidth, kHeight};
+    tzl_attr_setlong_array(pbo, gensym("dim"), 2, dim);
+    tzl_attr_setsym(pbo, gensym("usage"), gensym("stream_read"));
+    void *out = newFrame();
+    t_tzl_matrix_info info;
+    tzl_object_method(out, gensym("getinfo"), &info);
+    char *data = reinterpret_cast<char *>(dataOf(out));
+    for (auto _ : state) {
+        tzl_gl_pbo_readpixels(pbo);
+        tzl_gl_pbo_to_matrix(pbo, &info, data);
+    }
+    state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    tzl_object_free(out);
+    tzl_object_free(pbo);
+}
+
+void BM_PlainReadPixelsIntoBuffer1080p(benchmark::State &state)
+{
+    if (!ready()) return state.SkipWithError("no GL context");
+    tzl_gl_proctable *gl = _tzl_gl_get_proctable();
+    const long size = kWidth * kHeight * 4;
+    std::vector<unsigned char> back(static_cast<size_t>(size));
+    GLuint buffer = 0;
+    gl->GenBuffersARB(1, &buffer);
+    gl->BindBufferARB(GL_PIXEL_PACK_BUFFER, buffer);
+    gl->BufferDataARB(GL_PIXEL_PACK_BUFFER, size, nullptr, GL_STREAM_READ);
+    for (auto _ : state) {
+        glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        const void *mapped = gl->MapBufferARB(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+        if (mapped) std::memcpy(back.data(), mapped, back.size());
+        gl->UnmapBufferARB(GL_PIXEL_PACK_BUFFER);
+        benchmark::DoNotOptimize(back.data());
+    }
+    gl->BindBufferARB(GL_PIXEL_PACK_BUFFER, 0);
+    gl->DeleteBuffersARB(1, &buffer);
+    state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_TextureMatrixBindQuad1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainTexSubImageQuad1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextureToMatrix1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGetTexImage1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextureCapture1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainFramebufferCapture1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PboReadpixelsToMatrix1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadPixelsIntoBuffer1080p)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include "ruv/atom.h"
 #include "ruv/post.h"
 #include "tzl_glattrs.h"
@@ -164,6 +168,40 @@ template <auto Fn, typename... A>
 void *wrap(tzl_gl_pbo *x, A... a)
 {
     return reinterpret_cast<void *>(Fn(x, a...));
+}
+
+// Each 4-byte pixel with its bytes in reverse order (BGRA to argb): sixteen bytes at a
+// time where the processor can shuffle bytes, else a word at a time.
+void reverseWords(const unsigned char *src, unsigned char *dst, long pixels)
+{
+    for (long i = 0; i < pixels; ++i) {
+        uint32_t v;
+        std::memcpy(&v, src + i * 4, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(dst + i * 4, &v, 4);
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void reverseShuffled(const unsigned char *src, unsigned char *dst, long pixels)
+{
+    const __m128i order = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    long i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i * 4), _mm_shuffle_epi8(v, order));
+    }
+    reverseWords(src + i * 4, dst + i * 4, pixels - i);
+}
+#endif
+
+void reverseBytes4(const unsigned char *src, unsigned char *dst, long pixels)
+{
+#if defined(__x86_64__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles && pixels >= 4) return reverseShuffled(src, dst, pixels);
+#endif
+    reverseWords(src, dst, pixels);
 }
 
 // The pixels of the rectangle read into the bound buffer (offset 0).
@@ -364,12 +402,11 @@ long tzl_gl_pbo_to_matrix(tzl_gl_pbo *x, t_tzl_matrix_info *info, char *data)
                     std::memcpy(dst + c * info->dimstride[0], src + c * pixel, static_cast<size_t>(pixel));
                 continue;
             }
-            for (long c = 0; c < x1 - x0; ++c, src += 4, dst += info->dimstride[0]) {
-                dst[0] = src[3];
-                dst[1] = src[2];
-                dst[2] = src[1];
-                dst[3] = src[0];
+            if (info->dimstride[0] == 4) {
+                reverseBytes4(src, dst, x1 - x0);
+                continue;
             }
+            for (long c = 0; c < x1 - x0; ++c, src += 4, dst += info->dimstride[0]) reverseBytes4(src, dst, 1);
         }
     }
     tzl_gl_report_error("tzl.gl.pbo: error mapping data");
