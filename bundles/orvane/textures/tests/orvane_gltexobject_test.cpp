@@ -609,3 +609,68 @@ TEST_F(GuiGlTextureBind, BadMatricesAreRefusedAndTheOldImageStays)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiGlTextureBind, CodeMessagesReportCreateAndDraw)
+{
+    // "getinfo": colour mode, type, size and dimension count.
+    tzl_gl_texture_info info{};
+    tzl_object_method(x, S("getinfo"), &info);
+    EXPECT_EQ(info.colormode, S("auto"));
+    EXPECT_EQ(info.type, S("auto"));
+    EXPECT_EQ(info.width, 256);
+    EXPECT_EQ(info.height, 256);
+    EXPECT_EQ(info.depth, 0);
+    EXPECT_EQ(info.dimcount, 2);
+    // "force_create" makes the GL texture at once; a refusal says so.
+    tzl_object_method(x, S("force_create"));
+    EXPECT_GE(x->texture_id, 0);
+    set(x, "adapt", {"0"});
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    set(x, "dim", {std::to_string(most * 2), "1", "0"});
+    tzl_gl_texture_create_default_matrix(x);
+    {
+        ConsoleCapture console;
+        tzl_object_method(x, S("force_create"));
+        const std::vector<std::string> errors = console.texts(1);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), "tzl.gl.texture: unable to create texture!");
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // "get_gl_context" answers the current context when no render context is reachable.
+    tzl_gl_context *ctx = nullptr;
+    tzl_object_method(x, S("get_gl_context"), &ctx);
+    EXPECT_EQ(ctx, root.ctx);
+    // "ob3d_draw" draws the texture over the whole view only while debug is on.
+    NamedMatrix red("gltexobj_debug_red", 4, 4);
+    for (long yy = 0; yy < 4; ++yy)
+        for (long c = 0; c < 4; ++c) {
+            const unsigned char v[4] = {255, 255, 0, 0};
+            std::memcpy(red.cell(c, yy), v, 4);
+        }
+    set(x, "adapt", {"1"});
+    set(x, "dim", {"4", "4"});
+    ASSERT_EQ(send("tzl_matrix", red), 0);
+    auto *target = newTexture();
+    set(target, "dim", {"8", "8"});
+    for (long debug : {0L, 1L}) {
+        set(x, "debug", {std::to_string(debug)});
+        ASSERT_EQ(tzl_gl_texture_begin_capture(target, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(tzl_object_method(x, S("ob3d_draw")), nullptr);
+        ASSERT_EQ(tzl_gl_texture_end_capture(target), 0);
+        NamedMatrix out(debug ? "gltexobj_debug_on" : "gltexobj_debug_off", 8, 8);
+        atom a;
+        atom_setsym(&a, out.name);
+        ASSERT_EQ(tzl_gl_texture_tomatrix(target, nullptr, 1, &a), 0);
+        const unsigned char *c = out.cell(4, 4);
+        EXPECT_EQ(std::vector<int>(c, c + 4),
+                  debug ? (std::vector<int>{255, 255, 0, 0}) : (std::vector<int>{255, 51, 51, 51}))
+            << debug;
+    }
+    tzl_object_free(target);
+}
+
+}  // namespace
