@@ -10,6 +10,9 @@
 #include "platform/tazzle/tazzleapi.h"
 #include "tzl_glcontext.h"
 
+// The functions of the textures are seen from outside the bundle.
+#pragma GCC visibility push(default)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -68,3 +71,6 @@ void tzl_gl_texture_free_half_buffer(tzl_gl_texture *x);
 #ifdef __cplusplus
 }
 #endif
+
+#pragma GCC visibility pop
+

@@ -12,6 +12,9 @@
 #include "tzl_glcontext.h"
 #include "tzl_gltexformat.h"
 
+// The functions of the textures are seen from outside the bundle.
+#pragma GCC visibility push(default)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -382,3 +385,6 @@ long orvane_textures_init(void);
 #ifdef __cplusplus
 }
 #endif
+
+#pragma GCC visibility pop
+
