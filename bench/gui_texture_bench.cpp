@@ -150,7 +150,8 @@ void BM_TextureToMatrix1080p(benchmark::State &state)
     atom a[3];
     atom_setobj(a, out);
     for (auto _ : state) tzl_gl_texture_tomatrix(x, nullptr, 1, a);
-    state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["reads/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     tzl_object_free(x);
     tzl_object_free(out);
     tzl_object_free(frame);
@@ -167,7 +168,8 @@ void BM_PlainGetTexImage1080p(benchmark::State &state)
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
         benchmark::DoNotOptimize(back.data());
     }
-    state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["reads/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     glDeleteTextures(1, &name);
 }
 
@@ -184,7 +186,8 @@ void BM_TextureCapture1024(benchmark::State &state)
         tzl_gl_texture_end_capture(x);
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     tzl_object_free(x);
 }
 
@@ -204,7 +207,8 @@ void BM_PlainFramebufferCapture1024(benchmark::State &state)
     gl->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
     gl->RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT16, 1024, 1024);
     gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    gl->FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_RECTANGLE_ARB, texture, 0);
+    gl->FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_RECTANGLE_ARB,
+                                texture, 0);
     gl->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
     gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(entry));
     for (auto _ : state) {
@@ -218,7 +222,8 @@ void BM_PlainFramebufferCapture1024(benchmark::State &state)
         glFinish();
     }
     glViewport(0, 0, kWidth, kHeight);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     gl->DeleteFramebuffersEXT(1, &framebuffer);
     gl->DeleteRenderbuffersEXT(1, &depth);
     glDeleteTextures(1, &texture);
@@ -239,7 +244,8 @@ void BM_PboReadpixelsToMatrix1080p(benchmark::State &state)
         tzl_gl_pbo_readpixels(pbo);
         tzl_gl_pbo_to_matrix(pbo, &info, data);
     }
-    state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["reads/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     tzl_object_free(out);
     tzl_object_free(pbo);
 }
@@ -263,7 +269,8 @@ void BM_PlainReadPixelsIntoBuffer1080p(benchmark::State &state)
     }
     gl->BindBufferARB(GL_PIXEL_PACK_BUFFER, 0);
     gl->DeleteBuffersARB(1, &buffer);
-    state.counters["reads/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["reads/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

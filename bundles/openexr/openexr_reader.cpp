@@ -5,7 +5,6 @@
 // The bundle also makes the box class "tzl.openexr", by whose name it is loaded.
 #include <ImfArray.h>
 #include <ImfRgbaFile.h>
-
 #include <unistd.h>
 
 #include <cstring>

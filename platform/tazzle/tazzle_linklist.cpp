@@ -44,8 +44,9 @@ void *list_getsize(List *x)
 
 void *list_getindex(List *x, long index)
 {
-    return index >= 0 && static_cast<size_t>(index) < x->items->size() ? (*x->items)[static_cast<size_t>(index)]
-                                                                         : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < x->items->size()
+               ? (*x->items)[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 void *list_chuck(List *x)
@@ -60,7 +61,8 @@ namespace tazzle_internal {
 
 void init_linklist_class()
 {
-    t_tzl_class *c = tzl_class_new("tzl_linklist", as_method(list_new), as_method(list_free), sizeof(List), 0);
+    t_tzl_class *c =
+        tzl_class_new("tzl_linklist", as_method(list_new), as_method(list_free), sizeof(List), 0);
     tzl_class_addmethod(c, as_method(list_append), "append", (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, as_method(list_getsize), "getsize", (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, as_method(list_getindex), "getindex", (long)TZL_METHOD_PRIVATE);

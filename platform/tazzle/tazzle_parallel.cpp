@@ -23,8 +23,8 @@ long workerCount(long rows, long cellsPerRow)
 
 extern "C" {
 
-void tzl_parallel_ndim_simplecalc1(tzl_parallel_ndim_fn fn, void *data, long dimcount, long *dim, long planecount,
-                                   t_tzl_matrix_info *info, char *bp, long)
+void tzl_parallel_ndim_simplecalc1(tzl_parallel_ndim_fn fn, void *data, long dimcount, long *dim,
+                                   long planecount, t_tzl_matrix_info *info, char *bp, long)
 {
     if (!fn || !dim || dimcount < 1 || dimcount > TZL_MATRIX_MAX_DIMCOUNT) return;
     const long rows = dimcount > 1 ? dim[1] : 1;

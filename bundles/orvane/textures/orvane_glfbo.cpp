@@ -254,7 +254,8 @@ long tzl_gl_fbo_attach(tzl_gl_fbo *fbo, tzl_gl_texture *texture, long attachment
         tzl_gl_report_error("tzl.gl.fbo: bind-attach");
         tzl_gl_texture_bind(texture, nullptr, 0, nullptr);
         gl()->FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, static_cast<GLenum>(attachment),
-                                      static_cast<GLenum>(texture->gltarget), static_cast<GLuint>(texture->glid), 0);
+                                      static_cast<GLenum>(texture->gltarget),
+                                      static_cast<GLuint>(texture->glid), 0);
         tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     }
     if (entry != fbo->framebuffer) gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, entry);

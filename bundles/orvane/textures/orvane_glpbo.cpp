@@ -43,7 +43,8 @@ uint32_t choose(const Choice *begin, const Choice *end, symbol *s, uint32_t othe
 
 uint32_t glTypeOf(symbol *type)
 {
-    static const Choice types[] = {{"char", GL_UNSIGNED_BYTE}, {"long", GL_UNSIGNED_INT}, {"float32", GL_FLOAT}};
+    static const Choice types[] = {
+        {"char", GL_UNSIGNED_BYTE}, {"long", GL_UNSIGNED_INT}, {"float32", GL_FLOAT}};
     return choose(std::begin(types), std::end(types), type, GL_UNSIGNED_BYTE);
 }
 
@@ -55,9 +56,11 @@ uint32_t glTargetOf(symbol *target)
 uint32_t glUsageOf(symbol *usage)
 {
     static const Choice usages[] = {
-        {"stream_draw", GL_STREAM_DRAW}, {"stream_read", GL_STREAM_READ},   {"stream_copy", GL_STREAM_COPY},
-        {"static_draw", GL_STATIC_DRAW}, {"static_read", GL_STATIC_READ},   {"static_copy", GL_STATIC_COPY},
-        {"dynamic_draw", GL_DYNAMIC_DRAW}, {"dynamic_read", GL_DYNAMIC_READ}, {"dynamic_copy", GL_DYNAMIC_COPY},
+        {"stream_draw", GL_STREAM_DRAW},   {"stream_read", GL_STREAM_READ},
+        {"stream_copy", GL_STREAM_COPY},   {"static_draw", GL_STATIC_DRAW},
+        {"static_read", GL_STATIC_READ},   {"static_copy", GL_STATIC_COPY},
+        {"dynamic_draw", GL_DYNAMIC_DRAW}, {"dynamic_read", GL_DYNAMIC_READ},
+        {"dynamic_copy", GL_DYNAMIC_COPY},
     };
     return choose(std::begin(usages), std::end(usages), usage, GL_STREAM_DRAW);
 }
@@ -183,7 +186,8 @@ void reverseWords(const unsigned char *src, unsigned char *dst, long pixels)
 }
 
 #if defined(__x86_64__)
-__attribute__((target("ssse3"))) void reverseShuffled(const unsigned char *src, unsigned char *dst, long pixels)
+__attribute__((target("ssse3"))) void reverseShuffled(const unsigned char *src, unsigned char *dst,
+                                                      long pixels)
 {
     const __m128i order = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
     long i = 0;
@@ -221,8 +225,8 @@ extern "C" {
 long tzl_gl_pbo_init(void)
 {
     if (g_pbo_class) return TZL_ERR_NONE;
-    t_tzl_class *c = tzl_class_new("tzl_gl_pbo", asMethod(pboNew), asMethod(tzl_gl_pbo_free), (long)sizeof(tzl_gl_pbo),
-                                   (long)TZL_NEW_OPTIONAL_SYMBOL, 0L);
+    t_tzl_class *c = tzl_class_new("tzl_gl_pbo", asMethod(pboNew), asMethod(tzl_gl_pbo_free),
+                                   (long)sizeof(tzl_gl_pbo), (long)TZL_NEW_OPTIONAL_SYMBOL, 0L);
     if (!c) return TZL_ERR_GENERIC;
     tzl_ob3d_setup(c, (long)offsetof(tzl_gl_pbo, ob3d), 0x478FL);
     const tzl_gl_method_entry low[] = {{asMethod(bindMethod), "bind"}, {asMethod(unbindMethod), "unbind"}};
@@ -406,11 +410,13 @@ long tzl_gl_pbo_to_matrix(tzl_gl_pbo *x, t_tzl_matrix_info *info, char *data)
                 reverseBytes4(src, dst, x1 - x0);
                 continue;
             }
-            for (long c = 0; c < x1 - x0; ++c, src += 4, dst += info->dimstride[0]) reverseBytes4(src, dst, 1);
+            for (long c = 0; c < x1 - x0; ++c, src += 4, dst += info->dimstride[0])
+                reverseBytes4(src, dst, 1);
         }
     }
     tzl_gl_report_error("tzl.gl.pbo: error mapping data");
-    if (from && !gl()->UnmapBufferARB(x->gltarget)) object_error(asObject(x), "tzl.gl.pbo: error unmapping buffer");
+    if (from && !gl()->UnmapBufferARB(x->gltarget))
+        object_error(asObject(x), "tzl.gl.pbo: error unmapping buffer");
     return tzl_gl_pbo_unbind(x);
 }
 
@@ -424,10 +430,11 @@ long tzl_gl_pbo_fromtexture(tzl_gl_pbo *x, void *texture, long format)
     const long dims[2] = {dim[0], dim[1]};
     tzl_attr_setlong_array(x, gensym("dim"), 2, dims);
     tzl_attr_setsym(x, gensym("type"), type == gensym("auto") ? gensym("char") : type);
-    tzl_attr_setlong(x, gensym("planecount"), format == GL_ALPHA || format == GL_LUMINANCE ? 1
-                                              : format == GL_LUMINANCE_ALPHA            ? 2
-                                              : format == GL_RGB || format == GL_BGR    ? 3
-                                                                                        : 4);
+    tzl_attr_setlong(x, gensym("planecount"),
+                     format == GL_ALPHA || format == GL_LUMINANCE ? 1
+                     : format == GL_LUMINANCE_ALPHA               ? 2
+                     : format == GL_RGB || format == GL_BGR       ? 3
+                                                                  : 4);
     const uint32_t target = x->gltarget;
     x->gltarget = GL_PIXEL_PACK_BUFFER;
     const long autoclear = tzl_attr_getlong(texture, gensym("autoclear"));

@@ -30,8 +30,8 @@ t_tzl_class *g_readback_class = nullptr;
 
 bool havePbuffers()
 {
-    return tzl_gl_pbuffer_new && tzl_gl_pbuffer_destroy && tzl_gl_pbuffer_free && tzl_gl_pbuffer_init_capture &&
-           tzl_gl_pbuffer_bind && tzl_gl_pbuffer_unbind;
+    return tzl_gl_pbuffer_new && tzl_gl_pbuffer_destroy && tzl_gl_pbuffer_free &&
+           tzl_gl_pbuffer_init_capture && tzl_gl_pbuffer_bind && tzl_gl_pbuffer_unbind;
 }
 
 object *asObject(tzl_gl_readback *rb)
@@ -91,7 +91,8 @@ char *shapeFor(void *matrix, long width, long height, long planes, symbol *type,
 
 void setPack(const t_tzl_matrix_info &info)
 {
-    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(info.dimstride[0] ? info.dimstride[1] / info.dimstride[0] : 0));
+    glPixelStorei(GL_PACK_ROW_LENGTH,
+                  static_cast<GLint>(info.dimstride[0] ? info.dimstride[1] / info.dimstride[0] : 0));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 }
 
@@ -110,8 +111,8 @@ long tzl_gl_readback_init(void)
     if (long status = tzl_gl_fbo_init()) return status;
     if (g_readback_class) return TZL_ERR_NONE;
     t_tzl_class *c = tzl_class_new("tzl_gl_readback", reinterpret_cast<method>(readbackNew),
-                                   reinterpret_cast<method>(tzl_gl_readback_free), (long)sizeof(tzl_gl_readback),
-                                   (long)TZL_NEW_POINTERS, 0L);
+                                   reinterpret_cast<method>(tzl_gl_readback_free),
+                                   (long)sizeof(tzl_gl_readback), (long)TZL_NEW_POINTERS, 0L);
     if (!c) return TZL_ERR_GENERIC;
     tzl_class_register(c);
     gensym("fbo");
@@ -150,11 +151,13 @@ long tzl_gl_readback_fbo_verify(tzl_gl_readback *rb)
 {
     tzl_gl_support *support = filledSupport();
     if (!support) {
-        object_error(asObject(rb), "tzl.gl.readback: unable to create framebuffer: opengl support uninitialized!");
+        object_error(asObject(rb),
+                     "tzl.gl.readback: unable to create framebuffer: opengl support uninitialized!");
         return TZL_ERR_GENERIC;
     }
     if (!support->fbo) {
-        object_error(asObject(rb), "tzl.gl.readback: error initializing framebuffer: framebuffer objects not supported!");
+        object_error(asObject(rb),
+                     "tzl.gl.readback: error initializing framebuffer: framebuffer objects not supported!");
         return TZL_ERR_GENERIC;
     }
     return TZL_ERR_NONE;
@@ -164,7 +167,8 @@ long tzl_gl_readback_pbuffer_verify(tzl_gl_readback *rb)
 {
     tzl_gl_support *support = filledSupport();
     if (!support) {
-        object_error(asObject(rb), "tzl.gl.readback: unable to create framebuffer: opengl support uninitialized!");
+        object_error(asObject(rb),
+                     "tzl.gl.readback: unable to create framebuffer: opengl support uninitialized!");
         return TZL_ERR_GENERIC;
     }
     if (!support->pbuffer || !havePbuffers()) {
@@ -340,8 +344,9 @@ long tzl_gl_readback_pbuffer_start_capture(tzl_gl_readback *rb, long count, tzl_
 {
     if (!rb || !rb->pbuffer || count < 1 || !textures || !textures[0]) return TZL_ERR_INVALID_PTR;
     tzl_gl_texture *t = textures[0];
-    if (t->gltarget != rb->pb_target || t->glinternal != rb->pb_internal || t->gldatatype != rb->pb_datatype ||
-        t->width != rb->pb_width || t->height != rb->pb_height || rb->mode != rb->pb_mode) {
+    if (t->gltarget != rb->pb_target || t->glinternal != rb->pb_internal ||
+        t->gldatatype != rb->pb_datatype || t->width != rb->pb_width || t->height != rb->pb_height ||
+        rb->mode != rb->pb_mode) {
         if (long status = tzl_gl_readback_pbuffer_verify(rb)) return status;
         tzl_gl_pbuffer_destroy(rb->pbuffer);
         if (long status = tzl_gl_pbuffer_init_capture(rb->pbuffer, t, rb->mode)) return status;
@@ -352,7 +357,8 @@ long tzl_gl_readback_pbuffer_start_capture(tzl_gl_readback *rb, long count, tzl_
         rb->pb_height = t->height;
         rb->pb_mode = rb->mode;
         if (long status = tzl_gl_readback_pbuffer_clear(rb)) return status;
-        if (long status = tzl_gl_report_error("tzl.gl.readback.pbuffer: error creating pbuffer")) return status;
+        if (long status = tzl_gl_report_error("tzl.gl.readback.pbuffer: error creating pbuffer"))
+            return status;
     }
     if (long status = tzl_gl_pbuffer_bind(rb->pbuffer)) return status;
     glViewport(0, 0, static_cast<GLsizei>(rb->pb_width), static_cast<GLsizei>(rb->pb_height));
@@ -428,8 +434,8 @@ long tzl_gl_readback_readpixels(tzl_gl_readback *rb, tzl_gl_texture *texture, vo
         tzl_gl_fbo *f = rb->fbo;
         if (!f || !f->framebuffer) return TZL_ERR_INVALID_PTR;
         symbol *type = tzl_gl_texture_matrix_type_for_gltype(f->datatype);
-        char *data = shapeFor(matrix, f->width, f->height, tzl_gl_texture_planecount_for_format(f->format), type,
-                              &info);
+        char *data = shapeFor(matrix, f->width, f->height, tzl_gl_texture_planecount_for_format(f->format),
+                              type, &info);
         if (!data) return TZL_ERR_INVALID_PTR;
         GLint readBuffer = 0;
         glGetIntegerv(GL_READ_BUFFER, &readBuffer);

@@ -116,7 +116,8 @@ long tzl_gl_texture_setup_capture(tzl_gl_texture *x, long method)
     if (!x || !readbackOf(x)) return TZL_ERR_INVALID_PTR;
     x->support = tzl_gl_get_support();
     if (!supportValid(x)) {
-        object_error(asObject(x), "tzl.gl.texture: unable to setup readback mechanism: opengl support uninitialized!");
+        object_error(asObject(x),
+                     "tzl.gl.texture: unable to setup readback mechanism: opengl support uninitialized!");
         return TZL_ERR_GENERIC;
     }
     if ((method == 3 && !x->support->texture_rect) || (method == 2 && !x->support->pbuffer_rtt_rect))
@@ -268,7 +269,8 @@ long tzl_gl_texture_copy(tzl_gl_texture *x, symbol *, long argc, atom *argv)
     if (!shared) return TZL_ERR_NONE;
     if (!tzl_gl_get_context() || !tzl_gl_get_support()) return TZL_ERR_GENERIC;
     if (x->adapt) {
-        if (source->destroy_pending || source->storage_dirty || source->upload_pending || source->texture_id < 0) {
+        if (source->destroy_pending || source->storage_dirty || source->upload_pending ||
+            source->texture_id < 0) {
             tzl_gl_texture_bind(source, nullptr, 0, nullptr);
             tzl_gl_texture_unbind(source, nullptr, 0, nullptr);
         }

@@ -42,8 +42,11 @@ long surfaceToMatrix(void *surface, void *matrix)
     char *data = nullptr;
     tzl_object_method(matrix, S().getinfo, &now);
     tzl_object_method(matrix, S().getdata, &data);
-    if (!data || now.dim[0] != width || now.dim[1] != height || now.planecount != 4) return TZL_ERR_OUT_OF_MEMORY;
-    const auto level = [](double v) { return static_cast<unsigned char>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5); };
+    if (!data || now.dim[0] != width || now.dim[1] != height || now.planecount != 4)
+        return TZL_ERR_OUT_OF_MEMORY;
+    const auto level = [](double v) {
+        return static_cast<unsigned char>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5);
+    };
     for (long y = 0; y < height; ++y) {
         auto *cell = reinterpret_cast<unsigned char *>(data + y * now.dimstride[1]);
         for (long x = 0; x < width; ++x, cell += now.dimstride[0]) {
@@ -106,7 +109,8 @@ long readExr(tzl_gl_texture *x, void *wrapper, long argc, atom *argv)
 {
     void *reader = exrReaderLoaded() ? tzl_object_new(gensym("tzl_openexr")) : nullptr;
     if (!reader) {
-        object_error(asObject(x), "tzl.gl.texture: unable to load OpenEXR file. requires tzl.openexr in search path");
+        object_error(asObject(x),
+                     "tzl.gl.texture: unable to load OpenEXR file. requires tzl.openexr in search path");
         return TZL_ERR_GENERIC;
     }
     tzl_attr_setlong(reader, gensym("verbose"), 0);
@@ -222,11 +226,13 @@ long tzl_gl_texture_fromsurface(tzl_gl_texture *x, void *surface)
     }
     t_tzl_matrix_info before;
     tzl_object_method(x->cache_matrix, S().getinfo, &before);
-    const long status = reinterpret_cast<long>(tzl_object_method(x->cache_matrix, gensym("from_image_surface"), surface));
+    const long status =
+        reinterpret_cast<long>(tzl_object_method(x->cache_matrix, gensym("from_image_surface"), surface));
     if (status) return status;
     auto *s = static_cast<t_jsurface *>(surface);
-    if (jgraphics_image_surface_get_width(s) != before.dim[0] || jgraphics_image_surface_get_height(s) != before.dim[1] ||
-        before.planecount != 4 || before.type != S().char_)
+    if (jgraphics_image_surface_get_width(s) != before.dim[0] ||
+        jgraphics_image_surface_get_height(s) != before.dim[1] || before.planecount != 4 ||
+        before.type != S().char_)
         x->storage_dirty = 1;
     // The cells are argb chars: they upload packed as a 4-plane char matrix does.
     if (x->colormode_flags != TZL_GL_RGBA) x->storage_dirty = 1;

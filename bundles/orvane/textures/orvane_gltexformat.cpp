@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "ruv/post.h"
@@ -70,17 +70,23 @@ Mode modeOf(symbol *colormode, long flags)
         {TZL_GL_UYVY, "uyvy", nullptr, Mode::uyvy},
     };
     for (const Choice &c : choices)
-        if ((flags & c.bit) || colormode == sym(c.name) || (c.alias && colormode == sym(c.alias))) return c.mode;
+        if ((flags & c.bit) || colormode == sym(c.name) || (c.alias && colormode == sym(c.alias)))
+            return c.mode;
     return Mode::none;
 }
 
 bool kindOf(symbol *type, Kind *kind)
 {
-    if (type == sym("auto") || type == sym("char")) *kind = Kind::charType;
-    else if (type == sym("long")) *kind = Kind::longType;
-    else if (type == sym("half") || type == sym("float16")) *kind = Kind::half;
-    else if (type == sym("float") || type == sym("float32")) *kind = Kind::float32;
-    else return false;
+    if (type == sym("auto") || type == sym("char"))
+        *kind = Kind::charType;
+    else if (type == sym("long"))
+        *kind = Kind::longType;
+    else if (type == sym("half") || type == sym("float16"))
+        *kind = Kind::half;
+    else if (type == sym("float") || type == sym("float32"))
+        *kind = Kind::float32;
+    else
+        return false;
     return true;
 }
 
@@ -105,7 +111,8 @@ struct IntegerRow {
     uint32_t charInternal, charType, longInternal, longType;
 };
 
-long chooseInteger(Mode mode, Kind kind, const tzl_gl_support *support, uint32_t *internal, uint32_t *datatype)
+long chooseInteger(Mode mode, Kind kind, const tzl_gl_support *support, uint32_t *internal,
+                   uint32_t *datatype)
 {
     const bool isChar = kind == Kind::charType;
     if (mode == Mode::depth) {
@@ -118,7 +125,8 @@ long chooseInteger(Mode mode, Kind kind, const tzl_gl_support *support, uint32_t
         *internal = depth;
         return TZL_ERR_NONE;
     }
-    if (mode == Mode::uyvy && !isChar) return refuse("tzl.gl.texture: long uyvy textures not supported by hardware!");
+    if (mode == Mode::uyvy && !isChar)
+        return refuse("tzl.gl.texture: long uyvy textures not supported by hardware!");
     static const IntegerRow rows[] = {
         {GL_ALPHA, GL_UNSIGNED_BYTE, GL_ALPHA, GL_UNSIGNED_INT},
         {0, 0, 0, 0},  // depth, above
@@ -364,8 +372,8 @@ const char *tzl_gl_texture_enum_name(uint32_t value)
     return nullptr;
 }
 
-long tzl_gl_texture_choose_internal_format(symbol *colormode, symbol *type, uint32_t *internal, uint32_t *format,
-                                           uint32_t *datatype, long colormode_flags)
+long tzl_gl_texture_choose_internal_format(symbol *colormode, symbol *type, uint32_t *internal,
+                                           uint32_t *format, uint32_t *datatype, long colormode_flags)
 {
     if (!type || !internal || !format || !datatype) return TZL_ERR_INVALID_PTR;
     verbose("** tzl_gl_texture_choose_internal_format");
@@ -462,7 +470,8 @@ long tzl_gl_texture_choose_pixelformat(tzl_gl_texture *x, tzl_gl_pixelformat *pf
         pf->color_mode = TZL_GL_PF_PIXELTYPE_DEPTH;
         if (pf->float_color)
             return refuse("tzl.gl.texture: depth textures for current datatype not supported by hardware!");
-        if (!support->texture_depth) return refuse("tzl.gl.texture: depth textures not supported by hardware!");
+        if (!support->texture_depth)
+            return refuse("tzl.gl.texture: depth textures not supported by hardware!");
         GLint depth = 0;
         glGetIntegerv(GL_DEPTH_BITS, &depth);
         pf->depth_bits = depth;
@@ -520,9 +529,10 @@ long tzl_gl_texture_get_wrap_from_symbol(tzl_gl_texture *x, symbol *s, uint32_t 
 
 long tzl_gl_texture_get_function_from_symbol(tzl_gl_texture *x, symbol *s, uint32_t *out)
 {
-    static const Entry table[] = {{"replace", GL_REPLACE},   {"modulate", GL_MODULATE},      {"interpolate", GL_INTERPOLATE},
-                                  {"add", GL_ADD},           {"addsigned", GL_ADD_SIGNED},   {"subtract", GL_SUBTRACT},
-                                  {"dot3rgb", GL_DOT3_RGB}, {"dot3rgba", GL_DOT3_RGBA}};
+    static const Entry table[] = {{"replace", GL_REPLACE},         {"modulate", GL_MODULATE},
+                                  {"interpolate", GL_INTERPOLATE}, {"add", GL_ADD},
+                                  {"addsigned", GL_ADD_SIGNED},    {"subtract", GL_SUBTRACT},
+                                  {"dot3rgb", GL_DOT3_RGB},        {"dot3rgba", GL_DOT3_RGBA}};
     static const char *refusal = "tzl.gl.texture: combine function '%s' not supported by hardware";
     if (!out) return TZL_ERR_INVALID_PTR;
     uint32_t value = 0;
@@ -564,8 +574,10 @@ long tzl_gl_texture_get_compress_from_symbol(tzl_gl_texture *x, symbol *s, uint3
 
 long tzl_gl_texture_get_source_from_symbol(tzl_gl_texture *, symbol *s, uint32_t *out)
 {
-    static const Entry table[] = {
-        {"texture", GL_TEXTURE}, {"color", GL_PRIMARY_COLOR}, {"constant", GL_CONSTANT}, {"previous", GL_PREVIOUS}};
+    static const Entry table[] = {{"texture", GL_TEXTURE},
+                                  {"color", GL_PRIMARY_COLOR},
+                                  {"constant", GL_CONSTANT},
+                                  {"previous", GL_PREVIOUS}};
     return plainMapping(table, s, out, "tzl.gl.texture: invalid combine source '%s'");
 }
 
@@ -602,15 +614,16 @@ long tzl_gl_texture_get_compare_mode_from_symbol(tzl_gl_texture *, symbol *s, ui
 
 long tzl_gl_texture_get_compare_func_from_symbol(tzl_gl_texture *, symbol *s, uint32_t *out)
 {
-    static const Entry table[] = {{"lequal", GL_LEQUAL},   {"gequal", GL_GEQUAL},     {"less", GL_LESS},
-                                  {"greater", GL_GREATER}, {"equal", GL_EQUAL},       {"notequal", GL_NOTEQUAL},
+    static const Entry table[] = {{"lequal", GL_LEQUAL},   {"gequal", GL_GEQUAL}, {"less", GL_LESS},
+                                  {"greater", GL_GREATER}, {"equal", GL_EQUAL},   {"notequal", GL_NOTEQUAL},
                                   {"always", GL_ALWAYS},   {"never", GL_NEVER}};
     return plainMapping(table, s, out, "tzl.gl.texture: invalid compare func '%s'");
 }
 
 long tzl_gl_texture_get_texture_mode_from_symbol(tzl_gl_texture *, symbol *s, uint32_t *out)
 {
-    static const Entry table[] = {{"luminance", GL_LUMINANCE}, {"intensity", GL_INTENSITY}, {"alpha", GL_ALPHA}};
+    static const Entry table[] = {
+        {"luminance", GL_LUMINANCE}, {"intensity", GL_INTENSITY}, {"alpha", GL_ALPHA}};
     return plainMapping(table, s, out, "tzl.gl.texture: invalid texture mode '%s'");
 }
 
@@ -624,7 +637,8 @@ long tzl_gl_texture_calc_max_mipmap_count(tzl_gl_texture *x)
             if (d >= 2) d /= 2;
         ++count;
     } while (size[0] > 1 || size[1] > 1 || size[2] > 1);
-    if (tzl_gl_texture_verbose) post("* tzl_gl_texture_calc_max_mipmap_count: %i mipmaps", static_cast<int>(count));
+    if (tzl_gl_texture_verbose)
+        post("* tzl_gl_texture_calc_max_mipmap_count: %i mipmaps", static_cast<int>(count));
     return count;
 }
 
@@ -667,7 +681,8 @@ long tzl_gl_texture_alloc_half_buffer(tzl_gl_texture *x, long width, long height
 {
     if (!x) return TZL_ERR_INVALID_PTR;
     tzl_gl_texture_free_half_buffer(x);
-    if (width < 1 || height < 1 || planes < 1 || width > INT32_MAX / height / planes) return TZL_ERR_OUT_OF_MEMORY;
+    if (width < 1 || height < 1 || planes < 1 || width > INT32_MAX / height / planes)
+        return TZL_ERR_OUT_OF_MEMORY;
     const long count = width * height * planes;
     x->half_buffer = static_cast<uint16_t *>(std::calloc(static_cast<size_t>(count), sizeof(uint16_t)));
     if (!x->half_buffer) return TZL_ERR_OUT_OF_MEMORY;

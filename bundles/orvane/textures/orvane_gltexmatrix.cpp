@@ -90,7 +90,7 @@ void decideType(tzl_gl_texture *x, t_tzl_matrix_info *info)
         verbose("mtype long");
         info->type = s.long_;
     } else if (x->type == s.half || x->type == s.float16 || x->type == s.float_ || x->type == s.float32) {
-        verbose(x->type == s.float32 ? "mtype float32 from float32"
+        verbose(x->type == s.float32  ? "mtype float32 from float32"
                 : x->type == s.float_ ? "mtype float32 from float"
                                       : "mtype float32 from half");
         info->type = s.float32;
@@ -285,7 +285,9 @@ struct DecisionState {
     long dim[3], gltarget, colormode_flags;
     symbol *type;
     explicit DecisionState(const tzl_gl_texture *x)
-        : dim{x->dim[0], x->dim[1], x->dim[2]}, gltarget(x->gltarget), colormode_flags(x->colormode_flags),
+        : dim{x->dim[0], x->dim[1], x->dim[2]},
+          gltarget(x->gltarget),
+          colormode_flags(x->colormode_flags),
           type(x->type)
     {
     }
@@ -327,7 +329,8 @@ void texSubImage(tzl_gl_texture *x, const long *offset, const long *size, const 
 {
     const GLenum target = static_cast<GLenum>(x->gltarget), format = glFormat(x);
     const GLenum type = static_cast<GLenum>(x->gldatatype);
-    const GLint o[3] = {static_cast<GLint>(offset[0]), static_cast<GLint>(offset[1]), static_cast<GLint>(offset[2])};
+    const GLint o[3] = {static_cast<GLint>(offset[0]), static_cast<GLint>(offset[1]),
+                        static_cast<GLint>(offset[2])};
     const GLsizei n[3] = {tzl_gl_size(size[0]), tzl_gl_size(size[1]), tzl_gl_size(size[2])};
     ++tzl_gl_texture_counters.subimage;
     switch (target) {
@@ -535,7 +538,8 @@ long tzl_gl_texture_domatrix(tzl_gl_texture *x, void *matrix)
     return status;
 }
 
-long tzl_gl_texture_matrix_format(tzl_gl_texture *x, void *, t_tzl_matrix_info *info, t_tzl_matrix_conv_info *conv)
+long tzl_gl_texture_matrix_format(tzl_gl_texture *x, void *, t_tzl_matrix_info *info,
+                                  t_tzl_matrix_conv_info *conv)
 {
     if (!x || !info || !conv) return TZL_ERR_INVALID_PTR;
     verbose("* tzl_gl_texture_matrix_format");
@@ -594,9 +598,12 @@ long tzl_gl_texture_create_default_matrix(tzl_gl_texture *x)
         symbol *name;
         long planes, flag;
     };
-    const Mode modes[] = {{s.alpha, 1, TZL_GL_ALPHA},        {s.depth, 1, TZL_GL_DEPTH},
-                          {s.intensity, 1, TZL_GL_INTENSITY}, {s.luminance, 1, TZL_GL_LUMINANCE},
-                          {s.lumalpha, 2, TZL_GL_LUMINANCE_ALPHA}, {s.rgb, 3, TZL_GL_RGB},
+    const Mode modes[] = {{s.alpha, 1, TZL_GL_ALPHA},
+                          {s.depth, 1, TZL_GL_DEPTH},
+                          {s.intensity, 1, TZL_GL_INTENSITY},
+                          {s.luminance, 1, TZL_GL_LUMINANCE},
+                          {s.lumalpha, 2, TZL_GL_LUMINANCE_ALPHA},
+                          {s.rgb, 3, TZL_GL_RGB},
                           {s.uyvy, 4, TZL_GL_UYVY}};
     info.planecount = 4;
     x->colormode_flags = TZL_GL_RGBA;
@@ -656,7 +663,8 @@ void tzl_gl_texture_teximage(tzl_gl_texture *x, const void *data)
             glTexImage2D(target, 0, glInternal(x), w, h, 0, format, type, data);
             break;
         case GL_TEXTURE_3D:
-            gl()->TexImage3D(target, 0, glInternal(x), w, h, imageSize(target, x->depth), 0, format, type, data);
+            gl()->TexImage3D(target, 0, glInternal(x), w, h, imageSize(target, x->depth), 0, format, type,
+                             data);
             break;
         default:
             --tzl_gl_texture_counters.image;
@@ -667,8 +675,8 @@ void tzl_gl_texture_teximage(tzl_gl_texture *x, const void *data)
 long tzl_gl_texture_has_image(tzl_gl_texture *x)
 {
     if (!x || x->texture_id < 0 || x->gltarget <= 0) return 0;
-    const GLenum target =
-        x->gltarget == GL_TEXTURE_CUBE_MAP ? static_cast<GLenum>(x->cubemap_face) : static_cast<GLenum>(x->gltarget);
+    const GLenum target = x->gltarget == GL_TEXTURE_CUBE_MAP ? static_cast<GLenum>(x->cubemap_face)
+                                                             : static_cast<GLenum>(x->gltarget);
     GLint width = 0;
     glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &width);
     return width > 0;
@@ -686,7 +694,8 @@ long tzl_gl_texture_submit_data(tzl_gl_texture *x, const void *data)
 {
     if (!x) return TZL_ERR_INVALID_PTR;
     if (!data) return TZL_ERR_NONE;
-    const bool current = supportValid(x) && !(x->support->version_major <= 1 && x->support->version_minor < 4);
+    const bool current =
+        supportValid(x) && !(x->support->version_major <= 1 && x->support->version_minor < 4);
     if (!current) {
         if (x->subimage_ready) {
             x->subimage_ready = 0;  // GL before 1.4 updates no part of an image
@@ -781,7 +790,8 @@ long tzl_gl_texture_subtex_matrix(tzl_gl_texture *x, symbol *, long argc, atom *
         conv.srcdimstart[d] = x->srcdimstart[d];
         conv.srcdimend[d] = x->srcdimend[d] + 1;
         conv.dstdimstart[d] = 0;
-        conv.dstdimend[d] = d < n ? (x->usedstdim ? x->dstdimend[d] - x->dstdimstart[d] : texDims[d] - 1) + 1 : 1;
+        conv.dstdimend[d] =
+            d < n ? (x->usedstdim ? x->dstdimend[d] - x->dstdimstart[d] : texDims[d] - 1) + 1 : 1;
     }
     const long lock = lockMatrix(m, 1);
     t_tzl_matrix_info source;

@@ -54,7 +54,8 @@ struct ReadFromDrawBuffer {
         glGetIntegerv(GL_DRAW_BUFFER, &draw);
         glGetIntegerv(GL_READ_BUFFER, &read);
         glReadBuffer(static_cast<GLenum>(draw));
-        if (tzl_gl_texture_verbose) post("tzl_gl_texture_screen_grab glReadBuffer=%x", static_cast<unsigned>(draw));
+        if (tzl_gl_texture_verbose)
+            post("tzl_gl_texture_screen_grab glReadBuffer=%x", static_cast<unsigned>(draw));
     }
     ~ReadFromDrawBuffer() { glReadBuffer(static_cast<GLenum>(read)); }
     ReadFromDrawBuffer(const ReadFromDrawBuffer &) = delete;
@@ -83,8 +84,8 @@ long tzl_gl_texture_format_for_grab(tzl_gl_texture *x)
         x->colormode_flags = TZL_GL_RGBA;
     }
     uint32_t internal = 0, format = 0, datatype = 0;
-    if (long status = tzl_gl_texture_choose_internal_format(x->colormode, x->type, &internal, &format, &datatype,
-                                                            x->colormode_flags)) {
+    if (long status = tzl_gl_texture_choose_internal_format(x->colormode, x->type, &internal, &format,
+                                                            &datatype, x->colormode_flags)) {
         object_error(asObject(x), "tzl.gl.texture: unsupported texture format!");
         return status;
     }
@@ -198,7 +199,8 @@ long tzl_gl_texture_notify(tzl_gl_texture *x, symbol *, symbol *msg, void *sende
         return TZL_ERR_NONE;
     }
     if (msg != gensym("capture_complete") || !sender) return TZL_ERR_NONE;
-    const long width = tzl_attr_getlong(sender, gensym("width")), height = tzl_attr_getlong(sender, gensym("height"));
+    const long width = tzl_attr_getlong(sender, gensym("width")),
+               height = tzl_attr_getlong(sender, gensym("height"));
     if (x->capture_buffer == S().color) {
         const long adapt = x->adapt;
         x->adapt = 1;

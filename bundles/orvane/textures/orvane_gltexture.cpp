@@ -3,13 +3,13 @@
 // format tables. Setters only store and raise flags; the next bind (or a forced
 // creation) brings the GL texture up to date in the current context, so however many
 // attributes changed, one rebuild applies them all.
+#include <GL/glu.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
-
-#include <GL/glu.h>
 
 #include "ruv/atom.h"
 #include "ruv/post.h"
@@ -156,7 +156,8 @@ ruv_err setEraseColor(tzl_gl_texture *x, void *, long argc, atom *argv)
         return 0;
     }
     x->erase_color_from_context = 0;
-    for (long i = 0; i < std::min(argc, 4L); ++i) x->erase_color[i] = static_cast<float>(atom_getfloat(argv + i));
+    for (long i = 0; i < std::min(argc, 4L); ++i)
+        x->erase_color[i] = static_cast<float>(atom_getfloat(argv + i));
     return 0;
 }
 
@@ -310,22 +311,27 @@ void addAttributes(t_tzl_class *c)
         {"correction", "symbol", user, none,
          asMethod(setMapped<&T::correction, tzl_gl_texture_get_correction_from_symbol, false>),
          offsetof(T, correction)},
-        {"filter", "symbol", user, none, asMethod(setMapped<&T::filter, tzl_gl_texture_get_filter_from_symbol, false>),
-         offsetof(T, filter)},
-        {"mipmap", "symbol", user, none, asMethod(setMapped<&T::mipmap, tzl_gl_texture_get_mipmap_from_symbol, true>),
-         offsetof(T, mipmap)},
+        {"filter", "symbol", user, none,
+         asMethod(setMapped<&T::filter, tzl_gl_texture_get_filter_from_symbol, false>), offsetof(T, filter)},
+        {"mipmap", "symbol", user, none,
+         asMethod(setMapped<&T::mipmap, tzl_gl_texture_get_mipmap_from_symbol, true>), offsetof(T, mipmap)},
         {"texgen", "symbol", user, none, asMethod(setSymbol<&T::texgen, false>), offsetof(T, texgen)},
         {"wrap", "symbol", user, none, asMethod(setWrap), offsetof(T, wrap), 3},
         {"function", "symbol", user, none,
-         asMethod(setMappedList<2, &T::function, tzl_gl_texture_get_function_from_symbol>), offsetof(T, function), 2},
+         asMethod(setMappedList<2, &T::function, tzl_gl_texture_get_function_from_symbol>),
+         offsetof(T, function), 2},
         {"weight", "long", user, none, asMethod(setWeight), offsetof(T, weight), 2},
         {"offset", "long", user, none, asMethod(setOffset), offsetof(T, offset), 3},
         {"source", "symbol", user, none,
-         asMethod(setMappedList<6, &T::source, tzl_gl_texture_get_source_from_symbol>), offsetof(T, source), 6},
+         asMethod(setMappedList<6, &T::source, tzl_gl_texture_get_source_from_symbol>), offsetof(T, source),
+         6},
         {"operand", "symbol", user, none,
-         asMethod(setMappedList<6, &T::operand, tzl_gl_texture_get_operand_from_symbol>), offsetof(T, operand), 6},
-        {"bordercolor", "float32", user, none, asMethod(setColor<&T::bordercolor, true>), offsetof(T, bordercolor), 4},
-        {"blendcolor", "float32", user, none, asMethod(setColor<&T::blendcolor, false>), offsetof(T, blendcolor), 4},
+         asMethod(setMappedList<6, &T::operand, tzl_gl_texture_get_operand_from_symbol>),
+         offsetof(T, operand), 6},
+        {"bordercolor", "float32", user, none, asMethod(setColor<&T::bordercolor, true>),
+         offsetof(T, bordercolor), 4},
+        {"blendcolor", "float32", user, none, asMethod(setColor<&T::blendcolor, false>),
+         offsetof(T, blendcolor), 4},
         {"anisotropy", "long", user, none, asMethod(setAnisotropy), offsetof(T, anisotropy)},
         {"priority", "float32", user, none, asMethod(setPriority), offsetof(T, priority)},
         {"flip", "long", user, none, asMethod(setOnOff<&T::flip, false>), offsetof(T, flip)},
@@ -479,7 +485,8 @@ long decideStorage(tzl_gl_texture *x, const t_tzl_matrix_info &info)
     if (info.dimcount >= 2) take(x->height, info.dim[1]);
     if (info.dimcount >= 3) take(x->depth, info.dim[2]);
     if (format != format0) {
-        const uint32_t internal = tzl_gl_texture_internal_for_format(static_cast<uint32_t>(format), info.type);
+        const uint32_t internal =
+            tzl_gl_texture_internal_for_format(static_cast<uint32_t>(format), info.type);
         x->glformat = format;
         if (internal == GL_INVALID_ENUM) {
             object_error(asObject(x), "tzl.gl.texture setting internal format");
@@ -503,9 +510,9 @@ void specifyImage(tzl_gl_texture *x, const void *data)
             const char *n = tzl_gl_texture_enum_name(static_cast<uint32_t>(value));
             return n ? n : "?";
         };
-        post("** tzl_gl_texture_create_storage: %s 0 %s %d %d 0 %s %s %x", name(x->gltarget), name(x->glinternal),
-             static_cast<int>(x->width), static_cast<int>(x->height), name(x->glformat), name(x->gldatatype),
-             static_cast<unsigned>(reinterpret_cast<uintptr_t>(data)));
+        post("** tzl_gl_texture_create_storage: %s 0 %s %d %d 0 %s %s %x", name(x->gltarget),
+             name(x->glinternal), static_cast<int>(x->width), static_cast<int>(x->height), name(x->glformat),
+             name(x->gldatatype), static_cast<unsigned>(reinterpret_cast<uintptr_t>(data)));
     }
     if (x->gltarget == GL_TEXTURE_CUBE_MAP) {
         gluBuild2DMipmaps(static_cast<GLenum>(x->cubemap_face), static_cast<GLint>(x->glinternal),
@@ -705,9 +712,9 @@ long tzl_gl_texture_create(tzl_gl_texture *x)
     if (tzl_gl_texture_verbose) {
         post("tzl_gl_texture_create(end): texture dim = %d %d %d", static_cast<int>(x->width),
              static_cast<int>(x->height), static_cast<int>(x->depth));
-        post("tzl_gl_texture_create(end): matrix dim = %d %d %d; planecount = %d", static_cast<int>(info.dim[0]),
-             static_cast<int>(info.dimcount > 1 ? info.dim[1] : 0), static_cast<int>(info.dimcount > 2 ? info.dim[2] : 0),
-             static_cast<int>(info.planecount));
+        post("tzl_gl_texture_create(end): matrix dim = %d %d %d; planecount = %d",
+             static_cast<int>(info.dim[0]), static_cast<int>(info.dimcount > 1 ? info.dim[1] : 0),
+             static_cast<int>(info.dimcount > 2 ? info.dim[2] : 0), static_cast<int>(info.planecount));
     }
     if (failed) return failed;
     x->storage_dirty = 0;

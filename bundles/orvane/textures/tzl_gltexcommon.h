@@ -101,4 +101,3 @@ inline void flipRows(char *data, const t_tzl_matrix_info &info)
     for (long top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(data + top * stride, data + top * stride + bytes, data + bottom * stride);
 }
-

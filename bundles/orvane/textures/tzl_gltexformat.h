@@ -35,8 +35,8 @@ enum : long {
 // Explanatory posts of the calls below; off at load.
 extern long tzl_gl_texture_verbose;
 
-long tzl_gl_texture_choose_internal_format(symbol *colormode, symbol *type, uint32_t *internal, uint32_t *format,
-                                           uint32_t *datatype, long colormode_flags);
+long tzl_gl_texture_choose_internal_format(symbol *colormode, symbol *type, uint32_t *internal,
+                                           uint32_t *format, uint32_t *datatype, long colormode_flags);
 void tzl_gl_texture_internal_format_report(const uint32_t *format, const uint32_t *datatype,
                                            const uint32_t *internal);
 // The GL names of an enumerant as the report prints them ("GL_RGBA16F_ARB, ..."), or null.
@@ -73,4 +73,3 @@ void tzl_gl_texture_free_half_buffer(tzl_gl_texture *x);
 #endif
 
 #pragma GCC visibility pop
-

@@ -387,4 +387,3 @@ long orvane_textures_init(void);
 #endif
 
 #pragma GCC visibility pop
-

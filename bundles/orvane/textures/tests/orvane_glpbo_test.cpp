@@ -145,7 +145,8 @@ TEST_F(GuiGlPbo, CopiesToMatricesOfFewerPlanesAndOtherTypesStayInTheirCells)
     ASSERT_EQ(tzl_gl_pbo_to_matrix(pbo, &finfo, reinterpret_cast<char *>(fd)), 0);
     float px[4];
     std::memcpy(px, fd + 2 * finfo.dimstride[1] + 4 * finfo.dimstride[0], sizeof px);
-    EXPECT_EQ((std::vector<float>(px, px + 4)), (std::vector<float>{0.0f, 0.0f, 128 / 255.0f, 1.0f}));  // BGRA
+    EXPECT_EQ((std::vector<float>(px, px + 4)),
+              (std::vector<float>{0.0f, 0.0f, 128 / 255.0f, 1.0f}));  // BGRA
     // Another type or plane count than the matrix's is refused.
     EXPECT_EQ(tzl_gl_pbo_to_matrix(pbo, &info, reinterpret_cast<char *>(d)), TZL_ERR_GENERIC);
     EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.pbo: matrix and pbo have different types"});

@@ -62,12 +62,15 @@ struct ReadBack {
     }
     void picture(const char *name) const
     {
-        juce::Image image(juce::Image::ARGB, static_cast<int>(info.dim[0]), static_cast<int>(info.dim[1]), true);
+        juce::Image image(juce::Image::ARGB, static_cast<int>(info.dim[0]), static_cast<int>(info.dim[1]),
+                          true);
         for (int y = 0; y < info.dim[1]; ++y)
             for (int x = 0; x < info.dim[0]; ++x) {
                 const Cell c = at(x, y);
-                image.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(c[1]), static_cast<juce::uint8>(c[2]),
-                                                    static_cast<juce::uint8>(c[3]), static_cast<juce::uint8>(c[0])));
+                image.setPixelAt(
+                    x, y,
+                    juce::Colour(static_cast<juce::uint8>(c[1]), static_cast<juce::uint8>(c[2]),
+                                 static_cast<juce::uint8>(c[3]), static_cast<juce::uint8>(c[0])));
             }
         ruvtest::write_picture(image, name);
     }
@@ -167,8 +170,7 @@ TEST_F(GuiGlTexCapture, TargetsBeyondWhatTheFramebufferTakesAreLeftOut)
     const long joined = std::min<long>(attachments, 16) - 1;
     ASSERT_EQ(begin(first, more), 0);
     ASSERT_EQ(tzl_gl_texture_end_capture(first), 0);
-    for (long i = 0; i < 16; ++i)
-        EXPECT_EQ(more[i]->capturing > 0, i < joined) << i;
+    for (long i = 0; i < 16; ++i) EXPECT_EQ(more[i]->capturing > 0, i < joined) << i;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -196,7 +198,8 @@ TEST_F(GuiGlTexCapture, PbufferMethodsWithoutPbuffersAreRefused)
         ConsoleCapture console;
         EXPECT_EQ(begin(t, {other}), TZL_ERR_GENERIC);
         EXPECT_EQ(console.texts(1),
-                  std::vector<std::string>{"tzl.gl.readback: unable to create framebuffer: pbuffers not supported!!"});
+                  std::vector<std::string>{
+                      "tzl.gl.readback: unable to create framebuffer: pbuffers not supported!!"});
         EXPECT_EQ(other->capturing, 0);  // the pbuffer methods take the first texture only
         EXPECT_EQ(other->readback, nullptr);
         // A copy into a pbuffer needs no rectangle textures here; the method is read
@@ -295,8 +298,9 @@ TEST_F(GuiGlTexCapture, AnIncompleteFramebufferIsReportedAsAFailure)
     EXPECT_EQ(begin(t), TZL_ERR_GENERIC);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
     EXPECT_EQ(framebuffer, 0);
-    EXPECT_EQ(console.texts(1), (std::vector<std::string>{"tzl.gl.fbo: framebuffer incomplete, attachment incomplete!",
-                                                          "tzl.gl.fbo: error initializing capture"}));
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"tzl.gl.fbo: framebuffer incomplete, attachment incomplete!",
+                                        "tzl.gl.fbo: error initializing capture"}));
     // A colour texture captures again.
     tzl_attr_setsym(t, S("colormode"), S("argb"));
     tzl_attr_setsym(t, S("type"), S("char"));

@@ -113,9 +113,10 @@ TEST_F(GlTexExr, OnlyNamesEndingInLowerCaseExrGoToTheExrReader)
     EXPECT_NE(read("/gltexexr/picture.exr"), 0);
     EXPECT_NE(read("/gltexexr/picture.EXR"), 0);
     EXPECT_NE(read("exr"), 0);
-    EXPECT_EQ(console.texts(1), (std::vector<std::string>{"tzl.openexr: can't find file /gltexexr/picture.exr",
-                                                          "tzl.gl.texture: unable to read file /gltexexr/picture.EXR",
-                                                          "tzl.gl.texture: unable to read file exr"}));
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"tzl.openexr: can't find file /gltexexr/picture.exr",
+                                        "tzl.gl.texture: unable to read file /gltexexr/picture.EXR",
+                                        "tzl.gl.texture: unable to read file exr"}));
 }
 
 }  // namespace

@@ -129,8 +129,9 @@ TEST_F(GuiGlTexFile, AFileThatCannotBeReadKeepsTheOldImageAndAnswersZero)
     EXPECT_EQ(read(truncated), 0);
     EXPECT_EQ(x->file, S(path.c_str()));
     EXPECT_EQ(cells(3, 2), expected());
-    EXPECT_EQ(console.texts(1), (std::vector<std::string>{"tzl.gl.texture: unable to read file /gltexfile/none_such.png",
-                                                          "tzl.gl.texture: unable to read file " + truncated}));
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"tzl.gl.texture: unable to read file /gltexfile/none_such.png",
+                                        "tzl.gl.texture: unable to read file " + truncated}));
 }
 
 TEST_F(GuiGlTexFile, TheFileAttributeReadsANewNameOnly)

@@ -75,14 +75,15 @@ struct Choice {
 
 std::ostream &operator<<(std::ostream &os, const Choice &c)
 {
-    return os << std::hex << "{" << c.status << ", 0x" << c.internal << ", 0x" << c.format << ", 0x" << c.datatype
-              << "}";
+    return os << std::hex << "{" << c.status << ", 0x" << c.internal << ", 0x" << c.format << ", 0x"
+              << c.datatype << "}";
 }
 
 Choice choose(const char *mode, const char *type, long flags = 0)
 {
     Choice c{0, 0, 0, 0};
-    c.status = tzl_gl_texture_choose_internal_format(S(mode), S(type), &c.internal, &c.format, &c.datatype, flags);
+    c.status =
+        tzl_gl_texture_choose_internal_format(S(mode), S(type), &c.internal, &c.format, &c.datatype, flags);
     return c;
 }
 
@@ -125,12 +126,13 @@ TEST_F(GuiGlTexFormat, IntegerTypesNeedNoExtension)
     choose("depth", "char");
     choose("uyvy", "long");
     choose("lumalpha", "half");
-    EXPECT_EQ(console.texts(1), (std::vector<std::string>{
-                                    "tzl.gl.texture: unknown texture format.",
-                                    "tzl.gl.texture: 8bit char depth textures not supported by hardware",
-                                    "tzl.gl.texture: long uyvy textures not supported by hardware!",
-                                    "tzl.gl.texture: float luminance alpha textures not supported by hardware!",
-                                }));
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{
+                  "tzl.gl.texture: unknown texture format.",
+                  "tzl.gl.texture: 8bit char depth textures not supported by hardware",
+                  "tzl.gl.texture: long uyvy textures not supported by hardware!",
+                  "tzl.gl.texture: float luminance alpha textures not supported by hardware!",
+              }));
 }
 
 TEST_F(GuiGlTexFormat, FloatTypesByFamily)
@@ -184,10 +186,13 @@ TEST_F(GuiGlTexFormat, DepthTexturesFollowTheDepthBuffer)
 {
     use(ARB);
     const GLint bits = depthBits();
-    const uint32_t want = bits == 16 ? GL_DEPTH_COMPONENT16 : bits == 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32;
+    const uint32_t want = bits == 16   ? GL_DEPTH_COMPONENT16
+                          : bits == 24 ? GL_DEPTH_COMPONENT24
+                                       : GL_DEPTH_COMPONENT32;
     ASSERT_TRUE(bits == 16 || bits == 24 || bits == 32) << bits;
     EXPECT_EQ(choose("depth", "long"), (Choice{0, want, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}));
-    EXPECT_EQ(choose("nothing", "long", TZL_GL_DEPTH), (Choice{0, want, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}));
+    EXPECT_EQ(choose("nothing", "long", TZL_GL_DEPTH),
+              (Choice{0, want, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}));
     use(NODEPTH);
     ConsoleCapture console;
     EXPECT_EQ(choose("depth", "long").status, EROR);
@@ -252,35 +257,44 @@ TEST_F(GuiGlTexFormat, MappingsAndTheirRefusals)
         const char *post;  // the error line, or null
     } cases[] = {
         {tzl_gl_texture_get_correction_from_symbol, ARB, "fastest", 0, GL_FASTEST, nullptr},
-        {tzl_gl_texture_get_correction_from_symbol, ARB, "slow", EROR, 0, "tzl.gl.texture: invalid correction mode 'slow'"},
+        {tzl_gl_texture_get_correction_from_symbol, ARB, "slow", EROR, 0,
+         "tzl.gl.texture: invalid correction mode 'slow'"},
         {tzl_gl_texture_get_apply_from_symbol, ARB, "decal", 0, GL_DECAL, nullptr},
         {tzl_gl_texture_get_apply_from_symbol, ARB, "combine", 0, GL_COMBINE, nullptr},
         {tzl_gl_texture_get_apply_from_symbol, GL13, "modulate", EROR, 0,
          "tzl.gl.texture: apply mode 'modulate' not supported by hardware"},
-        {tzl_gl_texture_get_apply_from_symbol, ARB, "", EROR, 0, "tzl.gl.texture: invalid apply mode '<null>'"},
+        {tzl_gl_texture_get_apply_from_symbol, ARB, "", EROR, 0,
+         "tzl.gl.texture: invalid apply mode '<null>'"},
         {tzl_gl_texture_get_wrap_from_symbol, ARB, "clampborder", 0, GL_CLAMP_TO_BORDER, nullptr},
         {tzl_gl_texture_get_wrap_from_symbol, ARB, "mirroredrepeat", 0, GL_MIRRORED_REPEAT, nullptr},
-        {tzl_gl_texture_get_wrap_from_symbol, ARB, "wrap", EROR, 0, "tzl.gl.texture: invalid wrap mode 'wrap'"},
+        {tzl_gl_texture_get_wrap_from_symbol, ARB, "wrap", EROR, 0,
+         "tzl.gl.texture: invalid wrap mode 'wrap'"},
         {tzl_gl_texture_get_function_from_symbol, ARB, "dot3rgba", 0, GL_DOT3_RGBA, nullptr},
         {tzl_gl_texture_get_function_from_symbol, ARB, "multiply", EROR, 0,
          "tzl.gl.texture: combine function 'multiply' not supported by hardware"},
         {tzl_gl_texture_get_function_from_symbol, GL13, "replace", EROR, 0,
          "tzl.gl.texture: combine function 'replace' not supported by hardware"},
         {tzl_gl_texture_get_source_from_symbol, ARB, "color", 0, GL_PRIMARY_COLOR, nullptr},
-        {tzl_gl_texture_get_source_from_symbol, ARB, "x", EROR, 0, "tzl.gl.texture: invalid combine source 'x'"},
+        {tzl_gl_texture_get_source_from_symbol, ARB, "x", EROR, 0,
+         "tzl.gl.texture: invalid combine source 'x'"},
         {tzl_gl_texture_get_operand_from_symbol, ARB, "oneminusalpha", 0, GL_ONE_MINUS_SRC_ALPHA, nullptr},
         {tzl_gl_texture_get_operand_from_symbol, ARB, "x", EROR, 0, "tzl.gl.texture: invalid combine op 'x'"},
         {tzl_gl_texture_get_filter_from_symbol, ARB, "none", 0, GL_NEAREST, nullptr},
-        {tzl_gl_texture_get_filter_from_symbol, ARB, "trilinear", EROR, 0, "tzl.gl.texture: invalid filter mode 'trilinear'"},
+        {tzl_gl_texture_get_filter_from_symbol, ARB, "trilinear", EROR, 0,
+         "tzl.gl.texture: invalid filter mode 'trilinear'"},
         {tzl_gl_texture_get_mipmap_from_symbol, ARB, "bilinear", 0, GL_LINEAR_MIPMAP_NEAREST, nullptr},
         {tzl_gl_texture_get_mipmap_from_symbol, ARB, "trilinear", 0, GL_LINEAR_MIPMAP_LINEAR, nullptr},
         {tzl_gl_texture_get_mipmap_from_symbol, ARB, "x", EROR, 0, "tzl.gl.texture: invalid mipmap mode 'x'"},
-        {tzl_gl_texture_get_compare_mode_from_symbol, ARB, "compare_r_to_texture", 0, GL_COMPARE_R_TO_TEXTURE, nullptr},
-        {tzl_gl_texture_get_compare_mode_from_symbol, ARB, "x", EROR, 0, "tzl.gl.texture: invalid compare mode 'x'"},
+        {tzl_gl_texture_get_compare_mode_from_symbol, ARB, "compare_r_to_texture", 0, GL_COMPARE_R_TO_TEXTURE,
+         nullptr},
+        {tzl_gl_texture_get_compare_mode_from_symbol, ARB, "x", EROR, 0,
+         "tzl.gl.texture: invalid compare mode 'x'"},
         {tzl_gl_texture_get_compare_func_from_symbol, ARB, "notequal", 0, GL_NOTEQUAL, nullptr},
-        {tzl_gl_texture_get_compare_func_from_symbol, ARB, "x", EROR, 0, "tzl.gl.texture: invalid compare func 'x'"},
+        {tzl_gl_texture_get_compare_func_from_symbol, ARB, "x", EROR, 0,
+         "tzl.gl.texture: invalid compare func 'x'"},
         {tzl_gl_texture_get_texture_mode_from_symbol, ARB, "intensity", 0, GL_INTENSITY, nullptr},
-        {tzl_gl_texture_get_texture_mode_from_symbol, ARB, "x", EROR, 0, "tzl.gl.texture: invalid texture mode 'x'"},
+        {tzl_gl_texture_get_texture_mode_from_symbol, ARB, "x", EROR, 0,
+         "tzl.gl.texture: invalid texture mode 'x'"},
     };
     for (const Case &c : cases) {
         use(c.family);
@@ -317,8 +331,9 @@ TEST_F(GuiGlTexFormat, RectangleTexturesClampInsteadOfRepeating)
     EXPECT_EQ(out, static_cast<uint32_t>(GL_CLAMP));
     EXPECT_EQ(tzl_gl_texture_get_wrap_from_symbol(&t, S("clampedge"), &out), 0);
     EXPECT_EQ(out, static_cast<uint32_t>(GL_CLAMP_TO_EDGE));
-    EXPECT_EQ(console.texts(0), std::vector<std::string>{
-                                    "tzl.gl.texture @rectangle 1: doesn't support repeat wrap mode, reverting to 'clamp'"});
+    EXPECT_EQ(console.texts(0),
+              std::vector<std::string>{
+                  "tzl.gl.texture @rectangle 1: doesn't support repeat wrap mode, reverting to 'clamp'"});
     EXPECT_TRUE(console.texts(1).empty());
 }
 
@@ -409,7 +424,8 @@ TEST(GlTexFormatMipmaps, CountHalvesUntilEveryDimensionIsOne)
 {
     struct Case {
         long w, h, d, count;
-    } cases[] = {{256, 256, 1, 8}, {1, 1, 1, 1}, {256, 64, 1, 8}, {512, 512, 0, 9}, {0, -3, 0, 1}, {5, 3, 9, 3}};
+    } cases[] = {{256, 256, 1, 8}, {1, 1, 1, 1},  {256, 64, 1, 8},
+                 {512, 512, 0, 9}, {0, -3, 0, 1}, {5, 3, 9, 3}};
     for (const Case &c : cases) {
         tzl_gl_texture t{};
         t.width = c.w;
@@ -430,13 +446,15 @@ TEST(GlTexFormatHalf, ParallelConversionFillsTheWholeFirstSliceInMatrixOrder)
     for (long y = 0; y < height; ++y)
         for (long x = 0; x < width; ++x)
             for (long p = 0; p < planes; ++p) {
-                const float v = static_cast<float>(y) + static_cast<float>(x) / 512.0f + static_cast<float>(p) * 0.25f;
+                const float v =
+                    static_cast<float>(y) + static_cast<float>(x) / 512.0f + static_cast<float>(p) * 0.25f;
                 std::memcpy(data + y * info.dimstride[1] + x * info.dimstride[0] + p * 4, &v, 4);
             }
     tzl_gl_texture t{};
     ASSERT_EQ(tzl_gl_texture_alloc_half_buffer(&t, width, height, planes), 0);
-    tzl_parallel_ndim_simplecalc1(reinterpret_cast<tzl_parallel_ndim_fn>(tzl_gl_texture_convert_f32_to_f16_calc),
-                                  &t, info.dimcount, info.dim, info.planecount, &info, data, 0);
+    tzl_parallel_ndim_simplecalc1(
+        reinterpret_cast<tzl_parallel_ndim_fn>(tzl_gl_texture_convert_f32_to_f16_calc), &t, info.dimcount,
+        info.dim, info.planecount, &info, data, 0);
     long wrong = 0;
     for (long y = 0; y < height; ++y)
         for (long x = 0; x < width; ++x)

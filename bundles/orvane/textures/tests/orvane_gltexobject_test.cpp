@@ -175,13 +175,31 @@ TEST(GuiGlTextureObject, SettersStoreAndOnlyRaiseFlags)
         {"wrap", {"clampedge"}, 0, "clampedge clampedge clampedge", false, nullptr},
         {"wrap", {"clamp", "repeat"}, 0, "clamp repeat clampedge", true, nullptr},
         {"filter", {"nearest"}, 0, "nearest", false, nullptr},
-        {"filter", {"blurry"}, TZL_ERR_GENERIC, "linear", false, "tzl.gl.texture: invalid filter mode 'blurry'"},
+        {"filter",
+         {"blurry"},
+         TZL_ERR_GENERIC,
+         "linear",
+         false,
+         "tzl.gl.texture: invalid filter mode 'blurry'"},
         {"correction", {"fastest"}, 0, "fastest", false, nullptr},
         {"mipmap", {"trilinear"}, 0, "trilinear", true, nullptr},
-        {"function", {"add", "nothing"}, TZL_ERR_GENERIC, "add replace", false,
+        {"function",
+         {"add", "nothing"},
+         TZL_ERR_GENERIC,
+         "add replace",
+         false,
          "tzl.gl.texture: combine function 'nothing' not supported by hardware"},
-        {"source", {"constant", "previous"}, 0, "constant previous texture color texture color", false, nullptr},
-        {"operand", {"x"}, TZL_ERR_GENERIC, "color alpha color alpha color alpha", false,
+        {"source",
+         {"constant", "previous"},
+         0,
+         "constant previous texture color texture color",
+         false,
+         nullptr},
+        {"operand",
+         {"x"},
+         TZL_ERR_GENERIC,
+         "color alpha color alpha color alpha",
+         false,
          "tzl.gl.texture: invalid combine op 'x'"},
         {"rectangle", {"5"}, 0, "1", false, nullptr},
         {"rectangle", {"-1"}, 0, "0", true, nullptr},
@@ -518,7 +536,8 @@ TEST_F(GuiGlTextureBind, SubImagesUploadTheirRegionOnlyAndSteadyBindsUpdateInPla
         }
     for (long y = 0; y < 8; ++y)
         for (long c = 0; c < 8; ++c) {
-            const unsigned char v[4] = {255, 200, static_cast<unsigned char>(c), static_cast<unsigned char>(y)};
+            const unsigned char v[4] = {255, 200, static_cast<unsigned char>(c),
+                                        static_cast<unsigned char>(y)};
             std::memcpy(patch.cell(c, y), v, 4);
         }
     ASSERT_EQ(send("tzl_matrix", base), 0);

@@ -91,7 +91,8 @@ TEST_F(GuiGlTexSources, ScreenGrabTakesTheViewIntoATextureOfItsSize)
     tzl_object_free(m);
     // A region of no width copies nothing and says so.
     ASSERT_EQ(tzl_gl_texture_screen_grab(x, 0, 48, 0), 0);
-    EXPECT_EQ(console.texts(0), std::vector<std::string>{"tzl.gl.texture: warning attempting to grab empty region"});
+    EXPECT_EQ(console.texts(0),
+              std::vector<std::string>{"tzl.gl.texture: warning attempting to grab empty region"});
     EXPECT_TRUE(console.texts(1).empty());
 }
 
@@ -124,7 +125,7 @@ TEST_F(GuiGlTexSources, DepthGrabTakesTheDepthBuffer)
     glGetTexImage(static_cast<GLenum>(x->gltarget), 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
     tzl_gl_texture_unbind(x, nullptr, 0, nullptr);
     EXPECT_EQ(width, 32);
-    EXPECT_NEAR(depth[8 * 32 + 4], 0.5f, 0.01f);  // the quad at z 0
+    EXPECT_NEAR(depth[8 * 32 + 4], 0.5f, 0.01f);   // the quad at z 0
     EXPECT_NEAR(depth[8 * 32 + 28], 1.0f, 0.01f);  // cleared
 }
 
@@ -194,15 +195,16 @@ TEST_F(GuiGlTexSources, ACaptureSourceTriggersGrabsUntilItIsFreed)
     };
     void *sender = tzl_object_new(S("gltexsrc_sender"));
     if (!sender) {
-        t_tzl_class *c = tzl_class_new("gltexsrc_sender", reinterpret_cast<method>(+[]() -> void * {
-                                           return tzl_object_alloc(tzl_class_findbyname(S("gltexsrc_sender")));
-                                       }),
-                                       nullptr, static_cast<long>(sizeof(object) + sizeof(Sender)), 0L);
+        t_tzl_class *c =
+            tzl_class_new("gltexsrc_sender", reinterpret_cast<method>(+[]() -> void * {
+                              return tzl_object_alloc(tzl_class_findbyname(S("gltexsrc_sender")));
+                          }),
+                          nullptr, static_cast<long>(sizeof(object) + sizeof(Sender)), 0L);
         const long flags = 0;
-        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("width"), S("long"), flags, nullptr, nullptr,
-                                            static_cast<long>(sizeof(object))));
-        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("height"), S("long"), flags, nullptr, nullptr,
-                                            static_cast<long>(sizeof(object) + sizeof(long))));
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("width"), S("long"), flags, nullptr,
+                                            nullptr, static_cast<long>(sizeof(object))));
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("height"), S("long"), flags, nullptr,
+                                            nullptr, static_cast<long>(sizeof(object) + sizeof(long))));
         tzl_class_register(c);
         sender = tzl_object_new(S("gltexsrc_sender"));
     }

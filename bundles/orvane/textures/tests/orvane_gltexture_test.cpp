@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "orvane_textures_test_context.h"
-#include "ruv/atom.h"
 #include "pictures.h"
+#include "ruv/atom.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ TEST_F(GuiGlTexture, FreshPropertiesAndDimensions)
 {
     EXPECT_EQ(tzl_attr_getsym(texture, gensym("drawto")), gensym("ctx"));
     const std::pair<const char *, long> fresh[] = {
-        {"width", 256}, {"height", 256}, {"gltarget", GL_TEXTURE_2D}, {"glid", 0},
-        {"glinternal", 0}, {"gldatatype", 0}, {"capture_depthbits", 16}, {"capturing", 0},
+        {"width", 256},    {"height", 256},   {"gltarget", GL_TEXTURE_2D}, {"glid", 0},
+        {"glinternal", 0}, {"gldatatype", 0}, {"capture_depthbits", 16},   {"capturing", 0},
     };
     for (const auto &[name, value] : fresh) EXPECT_EQ(prop(texture, name), value) << name;
 
@@ -137,7 +137,9 @@ TEST_F(GuiGlTexture, FreshPropertiesAndDimensions)
 TEST_F(GuiGlTexture, MatrixComesBackCellForCell)
 {
     NamedMatrix in("gltex_in", 64, 48), out("gltex_out", 64, 48);
-    fill(in, 64, 48, [](long x, long y) { return Rgba{255 - (int)y, (int)x * 4, (int)y * 5, (int)(x + y) % 256}; });
+    fill(in, 64, 48, [](long x, long y) {
+        return Rgba{255 - (int)y, (int)x * 4, (int)y * 5, (int)(x + y) % 256};
+    });
     send(texture, "tzl_matrix", in.name);
     EXPECT_EQ(prop(texture, "glid"), 0);  // nothing in GL before the next bind
     send(texture, "tomatrix", out.name);
@@ -335,7 +337,8 @@ TEST_F(GuiGlTexture, CaptureIntoSeveralTexturesAtOnce)
     const GLuint shared = tzl_gl_readback_fbo(texture->readback)->framebuffer;
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(tzl_gl_readback_fbo(more[i]->readback), nullptr);
-        EXPECT_EQ(tzl_gl_readback_fbo(more[i]->readback)->attachment, static_cast<uint32_t>(GL_COLOR_ATTACHMENT1_EXT + i));
+        EXPECT_EQ(tzl_gl_readback_fbo(more[i]->readback)->attachment,
+                  static_cast<uint32_t>(GL_COLOR_ATTACHMENT1_EXT + i));
         EXPECT_EQ(tzl_gl_readback_fbo(more[i]->readback)->framebuffer, shared);
         EXPECT_EQ(more[i]->width, 16);
     }
@@ -351,7 +354,8 @@ TEST_F(GuiGlTexture, CaptureIntoSeveralTexturesAtOnce)
     EXPECT_TRUE(console.texts().empty());
 
     // A further texture's framebuffer object gives up only what is its own.
-    const GLuint colour = static_cast<GLuint>(tzl_gl_readback_fbo(more[0]->readback)->color_renderbuffer->name);
+    const GLuint colour =
+        static_cast<GLuint>(tzl_gl_readback_fbo(more[0]->readback)->color_renderbuffer->name);
     tzl_gl_fbo_destroy(tzl_gl_readback_fbo(more[0]->readback));
     EXPECT_TRUE(gl()->IsFramebufferEXT(shared));
     EXPECT_FALSE(gl()->IsRenderbufferEXT(colour));
@@ -451,7 +455,8 @@ TEST_F(GuiGlTexture, BadInputIsReportedAndChangesNothing)
     EXPECT_NE(tzl_gl_texture_tomatrix(texture, nullptr, 1, &inAtom), 0);
     console.clear();
     EXPECT_EQ(tzl_gl_texture_destroy(texture), TZL_ERR_GENERIC);
-    EXPECT_EQ(console.texts(), std::vector<std::string>{"error destroying texture data, possible memory leak"});
+    EXPECT_EQ(console.texts(),
+              std::vector<std::string>{"error destroying texture data, possible memory leak"});
     tzl_gl_set_context(root.ctx);
     EXPECT_EQ(tzl_gl_texture_destroy(texture), 0);
     EXPECT_EQ(texture->texture_id, -1);
