@@ -693,3 +693,58 @@ TEST_F(GuiGlTextureBind, CodeMessagesReportCreateAndDraw)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiGlTextureBind, UyvyCellsMakeATextureOfTwoPixelsEach)
+{
+    // Two cells: u y0 v y1 light, then dark.
+    void *m = newCharMatrix(2, 1);
+    t_tzl_matrix_info info;
+    unsigned char *d = matrixData(m, &info);
+    const unsigned char cells[8] = {128, 235, 128, 235, 128, 16, 128, 16};
+    std::memcpy(d, cells, 4);
+    std::memcpy(d + info.dimstride[0], cells + 4, 4);
+    set(x, "colormode", {"uyvy"});
+    set(x, "filter", {"nearest"});
+    atom a;
+    atom_setobj(&a, m);
+    ASSERT_EQ(tzl_gl_texture_tzl_matrix(x, nullptr, 1, &a), 0);
+    ConsoleCapture console;
+    ASSERT_EQ(bind(), 0);
+    unbind();
+    EXPECT_EQ(x->width, 4);
+    EXPECT_EQ(x->glformat, GL_YCBCR_422_APPLE);
+    EXPECT_EQ(x->gldatatype, GL_UNSIGNED_SHORT_8_8_APPLE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // Drawn over a view of the same size: light pixels left, dark right.
+    auto *target = newTexture();
+    set(target, "dim", {"4", "1"});
+    ASSERT_EQ(tzl_gl_texture_begin_capture(target, nullptr, 0, nullptr), 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ASSERT_EQ(bind(), 0);
+    tzl_gl_texture_draw_quad(-1, -1, 1, 1);
+    unbind();
+    ASSERT_EQ(tzl_gl_texture_end_capture(target), 0);
+    NamedMatrix out("gltexobj_uyvy_out", 4, 1);
+    atom o;
+    atom_setsym(&o, out.name);
+    ASSERT_EQ(tzl_gl_texture_tomatrix(target, nullptr, 1, &o), 0);
+    for (long c = 0; c < 4; ++c) {
+        const unsigned char *p = out.cell(c, 0);
+        for (int i = 1; i < 4; ++i) {
+            if (c < 2)
+                EXPECT_GT(p[i], 200) << c;
+            else
+                EXPECT_LT(p[i], 40) << c;
+        }
+    }
+    EXPECT_TRUE(console.texts(1).empty());
+    tzl_object_free(target);
+    tzl_object_free(m);
+}
+
+}  // namespace
