@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 #include "ruv/atom.h"
 #include "ruv/post.h"
 #include "tzl_glprocs.h"
@@ -327,9 +329,13 @@ long tzl_gl_texture_enable_texenv(tzl_gl_texture *x)
                 if (mapped(step.map, x, step.value, &v)) glTexEnvi(GL_TEXTURE_ENV, step.name, v);
                 tzl_gl_report_error(step.label);
             }
-            glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, static_cast<GLint>(x->weight[0]));
+            // GL scales by 1, 2 or 4: weights 1 to 3 name them.
+            const auto scale = [](long weight) {
+                return static_cast<GLint>(1L << (std::clamp(weight, 1L, 3L) - 1));
+            };
+            glTexEnvi(GL_TEXTURE_ENV, GL_RGB_SCALE, scale(x->weight[0]));
             tzl_gl_report_error("tzl.gl.texture: Setting combine RGB scale.");
-            glTexEnvi(GL_TEXTURE_ENV, GL_ALPHA_SCALE, static_cast<GLint>(x->weight[1]));
+            glTexEnvi(GL_TEXTURE_ENV, GL_ALPHA_SCALE, scale(x->weight[1]));
             tzl_gl_report_error("tzl.gl.texture: setting combine ALPHA scale.");
         }
     }

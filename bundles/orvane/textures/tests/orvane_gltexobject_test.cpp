@@ -748,3 +748,66 @@ TEST_F(GuiGlTextureBind, UyvyCellsMakeATextureOfTwoPixelsEach)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiGlTextureBind, BindingSetsTheTextureMatrixCombinersTexgenAndComparison)
+{
+    NamedMatrix m("gltexobj_state", 8, 4);
+    ASSERT_EQ(send("tzl_matrix", m), 0);
+    const auto matrix = [] {
+        GLfloat t[16];
+        glGetFloatv(GL_TEXTURE_MATRIX, t);
+        return std::vector<float>{t[0], t[5], t[12], t[13]};
+    };
+    // A rectangle in texels, flipped: s by the width, t by minus the height, then down one.
+    ASSERT_EQ(bind(), 0);
+    EXPECT_EQ(matrix(), (std::vector<float>{8, -4, 0, 4}));
+    unbind();
+    // Without autoscale the flip turns both axes.
+    set(x, "autoscale", {"0"});
+    ASSERT_EQ(bind(), 0);
+    EXPECT_EQ(matrix(), (std::vector<float>{-1, -1, 0, 0}));
+    unbind();
+    // Projected coordinates replace the matrix and generate all four coordinates.
+    set(x, "texgen", {"projected"});
+    ASSERT_EQ(bind(), 0);
+    EXPECT_EQ(matrix(), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S) && glIsEnabled(GL_TEXTURE_GEN_Q));
+    unbind();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S) || glIsEnabled(GL_TEXTURE_GEN_Q));
+    // Combiners from function, source, operand and weight.
+    set(x, "texgen", {"none"});
+    set(x, "apply", {"combine"});
+    set(x, "function", {"add", "modulate"});
+    set(x, "source", {"previous", "constant"});
+    set(x, "operand", {"oneminuscolor"});
+    set(x, "weight", {"2", "3"});
+    ASSERT_EQ(bind(), 0);
+    const auto env = [](GLenum name) {
+        GLint v = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, name, &v);
+        return v;
+    };
+    EXPECT_EQ(env(GL_TEXTURE_ENV_MODE), GL_COMBINE);
+    EXPECT_EQ(env(GL_COMBINE_RGB), GL_ADD);
+    EXPECT_EQ(env(GL_COMBINE_ALPHA), GL_MODULATE);
+    EXPECT_EQ(env(GL_SOURCE0_RGB), GL_PREVIOUS);
+    EXPECT_EQ(env(GL_SOURCE0_ALPHA), GL_CONSTANT);
+    EXPECT_EQ(env(GL_OPERAND0_RGB), GL_ONE_MINUS_SRC_COLOR);
+    EXPECT_EQ(env(GL_RGB_SCALE), 2);
+    EXPECT_EQ(env(GL_ALPHA_SCALE), 4);  // GL scales by 1, 2 or 4
+    unbind();
+    // Depth comparison where the context has shadow textures.
+    if (root.ctx->support->texture_shadow) {
+        set(x, "compare_mode", {"compare_r_to_texture"});
+        set(x, "compare_func", {"greater"});
+        ASSERT_EQ(bind(), 0);
+        EXPECT_EQ(param(GL_TEXTURE_COMPARE_MODE), GL_COMPARE_R_TO_TEXTURE);
+        EXPECT_EQ(param(GL_TEXTURE_COMPARE_FUNC), GL_GREATER);
+        unbind();
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
