@@ -38,6 +38,7 @@ juce::String HypertextComponent::verifyText(const juce::String &text, const juce
         const juce::juce_wchar first = text.isEmpty() ? 0 : text[0];
         if (first == 0 || !(juce::CharacterFunctions::isWhitespace(first) || sticks_to_previous(first))) {
             text_.append(" ", font, colour);
+            ++length_;
             last_ = ' ';
         }
     }
@@ -49,7 +50,10 @@ juce::String HypertextComponent::appendText(const juce::String &text, const juce
                                             const juce::Colour &colour)
 {
     const juce::String piece = verifyText(text, font, colour);
-    if (piece.isNotEmpty()) text_.append(piece, font, colour);
+    if (piece.isNotEmpty()) {
+        text_.append(piece, font, colour);
+        length_ += piece.length();
+    }
     return piece;
 }
 
@@ -62,9 +66,12 @@ juce::String HypertextComponent::appendLink(const juce::String &text, const juce
     link->text = text;
     link->target = target;
     link->tooltip = tooltip;
-    link->start = text_.getText().length();
+    link->start = length_;
     link->end = link->start + piece.length();
-    if (piece.isNotEmpty()) text_.append(piece, font, colour);
+    if (piece.isNotEmpty()) {
+        text_.append(piece, font, colour);
+        length_ = link->end;
+    }
     links_.push_back(std::move(link));
     return piece;
 }
@@ -72,6 +79,7 @@ juce::String HypertextComponent::appendLink(const juce::String &text, const juce
 void HypertextComponent::clear()
 {
     text_.clear();
+    length_ = 0;
     links_.clear();
     pressed_ = nullptr;
     last_ = 0;

@@ -74,6 +74,9 @@ private:
 
     std::vector<std::unique_ptr<Link>> links_;
     juce::AttributedString text_;
+    // Characters in text_, kept as runs are appended: a link's start is read from it
+    // rather than by counting the whole text again at every link.
+    int length_ = 0;
     juce::TextLayout layout_;
     juce::Array<Listener *> listeners_;
     juce::Justification justification_{33};

@@ -115,6 +115,12 @@ TEST_F(GuiHypertext, LinksCoverTheirOwnCharactersAndClearForgetsThem)
     // After clearing, the next piece is a first piece again.
     view.appendText("  again", font, black);
     EXPECT_EQ(view.getText(), "again");
+    // A link counts characters, not bytes, from the start of what was laid out since.
+    view.appendText(juce::String::fromUTF8("d\xc3\xa9j\xc3\xa0"), font, black);
+    view.appendLink("vu", "c", "", font, black);
+    ASSERT_EQ(view.getNumLinks(), 1);
+    EXPECT_EQ(view.getLink(0)->start, 11);  // "again d\u00e9j\u00e0 " is eleven characters
+    EXPECT_EQ(view.getText().substring(view.getLink(0)->start, view.getLink(0)->end), "vu");
 }
 
 TEST_F(GuiHypertext, APressAndReleaseOnOneLinkTellsEveryListenerLastAddedFirst)

@@ -2,6 +2,7 @@
 // number, so that setting a clock costs O(log n) for any pattern of delays while
 // clocks due at the same time keep the order they were set in.
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "kernel/sched/scheduler_internal.h"
@@ -28,6 +29,12 @@ int random_levels(clocklist *l)
         x >>= 2;
     }
     return levels;
+}
+
+// The clock whose links these are.
+inline ruv_clock *clock_of(clocklinks *links)
+{
+    return reinterpret_cast<ruv_clock *>(reinterpret_cast<char *>(links) - offsetof(ruv_clock, links));
 }
 
 // The links that precede c at every level in use.
@@ -64,13 +71,19 @@ void clocklist_insert(clocklist *l, ruv_clock *c)
 {
     c->setnumber = ++l->setcount;
     clocklinks *update[kClockLevels];
-    find_predecessors(l, c, update);
+    if (!l->tail[0] || !before(c, l->tail[0])) {
+        // Due at or after every clock in the list: it follows each level's last link.
+        for (int i = 0; i < l->levels; ++i) update[i] = l->tail[i] ? &l->tail[i]->links : &l->head;
+    } else {
+        find_predecessors(l, c, update);
+    }
     int levels = random_levels(l);
     for (int i = l->levels; i < levels; ++i) update[i] = &l->head;
     if (levels > l->levels) l->levels = levels;
     for (int i = 0; i < levels; ++i) {
         c->links.next[i] = update[i]->next[i];
         update[i]->next[i] = c;
+        if (!c->links.next[i]) l->tail[i] = c;
     }
     for (int i = levels; i < kClockLevels; ++i) c->links.next[i] = nullptr;
     c->levels = levels;
@@ -83,7 +96,9 @@ void clocklist_remove(clocklist *l, ruv_clock *c)
     clocklinks *update[kClockLevels];
     find_predecessors(l, c, update);
     for (int i = 0; i < c->levels && i < l->levels; ++i) {
-        if (update[i]->next[i] == c) update[i]->next[i] = c->links.next[i];
+        if (update[i]->next[i] != c) continue;
+        update[i]->next[i] = c->links.next[i];
+        if (l->tail[i] == c) l->tail[i] = update[i] == &l->head ? nullptr : clock_of(update[i]);
     }
     while (l->levels > 1 && !l->head.next[l->levels - 1]) --l->levels;
     set_list(c, nullptr);
@@ -95,7 +110,10 @@ ruv_clock *clocklist_pop(clocklist *l)
     ruv_clock *c = l->head.next[0];
     if (!c) return nullptr;
     // The first clock is first on every level it is linked on.
-    for (int i = 0; i < c->levels; ++i) l->head.next[i] = c->links.next[i];
+    for (int i = 0; i < c->levels; ++i) {
+        l->head.next[i] = c->links.next[i];
+        if (l->tail[i] == c) l->tail[i] = nullptr;
+    }
     while (l->levels > 1 && !l->head.next[l->levels - 1]) --l->levels;
     set_list(c, nullptr);
     --l->count;
@@ -112,6 +130,7 @@ std::vector<ruv_clock *> clocklist_drain(clocklist *l)
     }
     uint64_t setcount = l->setcount, random = l->random;
     std::memset(&l->head, 0, sizeof l->head);
+    std::memset(l->tail, 0, sizeof l->tail);
     l->levels = 1;
     l->count = 0;
     l->setcount = setcount;

@@ -43,6 +43,9 @@ struct clocklist {
     long count;
     uint64_t setcount;  // set number of the last insertion
     uint64_t random;    // state of the level generator
+    // The last clock linked on each level (null: the level is empty), so that a clock
+    // due at or after every other one, the common case, is appended without a walk.
+    ruv_clock *tail[kClockLevels];
 };
 
 void clocklist_init(clocklist *l);

@@ -156,6 +156,67 @@ TEST_F(SchedulerTest, ManyClocksFireInDueOrderAndSetOrderAmongEquals)
     }
 }
 
+TEST_F(SchedulerTest, ClocksAppendedUnsetAtTheEndAndFiredInPartsKeepTheirOrder)
+{
+    // A clock due at or after every other one is appended without a walk: unsetting
+    // the last clocks, firing the first ones and setting again at the end must leave
+    // what is appended next in its place. A model of the set clocks gives each poll's
+    // exact order (due time, then set order).
+    constexpr int kClocks = 400;
+    Log log;
+    std::vector<std::unique_ptr<Probe>> probes;
+    for (int i = 0; i < kClocks; ++i) probes.push_back(std::make_unique<Probe>(std::to_string(i), &log));
+    struct Set {
+        double due;
+        long order;  // -1: not set
+    };
+    std::vector<Set> model(kClocks, {0, -1});
+    long order = 0;
+    auto set = [&](int from, int to, const std::function<double(int)> &due) {
+        for (int i = from; i < to; ++i) {
+            clock_fset(probes[static_cast<size_t>(i)]->c, due(i));
+            model[static_cast<size_t>(i)] = {due(i), order++};
+        }
+    };
+    auto unset = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            EXPECT_EQ(clock_unset(probes[static_cast<size_t>(i)]->c), 1) << i;
+            model[static_cast<size_t>(i)].order = -1;
+        }
+    };
+    auto poll_and_check = [&](double now) {
+        std::vector<int> expected;
+        for (int i = 0; i < kClocks; ++i)
+            if (model[static_cast<size_t>(i)].order >= 0 && model[static_cast<size_t>(i)].due <= now)
+                expected.push_back(i);
+        std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const Set &x = model[static_cast<size_t>(a)], &y = model[static_cast<size_t>(b)];
+            return x.due < y.due || (x.due == y.due && x.order < y.order);
+        });
+        log.names.clear();
+        log.times.clear();
+        poll_at(now);
+        ASSERT_EQ(log.names.size(), expected.size()) << "poll at " << now;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(log.names[k], std::to_string(expected[k])) << "poll at " << now << ", at " << k;
+            model[static_cast<size_t>(expected[k])].order = -1;
+        }
+    };
+    sched_setpollthrottle(1000000, nullptr);
+    sched_setslop(nullptr, 1000);
+    set(0, 200, [](int i) { return 10.0 + i / 4; });  // appended, equal times in fours
+    unset(150, 200);                                   // the whole tail
+    set(200, 260, [](int) { return 40.0; });           // appended after what was unset
+    set(260, 280, [](int) { return 12.5; });           // into the middle
+    unset(270, 275);                                   // out of the middle
+    poll_and_check(20);                                // the first part fires
+    set(280, 400, [](int i) { return 40.0 + i % 3; }); // at, after and just before the end
+    set(0, 60, [](int i) { return i % 2 ? 41.0 : 39.0; });  // fired ones set again
+    unset(390, 400);
+    poll_and_check(40);
+    poll_and_check(100);
+}
+
 TEST_F(SchedulerTest, NegativeDelaysFromInsideAPoll)
 {
     // clock_delay takes -5 as 0; clock_fdelay keeps it: due 5 ms in the past.

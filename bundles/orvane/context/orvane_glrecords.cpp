@@ -80,6 +80,16 @@ long tzl_gl_update_context(tzl_gl_context *ctx)
 
 void tzl_gl_context_dirty(void) {}
 
+object *tzl_gl_get_active_error_object(void)
+{
+    return g_active_error_object;
+}
+
+void tzl_gl_set_active_error_object(object *ob)
+{
+    g_active_error_object = ob;
+}
+
 void glpost(const char *format, const char *text)
 {
     object_post(g_active_error_object, format, text);

@@ -43,6 +43,16 @@ struct _nsgl_context {
     int32_t swapInterval;
     // The driver's own record of this context, seen while it was current (below).
     void *driverContext;
+    // A pixel buffer given to the context to draw into in place of its own pbuffer
+    // (pbuffer capture); 0 when none.
+    GLXPbuffer pixelBuffer;
+};
+
+struct _nsgl_pbuffer {
+    Display *display;
+    GLXPbuffer drawable;
+    long width;
+    long height;
 };
 
 namespace {
@@ -256,7 +266,7 @@ long tzl_gl_context_docreate(tzl_gl_context_data *data, tzl_gl_context *share)
             if (drawable) glXDestroyPbuffer(pf->display, drawable);
             if (context) glXDestroyContext(pf->display, context);
         } else {
-            made = new nsgl_context{pf->display, context, drawable, pf->config, 0, 0, 1, nullptr};
+            made = new nsgl_context{pf->display, context, drawable, pf->config, 0, 0, 1, nullptr, 0};
         }
     }
     if (!made) {
@@ -269,10 +279,12 @@ long tzl_gl_context_docreate(tzl_gl_context_data *data, tzl_gl_context *share)
 
 namespace {
 
-// Where the context draws: its surface once it has one, its pbuffer before.
+// Where the context draws: its surface once it has one, else a pixel buffer it was
+// given, else its own pbuffer.
 GLXDrawable target(const nsgl_context *native)
 {
-    return native->surface ? native->surface : native->drawable;
+    if (native->surface) return native->surface;
+    return native->pixelBuffer ? native->pixelBuffer : native->drawable;
 }
 
 void destroySurface(nsgl_context *native)
@@ -436,6 +448,79 @@ long nsglHasPbuffers(void)
     int major = 0, minor = 0;
     if (!display || !glXQueryVersion(display, &major, &minor)) return 0;
     return major > 1 || (major == 1 && minor >= 3);
+}
+
+long nsglGetVirtualScreen(const nsgl_context *native)
+{
+    return native ? DefaultScreen(native->display) : -1;
+}
+
+long nsglDescribeContextPixelFormat(const nsgl_context *native, uint32_t attribute, long)
+{
+    if (!native || !native->config) return 0;
+    int name = 0;
+    switch (attribute) {
+        case 12:
+            name = GLX_DEPTH_SIZE;
+            break;
+        case 13:
+            name = GLX_STENCIL_SIZE;
+            break;
+        default:
+            return 0;
+    }
+    int value = 0;
+    if (glXGetFBConfigAttrib(native->display, native->config, name, &value) != Success) return 0;
+    return value;
+}
+
+long nsglCopyContext(const nsgl_context *source, nsgl_context *destination, unsigned long mask)
+{
+    if (!source || !destination) return TZL_ERR_INVALID_PTR;
+    // Drivers that cannot copy state refuse with an X error; the copy is then skipped.
+    XErrorTrap trap(source->display);
+    glXCopyContext(source->display, source->context, destination->context, mask);
+    return trap.failed() ? TZL_ERR_GENERIC : TZL_ERR_NONE;
+}
+
+nsgl_pbuffer *nsglCreatePBuffer(const nsgl_pixelformat *pf, long, long, long, long width, long height)
+{
+    // GLX pixel buffers hold colour buffers of their configuration; the texture target,
+    // format and mip-map level are the caller's business when it copies out.
+    if (!pf || width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) return nullptr;
+    XErrorTrap trap(pf->display);
+    const int size[] = {GLX_PBUFFER_WIDTH, static_cast<int>(width), GLX_PBUFFER_HEIGHT, static_cast<int>(height),
+                        GLX_PRESERVED_CONTENTS, True, None};
+    GLXPbuffer drawable = glXCreatePbuffer(pf->display, pf->config, size);
+    if (trap.failed() || !drawable) {
+        if (drawable) glXDestroyPbuffer(pf->display, drawable);
+        return nullptr;
+    }
+    return new nsgl_pbuffer{pf->display, drawable, width, height};
+}
+
+void nsglDestroyPBuffer(nsgl_pbuffer *pbuffer)
+{
+    if (!pbuffer) return;
+    glXDestroyPbuffer(pbuffer->display, pbuffer->drawable);
+    delete pbuffer;
+}
+
+long nsglSetPBuffer(nsgl_context *native, const nsgl_pbuffer *pbuffer, long, long, long)
+{
+    if (!native) return TZL_ERR_INVALID_PTR;
+    const bool wasCurrent = glXGetCurrentContext() == native->context;
+    native->pixelBuffer = pbuffer ? pbuffer->drawable : 0;
+    if (wasCurrent) {
+        const GLXDrawable drawable = target(native);
+        glXMakeContextCurrent(native->display, drawable, drawable, native->context);
+    }
+    return TZL_ERR_NONE;
+}
+
+unsigned long nsglGetPBufferDrawable(const nsgl_context *native)
+{
+    return native ? native->pixelBuffer : 0;
 }
 
 long getGPUModelVRAM(void)

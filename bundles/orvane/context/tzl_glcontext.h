@@ -24,6 +24,7 @@ extern "C" {
 // Native objects of the platform layer, opaque above it.
 typedef struct _nsgl_pixelformat nsgl_pixelformat;
 typedef struct _nsgl_context nsgl_context;
+typedef struct _nsgl_pbuffer nsgl_pbuffer;
 
 typedef struct _tzl_gl_proctable tzl_gl_proctable;
 typedef struct _tzl_gl_support tzl_gl_support;
@@ -235,6 +236,9 @@ tzl_gl_context *tzl_gl_get_context(void);
 long tzl_gl_update_context(tzl_gl_context *ctx);
 void tzl_gl_context_dirty(void);
 long tzl_gl_report_error(const char *label);
+// The object the GL error check posts on while a drawable's check runs; null otherwise.
+object *tzl_gl_get_active_error_object(void);
+void tzl_gl_set_active_error_object(object *ob);
 void glpost(const char *format, const char *text);
 long tzl_err_from_ruv_err(long status);
 void tzl_gl_context_data_init(tzl_gl_context_data *data);
@@ -308,6 +312,23 @@ long nsglPixelFormatIsSoftware(const nsgl_pixelformat *pf);
 void *nsglGetProcAddress(const char *name);
 // Whether the server's GLX has pbuffers (version 1.3 or later).
 long nsglHasPbuffers(void);
+// Pixel buffers. The virtual screen of a context is its X screen (-1 without one); a
+// context's pixel format is described by the configuration it was made from (depth 12,
+// stencil 13; 0 for other attributes). Copying state may be refused by the driver.
+long nsglGetVirtualScreen(const nsgl_context *native);
+long nsglDescribeContextPixelFormat(const nsgl_context *native, uint32_t attribute, long screen);
+long nsglCopyContext(const nsgl_context *source, nsgl_context *destination, unsigned long mask);
+// A pixel buffer of the pixel format's configuration, width by height (null when the
+// server refuses).
+nsgl_pbuffer *nsglCreatePBuffer(const nsgl_pixelformat *pf, long target, long internal_format, long max_level,
+                                long width, long height);
+void nsglDestroyPBuffer(nsgl_pbuffer *pbuffer);
+// Gives the context the pixel buffer to draw into (face, level and screen are the
+// platform's and unused here); null gives it its own drawable back. A current context
+// stays current on its new drawable.
+long nsglSetPBuffer(nsgl_context *native, const nsgl_pbuffer *pbuffer, long face, long level, long screen);
+// The X drawable of the pixel buffer the context draws into, 0 when none.
+unsigned long nsglGetPBufferDrawable(const nsgl_context *native);
 // The current record without asking the system (the support lookup reads it so).
 tzl_gl_context *tzl_gl_stored_context(void);
 long getGPUModelVRAM(void);

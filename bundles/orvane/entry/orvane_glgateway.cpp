@@ -12,11 +12,14 @@
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
+#include "bundles/orvane/ob3d/tzl_ob3d.h"
+#include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "ruv/symbol.h"
 #include "tzl_glinit.h"
 #include "tzl_glstatecalls.h"
+#include "tzl_glutil.h"
 
 // Functions of folders above this one: present in the bundle, possibly absent from a
 // program that links only some folders, where their names answer 0.
@@ -42,18 +45,18 @@
     F(tzl_gl_set_swap_interval)                        \
     F(tzl_gl_update_context)                           \
     F(nsglSetRect)                                     \
-    Z(tzl_gl_begincapture)                             \
-    Z(tzl_gl_bindtexture)                              \
-    Z(tzl_gl_drawinfo_active_textures)                 \
-    Z(tzl_gl_drawinfo_setup)                           \
-    Z(tzl_gl_endcapture)                               \
-    Z(tzl_gl_texcoord1f)                               \
-    Z(tzl_gl_texcoord1fv)                              \
-    Z(tzl_gl_texcoord2f)                               \
-    Z(tzl_gl_texcoord2fv)                              \
-    Z(tzl_gl_texcoord3f)                               \
-    Z(tzl_gl_texcoord3fv)                              \
-    Z(tzl_gl_unbindtexture)                            \
+    F(tzl_gl_begincapture)                             \
+    F(tzl_gl_bindtexture)                              \
+    F(tzl_gl_drawinfo_active_textures)                 \
+    F(tzl_gl_drawinfo_setup)                           \
+    F(tzl_gl_endcapture)                               \
+    F(tzl_gl_texcoord1f)                               \
+    F(tzl_gl_texcoord1fv)                              \
+    F(tzl_gl_texcoord2f)                               \
+    F(tzl_gl_texcoord2fv)                              \
+    F(tzl_gl_texcoord3f)                               \
+    F(tzl_gl_texcoord3fv)                              \
+    F(tzl_gl_unbindtexture)                            \
     Z(tzl_gl_cache_append)                             \
     Z(tzl_gl_cache_buffer_destroy)                     \
     Z(tzl_gl_cache_clear)                              \
@@ -81,7 +84,7 @@
     F(tzl_gl_get_version)                              \
     F(tzl_gl_is_extension_supported)                   \
     F(tzl_gl_is_min_version)                           \
-    Z(tzl_gl_object_report_error)                      \
+    F(tzl_gl_object_report_error)                      \
     F(tzl_gl_plane_from_format)                        \
     F(tzl_gl_report_error)                             \
     F(tzl_gl_support_field_value)                      \
@@ -102,31 +105,31 @@
     Z(tzl_glchunk_grid_new)                            \
     Z(tzl_glchunk_new)                                 \
     Z(tzl_ob3d_draw_chunk)                             \
-    Z(tzl_ob3d_free)                                   \
-    Z(tzl_ob3d_get)                                    \
+    F(tzl_ob3d_free)                                   \
+    F(tzl_ob3d_get)                                    \
     F(tzl_ob3d_init_jpatcher_render)                   \
-    Z(tzl_ob3d_new)                                    \
-    Z(tzl_ob3d_set)                                    \
-    Z(tzl_ob3d_set_context)                            \
-    Z(tzl_ob3d_setup)                                  \
-    Z(ob3d_auto_get)                                   \
-    Z(ob3d_dest_dim_get)                               \
-    Z(ob3d_dest_dim_set)                               \
-    Z(ob3d_dirty_get)                                  \
-    Z(ob3d_dirty_set)                                  \
-    Z(ob3d_draw_begin)                                 \
-    Z(ob3d_draw_end)                                   \
-    Z(ob3d_draw_preamble)                              \
-    Z(ob3d_enable_get)                                 \
-    Z(ob3d_get_color)                                  \
-    Z(ob3d_tzlob_get)                                  \
-    Z(ob3d_outlet_get)                                 \
-    Z(ob3d_patcher_get)                                \
-    Z(ob3d_render_ptr_get)                             \
-    Z(ob3d_render_ptr_set)                             \
-    Z(ob3d_set_color)                                  \
-    Z(ob3d_texture_count)                              \
-    Z(ob3d_ui_get)                                     \
+    F(tzl_ob3d_new)                                    \
+    F(tzl_ob3d_set)                                    \
+    F(tzl_ob3d_set_context)                            \
+    F(tzl_ob3d_setup)                                  \
+    F(ob3d_auto_get)                                   \
+    F(ob3d_dest_dim_get)                               \
+    F(ob3d_dest_dim_set)                               \
+    F(ob3d_dirty_get)                                  \
+    F(ob3d_dirty_set)                                  \
+    F(ob3d_draw_begin)                                 \
+    F(ob3d_draw_end)                                   \
+    F(ob3d_draw_preamble)                              \
+    F(ob3d_enable_get)                                 \
+    F(ob3d_get_color)                                  \
+    F(ob3d_tzlob_get)                                  \
+    F(ob3d_outlet_get)                                 \
+    F(ob3d_patcher_get)                                \
+    F(ob3d_render_ptr_get)                             \
+    F(ob3d_render_ptr_set)                             \
+    F(ob3d_set_color)                                  \
+    F(ob3d_texture_count)                              \
+    F(ob3d_ui_get)                                     \
     F(tzl_gl_materialf)                                \
     F(tzl_gl_materialfv)                               \
     F(tzl_gl_lightf)                                   \

@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "bundles/orvane/context/tzl_glcontextname.h"
+#include "bundles/orvane/render/orvane_glrender_internal.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
+#include "ruv/dictobj.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -107,6 +110,10 @@ void intern_symbols()
                 gensym("tzl_matrix")};
 }
 
+}  // namespace
+
+namespace render_internal {
+
 const char *name_of(symbol *s)
 {
     return s && s->name ? s->name : "<null>";
@@ -115,16 +122,6 @@ const char *name_of(symbol *s)
 bool is_empty(symbol *s)
 {
     return !s || !*s->name;
-}
-
-long as_long(void *answer)
-{
-    return (long)(intptr_t)answer;
-}
-
-void *as_ptr(long v)
-{
-    return reinterpret_cast<void *>((intptr_t)v);
 }
 
 // The scene graph of the destination, once fetched.
@@ -174,6 +171,17 @@ void send_sym(void *o, symbol *sel, symbol *v)
     atom a;
     atom_setsym(&a, v);
     send_atom(o, sel, a);
+}
+
+}  // namespace render_internal
+
+using namespace render_internal;
+
+namespace {
+
+long as_long(void *answer)
+{
+    return (long)(intptr_t)answer;
 }
 
 void send_obj(void *o, symbol *sel, void *v)
@@ -314,19 +322,23 @@ ruv_err set_fsaa(t_tzl_gl_render *x, void *, long ac, atom *av)
     return 0;
 }
 
-// The pixel-format attributes: aux buffers clipped to 0..32, the rest on or off.
-ruv_err store_format_value(long *field, long ac, atom *av, bool aux)
+// The pixel-format attributes: aux buffers clipped to 0..32, the rest on or off; a
+// change updates the destination's pixel format.
+ruv_err store_format_value(t_tzl_gl_render *x, long *field, long ac, atom *av, bool aux)
 {
     if (ac < 1 || !av) return 0;
     const long given = atom_getlong(av);
-    *field = aux ? std::clamp(given, 0L, 32L) : (given > 0 ? 1 : 0);
+    const long value = aux ? std::clamp(given, 0L, 32L) : (given > 0 ? 1 : 0);
+    if (value == *field) return 0;
+    *field = value;
+    tzl_gl_render_pixelformat_update(x);
     return 0;
 }
 
-#define TZL_RENDER_FORMAT_SETTER(fn, field, aux)                       \
-    ruv_err fn(t_tzl_gl_render *x, void *, long ac, atom *av)          \
-    {                                                                  \
-        return x ? store_format_value(&x->field, ac, av, aux) : kInvalidPtr; \
+#define TZL_RENDER_FORMAT_SETTER(fn, field, aux)                                \
+    ruv_err fn(t_tzl_gl_render *x, void *, long ac, atom *av)                   \
+    {                                                                           \
+        return x ? store_format_value(x, &x->field, ac, av, aux) : kInvalidPtr; \
     }
 TZL_RENDER_FORMAT_SETTER(set_aux_buffers, pixelformat.aux_buffers, true)
 TZL_RENDER_FORMAT_SETTER(set_stereo, pixelformat.stereo, false)
@@ -727,7 +739,7 @@ long tzl_gl_render_init(void)
     const auto add = [](auto fn, const char *name, long type) {
         tzl_class_addmethod(g_render_class, as_method(fn), name, type);
     };
-    constexpr long priv = TZL_METHOD_PRIVATE, low = TZL_METHOD_DEFER_LOW;
+    constexpr long priv = TZL_METHOD_PRIVATE, low = TZL_METHOD_DEFER_LOW, typed = TZL_METHOD_TYPED_ANSWER;
     add(m_setup, "setup", priv);
     add(m_getcontextview, "getcontextview", priv);
     add(m_setworldnode, "setworldnode", priv);
@@ -740,13 +752,25 @@ long tzl_gl_render_init(void)
     add(m_getoffscreentex, "getoffscreentex", priv);
     add(m_setoffscreentex, "setoffscreentex", priv);
     add(m_updateclients, "updateclients", low);
+    // The queries answer through the typed form, which private callers reach too.
+    add(m_getscene_dict, "getscene_dict", typed);
+    add(m_worldtoscreen, "worldtoscreen", typed);
+    add(m_screentoworld, "screentoworld", typed);
     add(m_notify, "notify", priv);
     add(m_register, "register", priv);
     add(m_make, "make", priv);
+    add(bare_method<tzl_gl_render_depth_clear>, "depth_clear", low);
+    add(bare_method<tzl_gl_render_test_pattern>, "test", TZL_METHOD_DEFER);
+    add(m_draw_pixels, "draw_pixels", low);
+    add(atoms_method<tzl_gl_render_glchunk>, "tzl_glchunk", low);
+    add(atoms_method<tzl_gl_render_tzl_matrix>, "tzl_matrix", low);
     add(m_texture, "texture", low);
     add(m_usetexture, "usetexture", low);
     add(m_deletetexture, "deletetexture", low);
     add(m_sendtexture, "sendtexture", low);
+    add(atoms_method<tzl_gl_render_to_texture>, "to_texture", low);
+    add(atoms_method<tzl_gl_render_depth_grab>, "depth_grab", low);
+    for (const char *name : kPrimitiveMessages) add(m_primitive, name, low);
     add(m_bind_texture, "bind_texture", priv);
     add(m_interp, "interp", low);
     return tzl_class_register(g_render_class) ? -1 : 0;
@@ -801,7 +825,12 @@ void tzl_gl_render_free(t_tzl_gl_render *x)
     tzl_gl_render_finish(x);
     tzl_ob3d_free(x);
     x->ob3d = nullptr;
-    if (x->scene_dict) object_free(x->scene_dict);
+    std::free(x->normals);
+    x->normals = nullptr;
+    if (x->scene_dict) {
+        dictobj_unregister(static_cast<dictionary *>(x->scene_dict));
+        object_free(x->scene_dict);
+    }
     x->scene_dict = nullptr;
 }
 
@@ -919,6 +948,7 @@ long tzl_gl_render_enter(t_tzl_gl_render *x)
     if (!x->world_node && ruv_tzl_ob3d_seterrorob) ruv_tzl_ob3d_seterrorob(x);
     if (void *sg = scenegraph(x)) tzl_object_method(sg, S.setup, x, x->dest_dim, as_ptr(x->flags & TZL_GL_RENDER_ERASING));
     if (x->draw_buffer_mode) glDrawBuffer((GLenum)x->draw_buffer_mode);
+    tzl_gl_render_point_sprites_enable(x);
     tzl_gl_report_error("enter");
     return 0;
 }
@@ -927,6 +957,7 @@ long tzl_gl_render_leave(t_tzl_gl_render *x)
 {
     if (!x) return kInvalidPtr;
     glDisable(GL_SCISSOR_TEST);
+    tzl_gl_render_point_sprites_disable(x);
     tzl_gl_report_error("leave");
     if (x->view) tzl_object_method(x->view, S.leave);
     if (!x->world_node && ruv_tzl_ob3d_seterrorob) ruv_tzl_ob3d_seterrorob(nullptr);
@@ -1000,7 +1031,7 @@ long tzl_gl_render_erase(t_tzl_gl_render *x)
     return 0;
 }
 
-__attribute__((weak)) void *tzl_gl_getscenegraph(symbol *name)
+__attribute__((weak, visibility("default"))) void *tzl_gl_getscenegraph(symbol *name)
 {
     symbol *key = is_empty(name) ? nullptr : tzl_gl_scenegraph_getscenegraph_sym(name);
     void *sg = key ? key->thing : nullptr;
@@ -1059,7 +1090,12 @@ long tzl_gl_render_dobindtexture(t_tzl_gl_render *x, symbol *name, long unit)
 
 long tzl_gl_render_dounbindtexture(t_tzl_gl_render *x, symbol *name, long unit)
 {
-    return x ? bind_or_unbind(x, name, unit, S.unbind) : kInvalidPtr;
+    if (!x) return kInvalidPtr;
+    if (x->ob3d && x->ob3d->tex_map && !is_empty(name) && name != S.none) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+    return bind_or_unbind(x, name, unit, S.unbind);
 }
 
 }  // extern "C"

@@ -2,13 +2,15 @@
 // destination, a context view registered under its `drawto` name or a matrix of that
 // name drawn into offscreen through a view of its own, and runs the frame there: enter
 // the context, erase, let the scene graph of the name draw, leave and swap. It also
-// keeps a list of named textures made in its destination.
+// keeps a list of named textures made in its destination, draws geometry matrices and
+// geometry chunks itself, and converts between world and screen coordinates.
 #pragma once
 
 #include <stdint.h>
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
+#include "bundles/orvane/render/tzl_glchunk.h"
 #include "ruv/linklist.h"
 
 #ifdef __cplusplus
@@ -66,6 +68,9 @@ typedef struct _tzl_gl_render {
     long hide_implicit;
     void *world_node;
     void *scene_dict;
+    // The normals the matrix drawing works out, kept from drawing to drawing.
+    float *normals;
+    long normals_capacity;  // floats
 } t_tzl_gl_render;
 
 // Registers the class; -1 when GL is not available.
@@ -105,6 +110,59 @@ void *tzl_gl_render_lookuptexture(t_tzl_gl_render *x, symbol *name);
 void *tzl_gl_render_newtexture(t_tzl_gl_render *x, symbol *name);
 long tzl_gl_render_dobindtexture(t_tzl_gl_render *x, symbol *name, long unit);
 long tzl_gl_render_dounbindtexture(t_tzl_gl_render *x, symbol *name, long unit);
+
+// One drawing of a geometry matrix: its vertices, an optional one-dimensional list of
+// vertex indices, the planes left out and how the vertices join.
+typedef struct _tzl_gl_matrix_cmd {
+    void *geometry;
+    void *index;  // or null
+    long ignore_textures;
+    long ignore_normals;
+    long ignore_colors;
+    long ignore_edges;
+    symbol *primitive;
+} t_tzl_gl_matrix_cmd;
+
+// The GL primitive of a primitive name (GL_LINES for a name that is none).
+long tzl_gl_render_glprim_from_sym(symbol *primitive);
+// Draws one command in the current context with the lighting of the 3D-object record
+// (the object's own when null): 0, 'INVP' without a current context, 'EROR' after an
+// error on the console.
+long tzl_gl_render_draw_matrix_cmd(t_tzl_gl_render *x, t_tzl_gl_matrix_cmd *cmd, void *ob3d);
+// The old "tzl_matrix" message: a geometry-matrix name, optionally an index-matrix name,
+// a primitive and the ignore words; entered and left unless the scene graph draws.
+long tzl_gl_render_tzl_matrix(t_tzl_gl_render *x, long argc, atom *argv);
+// "tzl_glchunk": the address of a chunk chain, optionally the 3D-object record to draw
+// it with; drawn in the context the scene graph's draw has entered.
+long tzl_gl_render_glchunk(t_tzl_gl_render *x, long argc, atom *argv);
+// The test pattern: seven columns of colour bars over a strip of darker bars and blocks.
+long tzl_gl_render_test_pattern(t_tzl_gl_render *x);
+// Clears the depth buffer of the destination.
+long tzl_gl_render_depth_clear(t_tzl_gl_render *x);
+// Sets `primitive` to the name and point-sprite mode on only for "point_sprite".
+void tzl_gl_render_set_primitive(t_tzl_gl_render *x, symbol *primitive);
+// The old grabs into a texture of the list: "to_texture" copies the colour buffer,
+// "depth_grab" the depth buffer.
+long tzl_gl_render_to_texture(t_tzl_gl_render *x, long argc, atom *argv);
+long tzl_gl_render_depth_grab(t_tzl_gl_render *x, long argc, atom *argv);
+
+// Scales a 3-vector in place.
+void vscale(float *v, float factor);
+
+// The destination's pixel format after a window attribute changed: the colour bits
+// settled and the format handed to a window destination.
+void tzl_gl_render_pixelformat_update(t_tzl_gl_render *x);
+// Point sprites on entering and off on leaving, in point-sprite mode when allowed.
+void tzl_gl_render_point_sprites_enable(t_tzl_gl_render *x);
+void tzl_gl_render_point_sprites_disable(t_tzl_gl_render *x);
+
+// World and screen coordinates of the destination (screen: pixels from the top left,
+// depth 0..1): 0, -1 when the context cannot be entered, or the conversion's error.
+long tzl_gl_render_worldtoscreen(t_tzl_gl_render *x, const double *world, double *screen);
+long tzl_gl_render_screentoworld(t_tzl_gl_render *x, const double *screen, double *world);
+// The scene graph's description, kept (and registered under a fresh name) until the
+// next one; null without scene graph or description.
+void *tzl_gl_render_getscene_dict(t_tzl_gl_render *x, long argc, atom *argv);
 
 // The GL enum of a draw-buffer name: 0 for "default", -1 for a name that is none.
 long tzl_gl_render_draw_buffer_mode(symbol *name);

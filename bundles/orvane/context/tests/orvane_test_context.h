@@ -46,3 +46,33 @@ struct TestContext {
         return std::vector<uint32_t>(data.attributes, data.attributes + data.attribute_count);
     }
 };
+
+// A framebuffer with one colour renderbuffer of the given size, bound while it lives.
+struct TestFramebuffer {
+    GLuint framebuffer = 0, colour = 0;
+    TestFramebuffer(GLsizei width, GLsizei height)
+    {
+        tzl_gl_proctable *gl = _tzl_gl_get_proctable();
+        gl->GenFramebuffersEXT(1, &framebuffer);
+        gl->GenRenderbuffersEXT(1, &colour);
+        gl->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour);
+        gl->RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
+        gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        gl->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                       colour);
+    }
+    ~TestFramebuffer()
+    {
+        tzl_gl_proctable *gl = _tzl_gl_get_proctable();
+        gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        gl->DeleteFramebuffersEXT(1, &framebuffer);
+        gl->DeleteRenderbuffersEXT(1, &colour);
+    }
+    TestFramebuffer(const TestFramebuffer &) = delete;
+    TestFramebuffer &operator=(const TestFramebuffer &) = delete;
+    bool complete() const
+    {
+        return _tzl_gl_get_proctable()->CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) ==
+               GL_FRAMEBUFFER_COMPLETE_EXT;
+    }
+};

@@ -39,15 +39,8 @@ std::vector<float> gl_floats(GLenum what, int count)
 template <typename Draw>
 std::vector<bool> lit_pixels(Draw draw)
 {
-    tzl_gl_proctable *gl = _tzl_gl_get_proctable();
-    GLuint framebuffer = 0, colour = 0;
-    gl->GenFramebuffersEXT(1, &framebuffer);
-    gl->GenRenderbuffersEXT(1, &colour);
-    gl->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour);
-    gl->RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, 16, 16);
-    gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    gl->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
-    EXPECT_EQ(gl->CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), (GLenum)GL_FRAMEBUFFER_COMPLETE_EXT);
+    TestFramebuffer framebuffer(16, 16);
+    EXPECT_TRUE(framebuffer.complete());
     glViewport(0, 0, 16, 16);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -63,9 +56,6 @@ std::vector<bool> lit_pixels(Draw draw)
     glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     std::vector<bool> lit(16 * 16);
     for (size_t i = 0; i < lit.size(); ++i) lit[i] = rgba[i * 4] > 127;
-    gl->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    gl->DeleteFramebuffersEXT(1, &framebuffer);
-    gl->DeleteRenderbuffersEXT(1, &colour);
     return lit;
 }
 
@@ -209,7 +199,7 @@ TEST_F(GuiGlGateway, UnknownNamesAndNamesWithoutAFunctionAnswerZero)
 {
     EXPECT_EQ(gateway("tzl_gl_no_such_function", 1L, 2L), 0);
     EXPECT_EQ(gateway("tzl_gl_cache_new", 1L), 0);
-    EXPECT_EQ(gateway("ob3d_dirty_get", (void *)nullptr), 0);
+    EXPECT_EQ(gateway("tzl_glchunk_new", (void *)nullptr), 0);
     // The function of a name whose folder this program lacks answers 0 as well.
     EXPECT_EQ(gateway("tzl_gl_context_swap_buffers", (void *)&context_.record), 0);
     EXPECT_EQ(gateway("tzl_gl_available"), 1);

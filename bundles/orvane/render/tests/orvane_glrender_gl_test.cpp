@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/render/tests/orvane_glrender_test_graph.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "bundles/orvane/view/tzl_glview.h"
@@ -52,71 +53,6 @@ void write_matrix_picture(NamedMatrix &m, long width, long height, const std::st
         }
     ruvtest::write_picture(image, name);
 }
-
-// The scene graph of a name as the render object sees it: what it was sent.
-struct FakeGraph {
-    object ob;
-    std::vector<std::string> *heard;
-};
-t_tzl_class *g_graph_class = nullptr;
-
-void *graph_new()
-{
-    auto *g = static_cast<FakeGraph *>(tzl_object_alloc(g_graph_class));
-    g->heard = new std::vector<std::string>;
-    return g;
-}
-void graph_free(FakeGraph *g)
-{
-    delete g->heard;
-}
-void *graph_setup(FakeGraph *g, void *owner, const long *size, void *erasing)
-{
-    g->heard->push_back("setup " + std::to_string(size[0]) + "x" + std::to_string(size[1]) + " " +
-                        std::to_string((long)(intptr_t)erasing) + (owner ? "" : " without owner"));
-    return nullptr;
-}
-void *graph_draw(FakeGraph *g, void *, symbol *name, const long *size, void *filter, void *layer)
-{
-    g->heard->push_back("draw " + std::string(name->name) + " " + std::to_string(size[0]) + "x" +
-                        std::to_string(size[1]) + " " + std::to_string((long)(intptr_t)filter) + " " +
-                        std::to_string((long)(intptr_t)layer));
-    return nullptr;
-}
-void *graph_close(FakeGraph *g)
-{
-    g->heard->push_back("close");
-    return nullptr;
-}
-
-// A scene graph bound to the render symbol of a name while it lives.
-struct BoundGraph {
-    FakeGraph *g = nullptr;
-    symbol *key;
-    explicit BoundGraph(const char *name) : key(S(("tzl_r3nd3r_" + std::string(name)).c_str()))
-    {
-        if (!g_graph_class) {
-            g_graph_class = tzl_class_new("test_scenegraph", reinterpret_cast<method>(graph_new),
-                                          reinterpret_cast<method>(graph_free), sizeof(FakeGraph),
-                                          (long)TZL_NEW_POINTERS, 0L);
-            for (auto [fn, msg] : {std::pair{reinterpret_cast<method>(graph_setup), "setup"},
-                                   std::pair{reinterpret_cast<method>(graph_draw), "draw"},
-                                   std::pair{reinterpret_cast<method>(graph_close), "close"}})
-                tzl_class_addmethod(g_graph_class, fn, msg, (long)TZL_METHOD_PRIVATE, 0L);
-            tzl_class_register(g_graph_class);
-        }
-        g = static_cast<FakeGraph *>(tzl_object_new(S("test_scenegraph")));
-        key->thing = reinterpret_cast<object *>(g);
-    }
-    ~BoundGraph()
-    {
-        key->thing = nullptr;
-        tzl_object_free(g);
-    }
-    BoundGraph(const BoundGraph &) = delete;
-    BoundGraph &operator=(const BoundGraph &) = delete;
-    const std::vector<std::string> &heard() const { return *g->heard; }
-};
 
 // A context view registered under a name, drawing into a matrix (named after the
 // matrix when bound, so it takes its own name after that).
@@ -255,11 +191,13 @@ TEST_F(GuiGlRenderFrame, FramesReachTheSceneGraphOfTheName)
                                                "setup 32x24 0"};
     EXPECT_EQ(graph.heard(), expected);
     EXPECT_EQ(x->drawing, 0);
-    // A new destination closes the scene graph and frees the view made for the matrix.
+    // A new destination closes the scene graph and frees the view made for the matrix,
+    // which lets the scene graph's implicit drawables go.
+    graph.take();
     atom other;
     atom_setsym(&other, S("render_elsewhere"));
     send("drawto", 1, &other);
-    EXPECT_EQ(graph.heard().back(), "close");
+    EXPECT_EQ(graph.take(), (std::vector<std::string>{"close", "release_implicit"}));
     EXPECT_EQ(x->view, nullptr);
     EXPECT_EQ(x->dest_matrix, nullptr);
 }

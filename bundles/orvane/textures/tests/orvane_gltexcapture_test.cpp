@@ -15,10 +15,8 @@
 #include "pictures.h"
 #include "ruv/atom.h"
 
-// The readback preference, which the bundle's entry holds; here the tests set it.
-extern "C" {
-symbol *_tzl_glreadback = nullptr;
-}
+// The readback preference, which the bundle's entry holds; the tests set it.
+extern "C" symbol *_tzl_glreadback;
 
 namespace {
 
