@@ -14,6 +14,7 @@
 #include "orvane_textures_test_context.h"
 #include "pictures.h"
 #include "ruv/atom.h"
+#include "tzl_glpbuffer.h"
 
 // The readback preference, which the bundle's entry holds; the tests set it.
 extern "C" symbol *_tzl_glreadback;
@@ -187,27 +188,30 @@ TEST_F(GuiGlTexCapture, WithoutRectanglesTheCaptureIsASquareOfPowersOfTwo)
     EXPECT_EQ(viewport[3], 1024);
 }
 
-TEST_F(GuiGlTexCapture, PbufferMethodsWithoutPbuffersAreRefused)
+TEST_F(GuiGlTexCapture, PbufferMethodsCaptureIntoTheFirstTextureOnly)
 {
+    ASSERT_NE(tzl_gl_pbuffer_new, nullptr);  // the context core's pbuffers are linked in
     for (const char *pref : {"rtt", "ctt"}) {
         SCOPED_TRACE(pref);
         _tzl_glreadback = S(pref);
-        tzl_gl_texture *t = make(8, 8), *other = make(8, 8);
+        tzl_gl_texture *t = make(16, 8), *other = make(16, 8);
         ConsoleCapture console;
-        EXPECT_EQ(begin(t, {other}), TZL_ERR_GENERIC);
-        EXPECT_EQ(console.texts(1),
-                  std::vector<std::string>{
-                      "tzl.gl.readback: unable to create framebuffer: pbuffers not supported!!"});
-        EXPECT_EQ(other->capturing, 0);  // the pbuffer methods take the first texture only
+        ASSERT_EQ(begin(t, {other}), 0);
+        EXPECT_EQ(tzl_gl_readback_method(t->readback), pref == std::string("rtt") ? 2 : 3);
+        drawLeftHalfRed();
+        ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+        EXPECT_EQ(t->capturing, 2);
+        EXPECT_EQ(other->capturing, 0);
         EXPECT_EQ(other->readback, nullptr);
-        // A copy into a pbuffer needs no rectangle textures here; the method is read
-        // at every begin.
+        ReadBack r(t, 16, 8);
+        EXPECT_EQ(r.at(2, 4), kRed);
+        EXPECT_EQ(r.at(13, 4), kErase);
+        EXPECT_TRUE(console.texts(1).empty());
+        // The method is read at every begin.
         _tzl_glreadback = S("fbo");
-        console.clear();
-        EXPECT_EQ(begin(t), 0);
-        EXPECT_EQ(tzl_gl_texture_end_capture(t), 0);
+        ASSERT_EQ(begin(t), 0);
+        ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
         EXPECT_EQ(tzl_gl_readback_method(t->readback), 1);
-        EXPECT_TRUE(console.texts().empty());
     }
 }
 
