@@ -1,5 +1,5 @@
 // Captures through the readback object: the targets of one capture and their own
-// clearing, power-of-two capture sizes, the readback preference without pbuffers, the
+// clearing, power-of-two capture sizes, the pbuffer methods of the readback preference, the
 // supersampling twin, copies of one texture into another, and framebuffers GL finds
 // incomplete. Captured images are left as pictures.
 #include <GL/gl.h>
