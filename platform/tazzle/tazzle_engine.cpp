@@ -20,6 +20,8 @@ namespace tazzle_internal {
 void init_attribute_classes();
 void init_matrix_class();
 void init_anim_node_class();
+void init_wrapper_class();
+void init_linklist_class();
 }  // namespace tazzle_internal
 
 namespace {
@@ -130,6 +132,8 @@ void init_builtin_classes()
 {
     init_attribute_classes();
     init_matrix_class();
+    init_wrapper_class();
+    init_linklist_class();
     init_anim_node_class();
 }
 

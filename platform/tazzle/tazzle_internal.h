@@ -7,6 +7,13 @@
 
 namespace tazzle_internal {
 
+// A function of any signature as a method of the engine's tables.
+template <typename F>
+method as_method(F fn)
+{
+    return reinterpret_cast<method>(fn);
+}
+
 struct Attr {
     object ob;
     symbol *name;
@@ -32,5 +39,8 @@ void start_gl();
 // (when tzl_object_new cannot be reached yet).
 void *offset_attr_new(symbol *name, symbol *type, long flags, method get, method set, long offset);
 void init_builtin_classes();
+void init_wrapper_class();
+// "from_image_surface" of a matrix: (matrix, surface) through the installed reader.
+void *matrix_from_image_surface(void *matrix, void *surface);
 
 }  // namespace tazzle_internal

@@ -15,6 +15,8 @@
 
 namespace {
 
+using tazzle_internal::as_method;
+
 struct Matrix {
     object ob;
     t_tzl_matrix_info info;
@@ -374,12 +376,6 @@ void *matrix_frommatrix(Matrix *x, void *source, const t_tzl_matrix_conv_info *c
     return nullptr;
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
-
 }  // namespace
 
 namespace tazzle_internal {
@@ -395,6 +391,7 @@ void init_matrix_class()
     tzl_class_addmethod(c, as_method(matrix_register), "register", (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, as_method(matrix_frommatrix), "frommatrix", (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, as_method(matrix_dim), "dim", (long)TZL_METHOD_ATOMS);
+    tzl_class_addmethod(c, as_method(matrix_from_image_surface), "from_image_surface", (long)TZL_METHOD_PRIVATE);
     tzl_class_register(c);
     g_matrix_class = c;
 }

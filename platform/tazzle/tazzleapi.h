@@ -160,6 +160,34 @@ TAZZLE_API ruv_err tzl_attr_setsym_array(void *x, symbol *s, long count, symbol 
 TAZZLE_API void tzl_matrix_info_default(t_tzl_matrix_info *info);
 TAZZLE_API void tzl_matrix_conv_info_default(t_tzl_matrix_conv_info *conv);
 
+// The parallel n-dimensional calculation: the function is called once per slice (a band
+// of whole rows of a matrix of dim), maybe on worker threads, with the slice's sizes, the
+// matrix information and the slice's first cell; the worker's offsets say where the slice
+// starts in the whole matrix. Returns when every slice is done.
+typedef struct _tzl_parallel_ndim_worker {
+    long offset[TZL_MATRIX_MAX_DIMCOUNT];
+    long index;
+} t_tzl_parallel_ndim_worker;
+typedef void (*tzl_parallel_ndim_fn)(void *data, long dimcount, long *dim, long planecount,
+                                     t_tzl_matrix_info *info, char *bp, t_tzl_parallel_ndim_worker *worker);
+TAZZLE_API void tzl_parallel_ndim_simplecalc1(tzl_parallel_ndim_fn fn, void *data, long dimcount, long *dim,
+                                              long planecount, t_tzl_matrix_info *info, char *bp, long flags);
+
+// IEEE 754 half precision, rounded to nearest even; tzl_half_init readies the tables
+// of the conversions (calling it again does nothing).
+TAZZLE_API void tzl_half_init(void);
+TAZZLE_API uint16_t tzl_float_to_half(float f);
+TAZZLE_API float tzl_half_to_float(uint16_t h);
+
+// Image files and image surfaces reach the engine's matrices through readers that a
+// user of the drawing layer installs (the engine draws and decodes nothing itself):
+// each fills the matrix with 4 planes of char, alpha first, and answers 0, or an error
+// code with the matrix left as it was. "importmovie" of "tzl_matrix_wrapper" and
+// "from_image_surface" of "tzl_matrix" call them; without a reader they refuse.
+typedef long (*tzl_image_file_reader)(const char *name, void *matrix);
+typedef long (*tzl_image_surface_reader)(void *surface, void *matrix);
+TAZZLE_API void tzl_engine_set_image_readers(tzl_image_file_reader file, tzl_image_surface_reader surface);
+
 // Binds the engine's object to "tazzle" and "tzl" (the kernel then passes messages to
 // engine objects through it) and answers it.
 TAZZLE_API object *tzl_engine_bind(void);

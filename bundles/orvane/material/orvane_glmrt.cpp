@@ -262,7 +262,7 @@ long readonly_set(Mrt *, void *, long, atom *)
 
 long drawto_get(Mrt *x, void *, long *ac, atom **av)
 {
-    symbol *d = x->capture_textures[0] ? x->capture_textures[0]->drawto : names().empty;
+    symbol *d = x->capture_textures[0] ? tzl_attr_getsym(x->capture_textures[0], names().drawto) : names().empty;
     return tzl_gl_attr_answer(&d, 1, ac, av);
 }
 

@@ -469,7 +469,9 @@ long tzl_gl_shader_bind(tzl_gl_shader *x, symbol *, long argc, atom *argv)
         auto *t = static_cast<tzl_gl_texture *>(x->textures[i]);
         if (!textureLive(t)) continue;
         t->shader_bound = 1;
-        tzl_gl_texture_bind(t, i);
+        atom unit;
+        atom_setlong(&unit, i);
+        tzl_gl_texture_bind(t, nullptr, 1, &unit);
         ++bound;
     }
     if (bound && x->bound) tzl_attr_setlong(x->bound, S.texturecount, bound);
@@ -514,7 +516,9 @@ long tzl_gl_shader_unbind(tzl_gl_shader *x, symbol *, long, atom *)
     for (long i = 0; i < TZL_SHADER_TEXTURES; ++i) {
         auto *t = static_cast<tzl_gl_texture *>(x->textures[i]);
         if (!textureLive(t)) continue;
-        tzl_gl_texture_unbind(t, i);
+        atom unit;
+        atom_setlong(&unit, i);
+        tzl_gl_texture_unbind(t, nullptr, 1, &unit);
         ++bound;
     }
     if (bound && x->bound) tzl_attr_setlong(x->bound, tzl_shader_syms().texturecount, 0);

@@ -183,7 +183,7 @@ void setTextureFromFile(tzl_gl_shader *x, long unit, Element *el, symbol *file)
     x->texture_owned[unit] = 1;
     atom name;
     atom_setsym(&name, file);
-    if (tzl_object_method_typed(texture, S("read"), 1, &name, nullptr))
+    if (tzl_gl_texture_read(texture, nullptr, 1, &name))
         object_error(tzl_shader_obj(x), "tzl.gl.shader: unable to load internal texture: %.2048s",
                      file->name);
     else

@@ -26,6 +26,10 @@ GLuint currentFramebuffer()
 const char *incompleteText(GLenum status)
 {
     switch (status) {
+        case 0x8CD6:
+            // An attachment GL cannot draw into (a depth texture as colour, say): the
+            // framebuffer would take nothing.
+            return "tzl.gl.fbo: framebuffer incomplete, attachment incomplete!";
         case 0x8CD7:
             return "tzl.gl.fbo: framebuffer incomplete, missing attachments!";
         case 0x8CD8:
@@ -158,9 +162,10 @@ long tzl_gl_fbo_init_offscreen(tzl_gl_fbo *fbo, long width, long height)
                                      fbo->depth_renderbuffer);
 
     tzl_gl_fbo_init_renderbuffer(fbo, GL_COLOR_ATTACHMENT0_EXT);
-    tzl_gl_fbo_report_error(fbo, "tzl.gl.fbo: error initializing capture");
+    const long complete = tzl_gl_fbo_report_error(fbo, "tzl.gl.fbo: error initializing capture");
     gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, remembered);
-    return TZL_ERR_NONE;
+    // An incomplete framebuffer would draw nowhere: say so, so the caller falls back.
+    return complete;
 }
 
 long tzl_gl_fbo_init_capture(tzl_gl_fbo *fbo, tzl_gl_texture *texture)
@@ -186,9 +191,9 @@ long tzl_gl_fbo_init_capture(tzl_gl_fbo *fbo, tzl_gl_texture *texture)
     gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo->framebuffer);
     gl()->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                      fbo->depth_renderbuffer);
-    tzl_gl_fbo_report_error(fbo, "tzl.gl.fbo: error initializing capture");
+    const long complete = tzl_gl_fbo_report_error(fbo, "tzl.gl.fbo: error initializing capture");
     gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, remembered);
-    return TZL_ERR_NONE;
+    return complete;
 }
 
 long tzl_gl_fbo_init_capture_array(tzl_gl_fbo *fbo, long count, tzl_gl_texture **textures)
@@ -202,7 +207,7 @@ long tzl_gl_fbo_init_capture_array(tzl_gl_fbo *fbo, long count, tzl_gl_texture *
     long result = TZL_ERR_NONE;
     for (long i = 0; i < count; ++i) {
         tzl_gl_texture *t = textures[i];
-        tzl_gl_fbo *f = i == 0 ? fbo : t ? t->capture_fbo : nullptr;
+        tzl_gl_fbo *f = i == 0 ? fbo : t ? tzl_gl_readback_fbo(t->readback) : nullptr;
         if (!t || !f) continue;
         f->format = static_cast<uint32_t>(t->glformat);
         f->internal_format = static_cast<uint32_t>(t->glinternal);
@@ -220,9 +225,10 @@ long tzl_gl_fbo_init_capture_array(tzl_gl_fbo *fbo, long count, tzl_gl_texture *
     gl()->BindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     gl()->FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                      fbo->depth_renderbuffer);
-    tzl_gl_fbo_report_error(fbo, "tzl.gl.fbo: error initializing multiple render target capture");
+    const long complete =
+        tzl_gl_fbo_report_error(fbo, "tzl.gl.fbo: error initializing multiple render target capture");
     gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, remembered);
-    return result;
+    return result ? result : complete;
 }
 
 long tzl_gl_fbo_query_max_color_attachments(tzl_gl_fbo *fbo, int32_t *count)
@@ -241,15 +247,16 @@ long tzl_gl_fbo_attach(tzl_gl_fbo *fbo, tzl_gl_texture *texture, long attachment
     if (!fbo || !texture) return TZL_ERR_INVALID_PTR;
     const GLuint entry = currentFramebuffer();
     // The texture's own capture framebuffer learns where it is attached.
-    if (tzl_gl_fbo *own = texture->capture_fbo) {
+    if (tzl_gl_fbo *own = tzl_gl_readback_fbo(texture->readback)) {
         own->attachment = static_cast<uint32_t>(attachment);
         tzl_gl_report_error("tzl.gl.fbo: pre-bind-attach");
         if (entry != fbo->framebuffer) gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo->framebuffer);
         tzl_gl_report_error("tzl.gl.fbo: bind-attach");
-        tzl_gl_texture_bind(texture, 0);
+        tzl_gl_texture_bind(texture, nullptr, 0, nullptr);
         gl()->FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, static_cast<GLenum>(attachment),
-                                      static_cast<GLenum>(texture->gltarget), static_cast<GLuint>(texture->glid), 0);
-        tzl_gl_texture_unbind(texture, 0);
+                                      static_cast<GLenum>(texture->gltarget),
+                                      static_cast<GLuint>(texture->glid), 0);
+        tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     }
     if (entry != fbo->framebuffer) gl()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, entry);
     return tzl_gl_report_error("tzl.gl.fbo: attach");

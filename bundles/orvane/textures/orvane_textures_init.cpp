@@ -3,7 +3,8 @@
 
 extern "C" long orvane_textures_init(void)
 {
-    if (long status = tzl_gl_fbo_init()) return status;
+    if (long status = tzl_gl_readback_init()) return status;
     if (long status = tzl_gl_texture_init()) return status;
+    if (long status = tzl_gl_pbo_init()) return status;
     return TZL_ERR_NONE;
 }

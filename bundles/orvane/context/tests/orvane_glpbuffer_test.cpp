@@ -55,8 +55,8 @@ struct GuiGlPbuffer : ::testing::Test {
         const long dims[2] = {32, 16};
         tzl_attr_setlong_array(texture, gensym("dim"), 2, dims);
         // Made in GL by its first bind.
-        tzl_gl_texture_bind(texture, 0);
-        tzl_gl_texture_unbind(texture, 0);
+        tzl_gl_texture_bind(texture, nullptr, 0, nullptr);
+        tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
         ASSERT_GT(texture->glid, 0);
         pb = tzl_gl_pbuffer_new();
         ASSERT_NE(pb, nullptr);
@@ -261,8 +261,8 @@ TEST_F(GuiGlPbuffer, UncopiedCapturesLeaveTheTextureAlone)
             c[0] = 255, c[1] = 0, c[2] = 0, c[3] = 255;
         }
     ASSERT_EQ(tzl_gl_texture_load_matrix(texture, blue.matrix), 0);
-    tzl_gl_texture_bind(texture, 0);
-    tzl_gl_texture_unbind(texture, 0);
+    tzl_gl_texture_bind(texture, nullptr, 0, nullptr);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
 
     struct Case {
         long target;

@@ -93,7 +93,7 @@ TEST(GlMrt, TextureZeroIsThereFromTheStartAndNamedInTheCaptureList)
     ASSERT_NE(f.texture(0), nullptr);
     EXPECT_EQ(f.textures(), 1);
     EXPECT_EQ(f.texture(0)->flip, 0);
-    EXPECT_EQ(f.texture(0)->drawto, gensym("mrtctx"));
+    EXPECT_EQ(tzl_attr_getsym(f.texture(0), gensym("drawto")), gensym("mrtctx"));
     symbol *name = tzl_gl_mrt_interface_texture_name(f.x->iface, 0);
     EXPECT_NE(name, gensym(""));
     EXPECT_EQ(tzl_object_findregistered(name), f.texture(0));

@@ -354,7 +354,10 @@ TEST_F(GuiGlRenderFrame, TextureListMakesFindsFollowsAndDeletesNamedTextures)
     atom taken;
     atom_setsym(&taken, S("render_textures_2"));
     send("texture", 1, &taken);
-    EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.render: couldn't create texture render_textures_2!"});
+    // The texture's 3D-object base refuses the name first.
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"name render_textures_2 already in use. ob3d does not allow multiple bindings",
+                                        "tzl.gl.render: couldn't create texture render_textures_2!"}));
     EXPECT_EQ(linklist_getsize(x->texturelist), 1);
     // Deleting takes it out of the list and frees it; an unknown name is reported.
     send("usetexture", 1, args);

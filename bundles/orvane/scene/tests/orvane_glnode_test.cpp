@@ -78,7 +78,7 @@ TEST(GlNode, HiddenAttributesAndFilters)
     tzl_attr_setsym(node.x, gensym("drawto"), gensym("node_other"));
     EXPECT_EQ(node.x->ob3d->drawto[0], gensym("node_other"));
     auto *i = static_cast<t_tzl_gl_mrt_interface *>(node.x->iface);
-    EXPECT_EQ(i->capture_textures[0]->drawto, gensym("node_other")) << "the capture textures follow";
+    EXPECT_EQ(tzl_attr_getsym(i->capture_textures[0], gensym("drawto")), gensym("node_other")) << "the capture textures follow";
 }
 
 TEST(GlNode, RefusesToDrawWithoutContextAndToSetUpWithoutRootOwner)

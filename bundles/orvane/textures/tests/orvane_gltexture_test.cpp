@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "orvane_textures_test_context.h"
-#include "ruv/atom.h"
 #include "pictures.h"
+#include "ruv/atom.h"
 
 namespace {
 
@@ -102,10 +102,10 @@ struct GuiGlTexture : ::testing::Test {
 
 TEST_F(GuiGlTexture, FreshPropertiesAndDimensions)
 {
-    EXPECT_EQ(texture->drawto, gensym("ctx"));
+    EXPECT_EQ(tzl_attr_getsym(texture, gensym("drawto")), gensym("ctx"));
     const std::pair<const char *, long> fresh[] = {
-        {"width", 256}, {"height", 256}, {"gltarget", GL_TEXTURE_2D}, {"glid", 0},
-        {"glinternal", 0}, {"gldatatype", 0}, {"capture_depthbits", 16}, {"capturing", 0},
+        {"width", 256},    {"height", 256},   {"gltarget", GL_TEXTURE_2D}, {"glid", 0},
+        {"glinternal", 0}, {"gldatatype", 0}, {"capture_depthbits", 16},   {"capturing", 0},
     };
     for (const auto &[name, value] : fresh) EXPECT_EQ(prop(texture, name), value) << name;
 
@@ -137,7 +137,9 @@ TEST_F(GuiGlTexture, FreshPropertiesAndDimensions)
 TEST_F(GuiGlTexture, MatrixComesBackCellForCell)
 {
     NamedMatrix in("gltex_in", 64, 48), out("gltex_out", 64, 48);
-    fill(in, 64, 48, [](long x, long y) { return Rgba{255 - (int)y, (int)x * 4, (int)y * 5, (int)(x + y) % 256}; });
+    fill(in, 64, 48, [](long x, long y) {
+        return Rgba{255 - (int)y, (int)x * 4, (int)y * 5, (int)(x + y) % 256};
+    });
     send(texture, "tzl_matrix", in.name);
     EXPECT_EQ(prop(texture, "glid"), 0);  // nothing in GL before the next bind
     send(texture, "tomatrix", out.name);
@@ -168,8 +170,8 @@ TEST_F(GuiGlTexture, ClosingDestinationReleasesTheGlTextureAndTheNextBindRebuild
     NamedMatrix in("gltex_closing", 16, 8), out("gltex_reopened", 16, 8);
     fill(in, 16, 8, [](long x, long y) { return Rgba{255, (int)x * 16, (int)y * 32, 7}; });
     send(texture, "tzl_matrix", in.name);
-    ASSERT_EQ(tzl_gl_texture_bind(texture, 0), 0);
-    tzl_gl_texture_unbind(texture, 0);
+    ASSERT_EQ(tzl_gl_texture_bind(texture, nullptr, 0, nullptr), 0);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     const GLuint first = static_cast<GLuint>(prop(texture, "glid"));
     ASSERT_TRUE(glIsTexture(first));
     tzl_object_method(texture, gensym("dest_closing"));
@@ -221,8 +223,8 @@ TEST_F(GuiGlTexture, WithoutRectanglesTheSizeRisesToPowersOfTwo)
     NamedMatrix in("gltex_pot", 40, 20);
     fill(in, 40, 20, [](long, long) { return Rgba{255, 10, 20, 30}; });
     send(texture, "tzl_matrix", in.name);
-    ASSERT_EQ(tzl_gl_texture_bind(texture, 0), 0);
-    tzl_gl_texture_unbind(texture, 0);
+    ASSERT_EQ(tzl_gl_texture_bind(texture, nullptr, 0, nullptr), 0);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     EXPECT_EQ(prop(texture, "gltarget"), GL_TEXTURE_2D);
     EXPECT_EQ(prop(texture, "width"), 64);
     EXPECT_EQ(prop(texture, "height"), 32);
@@ -332,11 +334,12 @@ TEST_F(GuiGlTexture, CaptureIntoSeveralTexturesAtOnce)
     quad(-1, -1, 0, 1, 0, 1, 0, 0);
     EXPECT_EQ(tzl_gl_texture_end_capture(texture), 0);
 
-    const GLuint shared = texture->capture_fbo->framebuffer;
+    const GLuint shared = tzl_gl_readback_fbo(texture->readback)->framebuffer;
     for (int i = 0; i < 2; ++i) {
-        ASSERT_NE(more[i]->capture_fbo, nullptr);
-        EXPECT_EQ(more[i]->capture_fbo->attachment, static_cast<uint32_t>(GL_COLOR_ATTACHMENT1_EXT + i));
-        EXPECT_EQ(more[i]->capture_fbo->framebuffer, shared);
+        ASSERT_NE(tzl_gl_readback_fbo(more[i]->readback), nullptr);
+        EXPECT_EQ(tzl_gl_readback_fbo(more[i]->readback)->attachment,
+                  static_cast<uint32_t>(GL_COLOR_ATTACHMENT1_EXT + i));
+        EXPECT_EQ(tzl_gl_readback_fbo(more[i]->readback)->framebuffer, shared);
         EXPECT_EQ(more[i]->width, 16);
     }
     const char *names[3] = {"gltex_mrt0", "gltex_mrt1", "gltex_mrt2"};
@@ -351,8 +354,9 @@ TEST_F(GuiGlTexture, CaptureIntoSeveralTexturesAtOnce)
     EXPECT_TRUE(console.texts().empty());
 
     // A further texture's framebuffer object gives up only what is its own.
-    const GLuint colour = static_cast<GLuint>(more[0]->capture_fbo->color_renderbuffer->name);
-    tzl_gl_fbo_destroy(more[0]->capture_fbo);
+    const GLuint colour =
+        static_cast<GLuint>(tzl_gl_readback_fbo(more[0]->readback)->color_renderbuffer->name);
+    tzl_gl_fbo_destroy(tzl_gl_readback_fbo(more[0]->readback));
     EXPECT_TRUE(gl()->IsFramebufferEXT(shared));
     EXPECT_FALSE(gl()->IsRenderbufferEXT(colour));
     for (auto *t : more) tzl_object_free(t);
@@ -376,7 +380,7 @@ TEST_F(GuiGlTexture, UploadedPictureDrawsUprightIntoACapture)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    ASSERT_EQ(tzl_gl_texture_bind(texture, 0), 0);
+    ASSERT_EQ(tzl_gl_texture_bind(texture, nullptr, 0, nullptr), 0);
     glColor3f(1, 1, 1);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
@@ -388,7 +392,7 @@ TEST_F(GuiGlTexture, UploadedPictureDrawsUprightIntoACapture)
     glTexCoord2f(0, 1);
     glVertex2f(-1, 1);
     glEnd();
-    tzl_gl_texture_unbind(texture, 0);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     tzl_gl_texture_end_capture(target);
 
     NamedMatrix out("gltex_drawn", 40, 40);
@@ -442,14 +446,17 @@ TEST_F(GuiGlTexture, BadInputIsReportedAndChangesNothing)
     // Without a current context nothing is captured, read or deleted.
     NamedMatrix in("gltex_bad_in", 4, 4);
     send(texture, "tzl_matrix", in.name);
-    tzl_gl_texture_bind(texture, 0);
-    tzl_gl_texture_unbind(texture, 0);
+    tzl_gl_texture_bind(texture, nullptr, 0, nullptr);
+    tzl_gl_texture_unbind(texture, nullptr, 0, nullptr);
     tzl_gl_set_context(nullptr);
     EXPECT_NE(tzl_gl_texture_begin_capture(texture, gensym("begin_capture"), 0, nullptr), 0);
-    EXPECT_NE(tzl_gl_texture_tomatrix(texture, in.matrix, 0), 0);
+    atom inAtom;
+    atom_setobj(&inAtom, in.matrix);
+    EXPECT_NE(tzl_gl_texture_tomatrix(texture, nullptr, 1, &inAtom), 0);
     console.clear();
     EXPECT_EQ(tzl_gl_texture_destroy(texture), TZL_ERR_GENERIC);
-    EXPECT_EQ(console.texts(), std::vector<std::string>{"error destroying texture data, possible memory leak"});
+    EXPECT_EQ(console.texts(),
+              std::vector<std::string>{"error destroying texture data, possible memory leak"});
     tzl_gl_set_context(root.ctx);
     EXPECT_EQ(tzl_gl_texture_destroy(texture), 0);
     EXPECT_EQ(texture->texture_id, -1);

@@ -75,3 +75,21 @@ struct NamedMatrix {
         return data + y * info.dimstride[1] + x * info.dimstride[0];
     }
 };
+
+// A current root context and a texture of the context "ctx", freed with the fixture.
+struct TextureFixture : ::testing::Test {
+    RootContext root;
+    tzl_gl_texture *x = nullptr;
+    void SetUp() override
+    {
+        ASSERT_NE(root.ctx, nullptr);
+        x = static_cast<tzl_gl_texture *>(tzl_object_new(gensym("tzl_gl_texture"), gensym("ctx")));
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override
+    {
+        if (x) tzl_object_free(x);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+};

@@ -1,0 +1,320 @@
+// Captures through the readback object: the targets of one capture and their own
+// clearing, power-of-two capture sizes, the pbuffer methods of the readback preference, the
+// supersampling twin, copies of one texture into another, and framebuffers GL finds
+// incomplete. Captured images are left as pictures.
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "orvane_textures_test_context.h"
+#include "pictures.h"
+#include "ruv/atom.h"
+#include "tzl_glpbuffer.h"
+
+// The readback preference, which the bundle's entry holds; the tests set it.
+extern "C" symbol *_tzl_glreadback;
+
+namespace {
+
+symbol *S(const char *text)
+{
+    return gensym(text);
+}
+
+using Cell = std::array<int, 4>;  // alpha, red, green, blue
+
+tzl_gl_texture *newTexture()
+{
+    return static_cast<tzl_gl_texture *>(tzl_object_new(S("tzl_gl_texture"), S("ctx")));
+}
+
+void setDim(tzl_gl_texture *t, long w, long h)
+{
+    const long dims[2] = {w, h};
+    tzl_attr_setlong_array(t, S("dim"), 2, dims);
+}
+
+// The texture read back into a matrix of its size.
+struct ReadBack {
+    void *matrix;
+    t_tzl_matrix_info info{};
+    unsigned char *data = nullptr;
+    ReadBack(tzl_gl_texture *t, long w, long h) : matrix(newCharMatrix(w, h))
+    {
+        atom a;
+        atom_setobj(&a, matrix);
+        EXPECT_EQ(tzl_gl_texture_tomatrix(t, nullptr, 1, &a), 0);
+        data = matrixData(matrix, &info);
+    }
+    ~ReadBack() { tzl_object_free(matrix); }
+    ReadBack(const ReadBack &) = delete;
+    ReadBack &operator=(const ReadBack &) = delete;
+    Cell at(long x, long y) const
+    {
+        const unsigned char *c = data + y * info.dimstride[1] + x * info.dimstride[0];
+        return {c[0], c[1], c[2], c[3]};
+    }
+    void picture(const char *name) const
+    {
+        juce::Image image(juce::Image::ARGB, static_cast<int>(info.dim[0]), static_cast<int>(info.dim[1]),
+                          true);
+        for (int y = 0; y < info.dim[1]; ++y)
+            for (int x = 0; x < info.dim[0]; ++x) {
+                const Cell c = at(x, y);
+                image.setPixelAt(
+                    x, y,
+                    juce::Colour(static_cast<juce::uint8>(c[1]), static_cast<juce::uint8>(c[2]),
+                                 static_cast<juce::uint8>(c[3]), static_cast<juce::uint8>(c[0])));
+            }
+        ruvtest::write_picture(image, name);
+    }
+};
+
+// A red rectangle over the left half of the view (x from -1 to 0), in a plain view.
+void drawLeftHalfRed()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_RECTANGLE_ARB);
+    glColor4f(1, 0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(0, -1);
+    glVertex2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
+constexpr Cell kRed{255, 255, 0, 0}, kErase{255, 51, 51, 51}, kClear{0, 0, 0, 0};
+
+struct GuiGlTexCapture : ::testing::Test {
+    RootContext root;
+    std::vector<tzl_gl_texture *> textures;
+    void SetUp() override
+    {
+        ASSERT_NE(root.ctx, nullptr);
+        _tzl_glreadback = S("fbo");
+    }
+    void TearDown() override
+    {
+        for (auto *t : textures) tzl_object_free(t);
+        _tzl_glreadback = nullptr;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    tzl_gl_texture *make(long w, long h)
+    {
+        tzl_gl_texture *t = newTexture();
+        EXPECT_NE(t, nullptr);
+        setDim(t, w, h);
+        textures.push_back(t);
+        return t;
+    }
+    long begin(tzl_gl_texture *t, const std::vector<tzl_gl_texture *> &more = {})
+    {
+        std::vector<atom> args(more.size());
+        for (size_t i = 0; i < more.size(); ++i) atom_setobj(&args[i], more[i]);
+        return tzl_gl_texture_begin_capture(t, nullptr, static_cast<long>(args.size()), args.data());
+    }
+};
+
+TEST_F(GuiGlTexCapture, EachTargetClearsOnlyWhenItsOwnTextureAutoclears)
+{
+    tzl_gl_texture *first = make(16, 16), *second = make(16, 16), *third = make(16, 16);
+    ConsoleCapture console;
+    ASSERT_EQ(begin(first, {second, third}), 0);
+    drawLeftHalfRed();
+    ASSERT_EQ(tzl_gl_texture_end_capture(first), 0);
+    // The second capture draws nothing: the third target keeps what it held.
+    tzl_attr_setlong(third, S("autoclear"), 0);
+    ASSERT_EQ(begin(first, {second, third}), 0);
+    for (int i = 0; i < 3; ++i) {
+        GLint buffer = 0;
+        glGetIntegerv(GL_DRAW_BUFFER0_ARB + i, &buffer);
+        EXPECT_EQ(buffer, GL_COLOR_ATTACHMENT0_EXT + i) << i;
+    }
+    ASSERT_EQ(tzl_gl_texture_end_capture(first), 0);
+    ReadBack a(first, 16, 16), b(second, 16, 16), c(third, 16, 16);
+    EXPECT_EQ(a.at(3, 8), kErase);
+    EXPECT_EQ(b.at(3, 8), kClear);
+    EXPECT_EQ(c.at(3, 8), kRed);
+    EXPECT_EQ(c.at(12, 8), kClear);
+    EXPECT_TRUE(console.texts().empty());
+
+    // One target again after several: the first texture's framebuffer is made anew.
+    ASSERT_EQ(begin(first), 0);
+    drawLeftHalfRed();
+    ASSERT_EQ(tzl_gl_texture_end_capture(first), 0);
+    EXPECT_EQ(tzl_gl_readback_fbo(first->readback)->target_count, 1);
+    ReadBack again(first, 16, 16);
+    EXPECT_EQ(again.at(3, 8), kRed);
+    EXPECT_EQ(again.at(12, 8), kErase);
+}
+
+TEST_F(GuiGlTexCapture, TargetsBeyondWhatTheFramebufferTakesAreLeftOut)
+{
+    tzl_gl_texture *first = make(8, 8);
+    std::vector<tzl_gl_texture *> more;
+    for (int i = 0; i < 16; ++i) more.push_back(make(8, 8));
+    GLint attachments = 0;
+    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &attachments);
+    const long joined = std::min<long>(attachments, 16) - 1;
+    ASSERT_EQ(begin(first, more), 0);
+    ASSERT_EQ(tzl_gl_texture_end_capture(first), 0);
+    for (long i = 0; i < 16; ++i) EXPECT_EQ(more[i]->capturing > 0, i < joined) << i;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GuiGlTexCapture, WithoutRectanglesTheCaptureIsASquareOfPowersOfTwo)
+{
+    tzl_gl_texture *t = make(640, 480);
+    tzl_attr_setlong(t, S("rectangle"), 0);
+    ASSERT_EQ(begin(t), 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+    EXPECT_EQ(t->gltarget, GL_TEXTURE_2D);
+    EXPECT_EQ(t->width, 1024);
+    EXPECT_EQ(t->height, 1024);
+    EXPECT_EQ(viewport[2], 1024);
+    EXPECT_EQ(viewport[3], 1024);
+}
+
+TEST_F(GuiGlTexCapture, PbufferMethodsCaptureIntoTheFirstTextureOnly)
+{
+    ASSERT_NE(tzl_gl_pbuffer_new, nullptr);  // the context core's pbuffers are linked in
+    for (const char *pref : {"rtt", "ctt"}) {
+        SCOPED_TRACE(pref);
+        _tzl_glreadback = S(pref);
+        tzl_gl_texture *t = make(16, 8), *other = make(16, 8);
+        ConsoleCapture console;
+        ASSERT_EQ(begin(t, {other}), 0);
+        EXPECT_EQ(tzl_gl_readback_method(t->readback), pref == std::string("rtt") ? 2 : 3);
+        drawLeftHalfRed();
+        ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+        EXPECT_EQ(t->capturing, 2);
+        EXPECT_EQ(other->capturing, 0);
+        EXPECT_EQ(other->readback, nullptr);
+        ReadBack r(t, 16, 8);
+        EXPECT_EQ(r.at(2, 4), kRed);
+        EXPECT_EQ(r.at(13, 4), kErase);
+        EXPECT_TRUE(console.texts(1).empty());
+        // The method is read at every begin.
+        _tzl_glreadback = S("fbo");
+        ASSERT_EQ(begin(t), 0);
+        ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+        EXPECT_EQ(tzl_gl_readback_method(t->readback), 1);
+    }
+}
+
+TEST_F(GuiGlTexCapture, SupersampledCaptureDrawsIntoATwinOfTwiceTheSize)
+{
+    tzl_gl_texture *t = make(32, 32);
+    t->fsaa = 1;
+    ConsoleCapture console;
+    ASSERT_EQ(begin(t), 0);
+    auto *twin = static_cast<tzl_gl_texture *>(t->fsaa_texture);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->capturing, 3);
+    EXPECT_EQ(t->capturing, 1);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 64);
+    drawLeftHalfRed();
+    ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+    EXPECT_EQ(twin->width, 64);
+    EXPECT_EQ(t->width, 32);
+    EXPECT_EQ(t->fsaa, 1);
+    ReadBack r(t, 32, 32);
+    r.picture("gl_texture_capture_fsaa.png");
+    EXPECT_EQ(r.at(4, 16), kRed);
+    EXPECT_EQ(r.at(28, 16), kErase);
+    EXPECT_TRUE(console.texts().empty());
+}
+
+TEST_F(GuiGlTexCapture, ATextureIsCopiedIntoAnotherOfTheSameContext)
+{
+    tzl_gl_texture *source = make(4, 4), *copy = make(1, 1);
+    NamedMatrix picture("gltexcap_picture", 4, 4);
+    for (long y = 0; y < 4; ++y)
+        for (long x = 0; x < 4; ++x) {
+            const unsigned char c[4] = {255, static_cast<unsigned char>(x < 2 ? 255 : 0), 0,
+                                        static_cast<unsigned char>(y < 2 ? 255 : 0)};
+            std::memcpy(picture.cell(x, y), c, 4);
+        }
+    atom m;
+    atom_setsym(&m, picture.name);
+    ASSERT_EQ(tzl_gl_texture_tzl_matrix(source, nullptr, 1, &m), 0);
+    tzl_attr_setsym(source, S("filter"), S("nearest"));
+    ASSERT_NE(tzl_object_register(source, S("gltexcap_source")), nullptr);
+    atom name;
+    atom_setsym(&name, S("gltexcap_source"));
+    ConsoleCapture console;
+    ASSERT_EQ(tzl_gl_texture_copy(copy, nullptr, 1, &name), 0);
+    EXPECT_EQ(copy->width, 4);  // with adapt the copy takes the source's size
+    ReadBack r(copy, 4, 4);
+    for (long y = 0; y < 4; ++y)
+        for (long x = 0; x < 4; ++x) {
+            const unsigned char *want = picture.cell(x, y);
+            EXPECT_EQ(r.at(x, y), (Cell{want[0], want[1], want[2], want[3]})) << x << "," << y;
+        }
+    EXPECT_TRUE(console.texts().empty());
+
+    // Itself, no source, another context: nothing, or the refusal.
+    atom self;
+    atom_setsym(&self, S("gltexcap_source"));
+    EXPECT_EQ(tzl_gl_texture_copy(source, nullptr, 1, &self), 0);
+    atom none;
+    atom_setsym(&none, S("gltexcap_nobody"));
+    EXPECT_EQ(tzl_gl_texture_copy(copy, nullptr, 1, &none), TZL_ERR_GENERIC);
+    EXPECT_EQ(console.texts(1),
+              std::vector<std::string>{"tzl.gl.texture: couldn't get source texture object for copy!"});
+    auto *elsewhere = static_cast<tzl_gl_texture *>(tzl_object_new(S("tzl_gl_texture"), S("another")));
+    textures.push_back(elsewhere);
+    const long images = tzl_gl_texture_counters.image;
+    EXPECT_EQ(tzl_gl_texture_copy(elsewhere, nullptr, 1, &name), 0);
+    EXPECT_EQ(tzl_gl_texture_counters.image, images);
+    EXPECT_EQ(elsewhere->capturing, 0);
+    tzl_object_unregister(source);
+}
+
+TEST_F(GuiGlTexCapture, AnIncompleteFramebufferIsReportedAsAFailure)
+{
+    // A depth texture cannot take colour: the capture says so instead of drawing nowhere.
+    tzl_gl_texture *t = make(8, 8);
+    tzl_attr_setsym(t, S("colormode"), S("depth"));
+    tzl_attr_setsym(t, S("type"), S("long"));
+    ASSERT_EQ(tzl_gl_texture_bind(t, nullptr, 0, nullptr), 0);
+    tzl_gl_texture_unbind(t, nullptr, 0, nullptr);
+    EXPECT_EQ(t->glformat, GL_DEPTH_COMPONENT);
+    GLint framebuffer = -1;
+    ConsoleCapture console;
+    EXPECT_EQ(begin(t), TZL_ERR_GENERIC);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"tzl.gl.fbo: framebuffer incomplete, attachment incomplete!",
+                                        "tzl.gl.fbo: error initializing capture"}));
+    // A colour texture captures again.
+    tzl_attr_setsym(t, S("colormode"), S("argb"));
+    tzl_attr_setsym(t, S("type"), S("char"));
+    ASSERT_EQ(tzl_gl_texture_bind(t, nullptr, 0, nullptr), 0);
+    tzl_gl_texture_unbind(t, nullptr, 0, nullptr);
+    console.clear();
+    ASSERT_EQ(begin(t), 0);
+    drawLeftHalfRed();
+    ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+    ReadBack r(t, 8, 8);
+    EXPECT_EQ(r.at(1, 4), kRed);
+    EXPECT_TRUE(console.texts().empty());
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// What the texture files share: the symbols they compare with, made once (binding
+// runs every frame), and small helpers over the texture record.
+#pragma once
+
+#include <stdint.h>
+
+#include <algorithm>
+
+#include "ruv/symbol.h"
+#include "tzl_glprocs.h"
+#include "tzl_gltextures.h"
+
+struct tzl_gl_texture_syms {
+    symbol *empty = gensym("");
+    symbol *auto_ = gensym("auto");
+    symbol *char_ = gensym("char");
+    symbol *long_ = gensym("long");
+    symbol *half = gensym("half");
+    symbol *float_ = gensym("float");
+    symbol *float16 = gensym("float16");
+    symbol *float32 = gensym("float32");
+    symbol *float64 = gensym("float64");
+    symbol *alpha = gensym("alpha");
+    symbol *depth = gensym("depth");
+    symbol *intensity = gensym("intensity");
+    symbol *luminance = gensym("luminance");
+    symbol *lumalpha = gensym("lumalpha");
+    symbol *rgb = gensym("rgb");
+    symbol *argb = gensym("argb");
+    symbol *uyvy = gensym("uyvy");
+    symbol *none = gensym("none");
+    symbol *checker = gensym("checker");
+    symbol *white = gensym("white");
+    symbol *color = gensym("color");
+    symbol *objectspace = gensym("objectspace");
+    symbol *eyespace = gensym("eyespace");
+    symbol *environment = gensym("environment");
+    symbol *projected = gensym("projected");
+    symbol *tzl_matrix = gensym("tzl_matrix");
+    symbol *tzl_gl_texture = gensym("tzl_gl_texture");
+    symbol *getinfo = gensym("getinfo");
+    symbol *setinfo = gensym("setinfo");
+    symbol *getdata = gensym("getdata");
+    symbol *frommatrix = gensym("frommatrix");
+    symbol *lock = gensym("lock");
+    symbol *dim = gensym("dim");
+    symbol *type = gensym("type");
+    symbol *automatic = gensym("automatic");
+    symbol *layer = gensym("layer");
+    symbol *drawto = gensym("drawto");
+    symbol *erase_color = gensym("erase_color");
+    symbol *get_owner = gensym("get_owner");
+};
+
+inline const tzl_gl_texture_syms &tzl_gl_texture_sym()
+{
+    static const tzl_gl_texture_syms syms;
+    return syms;
+}
+
+inline bool tzl_gl_texture_sym_nonempty(const symbol *s)
+{
+    return s && s->name && *s->name;
+}
+
+inline const tzl_gl_texture_syms &S()
+{
+    return tzl_gl_texture_sym();
+}
+
+inline object *asObject(tzl_gl_texture *x)
+{
+    return reinterpret_cast<object *>(x);
+}
+
+inline tzl_gl_proctable *gl()
+{
+    return _tzl_gl_get_proctable();
+}
+
+// Whether the texture holds a filled support record.
+inline bool supportValid(const tzl_gl_texture *x)
+{
+    return x->support && x->support->valid;
+}
+
+// The least power of two at or above v; sizes beyond GL's range stay as they are.
+inline long nextPowerOfTwo(long v)
+{
+    if (v > INT32_MAX) return v;
+    long p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+// The rows of a matrix turned over in place (GL's row 0 is the image's bottom).
+inline void flipRows(char *data, const t_tzl_matrix_info &info)
+{
+    const long rows = info.dimcount > 1 ? info.dim[1] : 1, stride = info.dimstride[1];
+    const long bytes = info.dim[0] * info.dimstride[0];
+    for (long top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(data + top * stride, data + top * stride + bytes, data + bottom * stride);
+}
