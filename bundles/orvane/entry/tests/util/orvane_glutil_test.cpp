@@ -80,6 +80,16 @@ GLint boundOn(long unit, GLenum target)
     return name;
 }
 
+// Whether the target is enabled on the unit: an unbound texture disables its target and
+// leaves the name bound.
+bool enabledOn(long unit, GLenum target)
+{
+    _tzl_gl_get_proctable()->ActiveTextureARB(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    const bool on = glIsEnabled(target) == GL_TRUE;
+    _tzl_gl_get_proctable()->ActiveTextureARB(GL_TEXTURE0);
+    return on;
+}
+
 // A texture registered under a name, of a destination.
 struct NamedTexture {
     tzl_gl_texture *x;
@@ -259,11 +269,12 @@ TEST_F(GuiGlUtil, TexturesBindWhereTheDrawableCanSeeThem)
     EXPECT_EQ(tzl_gl_bindtexture(&di, shared.name, 2), 0);
     EXPECT_GT(shared.x->texture_id, 0);
     EXPECT_EQ(boundOn(2, static_cast<GLenum>(shared.x->gltarget)), shared.x->texture_id);
+    EXPECT_TRUE(enabledOn(2, static_cast<GLenum>(shared.x->gltarget)));
     EXPECT_EQ(tzl_gl_bindtexture(&di, other.name, 3), 0);
     EXPECT_LT(other.x->texture_id, 0);
     EXPECT_EQ(tzl_attr_getlong(other.x, gensym("shader_bound")), 0);
     EXPECT_EQ(tzl_gl_unbindtexture(&di, shared.name, 2), 0);
-    EXPECT_EQ(boundOn(2, static_cast<GLenum>(shared.x->gltarget)), 0);
+    EXPECT_FALSE(enabledOn(2, static_cast<GLenum>(shared.x->gltarget)));
     // The check runs for the unbound texture too: an error left queued is its answer.
     glEnable(0xFFFF);
     EXPECT_EQ(tzl_gl_bindtexture(&di, other.name, 3), GL_INVALID_ENUM);
@@ -285,9 +296,10 @@ TEST_F(GuiGlUtil, TexturesBindWhereTheDrawableCanSeeThem)
     record()->texturecount = 2;
     EXPECT_EQ(tzl_gl_bindtexture(&di, nullptr, 0), 0);
     EXPECT_EQ(boundOn(1, static_cast<GLenum>(shared.x->gltarget)), shared.x->texture_id);
-    EXPECT_EQ(boundOn(0, static_cast<GLenum>(shared.x->gltarget)), 0);
+    EXPECT_TRUE(enabledOn(1, static_cast<GLenum>(shared.x->gltarget)));
+    EXPECT_FALSE(enabledOn(0, static_cast<GLenum>(shared.x->gltarget)));
     EXPECT_EQ(tzl_gl_unbindtexture(&di, nullptr, 0), 0);
-    EXPECT_EQ(boundOn(1, static_cast<GLenum>(shared.x->gltarget)), 0);
+    EXPECT_FALSE(enabledOn(1, static_cast<GLenum>(shared.x->gltarget)));
     EXPECT_EQ(tzl_gl_bindtexture(nullptr, nullptr, 0), TZL_ERR_INVALID_PTR);
     EXPECT_TRUE(console.texts().empty());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
