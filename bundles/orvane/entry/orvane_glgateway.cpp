@@ -12,6 +12,7 @@
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
+#include "bundles/orvane/geometry/tzl_glchunk.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/view/tzl_glview.h"
@@ -25,6 +26,10 @@
 #pragma weak tzl_gl_context_swap_buffers
 #pragma weak tzl_gl_set_swap_interval
 #pragma weak tzl_gl_getscenegraph
+#pragma weak tzl_glchunk_new
+#pragma weak tzl_glchunk_grid_new
+#pragma weak tzl_glchunk_copy
+#pragma weak tzl_glchunk_delete
 
 #if !defined(__x86_64__)
 #error "the GL function gateway is written for x86-64"
@@ -99,10 +104,10 @@
     F(tzl_gl_getscenegraph)                            \
     Z(tzl_gl_screentoworld)                            \
     Z(tzl_gl_worldtoscreen)                            \
-    Z(tzl_glchunk_copy)                                \
-    Z(tzl_glchunk_delete)                              \
-    Z(tzl_glchunk_grid_new)                            \
-    Z(tzl_glchunk_new)                                 \
+    F(tzl_glchunk_copy)                                \
+    F(tzl_glchunk_delete)                              \
+    F(tzl_glchunk_grid_new)                            \
+    F(tzl_glchunk_new)                                 \
     Z(tzl_ob3d_draw_chunk)                             \
     F(tzl_ob3d_free)                                   \
     F(tzl_ob3d_get)                                    \
