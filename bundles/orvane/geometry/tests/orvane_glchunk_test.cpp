@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bundles/orvane/entry/tzl_glgateway.h"
+#include "bundles/orvane/geometry/tests/orvane_geometry_test_gateway.h"
 #include "console_capture.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/symbol.h"
@@ -180,13 +180,6 @@ TEST(GeometryChunk, CopyRefusesMissingArguments)
     ChunkPtr source(tzl_glchunk_new(S("points"), 3, 1, 0));
     EXPECT_EQ(tzl_glchunk_copy(nullptr, source.get()), TZL_ERR_INVALID_PTR);
     tzl_glchunk_delete(nullptr);  // nothing to do
-}
-
-template <typename R = long, typename... A>
-R gateway(const char *name, A... args)
-{
-    using Call = R (*)(symbol *, A...);
-    return reinterpret_cast<Call>(&orvanestatus_gl_function)(gensym(name), args...);
 }
 
 TEST(GeometryChunk, TheGatewayMakesCopiesAndFreesChunks)
