@@ -16,7 +16,7 @@
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
 
-extern "C" long tzl_ob3d_draw_chunk(void *ob3d, void *chunk) __attribute__((weak));
+extern "C" long tzl_ob3d_draw_chunk(void *ob3d, void *chunk);
 
 namespace {
 
@@ -404,7 +404,7 @@ long tzl_gl_gridshape_draw(t_tzl_gl_gridshape *x)
     if (x->chunk && x->chunk->vertex_matrix) {
         if (x->ob3d && x->ob3d->matrixoutput) {
             colour_surface(x);
-            result = tzl_ob3d_draw_chunk ? tzl_ob3d_draw_chunk(x->ob3d, x->chunk) : TZL_ERR_GENERIC;
+            result = tzl_ob3d_draw_chunk(x->ob3d, x->chunk);
         } else if (immediate(x) || !x->mesh) {
             if (immediate(x) && x->displaylist && x->list)
                 glCallList(x->list);
