@@ -4,6 +4,8 @@
 // ms_per_rebuild). The other shapes are measured beside it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "bundles/orvane/drawables/tzl_glgridshape.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -22,9 +24,13 @@ void rebuild(benchmark::State &state, const char *shape)
     tzl_attr_setsym(x, gensym("shape"), gensym(shape));
     const long dim[2] = {200, 200};
     tzl_attr_setlong_array(x, gensym("dim"), 2, dim);
-    for (auto _ : state) tzl_object_method_typed(x, gensym("rebuild"), 0, nullptr, nullptr);
-    state.counters["ms_per_rebuild"] =
-        benchmark::Counter((double)state.iterations() * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    double ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        tzl_object_method_typed(x, gensym("rebuild"), 0, nullptr, nullptr);
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ms_per_rebuild"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
     state.counters["vertices"] = 200.0 * 200.0;
     tzl_object_free(x);
 }

@@ -10,6 +10,7 @@
 
 #include "bundles/orvane/geometry/tzl_glchunk.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
+#include "orvane_drawchunk_internal.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -83,6 +84,13 @@ void transform(tzl_glchunk *chain, const float *m)
 }
 
 }  // namespace
+
+void drawables::release_own_chunk(t_ob3d *ob3d)
+{
+    if (!ob3d) return;
+    tzl_glchunk_delete(static_cast<tzl_glchunk *>(ob3d->own_chunk));
+    ob3d->own_chunk = nullptr;
+}
 
 long tzl_ob3d_draw_chunk(void *ob3d, void *chunk)
 {

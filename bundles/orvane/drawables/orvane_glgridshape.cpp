@@ -11,6 +11,7 @@
 #include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/entry/tzl_glutil.h"
+#include "orvane_drawchunk_internal.h"
 #include "orvane_gridshape_internal.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -213,10 +214,7 @@ void gridshape_free(t_tzl_gl_gridshape *x)
     x->chunk = nullptr;
     if (x->tangents) tzl_object_free(x->tangents);
     if (x->mesh) tzl_object_free(x->mesh);
-    if (x->ob3d) {
-        tzl_glchunk_delete(static_cast<tzl_glchunk *>(x->ob3d->own_chunk));
-        x->ob3d->own_chunk = nullptr;
-    }
+    drawables::release_own_chunk(x->ob3d);
     tzl_ob3d_free(x);
 }
 
