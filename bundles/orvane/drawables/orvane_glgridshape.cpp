@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/context/tzl_glcontext.h"
+#include "bundles/orvane/context/tzl_glprocs.h"
 #include "bundles/orvane/entry/tzl_glutil.h"
 #include "orvane_drawchunk_internal.h"
 #include "orvane_gridshape_internal.h"
@@ -119,7 +121,9 @@ void delete_list_in_context(t_tzl_gl_gridshape *x)
     if (!before) tzl_gl_set_context(nullptr);
 }
 
-// Strips of row pairs, sending per vertex what the plane count holds.
+// Strips of row pairs, each vertex of row i then of row i + 1 column by column, with
+// what the plane count holds: position; texture coordinates on every fed unit from 5
+// planes; normals from 8. The matrix's rows are drawn as arrays in place.
 long draw_grid(t_tzl_gl_gridshape *x)
 {
     tzl_gl_drawinfo di;
@@ -127,26 +131,41 @@ long draw_grid(t_tzl_gl_gridshape *x)
     const t_tzl_matrix_info info = info_of(x->chunk->vertex_matrix);
     const char *data = data_of(x->chunk->vertex_matrix);
     if (!data || info.dimcount < 2 || info.dim[1] < 2) return 0;
-    const long planes = info.planecount;
-    const bool draws = planes >= 3 && planes <= 16;
-    for (long i = 0; i + 1 < info.dim[1]; ++i) {
-        glBegin(x->gridmode ? GL_TRIANGLE_STRIP : GL_QUAD_STRIP);
-        for (long j = 0; j < info.dim[0] && draws; ++j)
-            for (long row : {i, i + 1}) {
-                const auto *v = reinterpret_cast<const float *>(data + row * info.dimstride[1] + j * info.dimstride[0]);
-                if (planes >= 8) glNormal3f(v[5], v[6], v[7]);
-                if (planes >= 5) tzl_gl_texcoord2f(&di, v[3], v[4]);
-                glVertex3f(v[0], v[1], v[2]);
-            }
-        glEnd();
+    const long planes = info.planecount, w = info.dim[0];
+    if (planes < 3 || planes > 16 || info.dimstride[1] != w * info.dimstride[0]) return 0;
+    const GLsizei stride = GLsizei(info.dimstride[0]);
+    const auto *v = reinterpret_cast<const float *>(data);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, v);
+    if (planes >= 8) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, v + 5);
     }
+    tzl_gl_proctable *gl = _tzl_gl_get_proctable();
+    const long units = planes >= 5 ? std::max(1L, tzl_gl_drawinfo_active_textures(&di)) : 0;
+    for (long u = 0; u < units; ++u) {
+        if (gl && gl->ClientActiveTexture) gl->ClientActiveTexture(GLenum(GL_TEXTURE0 + u));
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, v + 3);
+    }
+    if (units > 0 && gl && gl->ClientActiveTexture) gl->ClientActiveTexture(GL_TEXTURE0);
+    std::vector<GLuint> strip(size_t(2 * w));
+    for (long i = 0; i + 1 < info.dim[1]; ++i) {
+        for (long j = 0; j < w; ++j) {
+            strip[size_t(2 * j)] = GLuint(i * w + j);
+            strip[size_t(2 * j + 1)] = GLuint((i + 1) * w + j);
+        }
+        glDrawElements(x->gridmode ? GL_TRIANGLE_STRIP : GL_QUAD_STRIP, GLsizei(2 * w), GL_UNSIGNED_INT, strip.data());
+    }
+    glPopClientAttrib();
     return 0;
 }
 
+// A list there is compiled anew under its name, which replaces what it held.
 void compile_list(t_tzl_gl_gridshape *x)
 {
-    delete_list(x);
-    x->list = glGenLists(1);
+    if (!x->list) x->list = glGenLists(1);
     if (!x->list) return;
     glNewList(x->list, GL_COMPILE);
     draw_grid(x);

@@ -218,4 +218,31 @@ TEST_F(GuiGridShape, ATorusDrawsARingWithAHole)
     EXPECT_FALSE(lit(62, 62)) << "outside";
 }
 
+TEST_F(GuiGridShape, TheDisplayListFollowsEveryRegeneration)
+{
+    make("gridshape_list", 32, 32);
+    Gridshape g("gridshape_list");
+    tzl_attr_setsym(g.x, S("cache_mode"), S("immediate"));
+    tzl_attr_setlong(g.x, S("displaylist"), 1);
+    tzl_attr_setsym(g.x, S("shape"), S("torus"));
+    tzl_attr_setfloat(g.x, S("rad_minor"), 0.2f);
+    frame();
+    const GLuint list = g.x->list;
+    EXPECT_NE(list, 0u);
+    EXPECT_FALSE(lit(16, 16)) << "the torus's hole";
+    EXPECT_TRUE(lit(30, 16));
+    // Regenerated at once by the message: the next frame compiles the plane.
+    tzl_attr_setsym(g.x, S("shape"), S("plane"));
+    g.send("rebuild");
+    frame();
+    EXPECT_TRUE(lit(16, 16)) << "the plane, not the torus's old list";
+    EXPECT_TRUE(lit(1, 1));
+    // The grid mode marks the list for compiling; closing the destination deletes it.
+    tzl_attr_setlong(g.x, S("gridmode"), 1);
+    EXPECT_EQ(g.x->list_stale, 1);
+    tzl_object_method(g.x, S("dest_closing"));
+    EXPECT_EQ(g.x->list, 0u);
+    EXPECT_EQ(g.x->rebuild, 1);
+}
+
 }  // namespace
