@@ -16,7 +16,8 @@ namespace {
 void rebuild(benchmark::State &state, const char *shape)
 {
     tzl_gl_gridshape_init();
-    auto *x = static_cast<t_tzl_gl_gridshape *>(tzl_object_new(gensym("tzl_gl_gridshape"), (void *)0L, nullptr));
+    auto *x =
+        static_cast<t_tzl_gl_gridshape *>(tzl_object_new(gensym("tzl_gl_gridshape"), (void *)0L, nullptr));
     if (!x) {
         state.SkipWithError("no grid shape");
         return;

@@ -39,8 +39,8 @@ void name_matrix(void *&matrix, symbol *&name)
 
 void output(t_ob3d *r, tzl_glchunk *chain)
 {
-    static symbol *const words[] = {gensym("ignore_textures"), gensym("ignore_normals"), gensym("ignore_colors"),
-                                    gensym("ignore_edges")};
+    static symbol *const words[] = {gensym("ignore_textures"), gensym("ignore_normals"),
+                                    gensym("ignore_colors"), gensym("ignore_edges")};
     void *drawable = r->owner;
     for (tzl_glchunk *c = chain; c; c = c->next) {
         name_matrix(c->vertex_matrix, c->vertex_name);
@@ -78,7 +78,8 @@ void transform(tzl_glchunk *chain, const float *m)
             for (long x = 0; x < w; ++x) {
                 auto *p = reinterpret_cast<float *>(data + y * info.dimstride[1] + x * info.dimstride[0]);
                 const float in[3] = {p[0], p[1], p[2]};
-                for (int k = 0; k < 3; ++k) p[k] = m[k] * in[0] + m[4 + k] * in[1] + m[8 + k] * in[2] + m[12 + k];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = m[k] * in[0] + m[4 + k] * in[1] + m[8 + k] * in[2] + m[12 + k];
             }
     }
 }

@@ -1,8 +1,6 @@
 // The grid shape class: attributes, generation into the chunk, and the three ways of
 // drawing (the inner mesh, immediate strips with an optional display list, matrix
 // output). Where the bundle has no mesh class the mesh's way draws the strips.
-#include "tzl_glgridshape.h"
-
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
+#include "tzl_glgridshape.h"
 
 extern "C" long tzl_ob3d_draw_chunk(void *ob3d, void *chunk);
 
@@ -84,8 +83,8 @@ void colour_surface(t_tzl_gl_gridshape *x)
     if (std::memcmp(reinterpret_cast<float *>(data) + 8, colour, sizeof colour) == 0) return;
     for (long y = 0; y < info.dim[1]; ++y)
         for (long i = 0; i < info.dim[0]; ++i)
-            std::memcpy(reinterpret_cast<float *>(data + y * info.dimstride[1] + i * info.dimstride[0]) + 8, colour,
-                        sizeof colour);
+            std::memcpy(reinterpret_cast<float *>(data + y * info.dimstride[1] + i * info.dimstride[0]) + 8,
+                        colour, sizeof colour);
 }
 
 void resubmit(t_tzl_gl_gridshape *x)
@@ -156,7 +155,8 @@ long draw_grid(t_tzl_gl_gridshape *x)
             strip[size_t(2 * j)] = GLuint(i * w + j);
             strip[size_t(2 * j + 1)] = GLuint((i + 1) * w + j);
         }
-        glDrawElements(x->gridmode ? GL_TRIANGLE_STRIP : GL_QUAD_STRIP, GLsizei(2 * w), GL_UNSIGNED_INT, strip.data());
+        glDrawElements(x->gridmode ? GL_TRIANGLE_STRIP : GL_QUAD_STRIP, GLsizei(2 * w), GL_UNSIGNED_INT,
+                       strip.data());
     }
     glPopClientAttrib();
     return 0;
@@ -452,14 +452,18 @@ long tzl_gl_gridshape_init(void)
         {"shape", "symbol", flags, nullptr, M(set_shape), (long)offsetof(t_tzl_gl_gridshape, shape)},
         {"dim", "long", flags, nullptr, M(set_dim), (long)offsetof(t_tzl_gl_gridshape, dim), 2,
          (long)offsetof(t_tzl_gl_gridshape, dimcount)},
-        {"rad_minor", "float32", flags, nullptr, M(set_rad_minor), (long)offsetof(t_tzl_gl_gridshape, rad_minor)},
-        {"displaylist", "long", flags, nullptr, M(set_displaylist), (long)offsetof(t_tzl_gl_gridshape, displaylist)},
-        {"cache_mode", "symbol", flags, nullptr, M(set_cache_mode), (long)offsetof(t_tzl_gl_gridshape, cache_mode)},
+        {"rad_minor", "float32", flags, nullptr, M(set_rad_minor),
+         (long)offsetof(t_tzl_gl_gridshape, rad_minor)},
+        {"displaylist", "long", flags, nullptr, M(set_displaylist),
+         (long)offsetof(t_tzl_gl_gridshape, displaylist)},
+        {"cache_mode", "symbol", flags, nullptr, M(set_cache_mode),
+         (long)offsetof(t_tzl_gl_gridshape, cache_mode)},
         {"gridmode", "char", flags, nullptr, M(set_gridmode), (long)offsetof(t_tzl_gl_gridshape, gridmode)},
         // The common ones, read through the 3D-object record as before, with filters.
         {"drawto", "symbol", flags, M(tzl_ob3d_attr_offset_array_get), M(set_drawto),
          (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)},
-        {"color", "float32", flags, M(tzl_ob3d_attr_color_get), M(set_color), (long)offsetof(t_ob3d, color), 4, 0},
+        {"color", "float32", flags, M(tzl_ob3d_attr_color_get), M(set_color), (long)offsetof(t_ob3d, color),
+         4, 0},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
     tzl_class_addmethod(c, M(rebuild_now), "rebuild", (long)TZL_METHOD_DEFER_LOW, 0L);

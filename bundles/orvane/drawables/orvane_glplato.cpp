@@ -85,12 +85,14 @@ ruv_err set_shape(t_tzl_gl_plato *x, void *, long ac, atom *av)
         shape = std::clamp((long)atom_getlong(av), 1L, 5L);
     } else if (atom_gettype(av) == atomtype_sym) {
         static const std::pair<const char *, long> names[] = {
-            {"tetrahedron", 1}, {"tetra", 1}, {"hexahedron", 2}, {"hexa", 2},   {"cube", 2},     {"octahedron", 3},
-            {"octa", 3},        {"dodecahedron", 4}, {"dodeca", 4}, {"icosahedron", 5}, {"icosa", 5}};
+            {"tetrahedron", 1}, {"tetra", 1},       {"hexahedron", 2}, {"hexa", 2},
+            {"cube", 2},        {"octahedron", 3},  {"octa", 3},       {"dodecahedron", 4},
+            {"dodeca", 4},      {"icosahedron", 5}, {"icosa", 5}};
         for (const auto &[name, number] : names)
             if (atom_getsym(av) == gensym(name)) shape = number;
     } else {
-        tzl_gl_object_error(x, "tzl.gl.plato: shape argument must be the platonic solid's name or number (1-5).");
+        tzl_gl_object_error(
+            x, "tzl.gl.plato: shape argument must be the platonic solid's name or number (1-5).");
         return 0;
     }
     if (shape == x->shape) return 0;
@@ -131,15 +133,18 @@ void *register_method(t_tzl_gl_plato *x, symbol *name)
 extern "C" TZL_GEOMETRY_API long tzl_gl_plato_init(void)
 {
     if (g_class) return 0;
-    t_tzl_class *c =
-        tzl_class_new("tzl_gl_plato", M(plato_new), M(plato_free), (long)sizeof(t_tzl_gl_plato), (long)TZL_NEW_ATOMS, 0L);
+    t_tzl_class *c = tzl_class_new("tzl_gl_plato", M(plato_new), M(plato_free), (long)sizeof(t_tzl_gl_plato),
+                                   (long)TZL_NEW_ATOMS, 0L);
     if (!c) return TZL_ERR_GENERIC;
     if (!tzl_ob3d_setup(c, (long)offsetof(t_tzl_gl_plato, ob3d), 0)) return TZL_ERR_GENERIC;
-    tzl_gl_add_offset_attr(c, {"shape", "long", TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET, nullptr, M(set_shape),
-                               (long)offsetof(t_tzl_gl_plato, shape)});
+    tzl_gl_add_offset_attr(c, {"shape", "long", TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET, nullptr,
+                               M(set_shape), (long)offsetof(t_tzl_gl_plato, shape)});
     const tzl_gl_method_entry privates[] = {
-        {M(draw), "ob3d_draw"},         {M(nothing), "dest_changed"},        {M(dest_closing), "dest_closing"},
-        {M(get_geometry), "get_geometry"}, {M(register_method), "register"},
+        {M(draw), "ob3d_draw"},
+        {M(nothing), "dest_changed"},
+        {M(dest_closing), "dest_closing"},
+        {M(get_geometry), "get_geometry"},
+        {M(register_method), "register"},
     };
     tzl_gl_add_methods(c, privates, (long)TZL_METHOD_PRIVATE);
     tzl_class_register(c);

@@ -13,9 +13,9 @@ enum class Shape { sphere, torus, cylinder, opencylinder, cube, opencube, plane,
 Shape shape_of(symbol *name);
 
 struct Grid {
-    char *vertices;      // row 0, vertex 0
-    long vertex_row;     // bytes from one row to the next
-    char *tangents;      // row 0, tangent 0
+    char *vertices;   // row 0, vertex 0
+    long vertex_row;  // bytes from one row to the next
+    char *tangents;   // row 0, tangent 0
     long tangent_row;
     long width, height;  // columns, rows; at least 2 each
 };

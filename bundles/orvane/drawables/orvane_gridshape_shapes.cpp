@@ -68,7 +68,9 @@ void each(const Grid &g, const Writer &w, F vertex)
 Vertex sphere(double u, double v, bool capsule)
 {
     const double a = 2 * kPi * u, psi = kPi * v, c = std::cos(psi), s = std::sin(psi);
-    Vertex x{{std::cos(a) * s, std::sin(a) * s, c}, {u, v}, {std::cos(a) * s, std::sin(a) * s, c},
+    Vertex x{{std::cos(a) * s, std::sin(a) * s, c},
+             {u, v},
+             {std::cos(a) * s, std::sin(a) * s, c},
              {s * std::cos(a + kQuarter), s * std::sin(a + kQuarter), c}};
     if (capsule) x.p[2] = c > 0 ? c + 0.5 : c - 0.5;
     return x;
@@ -149,8 +151,11 @@ void cylinder(const Grid &g, const Writer &w)
         w.put(0, j, {{0, 0, 1}, {u, 0}, {0, 0, 1}, {1, 0, 0}});
         for (long i = 1; i <= H - 2; ++i) {
             const double kf = fraction(double(i - 1), double(H - 3));
-            w.put(i, j, {{std::cos(a), std::sin(a), 1 - 2 * kf}, {u, kf}, {std::cos(a), std::sin(a), 0},
-                         {std::cos(a + kQuarter), std::sin(a + kQuarter), 0}});
+            w.put(i, j,
+                  {{std::cos(a), std::sin(a), 1 - 2 * kf},
+                   {u, kf},
+                   {std::cos(a), std::sin(a), 0},
+                   {std::cos(a + kQuarter), std::sin(a + kQuarter), 0}});
         }
         w.put(H - 1, j, {{0, 0, -1}, {u, 1}, {0, 0, -1}, {-1, 0, 0}});
     }
@@ -164,8 +169,11 @@ void cone(const Grid &g, const Writer &w)
         const double u = u_of(g, j), a = 2 * kPi * u;
         for (long i = 0; i <= H - 2; ++i) {
             const double s = double(i) / double(H - 2);
-            w.put(i, j, {{s * std::cos(a), s * std::sin(a), 0.5 - s}, {u, s}, {s * std::cos(a), s * std::sin(a), 0},
-                         {kHalf * std::cos(a + kQuarter), kHalf * std::sin(a + kQuarter), 0.70710677}});
+            w.put(i, j,
+                  {{s * std::cos(a), s * std::sin(a), 0.5 - s},
+                   {u, s},
+                   {s * std::cos(a), s * std::sin(a), 0},
+                   {kHalf * std::cos(a + kQuarter), kHalf * std::sin(a + kQuarter), 0.70710677}});
         }
         w.put(H - 1, j, {{0, 0, -0.5}, {u, 0}, {0, 0, 1}, {1, 0, 0}});
     }
@@ -192,10 +200,11 @@ Vertex circle(const Grid &g, double u, double v, long j)
 Shape shape_of(symbol *name)
 {
     static const std::pair<const char *, Shape> names[] = {
-        {"sphere", Shape::sphere}, {"torus", Shape::torus},   {"cylinder", Shape::cylinder},
-        {"opencylinder", Shape::opencylinder}, {"cube", Shape::cube}, {"opencube", Shape::opencube},
-        {"plane", Shape::plane},   {"circle", Shape::circle}, {"cone", Shape::cone},
-        {"capsule", Shape::capsule}};
+        {"sphere", Shape::sphere},     {"torus", Shape::torus},
+        {"cylinder", Shape::cylinder}, {"opencylinder", Shape::opencylinder},
+        {"cube", Shape::cube},         {"opencube", Shape::opencube},
+        {"plane", Shape::plane},       {"circle", Shape::circle},
+        {"cone", Shape::cone},         {"capsule", Shape::capsule}};
     for (const auto &[text, shape] : names)
         if (name == gensym(text)) return shape;
     return Shape::sphere;
@@ -205,8 +214,8 @@ void generate(Shape shape, const Grid &g, double rad_minor, const float colour[4
 {
     if (!g.vertices || !g.tangents || g.width < 2 || g.height < 2) return;
     const Writer w(g, colour);
-    const bool needs_rows = shape == Shape::cube || shape == Shape::opencube || shape == Shape::cylinder ||
-                            shape == Shape::cone;
+    const bool needs_rows =
+        shape == Shape::cube || shape == Shape::opencube || shape == Shape::cylinder || shape == Shape::cone;
     if (needs_rows && g.height <= 2) return;
     switch (shape) {
         case Shape::sphere:

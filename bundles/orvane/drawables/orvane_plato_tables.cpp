@@ -96,7 +96,8 @@ Table hexahedron()
 {
     Builder b(13);
     std::vector<V3> corners;
-    for (int i = 0; i < 8; ++i) corners.push_back({i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0});
+    for (int i = 0; i < 8; ++i)
+        corners.push_back({i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0});
     struct Face {
         V3 n, right, up;
         V2 origin;
@@ -209,7 +210,8 @@ Table dodecahedron()
         const V3 n = normals[f];
         const std::vector<V3> p = face(v, n);
         if (p.size() != 5) continue;
-        const V3 right = unit(cross(std::abs(n[1]) < 0.9 ? V3{0, 1, 0} : V3{1, 0, 0}, n)), up = cross(n, right);
+        const V3 right = unit(cross(std::abs(n[1]) < 0.9 ? V3{0, 1, 0} : V3{1, 0, 0}, n)),
+                 up = cross(n, right);
         const V3 centre = {n[0] * dot(p[0], n), n[1] * dot(p[0], n), n[2] * dot(p[0], n)};
         const double scale = radius / std::sqrt(dot(sub(p[0], centre), sub(p[0], centre)));
         const V2 origin = {cell_w * (0.5 + double(f % 4)), 0.18719 + cell_h * (0.5 + double(f / 4))};

@@ -62,7 +62,8 @@ extern "C" {
 
 void tzl_gl_cache_init(void)
 {
-    for (const char *mode : {"none", "auto", "var", "vbo", "dl", "vertexarray", "vertexbuffer", "displaylist"})
+    for (const char *mode :
+         {"none", "auto", "var", "vbo", "dl", "vertexarray", "vertexbuffer", "displaylist"})
         gensym(mode);
 }
 
@@ -127,7 +128,8 @@ long tzl_gl_cache_grow(tzl_gl_cache *cache, long extra, long keep)
     if (bytes == 0) return TZL_ERR_INVALID_PTR;
     void *block = tzl_getbytes((long)bytes);
     if (!block) return TZL_ERR_OUT_OF_MEM;
-    if (keep && cache->data && cache->data_bytes > 0) std::memcpy(block, cache->data, size_t(cache->data_bytes));
+    if (keep && cache->data && cache->data_bytes > 0)
+        std::memcpy(block, cache->data, size_t(cache->data_bytes));
     if (cache->owns_data && cache->data) tzl_freebytes(cache->data, (long)cache->data_bytes);
     cache->data = block;
     cache->data_bytes = bytes;
@@ -138,7 +140,8 @@ long tzl_gl_cache_grow(tzl_gl_cache *cache, long extra, long keep)
 long tzl_gl_cache_clear(tzl_gl_cache *cache)
 {
     if (!cache) return TZL_ERR_INVALID_PTR;
-    if (cache->owns_data && cache->data && cache->data_bytes > 0) tzl_freebytes(cache->data, (long)cache->data_bytes);
+    if (cache->owns_data && cache->data && cache->data_bytes > 0)
+        tzl_freebytes(cache->data, (long)cache->data_bytes);
     cache->data = nullptr;
     cache->data_bytes = cache->element_count = cache->owns_data = 0;
     return 0;
@@ -178,7 +181,8 @@ long tzl_gl_cache_replace(tzl_gl_cache *cache, long first, const void *source, l
         if (const long err = ensure_room(cache, end * size, count * size * cache->growth)) return err;
     }
     if (count > 0)
-        std::memcpy(static_cast<char *>(cache->data) + int64_t(first) * values * size, source, size_t(count * size));
+        std::memcpy(static_cast<char *>(cache->data) + int64_t(first) * values * size, source,
+                    size_t(count * size));
     cache->dirty = 1;
     return 0;
 }
@@ -211,10 +215,12 @@ long tzl_gl_cache_compare(tzl_gl_cache *cache, long a, long b, double tolerance)
     if (a >= held || b >= held) return 0;
     if (cache->data_type == GL_FLOAT || cache->data_type == GL_DOUBLE) {
         for (int64_t p = 0; p < planes; ++p)
-            if (!(std::fabs(float_at(cache, a * planes + p) - float_at(cache, b * planes + p)) < tolerance)) return 0;
+            if (!(std::fabs(float_at(cache, a * planes + p) - float_at(cache, b * planes + p)) < tolerance))
+                return 0;
         return 1;
     }
-    if (cache->data_type != GL_UNSIGNED_BYTE && cache->data_type != GL_INT && cache->data_type != GL_UNSIGNED_INT)
+    if (cache->data_type != GL_UNSIGNED_BYTE && cache->data_type != GL_INT &&
+        cache->data_type != GL_UNSIGNED_INT)
         return 0;
     const int64_t whole = (int64_t)tolerance;
     for (int64_t p = 0; p < planes; ++p) {
@@ -242,13 +248,15 @@ long tzl_gl_cache_weld(tzl_gl_cache *cache, double tolerance)
                     matched = std::fabs(double(v[k * planes + p]) - double(v[i * planes + p])) < tolerance;
             }
             if (!matched) {
-                if (kept != i) std::memmove(v + kept * planes, v + i * planes, size_t(planes) * sizeof(float));
+                if (kept != i)
+                    std::memmove(v + kept * planes, v + i * planes, size_t(planes) * sizeof(float));
                 ++kept;
             }
         }
         return tzl_gl_cache_resize(cache, (long)kept, (long)planes, GL_FLOAT, 1);
     }
-    return tzl_gl_cache_resize(cache, (long)cache->vertex_count, (long)cache->planes, (long)cache->data_type, 1);
+    return tzl_gl_cache_resize(cache, (long)cache->vertex_count, (long)cache->planes, (long)cache->data_type,
+                               1);
 }
 
 long tzl_gl_cache_vbo_fromtexture(tzl_gl_cache *, void *)

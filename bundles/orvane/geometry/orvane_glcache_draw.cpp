@@ -48,7 +48,8 @@ int64_t vertices_held(tzl_gl_cache_owner *o)
         const int64_t planes = s == TZL_GL_CACHE_NORMAL ? 3 : s == TZL_GL_CACHE_EDGEFLAG ? 1 : c->planes;
         const int64_t step = c->stride > 0 ? c->stride : planes * c->type_size;
         const int64_t width = planes * c->type_size;
-        held = std::min(held, step > 0 && c->data && c->data_bytes >= width ? (c->data_bytes - width) / step + 1 : 0);
+        held = std::min(
+            held, step > 0 && c->data && c->data_bytes >= width ? (c->data_bytes - width) / step + 1 : 0);
         any = true;
     }
     return any ? held : 0;
@@ -58,7 +59,8 @@ int64_t vertices_held(tzl_gl_cache_owner *o)
 // one points past them.
 int64_t indices_usable(tzl_gl_cache *index, int64_t vertices)
 {
-    const int64_t count = std::min<int64_t>(index->vertex_count, index->type_size > 0 ? index->data_bytes / index->type_size : 0);
+    const int64_t count = std::min<int64_t>(index->vertex_count,
+                                            index->type_size > 0 ? index->data_bytes / index->type_size : 0);
     for (int64_t i = 0; i < count; ++i) {
         int64_t v;
         switch (index->data_type) {
@@ -93,7 +95,9 @@ void draw_elements_or_batches(tzl_gl_cache_owner *o, const void *indices_at, boo
             tzl_gl_object_error(o->object, "tzl.gl.mesh: index list points past the vertices; not drawn.");
             return;
         }
-        if (count > 0) glDrawElements(GLenum(o->mode), GLsizei(count), GLenum(index_type(index)), buffers ? nullptr : indices_at);
+        if (count > 0)
+            glDrawElements(GLenum(o->mode), GLsizei(count), GLenum(index_type(index)),
+                           buffers ? nullptr : indices_at);
         return;
     }
     tzl_gl_cache *v = slot(o, TZL_GL_CACHE_VERTEX);
@@ -175,7 +179,8 @@ long tzl_gl_cache_bind_var(tzl_gl_cache_owner *o)
     }
     if (tzl_gl_cache *c = slot(o, TZL_GL_CACHE_INDEX); c && o->colormode == gensym("index")) {
         glEnableClientState(GL_INDEX_ARRAY);
-        glIndexPointer(c->data_type == GL_UNSIGNED_INT ? GL_INT : GLenum(c->data_type), GLsizei(c->stride), c->data);
+        glIndexPointer(c->data_type == GL_UNSIGNED_INT ? GL_INT : GLenum(c->data_type), GLsizei(c->stride),
+                       c->data);
     }
     tzl_gl_object_report_error(o->object, "tzl.gl.mesh: error drawing vertex array");
     return 0;

@@ -1,10 +1,9 @@
 // The geometry chunk's four operations: make, make as a grid, deep copy and delete. The
 // records and matrices come from the engine, so code outside the bundle can make and
 // free chunks through the gateway.
-#include "tzl_glchunk.h"
-
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/symbol.h"
+#include "tzl_glchunk.h"
 
 namespace {
 

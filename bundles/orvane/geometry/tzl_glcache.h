@@ -62,8 +62,8 @@ typedef struct _tzl_gl_vbo {
     uint32_t format;    // pixel format giving the component count
     uint32_t target;
     uint32_t usage;
-    int64_t size;       // bytes of storage given to the buffer
-    void *mapped;       // the current mapping, or null
+    int64_t size;  // bytes of storage given to the buffer
+    void *mapped;  // the current mapping, or null
 } tzl_gl_vbo;
 
 // What the draws read of the cache set's owner. An owner that writes into a cache's

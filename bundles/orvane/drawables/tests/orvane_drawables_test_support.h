@@ -39,13 +39,15 @@ inline t_tzl_class *recorder_class()
         std::string text;
         for (long i = 0; i < ac; ++i) {
             if (i) text += ' ';
-            text += atom_gettype(av + i) == atomtype_sym ? atom_getsym(av + i)->name : std::to_string(atom_getlong(av + i));
+            text += atom_gettype(av + i) == atomtype_sym ? atom_getsym(av + i)->name
+                                                         : std::to_string(atom_getlong(av + i));
         }
         x->heard->push_back(text);
         return nullptr;
     };
-    c = tzl_class_new("drawables_test_recorder", reinterpret_cast<method>(+[]() -> void * { return nullptr; }),
-                      nullptr, (long)sizeof(Recorder), 0L, 0L);
+    c = tzl_class_new("drawables_test_recorder",
+                      reinterpret_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                      (long)sizeof(Recorder), 0L, 0L);
     tzl_class_addmethod(c, reinterpret_cast<method>(+notify), "notify", (long)TZL_METHOD_PRIVATE, 0L);
     tzl_class_register(c);
     return c;

@@ -27,7 +27,8 @@ struct Gridshape {
         EXPECT_EQ(tzl_gl_gridshape_init(), 0);
         atom a;
         atom_setsym(&a, S(dest ? dest : ""));
-        x = static_cast<t_tzl_gl_gridshape *>(tzl_object_new(S("tzl_gl_gridshape"), (void *)(dest ? 1L : 0L), &a));
+        x = static_cast<t_tzl_gl_gridshape *>(
+            tzl_object_new(S("tzl_gl_gridshape"), (void *)(dest ? 1L : 0L), &a));
         EXPECT_NE(x, nullptr);
     }
     ~Gridshape() { tzl_object_free(x); }

@@ -58,8 +58,10 @@ TEST(PlatoTables, TrianglesFaceOutwardOnTheSolidsVertices)
             }
             const std::array<double, 3> a = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]},
                                         b = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-            const std::array<double, 3> n = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-            const double outward = n[0] * (p[0][0] + p[1][0] + p[2][0]) + n[1] * (p[0][1] + p[1][1] + p[2][1]) +
+            const std::array<double, 3> n = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                             a[0] * b[1] - a[1] * b[0]};
+            const double outward = n[0] * (p[0][0] + p[1][0] + p[2][0]) +
+                                   n[1] * (p[0][1] + p[1][1] + p[2][1]) +
                                    n[2] * (p[0][2] + p[1][2] + p[2][2]);
             EXPECT_GT(outward, 1e-6) << "triangle " << tri;
         }
@@ -76,11 +78,13 @@ TEST(PlatoTables, TrianglesFaceOutwardOnTheSolidsVertices)
 TEST(PlatoTables, LayoutsAndEdgeFlags)
 {
     const plato::Table &tetra = plato::table(1);
-    const float first[6] = {tetra.values[3], tetra.values[4], tetra.values[8], tetra.values[9], tetra.values[13],
-                            tetra.values[14]};
+    const float first[6] = {tetra.values[3], tetra.values[4],  tetra.values[8],
+                            tetra.values[9], tetra.values[13], tetra.values[14]};
     std::set<std::pair<int, int>> corners;
-    for (int k = 0; k < 3; ++k) corners.insert({int(std::lround(first[2 * k] * 1e4)), int(std::lround(first[2 * k + 1] * 1e4))});
-    EXPECT_EQ(corners, (std::set<std::pair<int, int>>{{5000, 8660}, {2500, 4330}, {7500, 4330}})) << "the top triangle first";
+    for (int k = 0; k < 3; ++k)
+        corners.insert({int(std::lround(first[2 * k] * 1e4)), int(std::lround(first[2 * k + 1] * 1e4))});
+    EXPECT_EQ(corners, (std::set<std::pair<int, int>>{{5000, 8660}, {2500, 4330}, {7500, 4330}}))
+        << "the top triangle first";
 
     // The cube's face x = -1 lies leftmost in the middle row; flags hide each diagonal.
     const plato::Table &cube = plato::table(2);
@@ -148,9 +152,12 @@ TEST(Plato, ShapeTakesNumbersAndNames)
         atom_setfloat(&a, v);
         return a;
     };
-    const Case cases[] = {{num(7), 5},          {num(-3), 1},          {name("cube"), 2},      {name("sphere"), 2},
-                          {num(0), 1},          {real(3.7), 3},        {name("dodeca"), 4},   {name("icosahedron"), 5},
-                          {name("tetra"), 1},   {name("hexahedron"), 2}, {name("octa"), 3}};
+    const Case cases[] = {{num(7), 5},         {num(-3), 1},
+                          {name("cube"), 2},   {name("sphere"), 2},
+                          {num(0), 1},         {real(3.7), 3},
+                          {name("dodeca"), 4}, {name("icosahedron"), 5},
+                          {name("tetra"), 1},  {name("hexahedron"), 2},
+                          {name("octa"), 3}};
     for (const Case &c : cases) {
         ConsoleCapture console;
         atom a = c.value;
@@ -164,7 +171,8 @@ TEST(Plato, ShapeTakesNumbersAndNames)
     tzl_object_method_typed(p.x, S("shape"), 1, &other, nullptr);
     EXPECT_EQ(tzl_attr_getlong(p.x, S("shape")), 3);
     EXPECT_EQ(console.texts(1),
-              std::vector<std::string>{"tzl.gl.plato: shape argument must be the platonic solid's name or number (1-5)."});
+              std::vector<std::string>{
+                  "tzl.gl.plato: shape argument must be the platonic solid's name or number (1-5)."});
 }
 
 TEST(Plato, MatrixOutputNamesTheSolidsMatrix)

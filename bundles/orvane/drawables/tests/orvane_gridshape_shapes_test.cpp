@@ -18,13 +18,20 @@ struct Buffers {
     long w, h;
     std::vector<float> vertices, tangents;
     Buffers(long width, long height, float fill = 0)
-        : w(width), h(height), vertices(size_t(width * height * 12), fill), tangents(size_t(width * height * 3), fill)
+        : w(width),
+          h(height),
+          vertices(size_t(width * height * 12), fill),
+          tangents(size_t(width * height * 3), fill)
     {
     }
     gridshape::Grid grid()
     {
-        return {reinterpret_cast<char *>(vertices.data()), w * 12 * 4, reinterpret_cast<char *>(tangents.data()),
-                w * 3 * 4, w, h};
+        return {reinterpret_cast<char *>(vertices.data()),
+                w * 12 * 4,
+                reinterpret_cast<char *>(tangents.data()),
+                w * 3 * 4,
+                w,
+                h};
     }
     const float *at(long i, long j) const { return &vertices[size_t((i * w + j) * 12)]; }
     const float *tangent(long i, long j) const { return &tangents[size_t((i * w + j) * 3)]; }
@@ -69,9 +76,9 @@ void expect_no_nan(const Buffers &b, const std::string &what)
 
 TEST(GridShapes, NamesPickShapesAndOthersAreSpheres)
 {
-    const std::pair<const char *, Shape> names[] = {{"torus", Shape::torus}, {"opencube", Shape::opencube},
-                                                    {"capsule", Shape::capsule}, {"circle", Shape::circle},
-                                                    {"blob", Shape::sphere}, {"", Shape::sphere}};
+    const std::pair<const char *, Shape> names[] = {
+        {"torus", Shape::torus},   {"opencube", Shape::opencube}, {"capsule", Shape::capsule},
+        {"circle", Shape::circle}, {"blob", Shape::sphere},       {"", Shape::sphere}};
     for (auto [name, shape] : names) EXPECT_EQ(gridshape::shape_of(gensym(name)), shape) << name;
 }
 
@@ -79,7 +86,10 @@ TEST(GridShapes, ShapesAtListedCells)
 {
     const float h = 0.70710678f;
     const Case cases[] = {
-        {"sphere", Shape::sphere, 20, 20,
+        {"sphere",
+         Shape::sphere,
+         20,
+         20,
          {{0, 0, 0, {0, 0, 1, 0, 0, 0, 0, 1}},
           {19, 7, 0, {0, 0, -1}},
           {19, 7, 3, {7.0f / 19, 1}},
@@ -87,29 +97,58 @@ TEST(GridShapes, ShapesAtListedCells)
           {10, 0, 0, {std::sin(3.14159265f * 10 / 19), 0, std::cos(3.14159265f * 10 / 19)}},
           {10, 19, 0, {std::sin(3.14159265f * 10 / 19), 0, std::cos(3.14159265f * 10 / 19)}},
           {10, 0, 8, {0.25f, 0.5f, 0.75f, 1}}}},
-        {"plane", Shape::plane, 2, 2,
-         {{0, 0, 0, {1, -1, 0, 1, 0, 0, 0, 1}}, {0, 1, 0, {-1, -1, 0, 0, 0}}, {1, 0, 0, {1, 1, 0, 1, 1}},
+        {"plane",
+         Shape::plane,
+         2,
+         2,
+         {{0, 0, 0, {1, -1, 0, 1, 0, 0, 0, 1}},
+          {0, 1, 0, {-1, -1, 0, 0, 0}},
+          {1, 0, 0, {1, 1, 0, 1, 1}},
           {1, 1, 0, {-1, 1, 0}}}},
-        {"torus", Shape::torus, 5, 5,
+        {"torus",
+         Shape::torus,
+         5,
+         5,
          {{0, 0, 0, {1.5f, 0, 0, 0, 0, 1, 0, 0}},
           {0, 2, 0, {0.5f, 0, 0, 0.5f, 0, -1, 0, 0}},
           {0, 1, 0, {1, 0, 0.5f, 0.25f, 0, 0, 0, 1}},
           {1, 0, 0, {0, 1.5f, 0}}}},
-        {"capsule", Shape::capsule, 3, 5, {{0, 0, 0, {0, 0, 1.5f}}, {1, 0, 0, {h, 0, h + 0.5f}}, {3, 0, 0, {h, 0, -h - 0.5f}}}},
-        {"opencylinder", Shape::opencylinder, 5, 3, {{0, 0, 0, {1, 0, 1, 0, 0, 1, 0, 0}}, {2, 1, 0, {0, 1, -1, 0.25f, 1, 0, 1, 0}}}},
-        {"circle", Shape::circle, 5, 3, {{0, 0, 0, {1, 0, 0, 0, 0, 0, 0, 1}}, {0, 1, 0, {0, -1, 0}}, {2, 3, 0, {0, 0, 0, 0.75f, 1}}}},
-        {"cylinder", Shape::cylinder, 5, 5,
+        {"capsule",
+         Shape::capsule,
+         3,
+         5,
+         {{0, 0, 0, {0, 0, 1.5f}}, {1, 0, 0, {h, 0, h + 0.5f}}, {3, 0, 0, {h, 0, -h - 0.5f}}}},
+        {"opencylinder",
+         Shape::opencylinder,
+         5,
+         3,
+         {{0, 0, 0, {1, 0, 1, 0, 0, 1, 0, 0}}, {2, 1, 0, {0, 1, -1, 0.25f, 1, 0, 1, 0}}}},
+        {"circle",
+         Shape::circle,
+         5,
+         3,
+         {{0, 0, 0, {1, 0, 0, 0, 0, 0, 0, 1}}, {0, 1, 0, {0, -1, 0}}, {2, 3, 0, {0, 0, 0, 0.75f, 1}}}},
+        {"cylinder",
+         Shape::cylinder,
+         5,
+         5,
          {{0, 2, 0, {0, 0, 1, 0.5f, 0, 0, 0, 1}},
           {1, 0, 0, {1, 0, 1, 0, 0, 1, 0, 0}},
           {3, 1, 0, {0, 1, -1, 0.25f, 1, 0, 1, 0}},
           {4, 0, 0, {0, 0, -1, 0, 1, 0, 0, -1}}}},
-        {"cone", Shape::cone, 5, 4,
+        {"cone",
+         Shape::cone,
+         5,
+         4,
          {{0, 0, 0, {0, 0, 0.5f, 0, 0, 0, 0, 0}},
           {0, 3, 0, {0, 0, 0.5f}},
           {2, 0, 0, {1, 0, -0.5f, 0, 1, 1, 0, 0}},
           {3, 1, 0, {0, 0, -0.5f, 0.25f, 0, 0, 0, 1}}}},
         // Sides of five columns: 0-4, 5-9, 10-14, 15-19.
-        {"cube", Shape::cube, 20, 20,
+        {"cube",
+         Shape::cube,
+         20,
+         20,
          {{0, 0, 0, {0, 0, 1, 0.5f, 0.5f, 0, 0, 1}},
           {1, 0, 0, {1, -1, 1, 1, 1, 0, 0, 1}},
           {1, 4, 0, {1, 1, 1, 1, 0}},
@@ -121,8 +160,13 @@ TEST(GridShapes, ShapesAtListedCells)
           {10, 17, 0, {0, -1, 1 - 16.0f / 15, 0.5f, 8.0f / 15, 0, -1, 0}},
           {18, 10, 0, {-1, 1, -1, 0, 0, 0, 0, -1}},
           {19, 3, 0, {0, 0, -1, 0.5f, 0.5f, 0, 0, -1}}}},
-        {"opencube", Shape::opencube, 8, 3,
-         {{0, 0, 0, {1, -1, 1, 0, 0, 1, 0, 0}}, {2, 1, 0, {1, 1, -1, 1, 1}}, {1, 6, 0, {-1, -1, 0, 0, 0.5f, 0, -1, 0}}}},
+        {"opencube",
+         Shape::opencube,
+         8,
+         3,
+         {{0, 0, 0, {1, -1, 1, 0, 0, 1, 0, 0}},
+          {2, 1, 0, {1, 1, -1, 1, 1}},
+          {1, 6, 0, {-1, -1, 0, 0, 0.5f, 0, -1, 0}}}},
     };
     for (const Case &c : cases) {
         const Buffers b = make(c.shape, c.w, c.h);
@@ -154,11 +198,21 @@ TEST(GridShapes, GridsTooShortToDivideTakeFractionZero)
 {
     const Case cases[] = {
         // The single side row of a five-row cube lies at the top.
-        {"cube 20 x 5", Shape::cube, 20, 5, {{2, 0, 0, {1, -1, 1, 0, 0, 1, 0, 0}}, {2, 7, 0, {0, 1, 1, 0.5f, 0}}}},
+        {"cube 20 x 5",
+         Shape::cube,
+         20,
+         5,
+         {{2, 0, 0, {1, -1, 1, 0, 0, 1, 0, 0}}, {2, 7, 0, {0, 1, 1, 0.5f, 0}}}},
         {"cylinder 5 x 3", Shape::cylinder, 5, 3, {{1, 0, 0, {1, 0, 1, 0, 0}}}},
         // Sides of one column (W = 5: 0, 1, 2, then 3-4) sit at their start.
-        {"opencube 5 x 3", Shape::opencube, 5, 3,
-         {{0, 0, 0, {1, -1, 1, 0}}, {0, 1, 0, {1, 1, 1, 0}}, {0, 2, 0, {-1, 1, 1, 0}}, {0, 4, 0, {1, -1, 1, 1}}}},
+        {"opencube 5 x 3",
+         Shape::opencube,
+         5,
+         3,
+         {{0, 0, 0, {1, -1, 1, 0}},
+          {0, 1, 0, {1, 1, 1, 0}},
+          {0, 2, 0, {-1, 1, 1, 0}},
+          {0, 4, 0, {1, -1, 1, 1}}}},
         {"cube 4 x 6", Shape::cube, 4, 6, {{3, 0, 0, {1, -1}}, {1, 1, 0, {1, 1, 1, 1, 0}}}},
         {"cube 2 x 3", Shape::cube, 2, 3, {{1, 0, 0, {1, 1, -1}}}},
     };
@@ -169,10 +223,11 @@ TEST(GridShapes, GridsTooShortToDivideTakeFractionZero)
     }
     for (long w : {2L, 3L, 4L, 5L, 6L, 7L, 8L})
         for (long h : {2L, 3L, 4L, 5L, 6L})
-            for (Shape s : {Shape::cube, Shape::opencube, Shape::cylinder, Shape::cone, Shape::circle, Shape::sphere,
-                            Shape::torus, Shape::plane, Shape::capsule, Shape::opencylinder}) {
+            for (Shape s : {Shape::cube, Shape::opencube, Shape::cylinder, Shape::cone, Shape::circle,
+                            Shape::sphere, Shape::torus, Shape::plane, Shape::capsule, Shape::opencylinder}) {
                 const Buffers b = make(s, w, h);
-                expect_no_nan(b, std::to_string(w) + " x " + std::to_string(h) + " shape " + std::to_string(int(s)));
+                expect_no_nan(
+                    b, std::to_string(w) + " x " + std::to_string(h) + " shape " + std::to_string(int(s)));
             }
 }
 

@@ -111,7 +111,8 @@ TEST_F(GuiCacheSet, IndicesPastTheVerticesAreRefused)
         ConsoleCapture console;
         EXPECT_EQ(draw(&owner_), 0);
         EXPECT_EQ(halves_lit(), std::make_pair(false, false));
-        EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.mesh: index list points past the vertices; not drawn."});
+        EXPECT_EQ(console.texts(1),
+                  std::vector<std::string>{"tzl.gl.mesh: index list points past the vertices; not drawn."});
         if (vertex()->list_id > 0) tzl_gl_cache_delete_dl(vertex());
     }
 }
@@ -153,7 +154,8 @@ TEST_F(GuiCacheSet, ASpecularCacheFailsArraysAndLists)
     for (Draw draw : {tzl_gl_cache_draw_var, tzl_gl_cache_draw_dl}) {
         ConsoleCapture console;
         EXPECT_EQ(draw(&owner_), TZL_ERR_GENERIC);
-        EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.mesh: attempting to draw invalid geometry type!"});
+        EXPECT_EQ(console.texts(1),
+                  std::vector<std::string>{"tzl.gl.mesh: attempting to draw invalid geometry type!"});
         EXPECT_EQ(halves_lit(), std::make_pair(false, false));
     }
     EXPECT_EQ(vertex()->list_id, -1) << "no list is left behind";
@@ -170,7 +172,8 @@ TEST_F(GuiCacheSet, BufferObjectsKeepTheirStateInTheRecord)
     EXPECT_EQ(vbo->format, GLenum(GL_RGB));
     tzl_gl_vbo_set_format_from_planecount(vbo, 5);
     EXPECT_EQ(vbo->format, GLenum(GL_RGB)) << "five planes keep the format";
-    const std::pair<long, GLenum> formats[] = {{1, GL_RED}, {2, GL_LUMINANCE_ALPHA}, {4, GL_RGBA}, {3, GL_RGB}};
+    const std::pair<long, GLenum> formats[] = {
+        {1, GL_RED}, {2, GL_LUMINANCE_ALPHA}, {4, GL_RGBA}, {3, GL_RGB}};
     for (auto [planes, format] : formats) {
         tzl_gl_vbo_set_format_from_planecount(vbo, planes);
         EXPECT_EQ(vbo->format, format) << planes;

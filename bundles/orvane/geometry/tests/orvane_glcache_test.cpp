@@ -58,11 +58,13 @@ TEST(VertexCache, NewCachesAreResetThenSized)
 
 TEST(VertexCache, TypesAndSizes)
 {
-    const std::pair<long, long> sizes[] = {{GL_UNSIGNED_BYTE, 1}, {GL_DOUBLE, 8}, {GL_FLOAT, 4}, {GL_INT, 4},
-                                           {GL_SHORT, 4}};
+    const std::pair<long, long> sizes[] = {
+        {GL_UNSIGNED_BYTE, 1}, {GL_DOUBLE, 8}, {GL_FLOAT, 4}, {GL_INT, 4}, {GL_SHORT, 4}};
     for (auto [type, size] : sizes) EXPECT_EQ(tzl_gl_cache_datasize_from_datatype(type), size) << type;
-    const std::pair<const char *, long> types[] = {{"char", GL_UNSIGNED_BYTE}, {"long", GL_INT},
-                                                   {"float64", GL_DOUBLE},     {"float32", GL_FLOAT},
+    const std::pair<const char *, long> types[] = {{"char", GL_UNSIGNED_BYTE},
+                                                   {"long", GL_INT},
+                                                   {"float64", GL_DOUBLE},
+                                                   {"float32", GL_FLOAT},
                                                    {"whatever", GL_FLOAT}};
     for (auto [name, type] : types) EXPECT_EQ(tzl_gl_cache_datatype_from_symbol(gensym(name)), type) << name;
 }
@@ -95,7 +97,8 @@ TEST(VertexCache, ResizeGrowsBySizeAskedOnlyWhenTooSmall)
     EXPECT_EQ(tzl_gl_cache_resize(none.get(), -1, 3, GL_FLOAT, 0), TZL_ERR_GENERIC);
     EXPECT_EQ(tzl_gl_cache_resize(nullptr, 10, 3, GL_FLOAT, 0), 0);
     EXPECT_EQ(tzl_gl_cache_grow(nullptr, 10, 0), 0);
-    for (auto fn : {tzl_gl_cache_reset, tzl_gl_cache_clear, tzl_gl_cache_destroy, tzl_gl_cache_buffer_destroy})
+    for (auto fn :
+         {tzl_gl_cache_reset, tzl_gl_cache_clear, tzl_gl_cache_destroy, tzl_gl_cache_buffer_destroy})
         EXPECT_EQ(fn(nullptr), TZL_ERR_INVALID_PTR);
     tzl_gl_cache_free(nullptr);
 
@@ -155,15 +158,13 @@ TEST(VertexCache, CompareIsStrictlyWithinTheTolerance)
         long same;
     };
     const Case cases[] = {
-        {f.get(), 0, 1, 0.5, 0},   // differ by exactly the tolerance
-        {f.get(), 0, 2, 0.5, 1},   // by slightly less
-        {f.get(), 0, 0, 0.0, 0},   // nothing is within 0
-        {f.get(), 0, 3, 9.0, 0},   // no such vertex
+        {f.get(), 0, 1, 0.5, 0},     // differ by exactly the tolerance
+        {f.get(), 0, 2, 0.5, 1},     // by slightly less
+        {f.get(), 0, 0, 0.0, 0},     // nothing is within 0
+        {f.get(), 0, 3, 9.0, 0},     // no such vertex
         {ints.get(), 0, 2, 0.9, 0},  // integers: a tolerance below 1 never matches
-        {ints.get(), 0, 1, 1.9, 0},
-        {ints.get(), 0, 1, 2.0, 1},
-        {empty.get(), 0, 0, 1.0, 0},
-        {nullptr, 0, 0, 1.0, 0},
+        {ints.get(), 0, 1, 1.9, 0},  {ints.get(), 0, 1, 2.0, 1},
+        {empty.get(), 0, 0, 1.0, 0}, {nullptr, 0, 0, 1.0, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(tzl_gl_cache_compare(c.cache, c.a, c.b, c.tolerance), c.same)

@@ -75,10 +75,8 @@ TEST(GeometryChunk, NewChunksHoldTheMatricesAsked)
         long dimcount, w, h, indices;  // indices -1: no index matrix
     };
     const Case cases[] = {
-        {"triangles", false, 5, 12, 0, 1, 12, 1, -1},
-        {"lines", false, 3, 4, 6, 1, 4, 1, 6},
-        {"points", false, 13, 1, 1, 1, 1, 1, 1},
-        {"quad_grid", true, 12, 20, 20, 2, 20, 20, -1},
+        {"triangles", false, 5, 12, 0, 1, 12, 1, -1}, {"lines", false, 3, 4, 6, 1, 4, 1, 6},
+        {"points", false, 13, 1, 1, 1, 1, 1, 1},      {"quad_grid", true, 12, 20, 20, 2, 20, 20, -1},
         {"tri_grid", true, 8, 7, 3, 2, 7, 3, -1},
     };
     for (const Case &c : cases) {
@@ -118,7 +116,8 @@ TEST(GeometryChunk, ChunksWhoseMatricesCantBeMadeAreNull)
     EXPECT_EQ(tzl_glchunk_new(S("points"), 0, 10, 0), nullptr);
     EXPECT_EQ(tzl_glchunk_new(S("points"), 33, 10, 0), nullptr);
     EXPECT_EQ(tzl_glchunk_new(S("points"), 3, -1, 0), nullptr);
-    EXPECT_EQ(tzl_glchunk_new(S("points"), 3, 10, -4), nullptr) << "the index matrix fails after the vertices";
+    EXPECT_EQ(tzl_glchunk_new(S("points"), 3, 10, -4), nullptr)
+        << "the index matrix fails after the vertices";
     EXPECT_EQ(tzl_glchunk_grid_new(S("quad_grid"), 12, 4, -2), nullptr);
     EXPECT_EQ(console.texts(1).size(), 5u) << "the engine says why each time";
 }
@@ -189,7 +188,8 @@ TEST(GeometryChunk, TheGatewayMakesCopiesAndFreesChunks)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(info_of(made->vertex_matrix).dim[0], 8);
     EXPECT_EQ(info_of(made->index_matrix).dim[0], 4);
-    auto *grid = gateway<tzl_glchunk *>("tzl_glchunk_grid_new", S("tri_grid"), int32_t(12), int32_t(5), int32_t(6));
+    auto *grid =
+        gateway<tzl_glchunk *>("tzl_glchunk_grid_new", S("tri_grid"), int32_t(12), int32_t(5), int32_t(6));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(info_of(grid->vertex_matrix).dim[1], 6);
     made->next = grid;
