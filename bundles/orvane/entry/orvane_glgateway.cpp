@@ -22,6 +22,9 @@
 #include "tzl_glstatecalls.h"
 #include "tzl_glutil.h"
 
+// The chunk output of the drawables' layer.
+extern "C" long tzl_ob3d_draw_chunk(void *ob3d, void *chunk);
+
 // Functions of folders above this one: present in the bundle, possibly absent from a
 // program that links only some folders, where their names answer 0.
 #pragma weak tzl_gl_context_swap_buffers
@@ -31,6 +34,7 @@
 #pragma weak tzl_glchunk_grid_new
 #pragma weak tzl_glchunk_copy
 #pragma weak tzl_glchunk_delete
+#pragma weak tzl_ob3d_draw_chunk
 #pragma weak tzl_gl_cache_append
 #pragma weak tzl_gl_cache_buffer_destroy
 #pragma weak tzl_gl_cache_clear
@@ -125,7 +129,7 @@
     F(tzl_glchunk_delete)                              \
     F(tzl_glchunk_grid_new)                            \
     F(tzl_glchunk_new)                                 \
-    Z(tzl_ob3d_draw_chunk)                             \
+    F(tzl_ob3d_draw_chunk)                             \
     F(tzl_ob3d_free)                                   \
     F(tzl_ob3d_get)                                    \
     F(tzl_ob3d_init_jpatcher_render)                   \

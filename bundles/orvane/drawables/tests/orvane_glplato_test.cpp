@@ -12,6 +12,7 @@
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "bundles/orvane/view/tzl_glview.h"
+#include "bundles/orvane/entry/tzl_glgateway.h"
 #include "console_capture.h"
 #include "orvane_drawables_test_support.h"
 #include "orvane_plato_tables.h"
@@ -201,6 +202,14 @@ TEST(Plato, MatrixOutputNamesTheSolidsMatrix)
     EXPECT_EQ(info.type, S("float32"));
     EXPECT_EQ(info.planecount * 100 + info.dim[0], 1336);
     EXPECT_EQ(tzl_object_method(p.x, S("get_geometry")), nullptr);
+    // The chunk output runs by name through the gateway as well.
+    orvanestatus_gl_function_init();
+    using Call = long (*)(symbol *, void *, void *);
+    const auto gateway = reinterpret_cast<Call>(&orvanestatus_gl_function);
+    EXPECT_EQ(gateway(S("tzl_ob3d_draw_chunk"), tzl_ob3d_get(p.x), cube), 0);
+    ASSERT_EQ(listener.heard.size(), 4u);
+    EXPECT_EQ(listener.heard[3], listener.heard[2]);
+    EXPECT_EQ(gateway(S("tzl_ob3d_draw_chunk"), nullptr, cube), TZL_ERR_INVALID_PTR);
 }
 
 TEST(GuiPlato, AnOctahedronDrawsADiamond)
