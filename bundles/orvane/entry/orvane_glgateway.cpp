@@ -12,7 +12,8 @@
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
-#include "bundles/orvane/gl.text/orvane_gltext_chunks.h"
+#include "bundles/orvane/geometry/tzl_glcache.h"
+#include "bundles/orvane/geometry/tzl_glchunk.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/render/tzl_glrender.h"
@@ -22,6 +23,9 @@
 #include "tzl_glstatecalls.h"
 #include "tzl_glutil.h"
 
+// The chunk output of the drawables' layer.
+extern "C" long tzl_ob3d_draw_chunk(void *ob3d, void *chunk);
+
 // Functions of folders above this one: present in the bundle, possibly absent from a
 // program that links only some folders, where their names answer 0.
 #pragma weak tzl_gl_context_swap_buffers
@@ -29,9 +33,27 @@
 #pragma weak tzl_gl_getscenegraph
 #pragma weak tzl_gl_worldtoscreen
 #pragma weak tzl_gl_screentoworld
+#pragma weak tzl_glchunk_new
+#pragma weak tzl_glchunk_grid_new
 #pragma weak tzl_glchunk_copy
 #pragma weak tzl_glchunk_delete
-#pragma weak tzl_glchunk_new
+#pragma weak tzl_ob3d_draw_chunk
+#pragma weak tzl_gl_cache_append
+#pragma weak tzl_gl_cache_buffer_destroy
+#pragma weak tzl_gl_cache_clear
+#pragma weak tzl_gl_cache_compare
+#pragma weak tzl_gl_cache_datasize_from_datatype
+#pragma weak tzl_gl_cache_datatype_from_symbol
+#pragma weak tzl_gl_cache_destroy
+#pragma weak tzl_gl_cache_free
+#pragma weak tzl_gl_cache_grow
+#pragma weak tzl_gl_cache_new
+#pragma weak tzl_gl_cache_replace
+#pragma weak tzl_gl_cache_reset
+#pragma weak tzl_gl_cache_resize
+#pragma weak tzl_gl_cache_weld
+#pragma weak tzl_gl_vbo_create
+#pragma weak tzl_gl_vbo_submit
 
 #if !defined(__x86_64__)
 #error "the GL function gateway is written for x86-64"
@@ -63,22 +85,22 @@
     F(tzl_gl_texcoord3f)                               \
     F(tzl_gl_texcoord3fv)                              \
     F(tzl_gl_unbindtexture)                            \
-    Z(tzl_gl_cache_append)                             \
-    Z(tzl_gl_cache_buffer_destroy)                     \
-    Z(tzl_gl_cache_clear)                              \
-    Z(tzl_gl_cache_compare)                            \
-    Z(tzl_gl_cache_datasize_from_datatype)             \
-    Z(tzl_gl_cache_datatype_from_symbol)               \
-    Z(tzl_gl_cache_destroy)                            \
-    Z(tzl_gl_cache_free)                               \
-    Z(tzl_gl_cache_grow)                               \
-    Z(tzl_gl_cache_new)                                \
-    Z(tzl_gl_cache_replace)                            \
-    Z(tzl_gl_cache_reset)                              \
-    Z(tzl_gl_cache_resize)                             \
-    Z(tzl_gl_cache_weld)                               \
-    Z(tzl_gl_vbo_create)                               \
-    Z(tzl_gl_vbo_submit)                               \
+    F(tzl_gl_cache_append)                             \
+    F(tzl_gl_cache_buffer_destroy)                     \
+    F(tzl_gl_cache_clear)                              \
+    F(tzl_gl_cache_compare)                            \
+    F(tzl_gl_cache_datasize_from_datatype)             \
+    F(tzl_gl_cache_datatype_from_symbol)               \
+    F(tzl_gl_cache_destroy)                            \
+    F(tzl_gl_cache_free)                               \
+    F(tzl_gl_cache_grow)                               \
+    F(tzl_gl_cache_new)                                \
+    F(tzl_gl_cache_replace)                            \
+    F(tzl_gl_cache_reset)                              \
+    F(tzl_gl_cache_resize)                             \
+    F(tzl_gl_cache_weld)                               \
+    F(tzl_gl_vbo_create)                               \
+    F(tzl_gl_vbo_submit)                               \
     F(tzl_gl_get_blend_mode)                           \
     F(tzl_gl_get_datasize_from_datatype)               \
     F(tzl_gl_get_extensions)                           \
@@ -108,9 +130,9 @@
     F(tzl_gl_worldtoscreen)                            \
     F(tzl_glchunk_copy)                                \
     F(tzl_glchunk_delete)                              \
-    Z(tzl_glchunk_grid_new)                            \
+    F(tzl_glchunk_grid_new)                            \
     F(tzl_glchunk_new)                                 \
-    Z(tzl_ob3d_draw_chunk)                             \
+    F(tzl_ob3d_draw_chunk)                             \
     F(tzl_ob3d_free)                                   \
     F(tzl_ob3d_get)                                    \
     F(tzl_ob3d_init_jpatcher_render)                   \

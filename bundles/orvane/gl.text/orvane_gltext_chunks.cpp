@@ -1,5 +1,5 @@
-// Geometry chunk chains for the GL text. The chunk's own operations here are weak: the
-// geometry layer's definitions take their place where the bundle has them.
+// Geometry chunk chains for the GL text: moving, triangulating and flattening a chain of
+// glyph chunks (the chunks themselves are the geometry layer's).
 #include "bundles/orvane/gl.text/orvane_gltext_chunks.h"
 
 #include <cstring>
@@ -10,23 +10,6 @@
 #include "ruv/symbol.h"
 
 namespace {
-
-symbol *nothing_sym()
-{
-    static symbol *s = gensym("");
-    return s;
-}
-
-void *new_matrix(symbol *type, long planes, long cells)
-{
-    t_tzl_matrix_info info;
-    tzl_matrix_info_default(&info);
-    info.type = type;
-    info.dimcount = 1;
-    info.dim[0] = cells > 0 ? cells : 1;
-    info.planecount = planes;
-    return tzl_object_new(gensym("tzl_matrix"), &info);
-}
 
 struct MatrixView {
     t_tzl_matrix_info info{};
@@ -53,70 +36,7 @@ struct MatrixView {
     }
 };
 
-void *copy_matrix(void *source)
-{
-    t_tzl_matrix_info info;
-    tzl_matrix_info_default(&info);
-    tzl_object_method(source, gensym("getinfo"), &info);
-    void *m = tzl_object_new(gensym("tzl_matrix"), &info);
-    if (m) tzl_object_method(m, gensym("frommatrix"), source, nullptr);
-    return m;
-}
-
 }  // namespace
-
-extern "C" {
-
-__attribute__((weak)) tzl_glchunk *tzl_glchunk_new(symbol *primitive, int32_t planes, int32_t vertices,
-                                                   int32_t indices)
-{
-    auto *chunk = static_cast<tzl_glchunk *>(tzl_getbytes(sizeof(tzl_glchunk)));
-    if (!chunk) return nullptr;
-    *chunk = {primitive, nullptr, nothing_sym(), nullptr, nothing_sym(), 0, nullptr};
-    chunk->vertex_matrix = new_matrix(gensym("float32"), planes, vertices);
-    if (indices) chunk->index_matrix = new_matrix(gensym("long"), 1, indices);
-    if (!chunk->vertex_matrix || (indices && !chunk->index_matrix)) {
-        tzl_glchunk_delete(chunk);
-        return nullptr;
-    }
-    return chunk;
-}
-
-__attribute__((weak)) long tzl_glchunk_copy(tzl_glchunk **out, tzl_glchunk *source)
-{
-    if (!out) return TZL_ERR_INVALID_PTR;
-    *out = nullptr;
-    tzl_glchunk **link = out;
-    for (tzl_glchunk *s = source; s; s = s->next) {
-        auto *chunk = static_cast<tzl_glchunk *>(tzl_getbytes(sizeof(tzl_glchunk)));
-        if (chunk) {
-            *chunk = {s->primitive, nullptr, nothing_sym(), nullptr, nothing_sym(), s->flags, nullptr};
-            chunk->vertex_matrix = s->vertex_matrix ? copy_matrix(s->vertex_matrix) : nullptr;
-            chunk->index_matrix = s->index_matrix ? copy_matrix(s->index_matrix) : nullptr;
-        }
-        if (!chunk || (s->vertex_matrix && !chunk->vertex_matrix) || (s->index_matrix && !chunk->index_matrix)) {
-            tzl_glchunk_delete(chunk);
-            if (s != source) return 0;  // the copy ends before the chunk that failed
-            return TZL_ERR_OUT_OF_MEM;
-        }
-        *link = chunk;
-        link = &chunk->next;
-    }
-    return 0;
-}
-
-__attribute__((weak)) void tzl_glchunk_delete(tzl_glchunk *chunk)
-{
-    while (chunk) {
-        tzl_glchunk *next = chunk->next;
-        if (chunk->vertex_matrix) tzl_object_free(chunk->vertex_matrix);
-        if (chunk->index_matrix) tzl_object_free(chunk->index_matrix);
-        tzl_freebytes(chunk, sizeof(tzl_glchunk));
-        chunk = next;
-    }
-}
-
-}  // extern "C"
 
 namespace tzl_gltext {
 

@@ -1,21 +1,10 @@
-// Geometry chunks as the GL text uses them: making, copying and deleting chunk chains,
-// and moving, triangulating and flattening a chain of glyph chunks.
+// Geometry chunks as the GL text uses them: moving, triangulating and flattening a chain
+// of glyph chunks.
 #pragma once
 
 #include <stdint.h>
 
-#include "bundles/orvane/render/tzl_glchunk.h"
-
-extern "C" {
-// A chunk of `planes` float32 planes and `vertices` cells, with a long index matrix of
-// `indices` cells when that is not 0; null when it cannot be made.
-tzl_glchunk *tzl_glchunk_new(symbol *primitive, int32_t planes, int32_t vertices, int32_t indices);
-// A deep copy of a chain, never registered; 'OMEM' (and null) when the first chunk
-// cannot be copied.
-long tzl_glchunk_copy(tzl_glchunk **out, tzl_glchunk *source);
-// Frees a chain and its matrices; null does nothing.
-void tzl_glchunk_delete(tzl_glchunk *chunk);
-}
+#include "bundles/orvane/geometry/tzl_glchunk.h"
 
 namespace tzl_gltext {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bundles/orvane/render/tzl_glchunk.h"
+#include "bundles/orvane/geometry/tzl_glchunk.h"
 
 namespace tzl_gltext {
 

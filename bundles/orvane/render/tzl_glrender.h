@@ -10,7 +10,7 @@
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
-#include "bundles/orvane/render/tzl_glchunk.h"
+#include "bundles/orvane/geometry/tzl_glchunk.h"
 #include "ruv/linklist.h"
 
 #ifdef __cplusplus

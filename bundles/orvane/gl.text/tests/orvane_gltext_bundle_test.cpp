@@ -2,7 +2,7 @@
 // bundle's function gateway makes and frees geometry chunks by name.
 #include <gtest/gtest.h>
 
-#include "bundles/orvane/render/tzl_glchunk.h"
+#include "bundles/orvane/geometry/tzl_glchunk.h"
 #include "peer_process.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/path.h"

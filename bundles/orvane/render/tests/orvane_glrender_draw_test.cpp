@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bundles/orvane/render/tests/orvane_glrender_test_graph.h"
-#include "bundles/orvane/render/tzl_glchunk.h"
+#include "bundles/orvane/geometry/tzl_glchunk.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "bundles/orvane/view/tzl_glview.h"
