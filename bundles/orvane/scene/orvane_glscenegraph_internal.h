@@ -33,6 +33,7 @@ public:
         companions_.clear();
     }
     const std::vector<void *> &items() const { return items_; }
+    const std::vector<void *> &companions() const { return companions_; }
 
     // Calls fn(o) or fn(o, companion) for each object in order.
     template <typename F>

@@ -112,16 +112,24 @@ struct Closest {
     const float *origin, *dir;
     float best = 3.4028235e38f;
     void *hit = nullptr;
+    // Nothing the test calls can change the list, so it is read in place.
     void operator()(t_tzl_gl_scenegraph *g)
     {
-        g->clients->draw.walk([this](void *c, void *companion) {
-            t_ob3d *r = static_cast<t_ob3d *>(companion);
+        const std::vector<void *> &clients = g->clients->draw.items();
+        const std::vector<void *> &records = g->clients->draw.companions();
+        constexpr size_t kAhead = 8;  // records asked for ahead of their test
+        for (size_t i = 0, n = clients.size(); i < n; ++i) {
+            if (i + kAhead < n && records[i + kAhead])
+                __builtin_prefetch(static_cast<t_ob3d *>(records[i + kAhead])->aabb);
+            t_ob3d *r = static_cast<t_ob3d *>(records[i]);
             float t;
-            if (eligible(r) && tzl_ray_intersects_box(origin, dir, r->aabb, &t) && t < best) {
+            // The box first: most boxes are missed, so the other fields are read only for
+            // the few that are hit.
+            if (r && tzl_ray_intersects_box(origin, dir, r->aabb, &t) && t < best && eligible(r)) {
                 best = t;
-                hit = c;
+                hit = clients[i];
             }
-        });
+        }
     }
 };
 
