@@ -53,14 +53,14 @@ void sort_ui(ObjectList &ui)
     });
 }
 
-void send_ui_ray(void *camera, t_tzl_gl_scenegraph *s, atom *pointer)
+
+}  // namespace
+
+void send_ui_ray(void *camera, t_tzl_gl_scenegraph *s, long count, atom *pointer)
 {
-    tzl_object_method(camera, ui_names().set_ui_ray, s, as_ptr(kPointerAtoms), pointer);
+    tzl_object_method(camera, ui_names().set_ui_ray, s, as_ptr(count), pointer);
 }
 
-// The camera whose ray a UI client of q receives: the one under the pointer in q; else,
-// when q belongs to a render object, its root camera (pointed at q's context); else the
-// same search one scene graph up q's destination chain.
 void *ui_camera_for(t_tzl_gl_scenegraph *q, long x, long y)
 {
     // A chain longer than this has come back to itself.
@@ -76,6 +76,8 @@ void *ui_camera_for(t_tzl_gl_scenegraph *q, long x, long y)
     }
     return nullptr;
 }
+
+namespace {
 
 // One UI client u of the dispatching scene graph s receives the event with the ray of
 // the camera that sees its destination.
@@ -165,7 +167,7 @@ long tzl_gl_scenegraph_do_ui(void *scenegraph, atom *pointer)
     void *k = tzl_gl_scenegraph_get_camera_with_coord(s, atom_getlong(pointer), atom_getlong(pointer + 1));
     if (!k) k = s->root_camera;
     if (!k) return TZL_ERR_GENERIC;
-    send_ui_ray(k, s, pointer);
+    send_ui_ray(k, s, kPointerAtoms, pointer);
     // The first level of nodes gets its cameras' rays; below it the cameras only follow
     // their animation nodes.
     s->clients->nodes.walk([&](void *node) {
@@ -173,7 +175,7 @@ long tzl_gl_scenegraph_do_ui(void *scenegraph, atom *pointer)
         if (!t || t == s) return;
         if (void *c =
                 tzl_gl_scenegraph_get_camera_with_coord(t, atom_getlong(pointer), atom_getlong(pointer + 1)))
-            send_ui_ray(c, t, pointer);
+            send_ui_ray(c, t, kPointerAtoms, pointer);
         t->clients->nodes.walk([](void *below) {
             if (t_tzl_gl_scenegraph *u = node_scenegraph(below))
                 scenegraph_internal::update_cameras_from_nodes(u);

@@ -58,6 +58,13 @@ void walk_locked(t_tzl_gl_scenegraph *s, F &fn, const Visit *up = nullptr)
 // origin along the unit direction meets first by its axis-aligned box, or none.
 void *raytest_closest(t_tzl_gl_scenegraph *s, const float *origin, const float *dir);
 
+// The camera whose ray a UI client of q receives: the one under the pixel in q; else,
+// when q belongs to a render object, its root camera (pointed at q's context); else the
+// same search one scene graph up q's destination chain. None when q has no owner.
+void *ui_camera_for(t_tzl_gl_scenegraph *q, long x, long y);
+// The camera computes its `ui_ray` for the pointer atoms as seen in s.
+void send_ui_ray(void *camera, t_tzl_gl_scenegraph *s, long count, atom *pointer);
+
 // The private messages of the scene-graph class.
 void *m_do_ui(t_tzl_gl_scenegraph *s, atom *pointer, void *second);
 void *m_raytest_closest(t_tzl_gl_scenegraph *s, float *ray);

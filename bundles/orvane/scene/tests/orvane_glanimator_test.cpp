@@ -54,26 +54,6 @@ Owner *owner_new(const char *label)
     return x;
 }
 
-// A render object owning the scene graph of a name, as its set-up leaves it.
-struct Destination {
-    void *render = nullptr;
-    t_tzl_gl_scenegraph *s = nullptr;
-    explicit Destination(const char *name)
-    {
-        EXPECT_EQ(tzl_gl_render_init(), 0);
-        atom to = sym_atom(name);
-        render = tzl_object_new(S("tzl_gl_render"), 1L, &to);
-        s = static_cast<t_tzl_gl_scenegraph *>(tzl_gl_scenegraph_getscenegraph(S(name)));
-        tzl_object_method(s, S("prepare"), render, S(name));
-    }
-    ~Destination()
-    {
-        s->owner = nullptr;  // closing without a context to enter
-        tzl_object_free(render);
-    }
-    bool holds(void *a) const { return s->animators->contains(a); }
-};
-
 struct Pair {
     Owner *owner;
     void *a;

@@ -341,6 +341,7 @@ TEST(SceneDescription, SectionsEntriesAndOptions)
         object_free(d);
     }
     tzl_ob3d_attach(boxed.x, nullptr, nullptr);
+    tzl_object_detach(S("first"), box);
     object_free(box);
 }
 
