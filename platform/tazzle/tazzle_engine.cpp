@@ -20,6 +20,7 @@ namespace tazzle_internal {
 void init_attribute_classes();
 void init_matrix_class();
 void init_anim_node_class();
+void init_scanwrap_class();
 }  // namespace tazzle_internal
 
 namespace {
@@ -130,6 +131,7 @@ void init_builtin_classes()
     init_attribute_classes();
     init_matrix_class();
     init_anim_node_class();
+    init_scanwrap_class();
 }
 
 void unknown_class(symbol *name)
