@@ -1,0 +1,618 @@
+// Instanced drawing, "tzl_gl_multiple": one target drawable drawn once per cell of a
+// set of matrices, each active entry of `glparams` naming what its matrix drives
+// (position, scale, rotation, colour, a target attribute). One matrix, the driving one,
+// gives the number of instances and their order (x fastest); matrices of another size
+// are wrapped to it by the engine's resampler first, those of the same size are read in
+// place. A node target is drawn whole once per instance.
+#include <GL/gl.h>
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bundles/orvane/context/tzl_glattrs.h"
+#include "orvane_glscenegraph_internal.h"
+#include "platform/tazzle/tazzle_matrix4.h"
+#include "ruv/atom.h"
+#include "ruv/post.h"
+#include "ruv/registry.h"
+#include "ruv/symbol.h"
+
+extern "C" {
+long ob3d_draw_begin(void *ob3d, long full) __attribute__((weak));
+long ob3d_draw_end(void *ob3d, long full) __attribute__((weak));
+long tzl_gl_multiple_init(void);
+}
+
+namespace {
+
+using scenegraph_internal::as_long;
+using scenegraph_internal::is_empty;
+using scenegraph_internal::record_of;
+
+constexpr long kParams = 10;
+constexpr long kTextures = 256;
+constexpr long kMaxNameLength = 99;
+// Instances beyond this many are refused.
+constexpr long long kMaxInstances = 1LL << 31;
+
+struct Multiple {
+    object ob;
+    t_ob3d *ob3d;
+    symbol *targetname;
+    char target_is_node;
+    char recheck_target;
+    symbol *glparams[kParams];
+    long glparams_count;
+    long numattribs;
+    long inlet;
+    long targetmode;
+    symbol *textures[kTextures];
+    long texture_count;
+    symbol *input_names[kParams];
+    void *inputs[kParams];
+    void *wrapper;
+    void *wrapped[kParams];
+    symbol *dimparam;
+};
+
+struct Names {
+    symbol *empty, *position, *scale, *rotate, *rotatexyz, *color, *tzl_matrix, *getinfo, *setinfo, *getdata,
+        *lock, *matrix_calc, *dim, *planecount, *type, *mode, *float32, *node_class, *shader, *shader_class,
+        *bind, *unbind, *drawraw, *draw, *multiple_draw_begin, *multiple_draw_end, *param, *anim, *update;
+};
+
+const Names &names()
+{
+    static const Names n = {
+        gensym(""),
+        gensym("position"),
+        gensym("scale"),
+        gensym("rotate"),
+        gensym("rotatexyz"),
+        gensym("color"),
+        gensym("tzl_matrix"),
+        gensym("getinfo"),
+        gensym("setinfo"),
+        gensym("getdata"),
+        gensym("lock"),
+        gensym("matrix_calc"),
+        gensym("dim"),
+        gensym("planecount"),
+        gensym("type"),
+        gensym("mode"),
+        gensym("float32"),
+        gensym("tzl_gl_node"),
+        gensym("shader"),
+        gensym("tzl_gl_shader"),
+        gensym("bind"),
+        gensym("unbind"),
+        gensym("drawraw"),
+        gensym("draw"),
+        gensym("multiple_draw_begin"),
+        gensym("multiple_draw_end"),
+        gensym("param"),
+        gensym("anim"),
+        gensym("update"),
+    };
+    return n;
+}
+
+t_tzl_class *g_class = nullptr;
+
+t_tzl_matrix_info info_of(void *m)
+{
+    t_tzl_matrix_info info{};
+    tzl_object_method(m, names().getinfo, &info);
+    return info;
+}
+
+char *data_of(void *m)
+{
+    char *p = nullptr;
+    tzl_object_method(m, names().getdata, &p);
+    return p;
+}
+
+long lock(void *m, long state)
+{
+    return as_long(tzl_object_method(m, names().lock, state));
+}
+
+bool same_size(const t_tzl_matrix_info &a, const t_tzl_matrix_info &b)
+{
+    if (a.dimcount != b.dimcount) return false;
+    for (long k = 0; k < a.dimcount; ++k)
+        if (a.dim[k] != b.dim[k]) return false;
+    return true;
+}
+
+// What one active glparam reads for the instance being drawn.
+struct Source {
+    symbol *param;
+    t_tzl_matrix_info info;
+    const char *data;
+    bool floats;
+};
+
+// The cell of an instance: the values of its planes as floats (at most 32).
+struct Cell {
+    float v[32];
+    long planes;
+};
+
+Cell read_cell(const Source &s, const char *at)
+{
+    Cell c{};
+    c.planes = std::min(s.info.planecount, 32L);
+    for (long p = 0; p < c.planes; ++p) c.v[p] = reinterpret_cast<const float *>(at)[p];
+    return c;
+}
+
+float value(const Cell &c, long p, float missing)
+{
+    return p < c.planes ? c.v[p] : missing;
+}
+
+bool starts(symbol *s, const char *prefix, size_t min_length)
+{
+    const size_t n = strlen(s->name);
+    return n >= min_length && n <= (size_t)kMaxNameLength && strncmp(s->name, prefix, strlen(prefix)) == 0;
+}
+
+// A glparam "attr?NAME": the target's attribute NAME takes the cell's values.
+void set_target_attr(void *target, const char *name, const Cell &c)
+{
+    symbol *attr = gensym(name);
+    void *a = tzl_object_attr_get(target, attr);
+    if (!a) {
+        object_error(nullptr, "tzl.gl.multiple: can't find attribute named %s", name);
+        return;
+    }
+    atom now[32];
+    const long size = std::max(tzl_attr_getatoms(target, attr, 32, now), 1L);
+    static symbol *gettype = gensym("gettype");
+    auto *type = static_cast<symbol *>(tzl_object_method(a, gettype));
+    const bool integers = type == gensym("char") || type == gensym("long");
+    if (!integers && type != gensym("float32") && type != gensym("float64")) return;
+    atom values[32];
+    const long n = std::min(c.planes, size);
+    for (long p = 0; p < n; ++p) {
+        if (integers)
+            atom_setlong(values + p, (long)c.v[p]);
+        else
+            atom_setfloat(values + p, c.v[p]);
+    }
+    if (n > 0) tzl_object_method_typed(target, attr, n, values, nullptr);
+}
+
+void apply(Multiple *, const Source &s, const Cell &c, void *target, void *receiver)
+{
+    const Names &n = names();
+    if (s.param == n.position) {
+        glTranslatef(value(c, 0, 0), value(c, 1, 0), value(c, 2, 0));
+    } else if (s.param == n.scale) {
+        glScalef(value(c, 0, 1), value(c, 1, 1), value(c, 2, 1));
+    } else if (s.param == n.rotate) {
+        glRotatef(value(c, 0, 0), value(c, 1, 0), value(c, 2, 0), value(c, 3, 0));
+    } else if (s.param == n.rotatexyz) {
+        const float degrees[3] = {value(c, 0, 0), value(c, 1, 0), value(c, 2, 0)};
+        float q[4], angle, axis[3];
+        tzl_quat_from_euler(q, degrees, "xyz");
+        tzl_quat_to_angle_axis(q, &angle, axis);
+        if (fabsf(axis[0]) < 1e-5f && fabsf(axis[1]) < 1e-5f && fabsf(axis[2]) < 1e-5f) axis[2] = 1;
+        glRotatef(angle, axis[0], axis[1], axis[2]);
+    } else if (s.param == n.color) {
+        float rgba[4] = {value(c, 0, 0), value(c, 1, 0), value(c, 2, 0),
+                         c.planes == 3 ? 1.f : value(c, 3, 0)};
+        glColor4fv(rgba);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, rgba);
+    } else if (starts(s.param, "shader", 8)) {
+        if (!receiver) return;
+        atom a[5];
+        atom_setsym(a, gensym(s.param->name + 7));
+        const long k = std::min(c.planes, 4L);
+        for (long p = 0; p < k; ++p) atom_setfloat(a + 1 + p, c.v[p]);
+        tzl_object_method_typed(receiver, n.param, 1 + k, a, nullptr);
+    } else if (starts(s.param, "attr", 6)) {
+        set_target_attr(target, s.param->name + 5, c);
+    }
+}
+
+// Visits every instance: the last dimension outermost, down to y, then x fastest; fn
+// gets the cell address of each source.
+template <typename F>
+void each_instance(const t_tzl_matrix_info &drive, std::vector<Source> &sources, long dim,
+                   std::vector<const char *> &base, F &fn)
+{
+    if (dim >= 2) {
+        std::vector<const char *> below(base);
+        for (long i = 0; i < drive.dim[dim]; ++i) {
+            for (size_t s = 0; s < sources.size(); ++s)
+                below[s] = base[s] + sources[s].info.dimstride[dim] * i;
+            each_instance(drive, sources, dim - 1, below, fn);
+        }
+        return;
+    }
+    const long rows = drive.dimcount > 1 ? drive.dim[1] : 1;
+    std::vector<const char *> at(base.size());
+    for (long y = 0; y < rows; ++y)
+        for (long x = 0; x < drive.dim[0]; ++x) {
+            for (size_t s = 0; s < sources.size(); ++s)
+                at[s] = base[s] + sources[s].info.dimstride[0] * x +
+                        (drive.dimcount > 1 ? sources[s].info.dimstride[1] * y : 0);
+            fn(at);
+        }
+}
+
+// The index of the glparam the driving matrix belongs to.
+long driving_index(Multiple *x)
+{
+    for (long i = 0; i < x->numattribs; ++i)
+        if (!is_empty(x->dimparam) && x->glparams[i] == x->dimparam) return i;
+    long last = -1;
+    for (long i = 0; i < x->numattribs; ++i)
+        if (x->glparams[i] == names().position) last = i;
+    return last >= 0 ? last : 0;
+}
+
+void *receiver_of(void *target)
+{
+    symbol *sh = tzl_attr_getsym(target, names().shader);
+    void *o = is_empty(sh) ? nullptr : tzl_object_findregistered(sh);
+    return o && tzl_object_classname(o) == names().shader_class ? o : nullptr;
+}
+
+long instanced_draw(Multiple *x, void *target, std::vector<Source> &sources, const t_tzl_matrix_info &drive)
+{
+    const Names &n = names();
+    std::vector<const char *> base(sources.size());
+    for (size_t s = 0; s < sources.size(); ++s) base[s] = sources[s].data;
+    const long top = drive.dimcount - 1;
+    t_ob3d *own = x->ob3d;
+    if (own && own->shadow_pass) {
+        auto shadow = [&](const std::vector<const char *> &at) {
+            glPushMatrix();
+            for (size_t s = 0; s < sources.size(); ++s) {
+                symbol *p = sources[s].param;
+                if (sources[s].floats &&
+                    (p == n.position || p == n.scale || p == n.rotate || p == n.rotatexyz))
+                    apply(x, sources[s], read_cell(sources[s], at[s]), target, nullptr);
+            }
+            tzl_object_method(target, n.drawraw);
+            glPopMatrix();
+        };
+        tzl_object_method(target, n.multiple_draw_begin);
+        each_instance(drive, sources, top, base, shadow);
+        tzl_object_method(target, n.multiple_draw_end);
+        return 0;
+    }
+    if (x->target_is_node) {
+        auto node = [&](const std::vector<const char *> &at) {
+            for (size_t s = 0; s < sources.size(); ++s) {
+                symbol *p = sources[s].param;
+                if (!sources[s].floats ||
+                    !(p == n.position || p == n.scale || p == n.rotate || p == n.rotatexyz || p == n.color))
+                    continue;
+                const Cell c = read_cell(sources[s], at[s]);
+                tzl_attr_setfloat_array(target, p, c.planes, c.v);
+            }
+            symbol *anim = tzl_attr_getsym(target, n.anim);
+            if (!is_empty(anim) && anim->thing) tzl_object_method(anim->thing, n.update, 1L);
+            tzl_object_method(target, n.draw);
+        };
+        each_instance(drive, sources, top, base, node);
+        return 0;
+    }
+    void *receiver = receiver_of(target);
+    t_ob3d *tr = record_of(target);
+    if (!x->targetmode) {
+        if (tr) tr->apply_transform = 2;
+        if (!ob3d_draw_begin || !tr || ob3d_draw_begin(tr, 1)) {
+            if (tr) tr->apply_transform = 1;
+            return TZL_ERR_GENERIC;
+        }
+    }
+    auto plain = [&](const std::vector<const char *> &at) {
+        glPushMatrix();
+        for (size_t s = 0; s < sources.size(); ++s)
+            if (sources[s].floats) apply(x, sources[s], read_cell(sources[s], at[s]), target, receiver);
+        if (receiver) tzl_object_method(receiver, n.bind, target);
+        tzl_object_method(target, n.drawraw);
+        if (receiver) tzl_object_method(receiver, n.unbind, target);
+        glPopMatrix();
+    };
+    tzl_object_method(target, n.multiple_draw_begin);
+    each_instance(drive, sources, top, base, plain);
+    tzl_object_method(target, n.multiple_draw_end);
+    if (!x->targetmode) {
+        if (ob3d_draw_end) ob3d_draw_end(tr, 1);
+        tr->apply_transform = 1;
+    }
+    return 0;
+}
+
+void *m_draw(Multiple *x)
+{
+    if (x->numattribs < 1 || is_empty(x->targetname)) return nullptr;
+    void *target = tzl_object_findregistered(x->targetname);
+    if (!target) return nullptr;
+    if (x->recheck_target) {
+        if (!tzl_ob3d_class3d(target)) {
+            object_error(nullptr, "%s exists and is not an ob3d", x->targetname->name);
+            return scenegraph_internal::as_ptr(TZL_ERR_GENERIC);
+        }
+        x->target_is_node = tzl_object_classname(target) == names().node_class;
+        x->recheck_target = 0;
+    }
+    const long count = std::min(x->numattribs, kParams);
+    long kept[kParams];
+    for (long i = 0; i < count; ++i) kept[i] = lock(x->inputs[i], 1);
+    auto unlock = [&] {
+        for (long i = count - 1; i >= 0; --i) lock(x->inputs[i], kept[i]);
+    };
+    const t_tzl_matrix_info drive = info_of(x->inputs[driving_index(x)]);
+    long long total = drive.dimcount > 0 ? 1 : 0;
+    for (long k = 0; k < drive.dimcount && total > 0; ++k) {
+        total *= std::max(drive.dim[k], 0L);
+        if (total > kMaxInstances) break;
+    }
+    if (total > kMaxInstances) {
+        object_error(nullptr, "tzl.gl.multiple: %lld instances or more are too many", total);
+        unlock();
+        return scenegraph_internal::as_ptr(TZL_ERR_GENERIC);
+    }
+    std::vector<Source> sources;
+    for (long i = 0; i < count; ++i) {
+        Source s{x->glparams[i], info_of(x->inputs[i]), data_of(x->inputs[i]), false};
+        if (!same_size(s.info, drive)) {
+            t_tzl_matrix_info w = s.info;
+            w.dimcount = drive.dimcount;
+            std::copy(drive.dim, drive.dim + drive.dimcount, w.dim);
+            tzl_object_method(x->wrapped[i], names().setinfo, &w);
+            tzl_attr_setlong_array(x->wrapper, names().dim, drive.dimcount, drive.dim);
+            tzl_attr_setlong(x->wrapper, names().planecount, s.info.planecount);
+            tzl_attr_setsym(x->wrapper, names().type, s.info.type);
+            if (as_long(tzl_object_method(x->wrapper, names().matrix_calc, x->inputs[i], x->wrapped[i]))) {
+                object_error(nullptr, "tzl.gl.multiple: error wrapping internal matrix!");
+                unlock();
+                return scenegraph_internal::as_ptr(TZL_ERR_GENERIC);
+            }
+            s.info = info_of(x->wrapped[i]);
+            s.data = data_of(x->wrapped[i]);
+        }
+        s.floats = s.info.type == names().float32 && s.data;
+        sources.push_back(s);
+    }
+    const long result = total > 0 ? instanced_draw(x, target, sources, drive) : 0;
+    unlock();
+    return scenegraph_internal::as_ptr(result);
+}
+
+// ---- Matrices ----
+
+long take_matrix(Multiple *x, long index, symbol *name)
+{
+    void *m = is_empty(name) ? nullptr : tzl_object_findregistered(name);
+    if (!m || tzl_object_classname(m) != names().tzl_matrix) {
+        object_error(nullptr, "tzl.gl.multiple: couldn't get matrix object!");
+        return TZL_ERR_GENERIC;
+    }
+    if (index < 0 || index >= x->numattribs) return 0;
+    void *into = x->inputs[index];
+    const long kept_from = lock(m, 1), kept_into = lock(into, 1);
+    t_tzl_matrix_info info = info_of(m);
+    if (!as_long(tzl_object_method(into, names().setinfo, &info))) {
+        info = info_of(into);
+        const char *from = data_of(m);
+        char *to = data_of(into);
+        if (from && to && info.size > 0) memcpy(to, from, (size_t)info.size);
+    }
+    lock(into, kept_into);
+    lock(m, kept_from);
+    return 0;
+}
+
+void *m_tzl_matrix(Multiple *x, symbol *, long argc, atom *argv)
+{
+    take_matrix(x, x->inlet, argc > 0 ? atom_getsym(argv) : nullptr);
+    return nullptr;
+}
+
+// "position_matrix" and its kin: the matrix of the first active glparam of that name.
+void *m_named_matrix(Multiple *x, symbol *s, long argc, atom *argv)
+{
+    const size_t n = strlen(s->name);
+    symbol *param = gensym(std::string(s->name, n > 7 ? n - 7 : 0).c_str());
+    long index = x->numattribs;
+    for (long i = 0; i < x->numattribs; ++i)
+        if (x->glparams[i] == param) {
+            index = i;
+            break;
+        }
+    x->inlet = index;
+    take_matrix(x, index, argc > 0 ? atom_getsym(argv) : nullptr);
+    return nullptr;
+}
+
+void *m_register(Multiple *x, symbol *name)
+{
+    return tzl_object_register(x, name);
+}
+
+void *m_nothing(Multiple *)
+{
+    return nullptr;
+}
+
+// ---- Attributes ----
+
+bool active(Multiple *x, symbol *p)
+{
+    for (long i = 0; i < x->numattribs; ++i)
+        if (x->glparams[i] == p) return true;
+    return false;
+}
+
+ruv_err set_glparams(Multiple *x, void *, long ac, atom *av)
+{
+    const long n = std::min(std::max(ac, 0L), kParams);
+    for (long i = 0; i < kParams; ++i) x->glparams[i] = i < n && av ? atom_getsym(av + i) : names().empty;
+    x->glparams_count = kParams;
+    x->numattribs = n;
+    if (is_empty(x->dimparam) && active(x, names().position)) x->dimparam = names().position;
+    if (!active(x, x->dimparam)) x->dimparam = names().empty;
+    return 0;
+}
+
+ruv_err set_dimparam(Multiple *x, void *, long ac, atom *av)
+{
+    symbol *d = ac > 0 && av ? atom_getsym(av) : names().empty;
+    if (is_empty(d) || active(x, d)) {
+        x->dimparam = d;
+        return 0;
+    }
+    object_error(nullptr, "tzl.gl.multiple: dimparam %s is not present in glparams!", d->name);
+    x->dimparam = names().empty;
+    return 0;
+}
+
+ruv_err set_targetname(Multiple *x, void *, long ac, atom *av)
+{
+    symbol *t = ac > 0 && av ? atom_getsym(av) : nullptr;
+    if (!t) {
+        x->targetname = names().empty;
+        x->target_is_node = x->recheck_target = 0;
+    } else if (t != x->targetname) {
+        x->targetname = t;
+        x->recheck_target = 1;
+    }
+    return 0;
+}
+
+ruv_err set_inlet(Multiple *x, void *, long ac, atom *av)
+{
+    const long v = ac > 0 && av ? atom_getlong(av) : 0;
+    x->inlet = v < 1 ? 0 : v > 9 ? 10 : v;
+    return 0;
+}
+
+ruv_err set_textures(Multiple *x, void *, long ac, atom *av)
+{
+    const long n = std::min(std::max(ac, 0L), kTextures);
+    for (long i = 0; i < kTextures; ++i) x->textures[i] = i < n && av ? atom_getsym(av + i) : names().empty;
+    x->texture_count = n;
+    return 0;
+}
+
+void multiple_free(Multiple *x);
+
+void *multiple_new(long argc, atom *argv)
+{
+    auto *x = static_cast<Multiple *>(tzl_object_alloc(g_class));
+    if (!x) return nullptr;
+    const Names &n = names();
+    x->targetname = x->dimparam = n.empty;
+    // Until glparams is given only the first two are active.
+    symbol *const defaults[4] = {n.position, n.scale, n.rotate, n.color};
+    atom params[4];
+    for (int i = 0; i < 4; ++i) atom_setsym(params + i, defaults[i]);
+    set_glparams(x, nullptr, 4, params);
+    x->numattribs = 2;
+    x->dimparam = n.empty;
+    set_textures(x, nullptr, 0, nullptr);
+    if (!tzl_ob3d_new(x, argc > 0 && argv ? atom_getsym(argv) : n.empty)) {
+        tzl_object_free(x);
+        return nullptr;
+    }
+    for (long i = 0; i < kParams; ++i) {
+        t_tzl_matrix_info info;
+        tzl_matrix_info_default(&info);
+        info.type = n.float32;
+        info.planecount = 3;
+        x->inputs[i] = tzl_object_new(n.tzl_matrix, &info);
+        x->wrapped[i] = tzl_object_new(n.tzl_matrix, &info);
+        x->input_names[i] = symbol_unique();
+        if (!x->inputs[i] || !x->wrapped[i] || !tzl_object_register(x->inputs[i], x->input_names[i])) {
+            object_error(nullptr, "tzl.gl.multiple: could not allocate internal matrix!");
+            tzl_object_free(x);
+            return nullptr;
+        }
+        tzl_object_attach(x->input_names[i], x);
+    }
+    x->wrapper = tzl_object_new(gensym("tzl_scanwrap"));
+    if (!x->wrapper) {
+        object_error(nullptr, "tzl.gl.multiple: could not allocate internal scanwrap!");
+        tzl_object_free(x);
+        return nullptr;
+    }
+    tzl_attr_setlong(x->wrapper, n.mode, 3);
+    tzl_attr_setlong(x->wrapper, n.planecount, 3);
+    tzl_attr_setsym(x->wrapper, n.type, n.float32);
+    return x;
+}
+
+void multiple_free(Multiple *x)
+{
+    if (x->ob3d) tzl_ob3d_free(x);
+    for (long i = 0; i < kParams; ++i) {
+        if (x->inputs[i]) {
+            tzl_object_detach(x->input_names[i], x);
+            tzl_object_free(x->inputs[i]);
+        }
+        if (x->wrapped[i]) tzl_object_free(x->wrapped[i]);
+        x->inputs[i] = x->wrapped[i] = nullptr;
+    }
+    if (x->wrapper) tzl_object_free(x->wrapper);
+    x->wrapper = nullptr;
+}
+
+template <typename F>
+method as_method(F f)
+{
+    return reinterpret_cast<method>(f);
+}
+
+}  // namespace
+
+extern "C" long tzl_gl_multiple_init(void)
+{
+    if (g_class) return 0;
+    t_tzl_class *c = tzl_class_new("tzl_gl_multiple", as_method(multiple_new), as_method(multiple_free),
+                                   (long)sizeof(Multiple), (long)TZL_NEW_ATOMS, 0L);
+    if (!c || !tzl_ob3d_setup(c, (long)offsetof(Multiple, ob3d), 0)) return TZL_ERR_GENERIC;
+    constexpr long kUser = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
+    constexpr long kHidden = TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET;
+#define OFF(f) (long)offsetof(Multiple, f)
+    const tzl_gl_attr_entry attrs[] = {
+        {"targetname", "symbol", kUser, nullptr, as_method(set_targetname), OFF(targetname)},
+        {"targetmode", "long", kUser, nullptr, nullptr, OFF(targetmode)},
+        {"glparams", "symbol", kUser, nullptr, as_method(set_glparams), OFF(glparams), kParams,
+         OFF(glparams_count)},
+        {"texture", "symbol", kUser, nullptr, as_method(set_textures), OFF(textures), kTextures,
+         OFF(texture_count)},
+        {"dimparam", "symbol", kUser, nullptr, as_method(set_dimparam), OFF(dimparam)},
+        {"inlet", "long", kHidden, nullptr, as_method(set_inlet), OFF(inlet)},
+        {"numattribs", "long", kHidden, nullptr, nullptr, OFF(numattribs)},
+    };
+#undef OFF
+    for (const tzl_gl_attr_entry &a : attrs)
+        if (!tzl_gl_add_offset_attr(c, a)) return TZL_ERR_GENERIC;
+    const tzl_gl_method_entry priv[] = {
+        {as_method(m_draw), "ob3d_draw"},
+        {as_method(m_nothing), "dest_closing"},
+        {as_method(m_nothing), "dest_changed"},
+        {as_method(m_register), "register"},
+    };
+    tzl_gl_add_methods(c, priv, (long)TZL_METHOD_PRIVATE);
+    tzl_class_addmethod(c, as_method(m_tzl_matrix), "tzl_matrix", (long)TZL_METHOD_ATOMS, 0L);
+    for (const char *m : {"position_matrix", "rotate_matrix", "rotatexyz_matrix", "scale_matrix",
+                          "color_matrix", "texture_matrix", "tex_plane_s_matrix", "tex_plane_t_matrix"})
+        tzl_class_addmethod(c, as_method(m_named_matrix), m, (long)TZL_METHOD_ATOMS, 0L);
+    if (long err = tzl_class_register(c)) return err;
+    g_class = c;
+    return 0;
+}
