@@ -23,6 +23,9 @@
 extern "C" {
 long ob3d_draw_begin(void *ob3d, long full) __attribute__((weak));
 long ob3d_draw_end(void *ob3d, long full) __attribute__((weak));
+long tzl_gl_dobindtexture(void *ob3d, symbol *name, long unit) __attribute__((weak));
+long tzl_gl_dounbindtexture(void *ob3d, symbol *name, long unit) __attribute__((weak));
+long tzl_gl_report_error(const char *label) __attribute__((weak));
 long tzl_gl_multiple_init(void);
 }
 
@@ -35,6 +38,7 @@ using scenegraph_internal::record_of;
 constexpr long kParams = 10;
 constexpr long kTextures = 256;
 constexpr long kMaxNameLength = 99;
+constexpr long kUnits = 32;  // textures bound for one instance at most
 // Instances beyond this many are refused.
 constexpr long long kMaxInstances = 1LL << 31;
 
@@ -56,12 +60,17 @@ struct Multiple {
     void *wrapper;
     void *wrapped[kParams];
     symbol *dimparam;
+    long pending_texture;  // 1 + the texture glparam whose names the target still lacks
+    symbol *bound[kUnits];
+    long bound_count;
+    float tex_plane_s[4], tex_plane_t[4];
 };
 
 struct Names {
     symbol *empty, *position, *scale, *rotate, *rotatexyz, *color, *tzl_matrix, *getinfo, *setinfo, *getdata,
         *lock, *matrix_calc, *dim, *planecount, *type, *mode, *float32, *node_class, *shader, *shader_class,
-        *bind, *unbind, *drawraw, *draw, *multiple_draw_begin, *multiple_draw_end, *param, *anim, *update;
+        *bind, *unbind, *drawraw, *draw, *multiple_draw_begin, *multiple_draw_end, *param, *anim, *update,
+        *texture, *tex_plane_s, *tex_plane_t, *tex_map, *char_type;
 };
 
 const Names &names()
@@ -96,6 +105,11 @@ const Names &names()
         gensym("param"),
         gensym("anim"),
         gensym("update"),
+        gensym("texture"),
+        gensym("tex_plane_s"),
+        gensym("tex_plane_t"),
+        gensym("tex_map"),
+        gensym("char"),
     };
     return n;
 }
@@ -266,6 +280,82 @@ void *receiver_of(void *target)
     return o && tzl_object_classname(o) == names().shader_class ? o : nullptr;
 }
 
+bool gl_error(const char *label)
+{
+    return tzl_gl_report_error && tzl_gl_report_error(label) != 0;
+}
+
+// The texture glparams of an instance: each plane of a char cell picks a texture name
+// by index, bound to the next free unit (an index past the names binds nothing), with
+// texture generation while the target maps textures object- or eye-linear.
+void bind_textures(Multiple *x, const std::vector<Source> &sources, const std::vector<const char *> &at,
+                   void *target, t_ob3d *tr, bool *texgen)
+{
+    const Names &n = names();
+    for (size_t s = 0; s < sources.size(); ++s) {
+        if (sources[s].param != n.texture || sources[s].info.type != n.char_type || !sources[s].data)
+            continue;
+        long map = tzl_attr_getlong(target, n.tex_map);
+        if (map != 1 && map != 3) map = 0;
+        if (map) {
+            for (size_t p = 0; p < sources.size(); ++p) {
+                float *plane = sources[p].param == n.tex_plane_s   ? x->tex_plane_s
+                               : sources[p].param == n.tex_plane_t ? x->tex_plane_t
+                                                                   : nullptr;
+                if (!plane || !sources[p].floats) continue;
+                const Cell c = read_cell(sources[p], at[p]);
+                for (long k = 0; k < 4; ++k) plane[k] = k < c.planes ? c.v[k] : 0;
+            }
+        }
+        const auto *cell = reinterpret_cast<const unsigned char *>(at[s]);
+        for (long p = 0; p < sources[s].info.planecount; ++p) {
+            const long index = std::min((long)cell[p], x->texture_count);
+            if (index >= x->texture_count || x->bound_count >= kUnits || !tzl_gl_dobindtexture) continue;
+            const long unit = x->bound_count;
+            tzl_gl_dobindtexture(tr, x->textures[index], unit);
+            x->bound[x->bound_count++] = x->textures[index];
+            if (map) {
+                const GLint mode = map == 1 ? GL_OBJECT_LINEAR : GL_EYE_LINEAR;
+                const GLenum which = map == 1 ? GL_OBJECT_PLANE : GL_EYE_PLANE;
+                glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, mode);
+                glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, mode);
+                glTexGenfv(GL_S, which, x->tex_plane_s);
+                glTexGenfv(GL_T, which, x->tex_plane_t);
+                glEnable(GL_TEXTURE_GEN_S);
+                glEnable(GL_TEXTURE_GEN_T);
+                *texgen = true;
+            }
+            if (gl_error("tzl_gl_multiple set multitexture")) break;
+        }
+    }
+}
+
+void unbind_textures(Multiple *x, t_ob3d *tr, bool texgen)
+{
+    if (texgen) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+    for (long unit = x->bound_count - 1; unit >= 0; --unit) {
+        if (tzl_gl_dounbindtexture) tzl_gl_dounbindtexture(tr, x->bound[unit], unit);
+        gl_error("tzl_gl_multiple clear texture");
+    }
+    x->bound_count = 0;
+}
+
+// The target takes the first names of `texture`, as many as the texture matrix has planes.
+void give_texture_names(Multiple *x, long index)
+{
+    void *target = is_empty(x->targetname) ? nullptr : tzl_object_findregistered(x->targetname);
+    if (!target) {
+        x->pending_texture = index + 1;
+        return;
+    }
+    const long planes = std::min(info_of(x->inputs[index]).planecount, x->texture_count);
+    tzl_attr_setsym_array(target, names().texture, planes, x->textures);
+    x->pending_texture = 0;
+}
+
 long instanced_draw(Multiple *x, void *target, std::vector<Source> &sources, const t_tzl_matrix_info &drive)
 {
     const Names &n = names();
@@ -316,13 +406,17 @@ long instanced_draw(Multiple *x, void *target, std::vector<Source> &sources, con
             return TZL_ERR_GENERIC;
         }
     }
+    if (x->pending_texture) give_texture_names(x, x->pending_texture - 1);
     auto plain = [&](const std::vector<const char *> &at) {
         glPushMatrix();
+        bool texgen = false;
+        bind_textures(x, sources, at, target, tr, &texgen);
         for (size_t s = 0; s < sources.size(); ++s)
             if (sources[s].floats) apply(x, sources[s], read_cell(sources[s], at[s]), target, receiver);
         if (receiver) tzl_object_method(receiver, n.bind, target);
         tzl_object_method(target, n.drawraw);
         if (receiver) tzl_object_method(receiver, n.unbind, target);
+        unbind_textures(x, tr, texgen);
         glPopMatrix();
     };
     tzl_object_method(target, n.multiple_draw_begin);
@@ -413,6 +507,7 @@ long take_matrix(Multiple *x, long index, symbol *name)
     }
     lock(into, kept_into);
     lock(m, kept_from);
+    if (x->glparams[index] == names().texture && x->texture_count > 0) give_texture_names(x, index);
     return 0;
 }
 
@@ -516,6 +611,7 @@ void *multiple_new(long argc, atom *argv)
     if (!x) return nullptr;
     const Names &n = names();
     x->targetname = x->dimparam = n.empty;
+    x->tex_plane_s[0] = x->tex_plane_t[1] = 1;
     // Until glparams is given only the first two are active.
     symbol *const defaults[4] = {n.position, n.scale, n.rotate, n.color};
     atom params[4];

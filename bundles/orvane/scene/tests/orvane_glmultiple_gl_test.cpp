@@ -20,6 +20,19 @@ using namespace scenetest;
 using namespace uitest;
 using Log = std::vector<std::string>;
 
+// The utility layer's texture binding, as the tests see it.
+extern "C" long tzl_gl_dobindtexture(void *, symbol *name, long unit)
+{
+    uitest::events().push_back("bind " + std::string(name->name) + " " + uitest::num(unit));
+    return 0;
+}
+
+extern "C" long tzl_gl_dounbindtexture(void *, symbol *name, long unit)
+{
+    uitest::events().push_back("unbind " + std::string(name->name) + " " + uitest::num(unit));
+    return 0;
+}
+
 namespace {
 
 struct Target {
@@ -113,10 +126,10 @@ struct GuiMultiple : ::testing::Test {
         for (const char *n : names) s.push_back(S(n));
         tzl_attr_setsym_array(multiple, S("glparams"), (long)s.size(), s.data());
     }
-    void give(const char *message, const Values &v)
+    void give(const char *message, symbol *matrix)
     {
         atom a;
-        atom_setsym(&a, v.name);
+        atom_setsym(&a, matrix);
         tzl_object_method_typed(multiple, S(message), 1, &a, nullptr);
     }
     Log draw()
@@ -137,8 +150,8 @@ TEST_F(GuiMultiple, ATenByTenDriverDrawsAHundredInstancesXFastestWithAWrappedCol
         return std::vector<float>{(float)(i % 10), (float)(i / 10), 0};
     });
     Values colour("mult_col", 3, {1, 1}, [](long) { return std::vector<float>{1, 0, 0.25f}; });
-    give("position_matrix", position);
-    give("color_matrix", colour);
+    give("position_matrix", position.name);
+    give("color_matrix", colour.name);
     const Log got = draw();
     ASSERT_EQ(got.size(), 100u);
     for (long i = 0; i < 100; ++i)
@@ -152,7 +165,7 @@ TEST_F(GuiMultiple, AThreeDimensionalDriverDrawsItsLastDimensionOutermost)
     Values position("mult_pos3", 3, {4, 3, 2}, [](long i) {
         return std::vector<float>{(float)(i % 4), (float)(i / 4 % 3), (float)(i / 12)};
     });
-    give("position_matrix", position);
+    give("position_matrix", position.name);
     const Log got = draw();
     ASSERT_EQ(got.size(), 24u);
     for (long i = 0; i < 24; ++i)
@@ -173,9 +186,9 @@ TEST_F(GuiMultiple, ColourPlanesSetTheAlphaAndAttributeGlparamsReachTheTarget)
             return std::vector<float>{0.5f, 0.75f, 1, 0.25f};
         });
         Values size("mult_s", 1, {2}, [](long i) { return std::vector<float>{(float)(3 + i)}; });
-        give("color_matrix", colour);
+        give("color_matrix", colour.name);
         tzl_attr_setlong(multiple, S("inlet"), 1);
-        give("tzl_matrix", size);
+        give("tzl_matrix", size.name);
         EXPECT_EQ(draw(),
                   (Log{std::string("0,0,0 ") + c.colour + " p3", std::string("0,0,0 ") + c.colour + " p4"}))
             << c.planes;
@@ -197,7 +210,7 @@ TEST_F(GuiMultiple, GlparamsKeepDimparamAmongThemAndMatricesGoToTheirGlparam)
     EXPECT_EQ(tzl_attr_getsym(multiple, S("dimparam")), S(""));
     // A matrix for a glparam that is not active: inlet points past the active ones.
     Values position("mult_p1", 3, {1}, [](long) { return std::vector<float>{1, 2, 3}; });
-    give("position_matrix", position);
+    give("position_matrix", position.name);
     EXPECT_EQ(tzl_attr_getlong(multiple, S("inlet")), 1);
     atom missing = sym_atom("mult_no_such_matrix");
     tzl_object_method_typed(multiple, S("tzl_matrix"), 1, &missing, nullptr);
@@ -206,8 +219,8 @@ TEST_F(GuiMultiple, GlparamsKeepDimparamAmongThemAndMatricesGoToTheirGlparam)
     glparams({"color", "position"});
     Values colour("mult_c2", 4, {2}, [](long) { return std::vector<float>{0, 1, 0, 1}; });
     Values pos("mult_p2", 3, {2}, [](long i) { return std::vector<float>{(float)i * 2, 0, 0}; });
-    give("color_matrix", colour);
-    give("position_matrix", pos);
+    give("color_matrix", colour.name);
+    give("position_matrix", pos.name);
     EXPECT_EQ(draw(), (Log{"0,0,0 0,1,0,1 p1", "2,0,0 0,1,0,1 p1"}));
 }
 
@@ -225,6 +238,58 @@ TEST_F(GuiMultiple, ATargetThatIsNoDrawableIsSaidAndNothingIsDrawn)
     // A target that is not there draws nothing and says nothing.
     tzl_attr_setsym(multiple, S("targetname"), S("mult_nobody"));
     EXPECT_EQ(draw(), Log{});
+}
+
+// A char matrix of one cell per entry, every plane holding the entry's values.
+struct Indices {
+    void *m;
+    symbol *name;
+    Indices(const char *n, long planes, std::vector<std::vector<unsigned char>> cells) : name(S(n))
+    {
+        t_tzl_matrix_info info;
+        tzl_matrix_info_default(&info);
+        info.type = S("char");
+        info.planecount = planes;
+        info.dimcount = 1;
+        info.dim[0] = (long)cells.size();
+        m = tzl_object_new(S("tzl_matrix"), &info);
+        tzl_object_register(m, name);
+        tzl_object_method(m, S("getinfo"), &info);
+        char *data = nullptr;
+        tzl_object_method(m, S("getdata"), &data);
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (long p = 0; p < planes; ++p)
+                data[(long)i * info.dimstride[0] + p] =
+                    (char)cells[i][(size_t)std::min<long>(p, cells[i].size() - 1)];
+    }
+    ~Indices() { tzl_object_free(m); }
+};
+
+TEST_F(GuiMultiple, TextureCellsPickNamesByIndexOnTheNextFreeUnits)
+{
+    symbol *names[3] = {S("tex_a"), S("tex_b"), S("tex_c")};
+    tzl_attr_setsym_array(multiple, S("texture"), 3, names);
+    glparams({"position", "texture"});
+    Values position("mult_tp", 3, {2}, [](long i) { return std::vector<float>{(float)i, 0, 0}; });
+    give("position_matrix", position.name);
+    Indices picks("mult_ti", 2, {{1, 7}, {0, 2}});
+    give("texture_matrix", picks.name);
+    // The target takes as many names as the matrix has planes.
+    symbol *given[4] = {};
+    EXPECT_EQ(tzl_attr_getsym_array(target, S("texture"), 4, given), 2);
+    EXPECT_EQ(given[1], S("tex_b"));
+    EXPECT_EQ(draw(), (Log{"bind tex_b 0", "0,0,0 0.5,0.5,0.5,0.5 p1", "unbind tex_b 0",  // 7: past the names
+                           "bind tex_a 0", "bind tex_c 1", "1,0,0 0.5,0.5,0.5,0.5 p1", "unbind tex_c 1",
+                           "unbind tex_a 0"}));
+    // Past 32 units further planes bind nothing.
+    glparams({"texture", "texture"});
+    Indices many("mult_tm", 20, {{0}});
+    give("texture_matrix", many.name);
+    tzl_attr_setlong(multiple, S("inlet"), 1);
+    give("tzl_matrix", many.name);
+    long binds = 0;
+    for (const std::string &e : draw()) binds += e.rfind("bind ", 0) == 0;
+    EXPECT_EQ(binds, 32);
 }
 
 }  // namespace
