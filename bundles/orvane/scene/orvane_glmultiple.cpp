@@ -16,6 +16,7 @@
 #include "orvane_glscenegraph_internal.h"
 #include "platform/tazzle/tazzle_matrix4.h"
 #include "ruv/atom.h"
+#include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
@@ -64,6 +65,11 @@ struct Multiple {
     symbol *bound[kUnits];
     long bound_count;
     float tex_plane_s[4], tex_plane_t[4];
+    float *previous;  // owned: total x 16 floats, the instances' model-view of the last frame
+    long total;
+    long index;
+    char total_changed;
+    char previous_fresh;  // made this frame: no last frame to give yet
 };
 
 struct Names {
@@ -356,6 +362,42 @@ void give_texture_names(Multiple *x, long index)
     x->pending_texture = 0;
 }
 
+void release_previous(Multiple *x)
+{
+    if (x->previous) tzl_freebytes(x->previous, 0);
+    x->previous = nullptr;
+}
+
+// The buffer of last frame's model-view matrices, made again when the count changed:
+// whether it is there.
+bool keep_previous(Multiple *x)
+{
+    if (x->previous && !x->total_changed) return true;
+    release_previous(x);
+    const long long bytes = (long long)x->total * 16 * (long long)sizeof(float);
+    x->previous =
+        bytes > 0 && bytes <= (1LL << 40) ? static_cast<float *>(tzl_getbytes((long)bytes)) : nullptr;
+    x->previous_fresh = 1;
+    return x->previous != nullptr;
+}
+
+// The receiver of shader parameters: the material of the multiple when it is drawn
+// inside a node capturing many targets, else the target's shader.
+void *choose_receiver(Multiple *x, void *target, bool *previous)
+{
+    static symbol *material = gensym("material"), *material_class = gensym("tzl_gl_material");
+    *previous = false;
+    if (x->ob3d && x->ob3d->many_targets) {
+        symbol *m = tzl_attr_getsym(x, material);
+        void *o = is_empty(m) ? nullptr : tzl_object_findregistered(m);
+        if (o && tzl_object_classname(o) == material_class) {
+            *previous = true;
+            return o;
+        }
+    }
+    return receiver_of(target);
+}
+
 long instanced_draw(Multiple *x, void *target, std::vector<Source> &sources, const t_tzl_matrix_info &drive)
 {
     const Names &n = names();
@@ -397,7 +439,14 @@ long instanced_draw(Multiple *x, void *target, std::vector<Source> &sources, con
         each_instance(drive, sources, top, base, node);
         return 0;
     }
-    void *receiver = receiver_of(target);
+    bool previous = false;
+    void *receiver = choose_receiver(x, target, &previous);
+    if (previous && !keep_previous(x)) {
+        object_error(nullptr, "tzl.gl.multiple: no memory for the matrices of %ld instances", x->total);
+        return TZL_ERR_OUT_OF_MEM;
+    }
+    if (!previous) release_previous(x);
+    x->index = 0;
     t_ob3d *tr = record_of(target);
     if (!x->targetmode) {
         if (tr) tr->apply_transform = 2;
@@ -413,6 +462,14 @@ long instanced_draw(Multiple *x, void *target, std::vector<Source> &sources, con
         bind_textures(x, sources, at, target, tr, &texgen);
         for (size_t s = 0; s < sources.size(); ++s)
             if (sources[s].floats) apply(x, sources[s], read_cell(sources[s], at[s]), target, receiver);
+        if (previous && tr && x->index < x->total) {
+            float *entry = x->previous + 16 * x->index++;
+            float now[16];
+            glGetFloatv(GL_MODELVIEW_MATRIX, now);
+            // The first frame of a buffer has no last frame: the instance stands still.
+            memcpy(tr->last_modelview, x->previous_fresh ? now : entry, sizeof now);
+            memcpy(entry, now, sizeof now);
+        }
         if (receiver) tzl_object_method(receiver, n.bind, target);
         tzl_object_method(target, n.drawraw);
         if (receiver) tzl_object_method(receiver, n.unbind, target);
@@ -481,7 +538,11 @@ void *m_draw(Multiple *x)
         s.floats = s.info.type == names().float32 && s.data;
         sources.push_back(s);
     }
+    x->total_changed = x->total_changed || total != x->total;
+    x->total = (long)total;
     const long result = total > 0 ? instanced_draw(x, target, sources, drive) : 0;
+    x->total_changed = 0;
+    x->previous_fresh = 0;
     unlock();
     return scenegraph_internal::as_ptr(result);
 }
@@ -605,6 +666,19 @@ ruv_err set_textures(Multiple *x, void *, long ac, atom *av)
 
 void multiple_free(Multiple *x);
 
+// The resampler's class, loaded through its box when the engine lacks it.
+bool wrapper_class_ready()
+{
+    symbol *cls = gensym("tzl_scanwrap");
+    if (tzl_class_findbyname(cls)) return true;
+    if (object *box =
+            static_cast<object *>(object_new_typed(gensym("box"), gensym("tzl.scanwrap"), 0, nullptr)))
+        object_free(box);
+    if (tzl_class_findbyname(cls)) return true;
+    object_error(nullptr, "tzl.gl.multiple: unable to instantiate scanwrap class");
+    return false;
+}
+
 void *multiple_new(long argc, atom *argv)
 {
     auto *x = static_cast<Multiple *>(tzl_object_alloc(g_class));
@@ -639,7 +713,7 @@ void *multiple_new(long argc, atom *argv)
         }
         tzl_object_attach(x->input_names[i], x);
     }
-    x->wrapper = tzl_object_new(gensym("tzl_scanwrap"));
+    x->wrapper = wrapper_class_ready() ? tzl_object_new(gensym("tzl_scanwrap")) : nullptr;
     if (!x->wrapper) {
         object_error(nullptr, "tzl.gl.multiple: could not allocate internal scanwrap!");
         tzl_object_free(x);
@@ -662,6 +736,7 @@ void multiple_free(Multiple *x)
         if (x->wrapped[i]) tzl_object_free(x->wrapped[i]);
         x->inputs[i] = x->wrapped[i] = nullptr;
     }
+    release_previous(x);
     if (x->wrapper) tzl_object_free(x->wrapper);
     x->wrapper = nullptr;
 }

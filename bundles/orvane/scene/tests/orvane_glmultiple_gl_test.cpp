@@ -40,8 +40,16 @@ struct Target {
     t_ob3d *ob3d;
 };
 
+// The x translation of the model-view each instance was given as its last frame's.
+std::vector<float> &previous_x()
+{
+    static std::vector<float> v;
+    return v;
+}
+
 void *target_drawraw(Target *x)
 {
+    previous_x().push_back(x->ob3d->last_modelview[12]);
     float m[16], c[4];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     glGetFloatv(GL_CURRENT_COLOR, c);
@@ -290,6 +298,45 @@ TEST_F(GuiMultiple, TextureCellsPickNamesByIndexOnTheNextFreeUnits)
     long binds = 0;
     for (const std::string &e : draw()) binds += e.rfind("bind ", 0) == 0;
     EXPECT_EQ(binds, 32);
+}
+
+void *material_heard(Plain *, void *)
+{
+    return nullptr;
+}
+
+TEST_F(GuiMultiple, InsideANodeOfManyTargetsTheMaterialGetsParametersAndInstancesTheirLastFrame)
+{
+    if (!tzl_class_findbyname(S("tzl_gl_material"))) {
+        t_tzl_class *k = tzl_class_new("tzl_gl_material", nullptr, nullptr, (long)sizeof(Plain),
+                                       (long)TZL_NEW_POINTERS, 0L);
+        for (const char *m : {"bind", "unbind"})
+            tzl_class_addmethod(k, reinterpret_cast<method>(material_heard), m, (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_register(k);
+    }
+    void *material = tzl_object_new(S("tzl_gl_material"));
+    ASSERT_NE(material, nullptr);
+    tzl_object_register(material, S("mult_material"));
+    auto *own = static_cast<t_ob3d *>(tzl_ob3d_get(multiple));
+    own->many_targets = 1;
+    own->material = S("mult_material");
+    glparams({"position"});
+    float shift = 0;
+    auto frame = [&](float by) {
+        shift = by;
+        Values moved("mult_pm", 3, {3}, [&](long i) { return std::vector<float>{(float)i + shift, 0, 0}; });
+        give("position_matrix", moved.name);
+        previous_x().clear();
+        draw();
+        return previous_x();
+    };
+    // The first frame has no last one: each instance is given where it is.
+    EXPECT_EQ(frame(0), (std::vector<float>{0, 1, 2}));
+    EXPECT_EQ(frame(10), (std::vector<float>{0, 1, 2}));
+    EXPECT_EQ(frame(20), (std::vector<float>{10, 11, 12}));
+    own->many_targets = 0;
+    own->material = S("");
+    tzl_object_free(material);
 }
 
 }  // namespace
