@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/support/alloc_count.h"
+#include "bench/support/per_unit_allocations.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "platform/tazzle/tazzle_ray.h"
@@ -61,12 +62,6 @@ bool class_ready()
     return true;
 }
 
-void per_ray_allocations(benchmark::State &state, uint64_t before)
-{
-    const uint64_t n = ruvbench::g_allocations.load() - before;
-    state.counters["allocs/ray"] = state.iterations() ? (double)n / (double)state.iterations() : 0;
-}
-
 void BM_RaytestClosest10000(benchmark::State &state)
 {
     if (!class_ready()) {
@@ -96,7 +91,7 @@ void BM_RaytestClosest10000(benchmark::State &state)
             hit = tzl_object_method(s, raytest, (float *)kRay);
             benchmark::DoNotOptimize(hit);
         }
-        per_ray_allocations(state, before);
+        ruvbench::per_unit_allocations(state, before, "allocs/ray");
         state.SetLabel(hit ? "hit" : "no hit");
     }
     for (void *x : boxes) tzl_object_free(x);
@@ -121,7 +116,7 @@ void BM_PlainRayBoxLoop10000(benchmark::State &state)
             }
         benchmark::DoNotOptimize(hit);
     }
-    per_ray_allocations(state, before);
+    ruvbench::per_unit_allocations(state, before, "allocs/ray");
     state.SetLabel(hit >= 0 ? "hit" : "no hit");
 }
 
