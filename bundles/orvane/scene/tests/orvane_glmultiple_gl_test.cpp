@@ -223,6 +223,16 @@ TEST_F(GuiMultiple, GlparamsKeepDimparamAmongThemAndMatricesGoToTheirGlparam)
     atom missing = sym_atom("mult_no_such_matrix");
     tzl_object_method_typed(multiple, S("tzl_matrix"), 1, &missing, nullptr);
     EXPECT_EQ(cap.texts(1).back(), "tzl.gl.multiple: couldn't get matrix object!");
+    // A glparam of 100 characters or more is no attribute or parameter name: ignored.
+    const std::string overlong = "attr_" + std::string(95, 'x');
+    glparams({"position", overlong.c_str()});
+    Values one("mult_p0", 3, {1}, [](long) { return std::vector<float>{0, 0, 0}; });
+    give("position_matrix", one.name);
+    tzl_attr_setlong(multiple, S("inlet"), 1);
+    give("tzl_matrix", one.name);
+    const size_t said = cap.texts(1).size();
+    EXPECT_EQ(draw(), (Log{"0,0,0 0.5,0.5,0.5,0.5 p1"}));
+    EXPECT_EQ(cap.texts(1).size(), said);
     // Colour before position, in glparams order: the colour is the first transform-free step.
     glparams({"color", "position"});
     Values colour("mult_c2", 4, {2}, [](long) { return std::vector<float>{0, 1, 0, 1}; });
