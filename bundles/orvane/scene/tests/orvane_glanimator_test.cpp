@@ -37,6 +37,13 @@ void *owner_mouse(Owner *x, float *, atom *pointer)
     return nullptr;
 }
 
+void *owner_key(Owner *x, symbol *s, long argc, atom *argv)
+{
+    events().push_back(std::string(x->label) + " " + s->name + " " +
+                       (argc > 0 ? atom_getsym(argv)->name : "?"));
+    return nullptr;
+}
+
 Owner *owner_new(const char *label)
 {
     static t_tzl_class *c = [] {
@@ -44,6 +51,8 @@ Owner *owner_new(const char *label)
                                        (long)TZL_NEW_POINTERS, 0L);
         tzl_class_addmethod(k, reinterpret_cast<method>(owner_update), "update_anim", (long)TZL_METHOD_ATOMS,
                             0L);
+        for (const char *m : {"ui_key", "ui_keyup"})
+            tzl_class_addmethod(k, reinterpret_cast<method>(owner_key), m, (long)TZL_METHOD_ATOMS, 0L);
         tzl_class_addmethod(k, reinterpret_cast<method>(owner_mouse), "anim_mouse", (long)TZL_METHOD_PRIVATE,
                             0L);
         tzl_class_register(k);
@@ -190,6 +199,45 @@ TEST(Animator, PointerEventsGoToTheOwnerHoldingTheFocus)
     tzl_attr_setlong(a.a, S("sendmouse"), 0);
     EXPECT_EQ(event(4), (Log{"b mouse 4"}));
     tzl_object_method(s, S("release_uifocus"), a.owner);
+}
+
+// A view's key record: the key's atoms first.
+struct KeySource {
+    object ob;
+    atom keys[8];
+};
+
+void *key_info(KeySource *x, atom **out)
+{
+    *out = x->keys;
+    return nullptr;
+}
+
+TEST(Animator, KeysOfTheContextReachTheOwnerWhileSendkeysIsOn)
+{
+    static t_tzl_class *c = [] {
+        t_tzl_class *k = tzl_class_new("anim_test_keys", nullptr, nullptr, (long)sizeof(KeySource),
+                                       (long)TZL_NEW_POINTERS, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(key_info), "get_key_info", (long)TZL_METHOD_PRIVATE,
+                            0L);
+        tzl_class_register(k);
+        return k;
+    }();
+    auto *view = static_cast<KeySource *>(tzl_object_alloc(c));
+    for (atom &a : view->keys) atom_setlong(&a, 0);
+    atom_setlong(&view->keys[1], 'q');
+    Pair p("p");
+    auto key = [&](const char *kind) {
+        events().clear();
+        tzl_object_method(p.a, S("notify"), S("anim_keys"), S(kind), view, nullptr);
+        return events();
+    };
+    EXPECT_EQ(key("keydown"), Log{});  // sendkeys off
+    tzl_attr_setlong(p.a, S("sendkeys"), 1);
+    EXPECT_EQ(key("keydown"), (Log{"p ui_key q"}));
+    EXPECT_EQ(key("keyup"), (Log{"p ui_keyup q"}));
+    EXPECT_EQ(key("mousedown"), Log{});
+    tzl_object_free(view);
 }
 
 }  // namespace
