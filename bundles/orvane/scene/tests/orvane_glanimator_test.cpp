@@ -201,31 +201,10 @@ TEST(Animator, PointerEventsGoToTheOwnerHoldingTheFocus)
     tzl_object_method(s, S("release_uifocus"), a.owner);
 }
 
-// A view's key record: the key's atoms first.
-struct KeySource {
-    object ob;
-    atom keys[8];
-};
-
-void *key_info(KeySource *x, atom **out)
-{
-    *out = x->keys;
-    return nullptr;
-}
-
 TEST(Animator, KeysOfTheContextReachTheOwnerWhileSendkeysIsOn)
 {
-    static t_tzl_class *c = [] {
-        t_tzl_class *k = tzl_class_new("anim_test_keys", nullptr, nullptr, (long)sizeof(KeySource),
-                                       (long)TZL_NEW_POINTERS, 0L);
-        tzl_class_addmethod(k, reinterpret_cast<method>(key_info), "get_key_info", (long)TZL_METHOD_PRIVATE,
-                            0L);
-        tzl_class_register(k);
-        return k;
-    }();
-    auto *view = static_cast<KeySource *>(tzl_object_alloc(c));
-    for (atom &a : view->keys) atom_setlong(&a, 0);
-    atom_setlong(&view->keys[1], 'q');
+    EventView *view = event_view_new();
+    atom_setlong(&view->key.atoms[1], 'q');
     Pair p("p");
     auto key = [&](const char *kind) {
         events().clear();

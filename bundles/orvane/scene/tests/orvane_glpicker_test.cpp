@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "bundles/orvane/view/tzl_glview.h"
 #include "orvane_glui_test_support.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -193,36 +192,16 @@ TEST(Picker, TouchAnswersForAPixelOrARay)
     }
 }
 
-// A context view as the render object hears it: its last mouse event.
-struct View {
-    object ob;
-    tzl_gl_event_record record;
-};
-
-void *view_mouse_info(View *x, tzl_gl_event_record **out)
-{
-    *out = &x->record;
-    return nullptr;
-}
-
 TEST(Picker, ThePointerOfTheRenderObjectsViewReachesThePicker)
 {
-    static t_tzl_class *c = [] {
-        t_tzl_class *k = tzl_class_new("picker_test_view", nullptr, nullptr, (long)sizeof(View),
-                                       (long)TZL_NEW_POINTERS, 0L);
-        tzl_class_addmethod(k, reinterpret_cast<method>(view_mouse_info), "get_mouse_info",
-                            (long)TZL_METHOD_PRIVATE, 0L);
-        tzl_class_register(k);
-        return k;
-    }();
     PickScene scene;
     Client box1("box1", "pick_scene");
     place(box1, "box1", 0, 0, 10, 10);
-    auto *view = static_cast<View *>(tzl_object_alloc(c));
+    EventView *view = event_view_new();
     Pointer p(5, 5, 1);
-    memcpy(view->record.atoms, p.a, sizeof p.a);
-    view->record.count = 8;
-    view->record.kind = S("mouse");
+    memcpy(view->mouse.atoms, p.a, sizeof p.a);
+    view->mouse.count = 8;
+    view->mouse.kind = S("mouse");
     // The render object hears its own view only.
     auto *render = static_cast<t_tzl_gl_render *>(scene.d.render);
     tzl_object_method(render, S("notify"), S("pick_view"), S("mouseout"), view, nullptr);

@@ -10,6 +10,7 @@
 
 #include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/render/tzl_glrender.h"
+#include "bundles/orvane/view/tzl_glview.h"
 #include "orvane_scene_test_support.h"
 
 namespace uitest {
@@ -138,6 +139,42 @@ struct Pointer {
         atom_setlong(&a[2], button);
     }
 };
+
+// A context view as its listeners hear it: its last mouse and key events.
+struct EventView {
+    object ob;
+    tzl_gl_event_record mouse, key;
+};
+
+inline void *event_view_mouse(EventView *x, tzl_gl_event_record **out)
+{
+    *out = &x->mouse;
+    return nullptr;
+}
+
+inline void *event_view_key(EventView *x, tzl_gl_event_record **out)
+{
+    *out = &x->key;
+    return nullptr;
+}
+
+inline EventView *event_view_new()
+{
+    static t_tzl_class *c = [] {
+        t_tzl_class *k = tzl_class_new("ui_test_view", nullptr, nullptr, (long)sizeof(EventView),
+                                       (long)TZL_NEW_POINTERS, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(event_view_mouse), "get_mouse_info",
+                            (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(event_view_key), "get_key_info",
+                            (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_register(k);
+        return k;
+    }();
+    auto *x = static_cast<EventView *>(tzl_object_alloc(c));
+    for (tzl_gl_event_record *r : {&x->mouse, &x->key})
+        for (atom &a : r->atoms) atom_setlong(&a, 0);
+    return x;
+}
 
 // A render object owning the scene graph of a name, as its set-up leaves it.
 struct Destination {
