@@ -13,12 +13,11 @@
 #include "bench/support/per_unit_allocations.h"
 #include "bench/support/plain_glx.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
+#include "bundles/orvane/scene/tzl_glmultiple.h"
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
-
-extern "C" long tzl_gl_multiple_init(void);
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "ruv/post.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
+#include "tzl_glmultiple.h"
 
 extern "C" {
 long ob3d_draw_begin(void *ob3d, long full) __attribute__((weak));
@@ -27,7 +28,6 @@ long ob3d_draw_end(void *ob3d, long full) __attribute__((weak));
 long tzl_gl_dobindtexture(void *ob3d, symbol *name, long unit) __attribute__((weak));
 long tzl_gl_dounbindtexture(void *ob3d, symbol *name, long unit) __attribute__((weak));
 long tzl_gl_report_error(const char *label) __attribute__((weak));
-long tzl_gl_multiple_init(void);
 }
 
 namespace {
@@ -572,9 +572,9 @@ long take_matrix(Multiple *x, long index, symbol *name)
     return 0;
 }
 
-void *m_tzl_matrix(Multiple *x, symbol *, long argc, atom *argv)
+void *m_tzl_matrix(Multiple *x, symbol *s, long argc, atom *argv)
 {
-    take_matrix(x, x->inlet, argc > 0 ? atom_getsym(argv) : nullptr);
+    tzl_gl_multiple_tzl_matrix(x, s, argc, argv);
     return nullptr;
 }
 
@@ -749,7 +749,29 @@ method as_method(F f)
 
 }  // namespace
 
-extern "C" long tzl_gl_multiple_init(void)
+extern "C" {
+
+void *tzl_gl_multiple_new(symbol *dest_name)
+{
+    if (tzl_gl_multiple_init()) return nullptr;
+    atom a;
+    atom_setsym(&a, dest_name ? dest_name : gensym(""));
+    return tzl_object_new(gensym("tzl_gl_multiple"), 1L, &a);
+}
+
+void tzl_gl_multiple_free(void *x)
+{
+    if (x && tzl_object_classname(x) == gensym("tzl_gl_multiple")) tzl_object_free(x);
+}
+
+long tzl_gl_multiple_tzl_matrix(void *x, symbol *, long argc, atom *argv)
+{
+    if (!x || tzl_object_classname(x) != gensym("tzl_gl_multiple")) return TZL_ERR_INVALID_PTR;
+    auto *m = static_cast<Multiple *>(x);
+    return take_matrix(m, m->inlet, argc > 0 && argv ? atom_getsym(argv) : nullptr);
+}
+
+long tzl_gl_multiple_init(void)
 {
     if (g_class) return 0;
     t_tzl_class *c = tzl_class_new("tzl_gl_multiple", as_method(multiple_new), as_method(multiple_free),
@@ -787,3 +809,5 @@ extern "C" long tzl_gl_multiple_init(void)
     g_class = c;
     return 0;
 }
+
+}  // extern "C"

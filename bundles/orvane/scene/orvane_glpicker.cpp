@@ -10,6 +10,7 @@
 #include "ruv/atom.h"
 #include "ruv/outlet.h"
 #include "tzl_glanimator.h"
+#include "tzl_glpicker.h"
 
 namespace {
 
@@ -248,7 +249,17 @@ method as_method(F f)
 
 }  // namespace
 
-extern "C" long tzl_gl_picker_init(void)
+extern "C" {
+
+void *tzl_gl_picker_new(symbol *dest_name)
+{
+    if (tzl_gl_picker_init()) return nullptr;
+    atom a;
+    atom_setsym(&a, dest_name ? dest_name : gensym(""));
+    return tzl_object_new(gensym("tzl_gl_picker"), 1L, &a);
+}
+
+long tzl_gl_picker_init(void)
 {
     if (g_class) return 0;
     if (long err = tzl_anim_animator_init()) return err;
@@ -286,3 +297,5 @@ extern "C" long tzl_gl_picker_init(void)
     g_class = c;
     return 0;
 }
+
+}  // extern "C"

@@ -13,8 +13,7 @@
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "console_capture.h"
 #include "orvane_glui_test_support.h"
-
-extern "C" long tzl_gl_multiple_init(void);
+#include "tzl_glmultiple.h"
 
 using namespace scenetest;
 using namespace uitest;

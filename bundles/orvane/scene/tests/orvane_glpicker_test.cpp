@@ -12,8 +12,7 @@
 #include "ruv/outlet.h"
 #include "ruv/sysmem.h"
 #include "tzl_glanimator.h"
-
-extern "C" long tzl_gl_picker_init(void);
+#include "tzl_glpicker.h"
 
 using namespace scenetest;
 using namespace uitest;
