@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/material/tzl_glmrt.h"
+#include "bundles/orvane/textures/tzl_gltextures.h"
 #include "console_capture.h"
 #include "orvane_glui_test_support.h"
+#include "orvane_scene_test_new.h"
 #include "platform/tazzle/tazzle_ray.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
+#include "tzl_glcamera.h"
 
 using namespace scenetest;
 using namespace uitest;
@@ -275,6 +279,42 @@ TEST(SceneUi, EachClientGetsTheRayOfTheCameraThatSeesItsDestination)
     EXPECT_EQ(scene.dispatch(3, 4), (Log{"ray cam in ui_top @3,4 of 8", "here 3,4 @3,4"}));
     scene.s->clients->nodes.remove(holder.x);
     sub->clients->ui.remove(scene.clients.back());
+}
+
+TEST(SceneUi, TheBundlesCameraUnderThePointerGivesItsPickRayToTheClients)
+{
+    orvane_textures_init();
+    tzl_gl_mrt_interface_init();
+    ASSERT_EQ(tzl_gl_camera_init(), 0);
+    t_tzl_gl_scenegraph *s = graph("ui_realcam");
+    s->width = 640, s->height = 480;
+    void *owner = plain_new();
+    s->owner = owner, s->owner_kind = TZL_GL_SCENEGRAPH_OWNER_RENDER;
+    auto *cam = scenetest::new_with_destination<t_tzl_gl_camera>("tzl_gl_camera", "ui_realcam");
+    ASSERT_NE(cam, nullptr);
+    tzl_gl_scenegraph_add_camera(s, cam);
+    ob3d_dest_dim_set(cam->ob3d, 640, 480);
+    camera_update_matrices(cam);
+    UiClient *u = ui_client_new("u", "ui_realcam");
+    {
+        std::lock_guard<std::recursive_mutex> lock(s->clients->mutex);
+        s->clients->ui.add(u);
+    }
+    events().clear();
+    Pointer p(320, 240);
+    ASSERT_EQ(tzl_gl_scenegraph_do_ui(s, p.a), 0);
+    // Through the middle of the default view: from the near plane straight down -z.
+    const float expected[6] = {0, 0, 1.9f, 0, 0, -98};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(cam->ui_ray[i], expected[i], 1e-2) << i;
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events()[0].rfind("u ", 0), 0u);
+    EXPECT_EQ(events()[0].substr(events()[0].find('@')), "@320,240");
+    s->clients->ui.remove(u);
+    tzl_object_free(u);
+    tzl_gl_scenegraph_remove_camera(s, cam);
+    tzl_object_free(cam);
+    s->owner = nullptr;
+    tzl_object_free(owner);
 }
 
 TEST(SceneDescription, SectionsEntriesAndOptions)
