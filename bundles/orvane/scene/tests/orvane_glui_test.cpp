@@ -286,35 +286,23 @@ TEST(SceneUi, TheBundlesCameraUnderThePointerGivesItsPickRayToTheClients)
     orvane_textures_init();
     tzl_gl_mrt_interface_init();
     ASSERT_EQ(tzl_gl_camera_init(), 0);
-    t_tzl_gl_scenegraph *s = graph("ui_realcam");
-    s->width = 640, s->height = 480;
-    void *owner = plain_new();
-    s->owner = owner, s->owner_kind = TZL_GL_SCENEGRAPH_OWNER_RENDER;
+    UiScene scene("ui_realcam");  // its own camera covers only 0..99
+    scene.s->width = 640, scene.s->height = 480;
     auto *cam = scenetest::new_with_destination<t_tzl_gl_camera>("tzl_gl_camera", "ui_realcam");
     ASSERT_NE(cam, nullptr);
-    tzl_gl_scenegraph_add_camera(s, cam);
+    tzl_gl_scenegraph_add_camera(scene.s, cam);
     ob3d_dest_dim_set(cam->ob3d, 640, 480);
     camera_update_matrices(cam);
-    UiClient *u = ui_client_new("u", "ui_realcam");
-    {
-        std::lock_guard<std::recursive_mutex> lock(s->clients->mutex);
-        s->clients->ui.add(u);
-    }
-    events().clear();
-    Pointer p(320, 240);
-    ASSERT_EQ(tzl_gl_scenegraph_do_ui(s, p.a), 0);
+    scene.add(scene.s, "u", "ui_realcam");
+    const Log got = scene.dispatch(320, 240);
     // Through the middle of the default view: from the near plane straight down -z.
     const float expected[6] = {0, 0, 1.9f, 0, 0, -98};
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(cam->ui_ray[i], expected[i], 1e-2) << i;
-    ASSERT_EQ(events().size(), 1u);
-    EXPECT_EQ(events()[0].rfind("u ", 0), 0u);
-    EXPECT_EQ(events()[0].substr(events()[0].find('@')), "@320,240");
-    s->clients->ui.remove(u);
-    tzl_object_free(u);
-    tzl_gl_scenegraph_remove_camera(s, cam);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].rfind("u ", 0), 0u);
+    EXPECT_EQ(got[0].substr(got[0].find('@')), "@320,240");
+    tzl_gl_scenegraph_remove_camera(scene.s, cam);
     tzl_object_free(cam);
-    s->owner = nullptr;
-    tzl_object_free(owner);
 }
 
 TEST(SceneDescription, SectionsEntriesAndOptions)
