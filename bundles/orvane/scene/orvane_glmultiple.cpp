@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bundles/orvane/context/tzl_glattrs.h"
+#include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "orvane_glscenegraph_internal.h"
 #include "platform/tazzle/tazzle_matrix4.h"
 #include "ruv/atom.h"
@@ -23,8 +24,6 @@
 #include "tzl_glmultiple.h"
 
 extern "C" {
-long ob3d_draw_begin(void *ob3d, long full) __attribute__((weak));
-long ob3d_draw_end(void *ob3d, long full) __attribute__((weak));
 long tzl_gl_dobindtexture(void *ob3d, symbol *name, long unit) __attribute__((weak));
 long tzl_gl_dounbindtexture(void *ob3d, symbol *name, long unit) __attribute__((weak));
 long tzl_gl_report_error(const char *label) __attribute__((weak));
@@ -450,7 +449,7 @@ long instanced_draw(Multiple *x, void *target, std::vector<Source> &sources, con
     t_ob3d *tr = record_of(target);
     if (!x->targetmode) {
         if (tr) tr->apply_transform = 2;
-        if (!ob3d_draw_begin || !tr || ob3d_draw_begin(tr, 1)) {
+        if (!tr || ob3d_draw_begin(tr, 1)) {
             if (tr) tr->apply_transform = 1;
             return TZL_ERR_GENERIC;
         }
@@ -480,7 +479,7 @@ long instanced_draw(Multiple *x, void *target, std::vector<Source> &sources, con
     each_instance(drive, sources, top, base, plain);
     tzl_object_method(target, n.multiple_draw_end);
     if (!x->targetmode) {
-        if (ob3d_draw_end) ob3d_draw_end(tr, 1);
+        ob3d_draw_end(tr, 1);
         tr->apply_transform = 1;
     }
     return 0;
