@@ -285,6 +285,13 @@ long tzl_attr_getfloat_array(void *x, symbol *s, long max, float *vals)
     return (long)v.size();
 }
 
+long tzl_attr_getatoms(void *x, symbol *s, long max, atom *vals)
+{
+    auto v = read_attr(x, s, max);
+    std::copy(v.begin(), v.end(), vals);
+    return (long)v.size();
+}
+
 long tzl_attr_getsym_array(void *x, symbol *s, long max, symbol **vals)
 {
     auto v = read_attr(x, s, max);

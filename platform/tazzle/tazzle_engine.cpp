@@ -22,6 +22,7 @@ void init_matrix_class();
 void init_anim_node_class();
 void init_wrapper_class();
 void init_linklist_class();
+void init_scanwrap_class();
 }  // namespace tazzle_internal
 
 namespace {
@@ -135,6 +136,7 @@ void init_builtin_classes()
     init_wrapper_class();
     init_linklist_class();
     init_anim_node_class();
+    init_scanwrap_class();
 }
 
 void unknown_class(symbol *name)

@@ -6,6 +6,7 @@
 #define TAZZLE_VARIADIC_FORMS
 #include "platform/tazzle/tazzleapi.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <map>
@@ -580,6 +581,38 @@ void *tzl_object_attr_get(void *x, symbol *name)
     void *target = nullptr;
     Attr *a = find_attr(x, name, &target);
     return a ? a->self : nullptr;
+}
+
+ruv_err tzl_object_attr_getnames(void *x, long *count, symbol ***names)
+{
+    if (!count || !names) return TZL_ERR_INVALID_PTR;
+    *count = 0;
+    *names = nullptr;
+    if (!class_of_object(x)) return TZL_ERR_INVALID_PTR;
+    std::vector<symbol *> all;
+    // The class's own first, then those its interface objects answer for it.
+    auto gather = [&all](auto &self, void *o, int depth) -> void {
+        t_tzl_class *c = class_of_object(o);
+        if (!c || depth > 16) return;
+        for (auto &[name, a] : c->attrs)
+            if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(name);
+        for (const auto &i : c->interfaces)
+            self(self, *reinterpret_cast<void **>(static_cast<char *>(o) + i.offset), depth + 1);
+    };
+    gather(gather, x, 0);
+    if (all.empty()) return 0;
+    *names = static_cast<symbol **>(sysmem_newptr((long)(all.size() * sizeof(symbol *))));
+    if (!*names) return TZL_ERR_OUT_OF_MEM;
+    std::copy(all.begin(), all.end(), *names);
+    *count = (long)all.size();
+    return 0;
+}
+
+long tzl_attr_usercanget(void *x, symbol *name)
+{
+    void *target = nullptr;
+    Attr *a = find_attr(x, name, &target);
+    return a && !(a->flags & TZL_ATTR_NO_USER_GET) ? 1 : 0;
 }
 
 void *tzl_getbytes(long size)

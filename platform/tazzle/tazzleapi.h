@@ -134,6 +134,11 @@ TAZZLE_API void *tzl_object_attach(symbol *name, void *client);
 TAZZLE_API ruv_err tzl_object_detach(symbol *name, void *client);
 TAZZLE_API ruv_err tzl_object_notify(void *x, symbol *msg, void *data);
 TAZZLE_API void *tzl_object_attr_get(void *x, symbol *name);
+// The names of every attribute of x, those of its interface objects included, in a new
+// block the caller frees with sysmem_freeptr (count 0 and null when there are none).
+TAZZLE_API ruv_err tzl_object_attr_getnames(void *x, long *count, symbol ***names);
+// Whether users may read the attribute of x of that name (0 when it has none).
+TAZZLE_API long tzl_attr_usercanget(void *x, symbol *name);
 
 TAZZLE_API void *tzl_getbytes(long size);
 TAZZLE_API void tzl_freebytes(void *p, long size);
@@ -152,6 +157,8 @@ TAZZLE_API ruv_err tzl_attr_setsym(void *x, symbol *s, symbol *v);
 TAZZLE_API long tzl_attr_getlong_array(void *x, symbol *s, long max, long *vals);
 TAZZLE_API long tzl_attr_getfloat_array(void *x, symbol *s, long max, float *vals);
 TAZZLE_API long tzl_attr_getsym_array(void *x, symbol *s, long max, symbol **vals);
+// The value as atoms, at most max of them: the count read.
+TAZZLE_API long tzl_attr_getatoms(void *x, symbol *s, long max, atom *vals);
 TAZZLE_API ruv_err tzl_attr_setlong_array(void *x, symbol *s, long count, const long *vals);
 TAZZLE_API ruv_err tzl_attr_setfloat_array(void *x, symbol *s, long count, const float *vals);
 TAZZLE_API ruv_err tzl_attr_setsym_array(void *x, symbol *s, long count, symbol *const *vals);

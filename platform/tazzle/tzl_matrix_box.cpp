@@ -1,5 +1,6 @@
 // The bundle tazzle.rvq: loading it binds the engine's object to "tazzle" and "tzl",
-// and adds the box classes "tzl.matrix", "tzl.pwindow", "tzl.world" and those of the GL
+// and adds the box classes "tzl.matrix", "tzl.scanwrap" (whose boxes only make sure
+// the engine's resampler class is there), "tzl.pwindow", "tzl.world" and those of the GL
 // classes. A box holds one engine matrix made from its
 // arguments, [name] [planecount [type [dim ...]]], registered under the name (a unique
 // one when none is given); "bang" sends "tzl_matrix" with that name out of its outlet.
@@ -157,6 +158,18 @@ void box_bang(TzlMatrixBox *x)
     outlet_anything(x->out, gensym("tzl_matrix"), 1, &a);
 }
 
+ruvclass *g_scanwrap_box_class = nullptr;
+
+void *scanwrap_box_new(symbol *, long, atom *)
+{
+    tzl_engine_bind();
+    if (!tzl_class_findbyname(gensym("tzl_scanwrap"))) {
+        error("tzl.scanwrap: the engine has no resampler class");
+        return nullptr;
+    }
+    return object_alloc(g_scanwrap_box_class);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void ext_main(void *)
@@ -172,4 +185,9 @@ extern "C" __attribute__((visibility("default"))) void ext_main(void *)
     class_addmethod(c, as_method(box_bang), "bang", 0);
     class_register(gensym("box"), c);
     g_box_class = c;
+    ruvclass *w = class_new("tzl.scanwrap", as_method(scanwrap_box_new), nullptr, (long)sizeof(object),
+                            nullptr, atomtype_gimme, 0);
+    if (!w) return;
+    class_register(gensym("box"), w);
+    g_scanwrap_box_class = w;
 }

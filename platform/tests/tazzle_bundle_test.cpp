@@ -60,7 +60,19 @@ TEST(TazzleBundle, TheMatrixBoxNameLoadsTheBundleAndBindsTheEngine)
     EXPECT_EQ(S("tzl")->thing, engine);
     EXPECT_EQ(engine, tzl_engine_bind());
     EXPECT_EQ(obex_tzl_init(), 1);
-    for (long i = 0; i < TZL_ENTRY_COUNT; ++i) EXPECT_NE(obex_tzl_entry(i), nullptr) << obex_tzl_entry_name(i);
+    for (long i = 0; i < TZL_ENTRY_COUNT; ++i)
+        EXPECT_NE(obex_tzl_entry(i), nullptr) << obex_tzl_entry_name(i);
+}
+
+TEST(TazzleBundle, AScanwrapBoxOnlyMakesSureTheResamplerClassIsThere)
+{
+    ASSERT_NE(load_matrix_box(), nullptr);
+    ruvclass *c = class_findbyname(S("box"), S("tzl.scanwrap"));
+    ASSERT_NE(c, nullptr);
+    auto *box = static_cast<object *>(object_new_typed(S("box"), S("tzl.scanwrap"), 0, nullptr));
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(tzl_class_findbyname(S("tzl_scanwrap")), nullptr);
+    object_free(box);
 }
 
 TEST(TazzleBundle, ABoxHoldsOneRegisteredMatrixMadeFromItsArguments)
@@ -127,7 +139,8 @@ TEST(TazzleBundle, BadArgumentsMakeNoBoxAndSayWhy)
         {"0 char 2 2", "tzl.matrix: the plane count must be a whole number from 1 to 32, not 0"},
         {"33 char 2 2", "tzl.matrix: the plane count must be a whole number from 1 to 32, not 33"},
         {"2.5 char", "tzl.matrix: the plane count must be a whole number from 1 to 32, not 2.50"},
-        {"tazzle_test_bad other 4", "tzl.matrix: the plane count must be a whole number from 1 to 32, not other"},
+        {"tazzle_test_bad other 4",
+         "tzl.matrix: the plane count must be a whole number from 1 to 32, not other"},
         {"4 half 2 2", "tzl.matrix: the cell type must be char, long, float32 or float64, not half"},
         {"4 3 2", "tzl.matrix: the cell type must be char, long, float32 or float64, not 3"},
         {"4 char 2 -1", "tzl.matrix: dimension 1 must be a whole number of at least 1, not -1"},
@@ -162,8 +175,9 @@ TEST(TazzleBundle, BadArgumentsMakeNoBoxAndSayWhy)
     {
         ConsoleCapture capture;
         EXPECT_EQ(make_box("tazzle_test_taken 4 char 8 8"), nullptr);
-        EXPECT_EQ(capture.texts(1),
-                  (std::vector<std::string>{"tzl.matrix: the name tazzle_test_taken belongs to another object"}));
+        EXPECT_EQ(
+            capture.texts(1),
+            (std::vector<std::string>{"tzl.matrix: the name tazzle_test_taken belongs to another object"}));
     }
     EXPECT_EQ(tzl_object_findregistered(S("tazzle_test_taken")), held);
     EXPECT_EQ(info_of(held).planecount, 1) << "the first box keeps its matrix";
@@ -231,12 +245,14 @@ TEST(TazzleBundle, ASketchImageExchangesPixelsWithANamedEngineMatrix)
     for (long y = 0; y < 2; ++y)
         for (long x = 0; x < 3; ++x)
             for (long p = 0; p < 4; ++p)
-                cells[y * info.dimstride[1] + x * info.dimstride[0] + p] = (unsigned char)(10 * y + x + 100 * p / 2);
+                cells[y * info.dimstride[1] + x * info.dimstride[0] + p] =
+                    (unsigned char)(10 * y + x + 100 * p / 2);
     EXPECT_EQ(send("fromnamedmatrix", "tazzle_test_picture"), 0);
     ASSERT_EQ(image->width, 3);
     ASSERT_EQ(image->height, 2);
     long stride = 0, pixel = 0;
-    unsigned char *px = jgraphics_image_surface_lockpixels_readonly(image->surface, 0, 0, 3, 2, &stride, &pixel);
+    unsigned char *px =
+        jgraphics_image_surface_lockpixels_readonly(image->surface, 0, 0, 3, 2, &stride, &pixel);
     ASSERT_NE(px, nullptr);
     // Pixel bytes blue, green, red, alpha from planes 3, 2, 1, 0.
     const unsigned char *last = px + 1 * stride + 2 * 4;

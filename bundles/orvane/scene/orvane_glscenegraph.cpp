@@ -11,6 +11,7 @@
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "orvane_glscenegraph_internal.h"
+#include "orvane_glui_internal.h"
 #include "ruv/atom.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/post.h"
@@ -592,6 +593,8 @@ long tzl_gl_scenegraph_init(void)
         {as_fn(m_dirty_ui), "dirty_ui"},
         {as_fn(m_grab_uifocus), "grab_uifocus"},
         {as_fn(m_release_uifocus), "release_uifocus"},
+        {as_fn(scenegraph_ui::m_do_ui), "do_ui"},
+        {as_fn(scenegraph_ui::m_raytest_closest), "raytest_closest"},
     };
     for (const Message &m : messages)
         tzl_class_addmethod(c, reinterpret_cast<method>(m.fn), m.name, (long)TZL_METHOD_PRIVATE, 0L);

@@ -33,6 +33,7 @@ public:
         companions_.clear();
     }
     const std::vector<void *> &items() const { return items_; }
+    const std::vector<void *> &companions() const { return companions_; }
 
     // Calls fn(o) or fn(o, companion) for each object in order.
     template <typename F>
@@ -225,6 +226,9 @@ void material_refresh(t_tzl_gl_scenegraph *s);
 void sort_cameras(t_tzl_gl_scenegraph *s);
 // Every camera gets the destination size; the cameras are sorted.
 void prepare_cameras(t_tzl_gl_scenegraph *s);
+// The cameras of s and of its nodes' scene graphs, recursively, take their world
+// transforms from their animation nodes.
+void update_cameras_from_nodes(t_tzl_gl_scenegraph *s);
 
 // Stores the implicit context of a top-level patcher under its key.
 void implicit_map_store(symbol *key, void *patcher, t_tzl_gl_scenegraph *s);

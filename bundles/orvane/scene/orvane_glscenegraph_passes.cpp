@@ -520,6 +520,8 @@ struct KeptMatrices {
     KeptMatrices &operator=(const KeptMatrices &) = delete;
 };
 
+}  // namespace
+
 void update_cameras_from_nodes(t_tzl_gl_scenegraph *s)
 {
     if (!hooks::can_update_from_anim_node()) return;
@@ -531,8 +533,6 @@ void update_cameras_from_nodes(t_tzl_gl_scenegraph *s)
     };
     visit_with_nodes(s, update);
 }
-
-}  // namespace
 
 void sort_cameras(t_tzl_gl_scenegraph *s)
 {

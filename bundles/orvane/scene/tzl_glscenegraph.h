@@ -64,6 +64,22 @@ TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_client_funall(void *scenegraph, voi
 // The implicit context registered for a top-level patcher, or none.
 TZL_GL_SCENEGRAPH_API void *tzl_gl_scenegraph_checkscenegraphmap(void *patcher);
 
+// ---- Pointer events, rays and the scene description ---------------------------------
+
+// Dispatches a pointer event (the destination's eight pointer atoms) to the UI clients:
+// 0, or the generic error code when there is neither a camera under the pointer nor a
+// root camera.
+TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_do_ui(void *scenegraph, atom *pointer);
+// The drawable whose axis-aligned box the ray (first point, second point: six floats)
+// meets first, in this scene graph and its nodes' scene graphs; none for a ray whose two
+// points are equal.
+TZL_GL_SCENEGRAPH_API void *tzl_gl_scenegraph_raytest_closest(void *scenegraph, const float *ray);
+// Every drawable that can have bounds calculates them from now on.
+TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_setboundcalc(void *scenegraph);
+// A new dictionary describing the scene; the atoms are option symbols ("internal",
+// "modified_attrs", "all_attrs").
+TZL_GL_SCENEGRAPH_API void *tzl_gl_scenegraph_getscenedict(void *scenegraph, long argc, atom *argv);
+
 // ---- Joining and leaving (slot: the bound-object slot of a render symbol) -----------
 
 TZL_GL_SCENEGRAPH_API long tzl_gl_scenegraph_enter(void *ob3d, void **slot);
