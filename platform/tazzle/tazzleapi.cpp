@@ -274,6 +274,8 @@ ruv_err tzl_class_addattr(t_tzl_class *c, void *attr)
     if (!c || !a) return TZL_ERR_INVALID_PTR;
     for (auto &entry : c->attrs)
         if (entry.first == a->name) {
+            // The class owns its attributes: the one replaced goes.
+            if (entry.second != a) tzl_object_free(entry.second);
             entry.second = a;
             return 0;
         }
