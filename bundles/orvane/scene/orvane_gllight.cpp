@@ -133,6 +133,7 @@ void floats_from_atoms(float *out, long max, long ac, const atom *av)
     for (long i = 0; i < std::min(ac, max); ++i) out[i] = (float)atom_getfloat(av + i);
 }
 
+// Made from atoms (the texture class takes its destination as a plain symbol instead).
 void *make_member(const char *classname, symbol *dest)
 {
     atom a;
@@ -501,7 +502,7 @@ t_tzl_gl_light *tzl_gl_light_new(symbol *dest)
     }
     x->caster = make_member("tzl_gl_shader", dest);
     x->caster_directional = make_member("tzl_gl_shader", dest);
-    x->shadow_texture = make_member("tzl_gl_texture", dest);
+    x->shadow_texture = tzl_object_new(gensym("tzl_gl_texture"), dest);
     if (x->shadow_texture) {
         const long dim[2] = {512, 512};
         tzl_attr_setlong(x->shadow_texture, names().adapt, 0);
