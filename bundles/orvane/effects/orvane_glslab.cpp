@@ -1,8 +1,6 @@
 // The slab class: its inputs (matrices into its own textures, or other textures by
 // name), its outputs adapting to input 0, its shader and the messages passed to it, the
 // attributes that rebuild its geometry, and the draw step the drawing sequence runs.
-#include "tzl_glslab.h"
-
 #include <GL/gl.h>
 #include <string.h>
 
@@ -23,6 +21,7 @@
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "tzl_glslab.h"
 
 namespace slab_internal {
 
@@ -132,7 +131,8 @@ void each_output(t_tzl_gl_slab *x, void (*fn)(void *t, void *arg), void *arg)
 void set_output_dims(t_tzl_gl_slab *x)
 {
     each_output(
-        x, [](void *t, void *d) { tzl_attr_setlong_array(t, names().dim, 2, static_cast<long *>(d)); }, x->dim);
+        x, [](void *t, void *d) { tzl_attr_setlong_array(t, names().dim, 2, static_cast<long *>(d)); },
+        x->dim);
 }
 
 void set_output_types(t_tzl_gl_slab *x, symbol *type)
@@ -350,7 +350,8 @@ SLAB_SETTER(outputs_set)
     x->outputs = v;
     for (long i = 1; i < TZL_GL_SLAB_MAX; ++i) {
         void *&t = x->output_textures[i];
-        if (i < v && !t) t = new_output_texture(x);
+        if (i < v && !t)
+            t = new_output_texture(x);
         else if (i >= v && t) {
             tzl_object_free(t);
             t = nullptr;
@@ -410,7 +411,10 @@ SLAB_SETTER(rectangle_set)
     x->rectangle = atom_getlong(av);
     send_to_inputs(x, -1, names().rectangle, 1, av);
     each_output(
-        x, [](void *t, void *a) { tzl_object_method_typed(t, names().rectangle, 1, static_cast<atom *>(a), nullptr); },
+        x,
+        [](void *t, void *a) {
+            tzl_object_method_typed(t, names().rectangle, 1, static_cast<atom *>(a), nullptr);
+        },
         av);
     return 0;
 }
@@ -542,7 +546,7 @@ long tzl_gl_slab_recalc(t_tzl_gl_slab *x)
             x->input_textures[i] = new_input_texture(x);
             if (x->input_textures[i]) tzl_attr_setlong(x->input_textures[i], names().rectangle, x->rectangle);
         }
-        inputs[i] = x->matrix_input[i]            ? texture_name(x->input_textures[i])
+        inputs[i] = x->matrix_input[i]             ? texture_name(x->input_textures[i])
                     : !is_empty(x->input_names[i]) ? x->input_names[i]
                                                    : names().empty;
     }
@@ -599,7 +603,8 @@ long tzl_gl_slab_tzl_matrix(t_tzl_gl_slab *x, symbol *, long argc, atom *argv)
     }
     x->input_names[i] = nullptr;
     if (!x->input_textures[i]) x->input_textures[i] = new_input_texture(x);
-    if (x->input_textures[i]) tzl_object_method_typed(x->input_textures[i], names().tzl_matrix, 1, argv, nullptr);
+    if (x->input_textures[i])
+        tzl_object_method_typed(x->input_textures[i], names().tzl_matrix, 1, argv, nullptr);
     x->first_matrix = 0;
     return tzl_gl_slab_recalc(x);
 }
@@ -619,8 +624,10 @@ long tzl_gl_slab_compile(t_tzl_gl_slab *x, void *text_object)
     auto *shader = static_cast<tzl_gl_shader *>(x->shader);
     tzl_gl_shader_cache_params(shader);
     const long result = tzl_gl_shader_read_buffer(shader, text);
-    if (result) x->pending_text = text;
-    else sysmem_freeptr(text);
+    if (result)
+        x->pending_text = text;
+    else
+        sysmem_freeptr(text);
     return result;
 }
 
@@ -655,9 +662,11 @@ long tzl_gl_slab_drawto_filter(t_tzl_gl_slab *x, void *attr, long argc, atom *ar
     if (result || argc < 1 || !argv) return result;
     if (x->shader) tzl_object_method_typed(x->shader, names().drawto, argc, argv, nullptr);
     for (long i = 0; i < x->outputs; ++i)
-        if (x->output_textures[i]) tzl_object_method_typed(x->output_textures[i], names().drawto, argc, argv, nullptr);
+        if (x->output_textures[i])
+            tzl_object_method_typed(x->output_textures[i], names().drawto, argc, argv, nullptr);
     for (long i = 0; i < x->inputs; ++i)
-        if (x->input_textures[i]) tzl_object_method_typed(x->input_textures[i], names().drawto, argc, argv, nullptr);
+        if (x->input_textures[i])
+            tzl_object_method_typed(x->input_textures[i], names().drawto, argc, argv, nullptr);
     return 0;
 }
 
@@ -732,8 +741,10 @@ long tzl_gl_slab_init(void)
     if (!tzl_ob3d_setup(c, (long)offsetof(t_tzl_gl_slab, ob3d), 0x188613)) return TZL_ERR_GENERIC;
 
     const tzl_gl_method_entry privates[] = {
-        {as_method(register_message), "register"},   {as_method(tzl_gl_slab_draw), "ob3d_draw"},
-        {as_method(no_effect), "dest_changed"},      {as_method(no_effect), "dest_closing"},
+        {as_method(register_message), "register"},
+        {as_method(tzl_gl_slab_draw), "ob3d_draw"},
+        {as_method(no_effect), "dest_changed"},
+        {as_method(no_effect), "dest_closing"},
     };
     const tzl_gl_method_entry lists[] = {{as_method(tzl_gl_slab_tzl_matrix), "tzl_matrix"},
                                          {as_method(tzl_gl_slab_tzl_gl_texture), "tzl_gl_texture"},
@@ -741,13 +752,14 @@ long tzl_gl_slab_init(void)
     const tzl_gl_method_entry getters[] = {{as_method(get_shader), "get_shader"},
                                            {as_method(get_output), "get_output"}};
     const tzl_gl_method_entry deferred[] = {
-        {as_method(sendinput), "sendinput"}, {as_method(sendoutput), "sendoutput"},
+        {as_method(sendinput), "sendinput"},   {as_method(sendoutput), "sendoutput"},
         {as_method(sendshader), "sendshader"}, {as_method(to_shader), "read"},
         {as_method(to_shader), "dump"},        {as_method(to_shader), "dispose"}};
-    const tzl_gl_method_entry answering[] = {
-        {as_method(ask_shader), "getparamlist"},    {as_method(ask_shader), "getparamtype"},
-        {as_method(ask_shader), "getparamval"},     {as_method(ask_shader), "getparamdefault"},
-        {as_method(ask_shader), "getparamdescription"}};
+    const tzl_gl_method_entry answering[] = {{as_method(ask_shader), "getparamlist"},
+                                             {as_method(ask_shader), "getparamtype"},
+                                             {as_method(ask_shader), "getparamval"},
+                                             {as_method(ask_shader), "getparamdefault"},
+                                             {as_method(ask_shader), "getparamdescription"}};
     const tzl_gl_method_entry last[] = {{as_method(tzl_gl_slab_compile), "compile"},
                                         {as_method(build_reset), "build_reset"}};
     tzl_gl_add_methods(c, privates, TZL_METHOD_PRIVATE);
@@ -785,9 +797,9 @@ long tzl_gl_slab_init(void)
 #undef SOFF
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
     // The destination is passed on to the shader and the textures.
-    tzl_gl_add_offset_attr(c, {"drawto", "symbol", user, as_method(tzl_ob3d_attr_offset_array_get),
-                               m(tzl_gl_slab_drawto_filter), (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES,
-                               (long)offsetof(t_ob3d, drawto_count)});
+    tzl_gl_add_offset_attr(
+        c, {"drawto", "symbol", user, as_method(tzl_ob3d_attr_offset_array_get), m(tzl_gl_slab_drawto_filter),
+            (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)});
     if (tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_class = c;
     return 0;

@@ -89,7 +89,8 @@ void make_grid(t_tzl_gl_slab *x)
                 b.vertex(x0 + dx * ((float)cell + step[0]), y0 + dy * ((float)row + step[1]));
                 for (long i = 0; i < x->coord_sets; ++i) {
                     const float *g = x->texrect + 4 * i;
-                    const float ds = (g[2] - g[0]) / (float)x->subdiv[0], dt = (g[3] - g[1]) / (float)x->subdiv[1];
+                    const float ds = (g[2] - g[0]) / (float)x->subdiv[0],
+                                dt = (g[3] - g[1]) / (float)x->subdiv[1];
                     b.coord(i, g[0] + ds * ((float)cell + step[0]), g[1] + dt * ((float)row + step[1]));
                 }
                 b.next();
@@ -150,9 +151,12 @@ long tzl_gl_slab_make_points(t_tzl_gl_slab *x)
     if (grid && x->subdiv[0] > kMaxGridQuads / x->subdiv[1]) return TZL_ERR_INVALID_PTR;
     const long capacity = grid ? x->subdiv[0] * x->subdiv[1] : 4;
     if (!allocate(x, capacity * 4)) return TZL_ERR_INVALID_PTR;
-    if (x->shape == names().quad) make_quad(x);
-    else if (grid) make_grid(x);
-    else if (x->shape == names().edges) make_edges(x);
+    if (x->shape == names().quad)
+        make_quad(x);
+    else if (grid)
+        make_grid(x);
+    else if (x->shape == names().edges)
+        make_edges(x);
     return 0;
 }
 
@@ -168,8 +172,10 @@ long tzl_gl_slab_draw_grid(t_tzl_gl_slab *x)
     if (!x || !ctx) return TZL_ERR_GENERIC;
     float colour[8] = {1, 1, 1, 1};
     const long n = tzl_attr_getfloat_array(x, names().color, 8, colour);
-    if (n == 4) glColor4fv(colour);
-    else glColor4f(1, 1, 1, 1);
+    if (n == 4)
+        glColor4fv(colour);
+    else
+        glColor4f(1, 1, 1, 1);
     glNormal3f((x->rect[0] + x->rect[2]) * 0.5f, (x->rect[1] + x->rect[3]) * 0.5f, 1);
     if (!x->vertices || x->vertex_count <= 0) return 0;
     tzl_gl_proctable *procs = ctx->procs;

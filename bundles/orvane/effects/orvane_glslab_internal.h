@@ -7,9 +7,9 @@ namespace slab_internal {
 
 struct Names {
     symbol *classname, *empty, *quad, *grid, *edges, *tri, *argb, *uyvy, *auto_, *color, *texture, *capture,
-        *automatic, *recalc, *dim, *type, *flip, *defaultimage, *black, *capture_depthbits, *rectangle, *colormode,
-        *drawto, *name, *file, *param, *bind, *unbind, *getinfo, *tzl_matrix, *texture_class, *getvaluetext,
-        *build_reset;
+        *automatic, *recalc, *dim, *type, *flip, *defaultimage, *black, *capture_depthbits, *rectangle,
+        *colormode, *drawto, *name, *file, *param, *bind, *unbind, *getinfo, *tzl_matrix, *texture_class,
+        *getvaluetext, *build_reset;
 };
 Names &names();
 

@@ -49,7 +49,7 @@ typedef struct _tzl_gl_slab {
     void *input_textures[TZL_GL_SLAB_MAX];  // owned
     symbol *input_names[TZL_GL_SLAB_MAX];
     void *output_textures[TZL_GL_SLAB_MAX];  // owned
-    void *shader;  // owned tzl_gl_shader
+    void *shader;                            // owned tzl_gl_shader
     double dimscale[2];
     char *pending_text;  // owned; read again at the next draw
 } t_tzl_gl_slab;

@@ -2,8 +2,6 @@
 // blur slabs, made by class name so that a build without one of them still lights),
 // its attributes with the filters on the inherited ones, joining its scene graph's
 // lighting list, and loading itself into a GL light.
-#include "tzl_gllight.h"
-
 #include <GL/gl.h>
 #include <string.h>
 
@@ -20,6 +18,7 @@
 #include "ruv/defer.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "tzl_gllight.h"
 #include "tzl_glscenegraph.h"
 
 struct _tzl_gl_light_params {
@@ -183,7 +182,8 @@ void load_shader_descriptions(t_tzl_gl_light *x)
         if (void *shader = slab ? tzl_object_method(slab, names().get_shader) : nullptr)
             tzl_object_method(shader, names().readbuffer, kGaussianBlur);
     if (x->caster) tzl_object_method(x->caster, names().readbuffer, kPointSpotCaster);
-    if (x->caster_directional) tzl_object_method(x->caster_directional, names().readbuffer, kDirectionalCaster);
+    if (x->caster_directional)
+        tzl_object_method(x->caster_directional, names().readbuffer, kDirectionalCaster);
 }
 
 long dest_changed(t_tzl_gl_light *x)
@@ -194,7 +194,8 @@ long dest_changed(t_tzl_gl_light *x)
         } else {
             void *owner = tzl_gl_scenegraph_get_owner(s);
             if (!owner || !tzl_attr_getlong(owner, names().tzl_world))
-                object_warn(nullptr, "warning: tzl.gl.node cannot contain lights - adding to parent render context");
+                object_warn(nullptr,
+                            "warning: tzl.gl.node cannot contain lights - adding to parent render context");
             if (void *root = tzl_gl_scenegraph_get_root(s)) {
                 atom a;
                 atom_setsym(&a, tzl_gl_scenegraph_get_name(root));
@@ -220,8 +221,10 @@ long enable_set(t_tzl_gl_light *x, void *attr, long ac, atom *av)
     const long result = tzl_ob3d_enable_set(x, attr, ac, av);
     if (ac < 1 || !av) return result;
     if (void *s = scenegraph_of(x)) {
-        if (atom_getlong(av)) join_lighting(x, s);
-        else tzl_gl_scenegraph_remove_light(s, x);
+        if (atom_getlong(av))
+            join_lighting(x, s);
+        else
+            tzl_gl_scenegraph_remove_light(s, x);
     }
     return result;
 }
@@ -230,7 +233,8 @@ long enable_set(t_tzl_gl_light *x, void *attr, long ac, atom *av)
 // read back from it and announced.
 void read_back_orientation(t_tzl_gl_light *x, symbol *written)
 {
-    for (auto [name, field] : {std::pair{names().direction, x->direction}, std::pair{names().lookat, x->lookat}}) {
+    for (auto [name, field] :
+         {std::pair{names().direction, x->direction}, std::pair{names().lookat, x->lookat}}) {
         if (name == written) continue;
         node_vector(x, name, field);
         touch(x, name);
@@ -264,8 +268,8 @@ long drawto_set(t_tzl_gl_light *x, void *attr, long ac, atom *av)
 {
     const long result = tzl_ob3d_dest_name_set(x, attr, ac, av);
     if (ac < 1 || !av || result) return result;
-    void *members[] = {x->blur[0], x->blur[1], x->caster, x->caster_directional, x->shadow_camera,
-                       x->shadow_texture};
+    void *members[] = {x->blur[0],       x->blur[1],       x->caster, x->caster_directional,
+                       x->shadow_camera, x->shadow_texture};
     for (void *m : members)
         if (m) tzl_object_method_typed(m, names().drawto, ac, av, nullptr);
     return result;
@@ -335,7 +339,8 @@ long shadowtexoutname_get(t_tzl_gl_light *x, void *, long *ac, atom **av)
 
 long shadowcamoutname_get(t_tzl_gl_light *x, void *, long *ac, atom **av)
 {
-    return answer_symbol(x->shadow_camera ? tzl_attr_getsym(x->shadow_camera, names().name) : nullptr, ac, av);
+    return answer_symbol(x->shadow_camera ? tzl_attr_getsym(x->shadow_camera, names().name) : nullptr, ac,
+                         av);
 }
 
 long viewproj_get(t_tzl_gl_light *x, void *, long *ac, atom **av)
@@ -364,8 +369,10 @@ void param_message(t_tzl_gl_light *x, symbol *, long argc, atom *argv)
     std::vector<atom> values(argv + 1, argv + argc);
     auto &list = x->params->values;
     auto it = std::find_if(list.begin(), list.end(), [name](const auto &e) { return e.first == name; });
-    if (it != list.end()) it->second = std::move(values);
-    else list.emplace_back(name, std::move(values));
+    if (it != list.end())
+        it->second = std::move(values);
+    else
+        list.emplace_back(name, std::move(values));
 }
 
 long get_params(t_tzl_gl_light *x, void **place)
@@ -523,8 +530,8 @@ void tzl_gl_light_free(t_tzl_gl_light *x)
     if (x->ob3d) leave_lighting(x);
     delete x->params;
     x->params = nullptr;
-    void **members[] = {&x->caster, &x->caster_directional, &x->shadow_texture, &x->shadow_camera,
-                        &x->blur[0], &x->blur[1]};
+    void **members[] = {
+        &x->caster, &x->caster_directional, &x->shadow_texture, &x->shadow_camera, &x->blur[0], &x->blur[1]};
     for (void **m : members) free_member(*m);
     if (x->ob3d) tzl_ob3d_free(x);
 }
@@ -592,7 +599,7 @@ long tzl_gl_light_init(void)
 #undef LOFF
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
 
-    // The inherited attributes the light filters take its own setters, over the base's.
+        // The inherited attributes the light filters take its own setters, over the base's.
 #define ROFF(field) ((long)offsetof(t_ob3d, field))
     const method tget = as_method(tzl_ob3d_transform_attr_get);
     const tzl_gl_attr_entry filtered[] = {
@@ -608,14 +615,10 @@ long tzl_gl_light_init(void)
 
     const tzl_gl_method_entry lists[] = {{as_method(param_message), "param"}};
     const tzl_gl_method_entry privates[] = {
-        {as_method(get_params), "get_params"},
-        {as_method(set_params), "set_params"},
-        {as_method(draw_nothing), "ob3d_draw"},
-        {as_method(dest_closing), "dest_closing"},
-        {as_method(dest_changed), "dest_changed"},
-        {as_method(setup_light_message), "setup_light"},
-        {as_method(enable_light), "enable_light"},
-        {as_method(disable_light), "disable_light"},
+        {as_method(get_params), "get_params"},     {as_method(set_params), "set_params"},
+        {as_method(draw_nothing), "ob3d_draw"},    {as_method(dest_closing), "dest_closing"},
+        {as_method(dest_changed), "dest_changed"}, {as_method(setup_light_message), "setup_light"},
+        {as_method(enable_light), "enable_light"}, {as_method(disable_light), "disable_light"},
     };
     const tzl_gl_method_entry deferred[] = {{as_method(sendoutput), "sendoutput"}};
     const tzl_gl_method_entry registering[] = {{as_method(register_message), "register"}};

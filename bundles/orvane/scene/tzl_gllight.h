@@ -35,12 +35,12 @@ typedef struct _tzl_gl_light {
     float atten_quad;
     float shadowrange;
     long shadows;
-    void *shadow_texture;    // owned tzl_gl_texture
-    void *shadow_camera;     // owned tzl_gl_camera
-    long shadow_size[2];     // width, height of the shadow map
-    void *caster;            // owned tzl_gl_shader, point and spot lights
+    void *shadow_texture;      // owned tzl_gl_texture
+    void *shadow_camera;       // owned tzl_gl_camera
+    long shadow_size[2];       // width, height of the shadow map
+    void *caster;              // owned tzl_gl_shader, point and spot lights
     void *caster_directional;  // owned tzl_gl_shader, directional lights
-    void *blur[2];           // owned tzl_gl_slab: horizontal, then vertical
+    void *blur[2];             // owned tzl_gl_slab: horizontal, then vertical
     float shadowblur;
     symbol *shadowquality;
 } t_tzl_gl_light;

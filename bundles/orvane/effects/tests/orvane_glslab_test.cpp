@@ -152,9 +152,8 @@ TEST_F(GuiSlab, AShaderRunsFromTheInputMatrixIntoTheOutput)
     EXPECT_EQ(s.longs("dim", 2), (std::vector<long>{16, 8}));
     ConsoleCapture cap;
     EXPECT_EQ(draw(s), 0);
-    for (auto &t : cap.texts()) ADD_FAILURE() << t;
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{});
     EXPECT_NE(s.shader()->built_program, 0);
-    auto *tin = static_cast<tzl_gl_texture *>(s.x->input_textures[0]);
     void *output = tzl_object_method(s.x, S("get_output"));
     atom o = sym("slab_out");
     ASSERT_EQ(tzl_object_method_typed(output, S("tomatrix"), 1, &o, nullptr), 0);
@@ -226,12 +225,8 @@ TEST_F(GuiSlab, AttributesClampAndRefuse)
         std::vector<long> given, stored;
     };
     const Case cases[] = {
-        {"dim", {0, -5}, {1, 1}},
-        {"inputs", {40}, {32}},
-        {"inputs", {0}, {1}},
-        {"outputs", {0}, {1}},
-        {"subdiv", {0, 3}, {1, 3}},
-        {"edges", {2, 0, -1, 1}, {1, 0, 0, 1}},
+        {"dim", {0, -5}, {1, 1}}, {"inputs", {40}, {32}},     {"inputs", {0}, {1}},
+        {"outputs", {0}, {1}},    {"subdiv", {0, 3}, {1, 3}}, {"edges", {2, 0, -1, 1}, {1, 0, 0, 1}},
         {"adapt", {5}, {1}},
     };
     for (const Case &c : cases) {
@@ -242,8 +237,9 @@ TEST_F(GuiSlab, AttributesClampAndRefuse)
     struct Refused {
         const char *attr, *value, *kept, *message;
     };
-    for (const Refused &r : {Refused{"shape", "circle", "quad", "tzl.gl.slab: invalid shape specified."},
-                             Refused{"colormode", "rgba", "argb", "tzl.gl.slab: invalid colormode specified."}}) {
+    for (const Refused &r :
+         {Refused{"shape", "circle", "quad", "tzl.gl.slab: invalid shape specified."},
+          Refused{"colormode", "rgba", "argb", "tzl.gl.slab: invalid colormode specified."}}) {
         ConsoleCapture cap;
         tzl_attr_setsym(s.x, S(r.attr), S(r.value));
         EXPECT_EQ(tzl_attr_getsym(s.x, S(r.attr)), S(r.kept)) << r.attr;

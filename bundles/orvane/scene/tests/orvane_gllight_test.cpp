@@ -38,7 +38,8 @@ void *probe_new(long argc, atom *argv)
     static t_tzl_class *c = nullptr;
     if (!c) {
         c = tzl_class_new("light_test_probe", reinterpret_cast<method>(probe_new),
-                          reinterpret_cast<method>(tzl_ob3d_free), (long)sizeof(Probe), (long)TZL_NEW_ATOMS, 0L);
+                          reinterpret_cast<method>(tzl_ob3d_free), (long)sizeof(Probe), (long)TZL_NEW_ATOMS,
+                          0L);
         tzl_class_addmethod(c, reinterpret_cast<method>(+[](Probe *) -> void * {
                                 if (probe_action()) probe_action()();
                                 return nullptr;
@@ -64,7 +65,10 @@ struct Light {
     {
         if (x) tzl_object_free(x);
     }
-    void floats(const char *attr, std::vector<float> v) { tzl_attr_setfloat_array(x, S(attr), (long)v.size(), v.data()); }
+    void floats(const char *attr, std::vector<float> v)
+    {
+        tzl_attr_setfloat_array(x, S(attr), (long)v.size(), v.data());
+    }
     std::vector<float> floats(const char *attr, long n)
     {
         std::vector<float> v((size_t)n, -99);
@@ -279,7 +283,8 @@ TEST(LightTables, ShadowQualityAndSpotCutoff)
         EXPECT_EQ(tzl_gl_light_quality_size(gensym(q.name), &type), q.size) << q.name;
         EXPECT_EQ(type, gensym(q.type)) << q.name;
     }
-    for (auto [angle, cutoff] : {std::pair{200.0f, 90.0f}, {180.0f, 90.0f}, {90.0f, 45.0f}, {-10.0f, 0.0f}, {0.0f, 0.0f}})
+    for (auto [angle, cutoff] :
+         {std::pair{200.0f, 90.0f}, {180.0f, 90.0f}, {90.0f, 45.0f}, {-10.0f, 0.0f}, {0.0f, 0.0f}})
         EXPECT_FLOAT_EQ(tzl_gl_light_spot_cutoff(angle), cutoff) << angle;
 }
 
