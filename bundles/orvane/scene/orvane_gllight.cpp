@@ -17,6 +17,7 @@
 #include "ruv/atom.h"
 #include "ruv/defer.h"
 #include "ruv/post.h"
+#include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "tzl_gllight.h"
 #include "tzl_glscenegraph.h"
@@ -332,7 +333,7 @@ long shadowtexoutname_get(t_tzl_gl_light *x, void *, long *ac, atom **av)
         symbol *outs[1] = {nullptr};
         if (tzl_attr_getsym_array(x->blur[1], names().out_name, 1, outs) > 0) s = outs[0];
     } else if (x->shadow_texture) {
-        s = tzl_attr_getsym(x->shadow_texture, names().name);
+        s = tzl_object_findregisteredname(x->shadow_texture);
     }
     return answer_symbol(s, ac, av);
 }
@@ -511,6 +512,11 @@ t_tzl_gl_light *tzl_gl_light_new(symbol *dest)
     x->caster_directional = make_member("tzl_gl_shader", dest);
     x->shadow_texture = tzl_object_new(gensym("tzl_gl_texture"), dest);
     if (x->shadow_texture) {
+        // Found again by a unique registered name.
+        symbol *name = symbol_unique();
+        tzl_attr_setsym(x->shadow_texture, names().name, name);
+        if (tzl_object_findregistered(name) != x->shadow_texture)
+            tzl_object_register(x->shadow_texture, name);
         const long dim[2] = {512, 512};
         tzl_attr_setlong(x->shadow_texture, names().adapt, 0);
         tzl_attr_setlong_array(x->shadow_texture, names().dim, 2, dim);
@@ -615,10 +621,15 @@ long tzl_gl_light_init(void)
 
     const tzl_gl_method_entry lists[] = {{as_method(param_message), "param"}};
     const tzl_gl_method_entry privates[] = {
-        {as_method(get_params), "get_params"},     {as_method(set_params), "set_params"},
-        {as_method(draw_nothing), "ob3d_draw"},    {as_method(dest_closing), "dest_closing"},
-        {as_method(dest_changed), "dest_changed"}, {as_method(setup_light_message), "setup_light"},
-        {as_method(enable_light), "enable_light"}, {as_method(disable_light), "disable_light"},
+        {as_method(get_params), "get_params"},
+        {as_method(set_params), "set_params"},
+        {as_method(draw_nothing), "ob3d_draw"},
+        {as_method(dest_closing), "dest_closing"},
+        {as_method(dest_changed), "dest_changed"},
+        {as_method(setup_light_message), "setup_light"},
+        {as_method(enable_light), "enable_light"},
+        {as_method(disable_light), "disable_light"},
+        {as_method(tzl_gl_light_capture_shadowmap), "capture_shadowmap"},
     };
     const tzl_gl_method_entry deferred[] = {{as_method(sendoutput), "sendoutput"}};
     const tzl_gl_method_entry registering[] = {{as_method(register_message), "register"}};

@@ -28,6 +28,17 @@ void node_vector(t_tzl_gl_light *x, symbol *attr, float out[3]);
 void *scenegraph_of(t_tzl_gl_light *x);
 void free_member(void *&member);
 
+// The shadow camera's far clip: the shadow range for point and spot lights; for a
+// directional light the viewing camera's far clip as an integer, 1000 past 999.
+long shadow_far(symbol *type, float shadowrange, double camera_far);
+// The spot light's shadow lens: 1.2 times its angle, from 1 to 175 degrees.
+float spot_lens_angle(float spot_angle);
+// The shadow camera's right and up axes for the direction toward the light (unit length);
+// a light straight above or below takes z as its up.
+void shadow_axes(const float toward_light[3], float right[3], float up[3]);
+// Moves a position onto the shadow map's texel grid in the frame of the turn q.
+void snap_to_texels(float pos[3], const float q[4], double texel);
+
 // The distance from the light over the far clip, and its square.
 inline constexpr const char *kPointSpotCaster = R"(<tazzleshader name="shadow-caster">
   <param name="far_clip_distance" type="float" default="100."/>

@@ -50,6 +50,9 @@ TZL_GL_LIGHT_API t_tzl_gl_light *tzl_gl_light_new(symbol *dest_name);
 TZL_GL_LIGHT_API void tzl_gl_light_free(t_tzl_gl_light *x);
 // Loads the light into GL light 0 + index (the current context's).
 TZL_GL_LIGHT_API long tzl_gl_light_setup(t_tzl_gl_light *x, long index);
+// Renders the shadow map of the scene graph's casters from the light's shadow camera into
+// the shadow texture and blurs it; 'EROR' without a context or a shadow texture.
+TZL_GL_LIGHT_API long tzl_gl_light_capture_shadowmap(t_tzl_gl_light *x, void *scenegraph);
 
 // The shadow map's size and texture type for a quality name ("lo", "med-lo", "med",
 // "med-hi", "hi"; any other name is "lo").

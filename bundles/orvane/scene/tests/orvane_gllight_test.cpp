@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "orvane_gllight_internal.h"
 #include "orvane_scene_frame_fixture.h"
 #include "orvane_scene_test_support.h"
 #include "tzl_gllight.h"
@@ -33,6 +34,12 @@ std::function<void()> &probe_action()
     return action;
 }
 
+std::vector<int> &caster_marks()
+{
+    static std::vector<int> marks;
+    return marks;
+}
+
 void *probe_new(long argc, atom *argv)
 {
     static t_tzl_class *c = nullptr;
@@ -46,6 +53,16 @@ void *probe_new(long argc, atom *argv)
                             }),
                             "ob3d_draw", (long)TZL_METHOD_PRIVATE, 0L);
         tzl_ob3d_setup(c, (long)offsetof(Probe, ob3d), 0);
+        // Drawn as a shadow caster: a quad over the whole shadow map, its mark noted.
+        tzl_class_addmethod(c, reinterpret_cast<method>(+[](Probe *x) -> void * {
+                                caster_marks().push_back(x->ob3d->shadow_pass);
+                                glBegin(GL_QUADS);
+                                glVertex3f(-1, -1, -1), glVertex3f(1, -1, -1), glVertex3f(1, 1, -1),
+                                    glVertex3f(-1, 1, -1);
+                                glEnd();
+                                return nullptr;
+                            }),
+                            "drawraw", (long)TZL_METHOD_PRIVATE, 0L);
         tzl_class_register(c);
     }
     auto *x = static_cast<Probe *>(tzl_object_alloc(c));
@@ -286,6 +303,70 @@ TEST(LightTables, ShadowQualityAndSpotCutoff)
     for (auto [angle, cutoff] :
          {std::pair{200.0f, 90.0f}, {180.0f, 90.0f}, {90.0f, 45.0f}, {-10.0f, 0.0f}, {0.0f, 0.0f}})
         EXPECT_FLOAT_EQ(tzl_gl_light_spot_cutoff(angle), cutoff) << angle;
+}
+
+TEST(LightTables, ShadowCameraPlacement)
+{
+    using namespace light_internal;
+    EXPECT_EQ(shadow_far(gensym("directional"), 50, 5000), 1000);
+    EXPECT_EQ(shadow_far(gensym("directional"), 50, 100.7), 100);
+    EXPECT_EQ(shadow_far(gensym("point"), 50.9f, 5000), 50);
+    EXPECT_EQ(shadow_far(gensym("spot"), 20, 100), 20);
+    for (auto [angle, lens] : {std::pair{200.0f, 175.0f}, {-10.0f, 1.0f}, {60.0f, 72.0f}, {0.5f, 1.0f}})
+        EXPECT_FLOAT_EQ(spot_lens_angle(angle), lens) << angle;
+
+    // Axes at right angles to the direction toward the light; straight above, up is z.
+    const std::array<float, 3> directions[] = {{0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0.6f, 0, 0.8f}};
+    for (const auto &ld : directions) {
+        float right[3], up[3];
+        shadow_axes(ld.data(), right, up);
+        auto dot = [](const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+        EXPECT_NEAR(dot(right, ld.data()), 0, 1e-6);
+        EXPECT_NEAR(dot(up, ld.data()), 0, 1e-6);
+        EXPECT_NEAR(dot(up, right), 0, 1e-6);
+        EXPECT_NEAR(dot(up, up), 1, 1e-6);
+        if (std::fabs(ld[1]) == 1) {
+            EXPECT_NEAR(std::fabs(up[2]), 1, 1e-6);
+        }
+    }
+    const float identity[4] = {0, 0, 0, 1};
+    float pos[3] = {1.3f, 2.7f, 5.1f};
+    snap_to_texels(pos, identity, 0.5);
+    EXPECT_NEAR(pos[0], 1.0, 1e-6);
+    EXPECT_NEAR(pos[1], 2.5, 1e-6);
+    EXPECT_NEAR(pos[2], 5.1, 1e-6);
+}
+
+TEST_F(GuiLight, AShadowMapIsDrawnFromTheCastersOnly)
+{
+    make("light_shadow");
+    Light l("light_shadow");
+    tzl_attr_setfloat(l.x, S("shadowblur"), 0);
+    // Unblurred, the map is the shadow texture itself.
+    EXPECT_EQ(tzl_attr_getsym(l.x, S("shadowtexoutname")),
+              tzl_object_findregisteredname(l.x->shadow_texture));
+    void *caster = probe("light_shadow");
+    void *bystander = probe("light_shadow");
+    void *unlit = probe("light_shadow");
+    for (void *p : {caster, bystander, unlit}) tzl_attr_setlong(p, S("shadow_caster"), 1);
+    tzl_attr_setlong(caster, S("lighting_enable"), 1);
+    tzl_attr_setlong(bystander, S("lighting_enable"), 1);
+    tzl_attr_setlong(bystander, S("shadow_caster"), 0);
+    caster_marks().clear();
+    frame();
+    EXPECT_TRUE(caster_marks().empty());
+    tzl_attr_setlong(l.x, S("shadows"), 1);
+    frame();
+    EXPECT_EQ(caster_marks(), (std::vector<int>{1}));
+    EXPECT_EQ(static_cast<Probe *>(caster)->ob3d->shadow_pass, 0);
+    // The caster's quad landed in the shadow map with the caster shader's (d, d², 1, 1).
+    NamedMatrix back("light_shadow_map", 8, 8);
+    atom a = sym_atom("light_shadow_map");
+    tzl_object_method_typed(l.x->shadow_texture, S("tomatrix"), 1, &a, nullptr);
+    const unsigned char *c = back.cell(4, 4);
+    EXPECT_EQ(c[0], 255);  // alpha
+    EXPECT_EQ(c[3], 255);  // blue
+    for (void *p : {caster, bystander, unlit}) tzl_object_free(p);
 }
 
 }  // namespace
