@@ -169,14 +169,6 @@ void leave_lighting(t_tzl_gl_light *x)
     if (void *s = scenegraph_of(x)) tzl_gl_scenegraph_remove_light(s, x);
 }
 
-void setdest_deferred(t_tzl_gl_light *x, symbol *, long argc, atom *argv)
-{
-    if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return;
-    symbol *name = atom_getsym(argv);
-    if (is_empty(name) || name == names().none) return;
-    tzl_attr_setsym(x, names().drawto, name);
-}
-
 void load_shader_descriptions(t_tzl_gl_light *x)
 {
     for (void *slab : x->blur)
@@ -200,7 +192,7 @@ long dest_changed(t_tzl_gl_light *x)
             if (void *root = tzl_gl_scenegraph_get_root(s)) {
                 atom a;
                 atom_setsym(&a, tzl_gl_scenegraph_get_name(root));
-                defer_low(x, as_method(setdest_deferred), nullptr, 1, &a);
+                defer_low(x, as_method(tzl_gl_light_setdest_defered), nullptr, 1, &a);
                 return 0;
             }
         }
@@ -435,6 +427,14 @@ void *light_new_atoms(long argc, atom *argv)
 }  // namespace
 
 extern "C" {
+
+void tzl_gl_light_setdest_defered(t_tzl_gl_light *x, symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return;
+    symbol *name = atom_getsym(argv);
+    if (is_empty(name) || name == names().none) return;
+    tzl_attr_setsym(x, names().drawto, name);
+}
 
 long tzl_gl_light_quality_size(symbol *q, symbol **type)
 {

@@ -46,6 +46,9 @@ typedef struct _tzl_gl_light {
 } t_tzl_gl_light;
 
 TZL_GL_LIGHT_API long tzl_gl_light_init(void);
+// Run from the low-priority queue: the light's destination becomes the named context
+// (none and the empty name are ignored).
+TZL_GL_LIGHT_API void tzl_gl_light_setdest_defered(t_tzl_gl_light *x, symbol *s, long argc, atom *argv);
 TZL_GL_LIGHT_API t_tzl_gl_light *tzl_gl_light_new(symbol *dest_name);
 TZL_GL_LIGHT_API void tzl_gl_light_free(t_tzl_gl_light *x);
 // Loads the light into GL light 0 + index (the current context's).

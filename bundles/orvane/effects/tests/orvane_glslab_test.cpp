@@ -255,6 +255,30 @@ TEST_F(GuiSlab, AttributesClampAndRefuse)
     EXPECT_EQ(s.x->output_textures[2], nullptr);
     EXPECT_EQ(tzl_attr_getlong(s.x, S("automatic")), 0);
 
+    // sendinput reaches input n - 1 only, or every input; 0 and 33 reach none.
+    auto rectangles = [&] {
+        std::vector<long> r;
+        for (long i = 0; i < 2; ++i) r.push_back(tzl_attr_getlong(s.x->input_textures[i], S("rectangle")));
+        return r;
+    };
+    tzl_attr_setlong(s.x, S("rectangle"), 0);
+    ASSERT_EQ(rectangles(), (std::vector<long>{0, 0}));
+    for (double n : {0.0, 33.0}) {
+        s.send("sendinput", {num(n), sym("rectangle"), num(1)});
+        EXPECT_EQ(rectangles(), (std::vector<long>{0, 0})) << n;
+    }
+    s.send("sendinput", {num(2), sym("rectangle"), num(1)});
+    EXPECT_EQ(rectangles(), (std::vector<long>{0, 1}));
+    s.send("sendinput", {sym("rectangle"), num(1)});
+    EXPECT_EQ(rectangles(), (std::vector<long>{1, 1}));
+
+    // A new destination reaches the shader and the textures in use (one input now).
+    ASSERT_EQ(tzl_attr_getlong(s.x, S("inputs")), 1);
+    tzl_attr_setsym(s.x, S("drawto"), S("slab_elsewhere"));
+    for (void *t : {s.x->input_textures[0], s.x->output_textures[0]})
+        EXPECT_EQ(tzl_attr_getsym(t, S("drawto")), S("slab_elsewhere"));
+    EXPECT_EQ(tzl_attr_getsym(s.x->input_textures[1], S("drawto")), S("slabctx"));
+
     // out_name names the outputs.
     tzl_attr_setlong(s.x, S("outputs"), 2);
     symbol *names[2] = {S("slab_out_a"), S("slab_out_b")};

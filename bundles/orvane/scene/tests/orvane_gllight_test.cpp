@@ -274,6 +274,19 @@ TEST_F(GuiLight, AttributesKeepTheirDefaultsAndFilters)
     l.floats("direction", {0, -1, 0});
     EXPECT_NEAR(l.floats("direction", 3)[1], -1, 1e-5);
 
+    // A new destination reaches the shadow members; a deferred move ignores none and nothing.
+    tzl_attr_setsym(l.x, S("drawto"), S("light_elsewhere"));
+    EXPECT_EQ(tzl_attr_getsym(l.x->shadow_texture, S("drawto")), S("light_elsewhere"));
+    for (const char *ignored : {"none", ""}) {
+        atom a = sym_atom(ignored);
+        tzl_gl_light_setdest_defered(l.x, nullptr, 1, &a);
+        EXPECT_EQ(tzl_attr_getsym(l.x, S("drawto")), S("light_elsewhere")) << ignored;
+    }
+    atom root = sym_atom("light_root");
+    tzl_gl_light_setdest_defered(l.x, nullptr, 1, &root);
+    EXPECT_EQ(tzl_attr_getsym(l.x, S("drawto")), S("light_root"));
+    EXPECT_EQ(tzl_attr_getsym(l.x->shadow_texture, S("drawto")), S("light_root"));
+
     // The parameter list holds values by name.
     atom args[3];
     atom_setsym(args, S("strength"));
