@@ -55,6 +55,7 @@ RuvX11 *ruv_x11()
             load(l, x.getWindowAttributes, "XGetWindowAttributes") && load(l, x.getImage, "XGetImage") &&
             load(l, x.setErrorHandler, "XSetErrorHandler") &&
             load(l, x.createSimpleWindow, "XCreateSimpleWindow") && load(l, x.destroyWindow, "XDestroyWindow") &&
+            load(l, x.mapWindow, "XMapWindow") && load(l, x.unmapWindow, "XUnmapWindow") &&
             load(l, x.setTransientForHint, "XSetTransientForHint") &&
             load(l, x.getTransientForHint, "XGetTransientForHint") &&
             load(l, x.deleteProperty, "XDeleteProperty") &&

@@ -35,6 +35,8 @@ struct RuvX11 {
     Window (*createSimpleWindow)(Display *, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
                                  unsigned long) = nullptr;
     int (*destroyWindow)(Display *, Window) = nullptr;
+    int (*mapWindow)(Display *, Window) = nullptr;
+    int (*unmapWindow)(Display *, Window) = nullptr;
     // Windows kept over other windows: their transient-for hint, where they lie on the
     // screen, raising them, and the structure events of the windows they follow.
     Status (*setTransientForHint)(Display *, Window, Window) = nullptr;

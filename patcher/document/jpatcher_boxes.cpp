@@ -62,15 +62,26 @@ void apply_replaced_args(dictionary *d)
 
 // The entry of an object box whose text names a box class, made an entry of that
 // class as when the name is typed into an object box: the rest of the text gives its
-// attributes.
+// attributes. The words before the first attribute go to the class's "boxtextargs"
+// (the entry, the word count, the words), which puts what they mean into the entry;
+// a class without it ignores them. Attributes given after them win.
 void retype_entry(dictionary *boxd, ruvclass *c)
 {
     const char *text = nullptr;
     long ac = 0;
     atom *av = nullptr;
     if (dictionary_getstring(boxd, jp_syms().text, &text) == RUV_ERR_NONE && text &&
-        atom_setparse(&ac, &av, text) == RUV_ERR_NONE && ac > 1)
+        atom_setparse(&ac, &av, text) == RUV_ERR_NONE && ac > 1) {
+        long words = 1;
+        while (words < ac && !(av[words].type == atomtype_sym && av[words].value.v_sym &&
+                               av[words].value.v_sym->name[0] == '@'))
+            ++words;
+        using TextArgs = void (*)(dictionary *, long, atom *);
+        if (words > 1)
+            if (method m = class_method(c, gensym("boxtextargs")))
+                reinterpret_cast<TextArgs>(m)(boxd, words - 1, av + 1);
         attr_args_dictionary(boxd, static_cast<short>(std::min<long>(ac - 1, 32767)), av + 1);
+    }
     if (av) sysmem_freeptr(av);
     dictionary_deleteentry(boxd, jp_syms().text);
     dictionary_deleteentry(boxd, jp_syms().ruvclass);

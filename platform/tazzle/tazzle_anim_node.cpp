@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include <algorithm>
-#include <unordered_set>
+#include <iterator>
 #include <vector>
 
 #include "platform/tazzle/tazzle_internal.h"
@@ -116,6 +116,12 @@ void translation(float *m, const float *v)
 // parent × translate(position + anchor) × rotate × scale × translate(−anchor).
 void recompute(Node *x, Node *parent)
 {
+    // The world values as they stood: a recomputation that gives them again leaves the
+    // stamp, so that the nodes below need not be recomputed in turn.
+    float before[16 + 4 + 3];
+    std::copy(x->worldtransform, x->worldtransform + 16, before);
+    std::copy(x->worldquat, x->worldquat + 4, before + 16);
+    std::copy(x->worldscale, x->worldscale + 3, before + 20);
     if (x->locklook) face_lookat(x);
     float local[16], m[16];
     const float moved[3] = {x->position[0] + x->anchor[0], x->position[1] + x->anchor[1],
@@ -161,7 +167,10 @@ void recompute(Node *x, Node *parent)
     std::copy(x->worldtransform + 12, x->worldtransform + 15, x->worldpos);
     tzl_quat_rotate_vec3(x->worlddir, x->worldquat, kForward);
     x->changed = 0;
-    x->stamp = ++g_stamp;
+    const bool same = x->stamp != 0 && std::equal(x->worldtransform, x->worldtransform + 16, before) &&
+                      std::equal(x->worldquat, x->worldquat + 4, before + 16) &&
+                      std::equal(x->worldscale, x->worldscale + 3, before + 20);
+    if (!same) x->stamp = ++g_stamp;
     x->parent_stamp = parent ? parent->stamp : 0;
 }
 
@@ -170,19 +179,36 @@ void recompute(Node *x, Node *parent)
 // there with an error, the node where it closes standing as the top.
 void update(Node *x, bool force)
 {
-    std::vector<Node *> chain{x};
-    std::unordered_set<Node *> seen{x};
-    while (Node *p = parent_of(chain.back())) {
-        if (!seen.insert(p).second) {
+    // Chains are short: they are gathered without allocating (drawables update every frame),
+    // in a list that grows on the heap only past its first 32 nodes.
+    Node *first[32];
+    std::vector<Node *> more;
+    size_t size = 0;
+    auto at = [&](size_t i) { return i < std::size(first) ? first[i] : more[i - std::size(first)]; };
+    auto add = [&](Node *n) {
+        if (size < std::size(first))
+            first[size] = n;
+        else
+            more.push_back(n);
+        ++size;
+    };
+    auto holds = [&](Node *n) {
+        for (size_t i = 0; i < size; ++i)
+            if (at(i) == n) return true;
+        return false;
+    };
+    add(x);
+    while (Node *p = parent_of(at(size - 1))) {
+        if (holds(p)) {
             error("tzl.anim.node: %s: the parent chain returns to %s; its parent is left out", node_name(x),
-                  node_name(chain.back()));
+                  node_name(at(size - 1)));
             break;
         }
-        chain.push_back(p);
+        add(p);
     }
-    for (size_t i = chain.size(); i-- > 0;) {
-        Node *n = chain[i];
-        Node *parent = i + 1 < chain.size() ? chain[i + 1] : nullptr;
+    for (size_t i = size; i-- > 0;) {
+        Node *n = at(i);
+        Node *parent = i + 1 < size ? at(i + 1) : nullptr;
         const unsigned long parent_stamp = parent ? parent->stamp : 0;
         if (n->changed || n->locklook || (force && n == x) || n->stamp == 0 || n->parent_stamp != parent_stamp)
             recompute(n, parent);

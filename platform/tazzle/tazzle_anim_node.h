@@ -41,7 +41,7 @@ typedef struct _tzl_anim_node {
     float worldscale[3];
     float worlddir[3];
     float worldtransform[16];
-    unsigned long stamp;         // changes with every recomputation
+    unsigned long stamp;         // changes with every recomputation that changes the world values
     unsigned long parent_stamp;  // the parent's stamp the world transform was made from
 } t_tzl_anim_node;
 

@@ -44,8 +44,8 @@ void *entry_findregistered(symbol *name)
     return tzl_object_findregistered(name);
 }
 
-// Box glue, documentation questions and method takeovers: the engine's boxes do not use
-// them yet, so each answers that there is nothing.
+// Documentation questions and method takeovers: the engine's boxes do not use them yet,
+// so each answers that there is nothing.
 void *entry_nothing()
 {
     return nullptr;
@@ -113,6 +113,7 @@ object *make_engine_object()
     entries[TZL_ENTRY_OBJECT_GETMETHOD] = m(entry_object_getmethod);
     entries[TZL_ENTRY_OBJECT_FINDREGISTERED] = m(entry_findregistered);
     entries[TZL_ENTRY_DEFER_METHOD] = m(entry_defer);
+    entries[TZL_ENTRY_OBEX_TZLOB_GET] = m(ruv_tzl_obex_tzlob_get);
     for (long i = 0; i < TZL_ENTRY_COUNT; ++i)
         class_addmethod(c, entries[i], obex_tzl_entry_name(i), atomtype_cant, 0);
     class_addmethod(c, m(engine_glstatus), "glstatus", atomtype_gimme, 0);
@@ -162,6 +163,11 @@ TAZZLE_API object *tzl_engine_bind(void)
     gensym("tazzle")->thing = engine;
     gensym("tzl")->thing = engine;
     return engine;
+}
+
+TAZZLE_API void tzl_gl_start(void)
+{
+    tazzle_internal::start_gl();
 }
 
 TAZZLE_API void tzl_gl_start_reset(void)

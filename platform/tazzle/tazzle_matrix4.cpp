@@ -54,6 +54,41 @@ TAZZLE_API void tzl_mat4_mult(float *result, const float *a, const float *b)
     memcpy(result, r, sizeof r);
 }
 
+TAZZLE_API int tzl_mat4_invert(float *result, const float *m)
+{
+    // The adjugate over the determinant, by the cofactors of the 2 x 2 minors.
+    double a[16];
+    for (int i = 0; i < 16; ++i) a[i] = m[i];
+    const double s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[6] - a[4] * a[2], s2 = a[0] * a[7] - a[4] * a[3];
+    const double s3 = a[1] * a[6] - a[5] * a[2], s4 = a[1] * a[7] - a[5] * a[3], s5 = a[2] * a[7] - a[6] * a[3];
+    const double c5 = a[10] * a[15] - a[14] * a[11], c4 = a[9] * a[15] - a[13] * a[11];
+    const double c3 = a[9] * a[14] - a[13] * a[10], c2 = a[8] * a[15] - a[12] * a[11];
+    const double c1 = a[8] * a[14] - a[12] * a[10], c0 = a[8] * a[13] - a[12] * a[9];
+    const double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    if (det == 0.0) return 0;
+    const double k = 1.0 / det;
+    const double r[16] = {
+        (a[5] * c5 - a[6] * c4 + a[7] * c3) * k,   (-a[1] * c5 + a[2] * c4 - a[3] * c3) * k,
+        (a[13] * s5 - a[14] * s4 + a[15] * s3) * k, (-a[9] * s5 + a[10] * s4 - a[11] * s3) * k,
+        (-a[4] * c5 + a[6] * c2 - a[7] * c1) * k,  (a[0] * c5 - a[2] * c2 + a[3] * c1) * k,
+        (-a[12] * s5 + a[14] * s2 - a[15] * s1) * k, (a[8] * s5 - a[10] * s2 + a[11] * s1) * k,
+        (a[4] * c4 - a[5] * c2 + a[7] * c0) * k,   (-a[0] * c4 + a[1] * c2 - a[3] * c0) * k,
+        (a[12] * s4 - a[13] * s2 + a[15] * s0) * k, (-a[8] * s4 + a[9] * s2 - a[11] * s0) * k,
+        (-a[4] * c3 + a[5] * c1 - a[6] * c0) * k,  (a[0] * c3 - a[1] * c1 + a[2] * c0) * k,
+        (-a[12] * s3 + a[13] * s1 - a[14] * s0) * k, (a[8] * s3 - a[9] * s1 + a[10] * s0) * k,
+    };
+    for (int i = 0; i < 16; ++i) result[i] = (float)r[i];
+    return 1;
+}
+
+TAZZLE_API void tzl_mat4_transform4(float *out, const float *m, const float *v)
+{
+    float r[4];
+    for (int row = 0; row < 4; ++row)
+        r[row] = m[row] * v[0] + m[4 + row] * v[1] + m[8 + row] * v[2] + m[12 + row] * v[3];
+    memcpy(out, r, sizeof r);
+}
+
 TAZZLE_API void tzl_mat4_set_translation(float *m, const float *v)
 {
     m[12] = v[0];
@@ -152,6 +187,21 @@ TAZZLE_API void tzl_mat4_ortho_view(float *m, float angle, float aspect, float n
 {
     const float half = kOrthoViewDistance * tanf(angle * kDegreesToRadians * 0.5f);
     tzl_mat4_ortho(m, -half * aspect, half * aspect, -half, half, near, far);
+}
+
+TAZZLE_API void tzl_mat4_frustum(float *m, float left, float right, float bottom, float top, float near,
+                                 float far)
+{
+    tzl_mat4_identity(m);
+    if (left == right || bottom == top || near == far || near == 0.0f || far == 0.0f) return;
+    at(m, 0, 0) = 2.0f * near / (right - left);
+    at(m, 1, 1) = 2.0f * near / (top - bottom);
+    at(m, 0, 2) = (right + left) / (right - left);
+    at(m, 1, 2) = (top + bottom) / (top - bottom);
+    at(m, 2, 2) = -(far + near) / (far - near);
+    at(m, 2, 3) = -2.0f * far * near / (far - near);
+    at(m, 3, 2) = -1.0f;
+    at(m, 3, 3) = 0.0f;
 }
 
 }  // extern "C"

@@ -9,6 +9,11 @@
 TAZZLE_API void tzl_mat4_identity(float *m);
 // result = a · b. The result may be either operand.
 TAZZLE_API void tzl_mat4_mult(float *result, const float *a, const float *b);
+// result = the inverse of m (result may be m); answers 0 and leaves result alone when m
+// has no inverse (its determinant is 0), 1 otherwise.
+TAZZLE_API int tzl_mat4_invert(float *result, const float *m);
+// out = m · v for a vector of four (out may be v).
+TAZZLE_API void tzl_mat4_transform4(float *out, const float *m, const float *v);
 // Sets the translation elements (12, 13, 14) to v; the rest stays.
 TAZZLE_API void tzl_mat4_set_translation(float *m, const float *v);
 // Sets the diagonal scale elements (0, 5, 10) to v; the rest stays.
@@ -30,6 +35,11 @@ TAZZLE_API void tzl_mat4_ortho(float *m, float left, float right, float bottom, 
 // The orthographic projection that shows, at the viewing distance of 2 units, what the
 // perspective of the same angle and aspect shows there.
 TAZZLE_API void tzl_mat4_ortho_view(float *m, float angle, float aspect, float near, float far);
+// The perspective projection of the frustum from (left, bottom, -near) to the far plane
+// at -far, as the fixed-function frustum defines it; degenerate sizes or a near or far
+// distance of 0 give the identity.
+TAZZLE_API void tzl_mat4_frustum(float *m, float left, float right, float bottom, float top, float near,
+                                 float far);
 // out = v scaled to unit length (out may be v); a zero vector stays zero. Answers the
 // length v had.
 TAZZLE_API float tzl_vec3_normalize(float *out, const float *v);

@@ -65,6 +65,7 @@ struct Engine {
     std::map<symbol *, void *> registered;
     std::unordered_map<void *, symbol *> names;
     std::map<symbol *, std::vector<void *>> clients;
+    std::unordered_map<void *, void *> box_objects;  // box -> the engine object it holds
 };
 
 Engine &engine()
@@ -328,6 +329,54 @@ symbol *tzl_class_name(t_tzl_class *c)
     return c ? c->name : nullptr;
 }
 
+long tzl_class_argtype(t_tzl_class *c)
+{
+    return c ? c->argtype : 0;
+}
+
+void tzl_class_funall(void (*fn)(t_tzl_class *c, void *arg), void *arg)
+{
+    if (!fn) return;
+    std::vector<t_tzl_class *> all;
+    {
+        Engine &e = engine();
+        std::lock_guard<std::recursive_mutex> g(e.lock);
+        for (const auto &entry : e.classes) all.push_back(entry.second);
+    }
+    // Outside the lock: fn may make objects or classes.
+    for (t_tzl_class *c : all) fn(c, arg);
+}
+
+long tzl_modifiers_from_kernel(long flags)
+{
+    long out = 0;
+    if (flags & 1) out |= 1;    // command
+    if (flags & 2) out |= 2;    // shift
+    if (flags & 256) out |= 4;  // caps lock
+    if (flags & 8) out |= 8;    // option
+    if (flags & 4) out |= 16;   // control
+    return out;
+}
+
+void *ruv_tzl_obex_tzlob_get(void *box)
+{
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    auto it = e.box_objects.find(box);
+    return it == e.box_objects.end() ? nullptr : it->second;
+}
+
+void ruv_tzl_obex_tzlob_set(void *box, void *ob)
+{
+    if (!box) return;
+    Engine &e = engine();
+    std::lock_guard<std::recursive_mutex> g(e.lock);
+    if (ob)
+        e.box_objects[box] = ob;
+    else
+        e.box_objects.erase(box);
+}
+
 void *tzl_object_alloc(t_tzl_class *c)
 {
     return c ? object_alloc(c->carrier) : nullptr;  // object_alloc zeroes the record
@@ -395,7 +444,13 @@ void *tzl_object_method_imp(void *x, symbol *s, void *a1, void *a2, void *a3, vo
 {
     void *target = nullptr;
     const _tzl_class::Method *m = find_method(x, s, &target);
-    if (!m) return nullptr;
+    if (!m) {
+        // The kernel's own objects (the boxes that host engine objects) answer through the
+        // kernel.
+        if (x && s && !class_of_object(x) && !object_isnogood(static_cast<object *>(x)) && zgetfn(x, s))
+            return object_method_imp(x, s, a1, a2, a3, a4, a5, a6, a7, a8);
+        return nullptr;
+    }
     void *const a[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
     if (is_atom_list_type(m->type)) {
         call_atoms(target, s, *m, (long)(intptr_t)a[0], static_cast<atom *>(a[1]));

@@ -91,6 +91,20 @@ TAZZLE_API ruv_err tzl_class_register(t_tzl_class *c);
 TAZZLE_API t_tzl_class *tzl_class_findbyname(symbol *name);
 TAZZLE_API void *tzl_class_attr_get(t_tzl_class *c, symbol *name);
 TAZZLE_API symbol *tzl_class_name(t_tzl_class *c);
+// How the class's constructor takes its arguments (TZL_NEW_POINTERS and kin).
+TAZZLE_API long tzl_class_argtype(t_tzl_class *c);
+// Calls fn with each registered class, in the order of their names.
+TAZZLE_API void tzl_class_funall(void (*fn)(t_tzl_class *c, void *arg), void *arg);
+
+// The box glue: the engine object a box of the patcher holds (null for none), and the
+// box's record of it (null to forget it).
+TAZZLE_API void *ruv_tzl_obex_tzlob_get(void *box);
+TAZZLE_API void ruv_tzl_obex_tzlob_set(void *box, void *ob);
+// The engine's five-bit modifier word (1 command, 2 shift, 4 caps lock, 8 option,
+// 16 control) of the kernel's modifier flags.
+TAZZLE_API long tzl_modifiers_from_kernel(long flags);
+// Starts GL once a process, as the first GL object asked for does.
+TAZZLE_API void tzl_gl_start(void);
 
 TAZZLE_API void *tzl_object_alloc(t_tzl_class *c);
 // Objects are made and sent messages with up to eight pointer-sized arguments. The

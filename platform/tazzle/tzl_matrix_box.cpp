@@ -1,11 +1,13 @@
 // The bundle tazzle.rvq: loading it binds the engine's object to "tazzle" and "tzl",
-// and adds the box class "tzl.matrix". A box holds one engine matrix made from its
+// and adds the box classes "tzl.matrix", "tzl.pwindow", "tzl.world" and those of the GL
+// classes. A box holds one engine matrix made from its
 // arguments, [name] [planecount [type [dim ...]]], registered under the name (a unique
 // one when none is given); "bang" sends "tzl_matrix" with that name out of its outlet.
 #include <cmath>
 #include <cstdint>
 
 #include "platform/tazzle/tazzleapi.h"
+#include "platform/tazzle/tzl_boxes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -160,6 +162,9 @@ void box_bang(TzlMatrixBox *x)
 extern "C" __attribute__((visibility("default"))) void ext_main(void *)
 {
     tzl_engine_bind();
+    tzl_pwindow_box_register();
+    tzl_world_box_register();
+    tzl_gl_boxes_register();
     if (g_box_class) return;
     ruvclass *c = class_new("tzl.matrix", as_method(box_new), as_method(box_free), (long)sizeof(TzlMatrixBox),
                             nullptr, atomtype_gimme, 0);

@@ -220,6 +220,24 @@ TEST(TazzleAnimNode, AChildFollowsItsAncestorsAndLeavesAParentGone)
     EXPECT_NE(cap.texts(1)[0].find("not found"), std::string::npos) << cap.texts(1)[0];
 }
 
+TEST(TazzleAnimNode, APositionThatComesOutTheSameLeavesTheNodesBelowAsTheyWere)
+{
+    NodeRef top, leaf;
+    send(leaf.x, std::string("anim ") + top.x->name->name + "; position 0 0 1");
+    send(leaf.x, "update 0");
+    const unsigned long top_stamp = top.x->stamp, leaf_stamp = leaf.x->stamp;
+    // A forced recomputation to the same values keeps the stamp the child was made from.
+    send(top.x, "update 1");
+    send(leaf.x, "update 0");
+    EXPECT_EQ(top.x->stamp, top_stamp);
+    EXPECT_EQ(leaf.x->stamp, leaf_stamp);
+    // New values give a new stamp, and the child follows.
+    send(top.x, "position 2 0 0; update 1");
+    EXPECT_NE(top.x->stamp, top_stamp);
+    expect_near(get(leaf.x, "worldpos"), {2, 0, 1}, "after the top moved");
+    EXPECT_NE(leaf.x->stamp, leaf_stamp);
+}
+
 TEST(TazzleAnimNode, AParentChainThatLoopsIsCutWithAnError)
 {
     for (int length : {1, 2, 3}) {

@@ -19,6 +19,7 @@
 #include "ruv/path.h"
 #include "ruv/sketch_image.h"
 #include "ruv/symbol.h"
+#include "tazzle_recorder.h"
 #include "test_atoms.h"
 
 namespace {
@@ -48,28 +49,7 @@ t_tzl_matrix_info info_of(void *matrix)
     return info;
 }
 
-// What reaches a receiver on the box's outlet, one line a message.
-std::vector<std::string> g_heard;
-
-struct Recorder {
-    object ob;
-};
-
-void recorder_anything(Recorder *, symbol *s, long argc, atom *argv)
-{
-    g_heard.push_back(std::string(s->name) + (argc ? " " + ruvtest::atoms_text(argc, argv) : ""));
-}
-
-object *make_recorder()
-{
-    static ruvclass *c = [] {
-        ruvclass *r = class_new("tazzle_test_recorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
-        class_addmethod(r, ruvtest::as_method(recorder_anything), "anything", atomtype_gimme, 0);
-        class_register(S("nobox"), r);
-        return r;
-    }();
-    return static_cast<object *>(object_alloc(c));
-}
+using tazzletest::make_recorder;
 
 TEST(TazzleBundle, TheMatrixBoxNameLoadsTheBundleAndBindsTheEngine)
 {
@@ -109,10 +89,10 @@ TEST(TazzleBundle, ABoxHoldsOneRegisteredMatrixMadeFromItsArguments)
         EXPECT_TRUE(capture.texts().empty());
         object *recorder = make_recorder();
         outlet_add(outlet_nth(x, 0), recorder);
-        g_heard.clear();
+        tazzletest::heard().clear();
         object_method(x, S("bang"));
-        ASSERT_EQ(g_heard.size(), 1u);
-        const std::string said = g_heard[0];
+        ASSERT_EQ(tazzletest::heard().size(), 1u);
+        const std::string said = tazzletest::heard()[0];
         ASSERT_EQ(said.rfind("tzl_matrix ", 0), 0u) << said;
         symbol *name = S(said.substr(11).c_str());
         if (c.name) {

@@ -2,9 +2,12 @@
 // engine: one entry a row, added in the table's order.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 #include "platform/tazzle/tazzleapi.h"
+#include "ruv/atom.h"
 
 // One attribute read and written at `offset` of the object. With `max` above 0 it is
 // an array of at most `max` values whose count is kept at `countoffset`.
@@ -35,4 +38,26 @@ template <size_t N>
 void tzl_gl_add_methods(t_tzl_class *c, const tzl_gl_method_entry (&entries)[N], long type)
 {
     tzl_gl_add_methods(c, entries, N, type);
+}
+
+// A getter's answer of n longs, floats or symbols: into the caller's atoms when they
+// are enough, else into atoms it allocates. 0, 'INVP' without outputs, 'OMEM'.
+template <typename T>
+long tzl_gl_attr_answer(const T *v, long n, long *ac, atom **av)
+{
+    if (!ac || !av) return TZL_ERR_INVALID_PTR;
+    if (!*av || *ac < n) {
+        *av = static_cast<atom *>(tzl_getbytes(std::max(n, 1L) * (long)sizeof(atom)));
+        if (!*av) return TZL_ERR_OUT_OF_MEM;
+    }
+    for (long i = 0; i < n; ++i) {
+        if constexpr (std::is_same_v<T, long>)
+            atom_setlong(*av + i, v[i]);
+        else if constexpr (std::is_same_v<T, float>)
+            atom_setfloat(*av + i, v[i]);
+        else
+            atom_setsym(*av + i, v[i]);
+    }
+    *ac = n;
+    return 0;
 }

@@ -13,6 +13,7 @@
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
+#include "bundles/orvane/ob3d/tzl_ob3d_draw.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "ruv/symbol.h"
@@ -25,6 +26,8 @@
 #pragma weak tzl_gl_context_swap_buffers
 #pragma weak tzl_gl_set_swap_interval
 #pragma weak tzl_gl_getscenegraph
+#pragma weak tzl_gl_worldtoscreen
+#pragma weak tzl_gl_screentoworld
 
 #if !defined(__x86_64__)
 #error "the GL function gateway is written for x86-64"
@@ -97,8 +100,8 @@
     F(tzl_gl_pixelformat_new)                          \
     F(tzl_gl_pixelformat_reset)                        \
     F(tzl_gl_getscenegraph)                            \
-    Z(tzl_gl_screentoworld)                            \
-    Z(tzl_gl_worldtoscreen)                            \
+    F(tzl_gl_screentoworld)                            \
+    F(tzl_gl_worldtoscreen)                            \
     Z(tzl_glchunk_copy)                                \
     Z(tzl_glchunk_delete)                              \
     Z(tzl_glchunk_grid_new)                            \
@@ -116,9 +119,9 @@
     F(ob3d_dest_dim_set)                               \
     F(ob3d_dirty_get)                                  \
     F(ob3d_dirty_set)                                  \
-    Z(ob3d_draw_begin)                                 \
-    Z(ob3d_draw_end)                                   \
-    Z(ob3d_draw_preamble)                              \
+    F(ob3d_draw_begin)                                 \
+    F(ob3d_draw_end)                                   \
+    F(ob3d_draw_preamble)                              \
     F(ob3d_enable_get)                                 \
     F(ob3d_get_color)                                  \
     F(ob3d_tzlob_get)                                  \

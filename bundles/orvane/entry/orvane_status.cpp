@@ -30,6 +30,8 @@
 #include "tzl_glgateway.h"
 #include "tzl_glinit.h"
 
+extern "C" void tzl_ob3d_define_preferences(void) __attribute__((weak));
+
 namespace {
 
 ruvclass *s_status_class = nullptr;
@@ -282,6 +284,8 @@ void orvanestatus_free(t_orvanestatus *x)
 
 void define_preference()
 {
+    // The drawables' default context, where the bundle has the 3D-object layer.
+    if (tzl_ob3d_define_preferences) tzl_ob3d_define_preferences();
     preferences_define("tzl_glreadback", "symbol", "OpenGL Readback", "", "Tazzle", 0,
                        M(tzl_preferences_attr_getglreadback), M(tzl_preferences_attr_setglreadback),
                        PREFERENCE_FLAG_HIDDEN);

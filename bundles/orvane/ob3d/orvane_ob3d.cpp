@@ -1,6 +1,5 @@
-// The 3D-object record: construction, attachment, lookup and release, the accessors,
-// the attribute handlers with their side effects, and the list of drawables that wait
-// for a destination.
+// The 3D-object record: construction, attachment, lookup and release, the accessors
+// and the attribute handlers with their side effects.
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -187,12 +186,6 @@ void write_defaults(t_ob3d *r)
     r->filterclass = names().deflt;
     set_identity(r->last_modelview);
     set_identity(r->last_projection);
-}
-
-std::vector<void *> &freelist()
-{
-    static std::vector<void *> list;
-    return list;
 }
 
 void **slot_of(symbol *render_sym)
@@ -894,34 +887,6 @@ long tzl_ob3d_bounds_set(void *x, void *, long ac, atom *av)
     memcpy(r->bounds, b, sizeof b);
     r->bounds_changed = 1;
     return 0;
-}
-
-long tzl_ob3d_anim_node_set(void *x, void *, long ac, atom *av)
-{
-    t_ob3d *r = record_of(x);
-    if (!r || ac < 1 || !av) return 0;
-    r->requested_node_name = atom_getsym(av);
-    return 0;
-}
-
-// ---- Drawables without destination ----
-
-void tzl_gl_ob3d_freelist_append(void *x)
-{
-    if (x && !tzl_gl_ob3d_freelist_contains(x)) freelist().push_back(x);
-}
-
-long tzl_gl_ob3d_freelist_remove(void *x)
-{
-    auto &l = freelist();
-    l.erase(std::remove(l.begin(), l.end(), x), l.end());
-    return (long)l.size();
-}
-
-long tzl_gl_ob3d_freelist_contains(void *x)
-{
-    auto &l = freelist();
-    return std::find(l.begin(), l.end(), x) != l.end();
 }
 
 }  // extern "C"

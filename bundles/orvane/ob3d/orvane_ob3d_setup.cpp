@@ -22,10 +22,6 @@ method as_method(F fn)
     return reinterpret_cast<method>(fn);
 }
 
-void *as_ptr(long v)
-{
-    return reinterpret_cast<void *>(v);
-}
 
 constexpr long kUser = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
 constexpr long kHiddenUser = kUser | TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET;

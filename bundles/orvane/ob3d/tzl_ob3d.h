@@ -153,6 +153,10 @@ typedef struct _ob3d {
     float last_modelview[16];
     float last_projection[16];
     char gl_error_primed;
+    char projection_pushed;  // the drawing set-up pushed an extra projection to undo at its end
+    char tops_saved;         // begin kept the drawing state's matrices below for end to put back
+    float saved_projection[16];
+    float saved_modelview[16];
     t_tzl_class3d *class3d;
 } t_ob3d;
 
@@ -242,6 +246,32 @@ TZL_OB3D_API void tzl_gl_ob3d_freelist_append(void *x);
 TZL_OB3D_API long tzl_gl_ob3d_freelist_remove(void *x);
 TZL_OB3D_API long tzl_gl_ob3d_freelist_contains(void *x);
 
+// The draw messages (the drawing sequence) and the hand-back of an implicit destination.
+TZL_OB3D_API long tzl_ob3d_draw(void *x);
+TZL_OB3D_API long tzl_ob3d_drawraw(void *x);
+TZL_OB3D_API long tzl_ob3d_drawimmediate(void *x);
+TZL_OB3D_API long tzl_ob3d_release_implicit(void *x);
+// The animation messages, passed to the animation node in use with the record's
+// animation mode; and the detach of a node given by name, to be attached again.
+TZL_OB3D_API long tzl_ob3d_animate(void *x, symbol *s, long ac, atom *av);
+TZL_OB3D_API long tzl_ob3d_anim_resettointernal(void *x);
+// Points between the world and the screen of the object's destination (three floats each;
+// screen x, y in pixels from the top left, z the depth 0..1), always through the drawing
+// state of its destination's scene graph; 'EROR' without one or for a point at infinity.
+TZL_OB3D_API long tzl_ob3d_world_to_screen(void *x, float *world, float *screen);
+TZL_OB3D_API long tzl_ob3d_screen_to_world(void *x, float *screen, float *world);
+// The same for the render object and the gateway, made by the scene-graph layer: through
+// the drawing state only for a drawable that needs it (view alignment or a reset),
+// otherwise through the first active camera (to the screen) or the camera under the point
+// (to the world); 0 without camera.
+TZL_OB3D_API long tzl_gl_worldtoscreen(void *x, float *world, float *screen);
+TZL_OB3D_API long tzl_gl_screentoworld(void *x, float *screen, float *world);
+// A camera of a scene graph for a pixel: a negative coordinate gives the first active one.
+TZL_OB3D_API void *tzl_ob3d_get_camera_with_coord(void *scenegraph, long x, long y);
+// The symbol "<name>_<text>", where a text beginning with "./" and longer than two
+// characters loses those two; null for a null text.
+TZL_OB3D_API symbol *symbol_from_name_and_string(symbol *s, const char *text);
+
 // Made by the scene-graph and drawing layers where the bundle has them; the set-up and
 // the setters reach them when they are there. A slot is the bound-object slot of a
 // render symbol.
@@ -249,17 +279,10 @@ long tzl_gl_scenegraph_enter(void *ob3d, void **slot) __attribute__((weak));
 long tzl_gl_scenegraph_leave(void *ob3d, void **slot) __attribute__((weak));
 void tzl_gl_scenegraph_dirty(void **slot) __attribute__((weak));
 void tzl_gl_scenegraph_node_release(void **slot) __attribute__((weak));
-long tzl_ob3d_draw(void *x) __attribute__((weak));
-long tzl_ob3d_drawraw(void *x) __attribute__((weak));
-long tzl_ob3d_drawimmediate(void *x) __attribute__((weak));
+
 long tzl_ob3d_chunk_notify(void *x) __attribute__((weak));
 long tzl_ob3d_import_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
 long tzl_ob3d_export_material(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
-long tzl_ob3d_release_implicit(void *x) __attribute__((weak));
-long tzl_ob3d_animate(void *x, symbol *s, long ac, atom *av) __attribute__((weak));
-long tzl_ob3d_anim_resettointernal(void *x) __attribute__((weak));
-long tzl_ob3d_world_to_screen(void *x, double *world, double *screen) __attribute__((weak));
-long tzl_ob3d_screen_to_world(void *x, double *screen, double *world) __attribute__((weak));
 
 #ifdef __cplusplus
 }

@@ -217,7 +217,7 @@ struct Use {
 
 // A texture coordinate on every active unit of the render object's context.
 struct TexCoords {
-    tzl_gl_drawinfo_record *info;
+    tzl_gl_drawinfo *info;
     void operator()(float s, float t) const { render_internal::texcoord2f(info, s, t); }
 };
 
@@ -449,7 +449,7 @@ long tzl_gl_render_glprim_from_sym(symbol *primitive)
 long tzl_gl_render_draw_matrix_cmd(t_tzl_gl_render *x, t_tzl_gl_matrix_cmd *cmd, void *ob3d)
 {
     if (!x || !cmd) return TZL_ERR_INVALID_PTR;
-    tzl_gl_drawinfo_record info{};
+    tzl_gl_drawinfo info{};
     if (long err = render_internal::drawinfo(x, &info)) return err;
     const GLenum prim = (GLenum)tzl_gl_render_glprim_from_sym(cmd->primitive);
     const bool grid = cmd->primitive == gensym("quad_grid") || cmd->primitive == gensym("tri_grid");

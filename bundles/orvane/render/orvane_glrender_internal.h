@@ -4,22 +4,15 @@
 #pragma once
 
 #include "bundles/orvane/context/tzl_glcontext.h"
+#include "bundles/orvane/entry/tzl_glutil.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "platform/tazzle/tazzleapi.h"
-
-// The draw info of one drawing: the current context and the 3D-object record.
-struct tzl_gl_drawinfo_record {
-    tzl_gl_context *context;
-    void *ob3d;
-};
 
 // Services of other layers, declared under names of their own here so that their
 // owners' headers stay the ones that declare them.
 extern "C" {
-long render_hook_drawinfo_setup(void *drawable, tzl_gl_drawinfo_record *di) __asm__("tzl_gl_drawinfo_setup")
-    __attribute__((weak));
-void render_hook_texcoord2f(tzl_gl_drawinfo_record *di, float s, float t) __asm__("tzl_gl_texcoord2f")
-    __attribute__((weak));
+long tzl_gl_drawinfo_setup(void *drawable, tzl_gl_drawinfo *di) __attribute__((weak));
+void tzl_gl_texcoord2f(tzl_gl_drawinfo *di, float s, float t) __attribute__((weak));
 long render_hook_draw_begin(void *ob3d, long full) __asm__("ob3d_draw_begin") __attribute__((weak));
 long render_hook_draw_end(void *ob3d, long full) __asm__("ob3d_draw_end") __attribute__((weak));
 // World and screen points are three float32 each.
@@ -50,9 +43,9 @@ inline void *as_ptr(long v)
 }
 
 // The draw info of the render object in the current context: 0, or 'INVP' without one.
-long drawinfo(t_tzl_gl_render *x, tzl_gl_drawinfo_record *di);
+long drawinfo(t_tzl_gl_render *x, tzl_gl_drawinfo *di);
 // A texture coordinate on every active texture unit.
-void texcoord2f(tzl_gl_drawinfo_record *di, float s, float t);
+void texcoord2f(tzl_gl_drawinfo *di, float s, float t);
 
 // The methods of the drawing and coordinate files, in the class's order.
 void *m_getscene_dict(t_tzl_gl_render *x, symbol *s, long argc, atom *argv, atom *rv);

@@ -162,17 +162,17 @@ long grab(t_tzl_gl_render *x, long argc, atom *argv, const char *msg, bool with_
 
 namespace render_internal {
 
-long drawinfo(t_tzl_gl_render *x, tzl_gl_drawinfo_record *di)
+long drawinfo(t_tzl_gl_render *x, tzl_gl_drawinfo *di)
 {
-    if (render_hook_drawinfo_setup) return render_hook_drawinfo_setup(x, di);
+    if (tzl_gl_drawinfo_setup) return tzl_gl_drawinfo_setup(x, di);
     di->context = tzl_gl_get_context();
     di->ob3d = x->ob3d;
     return di->context ? 0 : TZL_ERR_INVALID_PTR;
 }
 
-void texcoord2f(tzl_gl_drawinfo_record *di, float s, float t)
+void texcoord2f(tzl_gl_drawinfo *di, float s, float t)
 {
-    if (render_hook_texcoord2f) return render_hook_texcoord2f(di, s, t);
+    if (tzl_gl_texcoord2f) return tzl_gl_texcoord2f(di, s, t);
     const tzl_gl_support *support = di->context ? di->context->support : nullptr;
     tzl_gl_proctable *procs = _tzl_gl_get_proctable();
     if (!support || !support->multitexture || !procs || !procs->MultiTexCoord2fARB) {

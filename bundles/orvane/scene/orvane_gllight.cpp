@@ -300,6 +300,11 @@ long shadowquality_set(t_tzl_gl_light *x, void *, long ac, atom *av)
     const long size = tzl_gl_light_quality_size(q, &type);
     x->shadow_size[0] = x->shadow_size[1] = size;
     const long dim[2] = {size, size};
+    // The shadow camera's viewport stays the whole, square map.
+    if (x->shadow_camera) {
+        const long viewport[4] = {0, 0, size, size};
+        tzl_attr_setlong_array(x->shadow_camera, names().viewport, 4, viewport);
+    }
     for (void *t : {x->shadow_texture, slab_output(x->blur[0]), slab_output(x->blur[1])}) {
         if (!t) continue;
         tzl_attr_setlong_array(t, names().dim, 2, dim);

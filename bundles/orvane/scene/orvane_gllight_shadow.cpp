@@ -101,7 +101,9 @@ void world_of(void *node, symbol *attr, float out[3])
 void setup_shadow_camera(t_tzl_gl_light *x, void *scenegraph)
 {
     void *cam = x->shadow_camera;
+    // The camera of the set-up, else the render object's own view.
     void *viewer = tzl_gl_scenegraph_get_current_camera(scenegraph);
+    if (!viewer) viewer = tzl_gl_scenegraph_get_root_camera(scenegraph);
     tzl_gl_state *state = tzl_gl_scenegraph_get_state(scenegraph);
     if (!cam || !viewer) return;
     ShadowNames &n = shadow_names();
@@ -135,7 +137,7 @@ void setup_shadow_camera(t_tzl_gl_light *x, void *scenegraph)
     }
     tzl_attr_setfloat_array(cam, n.position, 3, pos);
     tzl_attr_setfloat_array(cam, n.quat, 4, q);
-    if (void *node = camera_node(cam)) tzl_object_method(node, n.update_node);
+    if (void *node = camera_node(cam)) tzl_object_method(node, names().update);
     tzl_object_method(cam, n.set_modelview, state);
     if (state) {
         glMatrixMode(GL_PROJECTION);

@@ -19,9 +19,9 @@ long ob3d_update_from_anim_node(void *ob3d, void *scenegraph, long force) __attr
 long tzl_gl_ob3d_freelist_check(void) __attribute__((weak));
 long tzl_gl_scenegraph_check_animators(void) __attribute__((weak));
 long tzl_gl_node_capture(void *node, void *owner) __attribute__((weak));
-long tzl_gl_drawinfo_setup(void *ob, void *drawinfo) __attribute__((weak));
-long tzl_gl_begincapture(void *drawinfo, symbol *name, long count) __attribute__((weak));
-long tzl_gl_endcapture(void *drawinfo, symbol *name, long count) __attribute__((weak));
+long tzl_gl_drawinfo_setup(void *drawable, tzl_gl_drawinfo *di) __attribute__((weak));
+long tzl_gl_begincapture(tzl_gl_drawinfo *di, symbol *name, long count) __attribute__((weak));
+long tzl_gl_endcapture(tzl_gl_drawinfo *di, symbol *name, long count) __attribute__((weak));
 // How textures capture ("fbo", "rtt" or "ctt"), kept by the bundle's start-up.
 extern symbol *_tzl_glreadback __attribute__((weak));
 }

@@ -3,15 +3,13 @@
 #pragma once
 
 #include "bundles/orvane/context/tzl_glstate.h"
+#include "bundles/orvane/entry/tzl_glutil.h"
 #include "ruv/core.h"
 
 namespace scenegraph_hooks {
 
 // The draw-info record of the capture helpers: the current context and a 3D-object record.
-struct DrawInfo {
-    void *context;
-    void *ob3d;
-};
+using DrawInfo = tzl_gl_drawinfo;
 
 bool has_drawing_sequence();
 void draw_preamble(void *ob3d);

@@ -148,18 +148,16 @@ const ClassInfo &class_info(void *d, t_ob3d *r)
         if (c.class3d == r->class3d) return c;
     const method m = tzl_object_getmethod(d, names().drawimmediate);
     known.push_back({r->class3d, tzl_object_classname(d) == names().pass_class,
-                     tzl_ob3d_drawimmediate && m == reinterpret_cast<method>(tzl_ob3d_drawimmediate)});
+                     m == reinterpret_cast<method>(tzl_ob3d_drawimmediate)});
     return known.back();
 }
 
 // The drawing sequence around the client's own "ob3d_draw", called directly when the
 // class has the common one; a class answering "drawimmediate" itself is sent it with the
-// owner; without the drawing sequence in the bundle the client's geometry is drawn as is.
+// owner.
 void draw_immediate(void *d, const ClassInfo &info, void *owner)
 {
-    if (!tzl_ob3d_drawimmediate) {
-        tzl_object_method(d, names().ob3d_draw);
-    } else if (info.common_drawimmediate) {
+    if (info.common_drawimmediate) {
         tzl_ob3d_drawimmediate(d);
     } else {
         atom a;

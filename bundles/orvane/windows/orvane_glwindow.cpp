@@ -568,13 +568,7 @@ long tzl_gl_window_fullscreen_needsrebuild(tzl_gl_window *x)
 
 long tzl_gl_window_modifiers_to_tzl_modifiers(long flags)
 {
-    long out = 0;
-    if (flags & 1) out |= 1;    // command
-    if (flags & 2) out |= 2;    // shift
-    if (flags & 256) out |= 4;  // caps lock
-    if (flags & 8) out |= 8;    // option
-    if (flags & 4) out |= 16;   // control
-    return out;
+    return tzl_modifiers_from_kernel(flags);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 // (what a matrix box sends) shows that matrix, other messages reach the window's
 // methods or set its attributes, and from there the GL window's and the view's.
 #include "orvane_windows_internal.h"
+#include "platform/tazzle/tzl_boxargs.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -23,32 +24,9 @@ struct WindowBox {
 
 ruvclass *g_box_class = nullptr;
 
-bool isAttributeWord(const atom *a)
-{
-    return atom_gettype(a) == atomtype_sym && atom_getsym(a)->name[0] == '@';
-}
-
-// Each "@name values..." group, in order, as a message to the window.
-void applyAttributes(WindowBox *x, long argc, atom *argv)
-{
-    for (long i = 0; i < argc;) {
-        if (!isAttributeWord(argv + i)) {
-            ++i;
-            continue;
-        }
-        symbol *name = S(atom_getsym(argv + i)->name + 1);
-        long end = i + 1;
-        while (end < argc && !isAttributeWord(argv + end)) ++end;
-        if (tzl_object_method_typed(x->window, name, end - i - 1, argv + i + 1, nullptr) != 0)
-            object_error(nullptr, "tzl.window: no attribute %s", name->name);
-        i = end;
-    }
-}
-
 void *box_new(symbol *, long argc, atom *argv)
 {
-    long plain = 0;
-    while (plain < argc && !isAttributeWord(argv + plain)) ++plain;
+    const long plain = tzl_box_plain_count(argc, argv);
     // Made by class name: an unknown engine class starts GL first.
     auto *window = static_cast<tzl_window *>(tzl_object_new(S("tzl_window"), plain, argv));
     if (!window) {
@@ -63,12 +41,14 @@ void *box_new(symbol *, long argc, atom *argv)
     x->window = window;
     tzl_object_method(window, S("set_ruv_obj"), x);
     tzl_object_method(window, S("make"));
-    applyAttributes(x, argc - plain, argv + plain);
+    ruv_tzl_obex_tzlob_set(x, window);
+    tzl_box_apply_attributes(window, "tzl.window", argc - plain, argv + plain);
     return x;
 }
 
 void box_free(WindowBox *x)
 {
+    ruv_tzl_obex_tzlob_set(x, nullptr);
     if (x->window) tzl_object_free(x->window);
     x->window = nullptr;
 }

@@ -83,6 +83,14 @@ public:
     }
 
     unsigned long nativeView() const { return window; }
+
+    // The toolkit maps the host window whenever the component has a peer, shown or not:
+    // a hidden view must not cover the box.
+    void visibilityChanged() override
+    {
+        juce::XEmbedComponent::visibilityChanged();
+        native_child_window_show(getHostWindowID(), isVisible());
+    }
     void forget() { box_ = nullptr; }
 
     void mouseMove(const juce::MouseEvent &e) override { pass(e, &juce::Component::mouseMove); }
@@ -174,7 +182,11 @@ void jglbox_setvisible(t_jglbox *x, long flag)
 
 void jglbox_setrect(t_jglbox *x, double left, double top, double width, double height)
 {
-    if (x->component) x->component->setBounds((int)left, (int)top, (int)width, (int)height);
+    if (!x->component) return;
+    x->component->setBounds((int)left, (int)top, (int)width, (int)height);
+    // The host window follows its component's own moves only: when the box moved with
+    // the rectangle inside it unchanged, it is put at the component's place here.
+    x->component->updateEmbeddedBounds();
 }
 
 void jglbox_ignore(t_jglbox *) {}

@@ -21,3 +21,14 @@ void native_child_window_destroy(unsigned long window)
     x->destroyWindow(x->display, window);
     x->flush(x->display);
 }
+
+void native_child_window_show(unsigned long window, bool shown)
+{
+    RuvX11 *x = ruv_x11();
+    if (!x || !window) return;
+    if (shown)
+        x->mapWindow(x->display, window);
+    else
+        x->unmapWindow(x->display, window);
+    x->flush(x->display);
+}

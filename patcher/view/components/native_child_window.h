@@ -5,3 +5,5 @@
 
 unsigned long native_child_window_create();
 void native_child_window_destroy(unsigned long window);
+// Shows or hides a window (of ours or the toolkit's host of one).
+void native_child_window_show(unsigned long window, bool shown);

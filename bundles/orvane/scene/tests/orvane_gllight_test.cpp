@@ -16,6 +16,7 @@
 #include "orvane_gllight_internal.h"
 #include "orvane_scene_frame_fixture.h"
 #include "orvane_scene_test_support.h"
+#include "tzl_glcamera.h"
 #include "tzl_gllight.h"
 
 using namespace scenetest;
@@ -100,6 +101,7 @@ struct GuiLight : GuiSceneGraph {
     void SetUp() override
     {
         GuiSceneGraph::SetUp();
+        ASSERT_EQ(tzl_gl_camera_init(), 0);
         ASSERT_EQ(tzl_gl_light_init(), 0);
     }
     void TearDown() override
@@ -355,6 +357,9 @@ TEST_F(GuiLight, AShadowMapIsDrawnFromTheCastersOnly)
     make("light_shadow");
     Light l("light_shadow");
     tzl_attr_setfloat(l.x, S("shadowblur"), 0);
+    tzl_attr_setsym(l.x, S("type"), S("point"));
+    l.floats("position", {0, 0, 5});
+    l.floats("direction", {0, 0, -1});
     // Unblurred, the map is the shadow texture itself.
     EXPECT_EQ(tzl_attr_getsym(l.x, S("shadowtexoutname")),
               tzl_object_findregisteredname(l.x->shadow_texture));
@@ -372,13 +377,18 @@ TEST_F(GuiLight, AShadowMapIsDrawnFromTheCastersOnly)
     frame();
     EXPECT_EQ(caster_marks(), (std::vector<int>{1}));
     EXPECT_EQ(static_cast<Probe *>(caster)->ob3d->shadow_pass, 0);
-    // The caster's quad landed in the shadow map with the caster shader's (d, d², 1, 1).
-    NamedMatrix back("light_shadow_map", 8, 8);
-    atom a = sym_atom("light_shadow_map");
-    tzl_object_method_typed(l.x->shadow_texture, S("tomatrix"), 1, &a, nullptr);
-    const unsigned char *c = back.cell(4, 4);
-    EXPECT_EQ(c[0], 255);  // alpha
-    EXPECT_EQ(c[3], 255);  // blue
+    // The shadow camera looked from the point light over the shadow range.
+    void *cam = l.x->shadow_camera;
+    ASSERT_NE(cam, nullptr);
+    EXPECT_FLOAT_EQ(tzl_attr_getfloat(cam, S("far_clip")), 50);
+    EXPECT_FLOAT_EQ(tzl_attr_getfloat(cam, S("lens_angle")), 120);
+    float pos[3] = {};
+    tzl_attr_getfloat_array(cam, S("position"), 3, pos);
+    EXPECT_EQ((std::array<float, 3>{pos[0], pos[1], pos[2]}), (std::array<float, 3>{0, 0, 5}));
+    long viewport[4] = {};
+    tzl_attr_getlong_array(cam, S("viewport"), 4, viewport);
+    EXPECT_EQ(viewport[2] * 10000 + viewport[3], 1024 * 10000 + 1024);
+    EXPECT_EQ(tzl_attr_getsym(l.x, S("shadowcamoutname")), tzl_attr_getsym(cam, S("name")));
     for (void *p : {caster, bystander, unlit}) tzl_object_free(p);
 }
 

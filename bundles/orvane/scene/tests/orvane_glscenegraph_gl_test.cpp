@@ -113,8 +113,6 @@ TEST_F(GuiSceneGraph, EveryEnabledCameraDrawsTheClientsAfterItsViewportAndErase)
 // The drawing sequence each client is drawn through bounds what it hands to GL.
 TEST_F(GuiSceneGraph, ThePreambleClampsPointSizeBlendFactorFogDensityAndShininess)
 {
-    if (!tzl_ob3d_drawimmediate || !scenegraph_hooks::has_drawing_sequence())
-        GTEST_SKIP() << "the drawing sequence is not in this build";
     struct Row {
         float point_size;
         long blend_dst;
