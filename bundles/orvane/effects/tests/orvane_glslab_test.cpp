@@ -14,12 +14,14 @@
 #include "bundles/orvane/shader/tzl_glshader.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "console_capture.h"
+#include "orvane_effects_test_shaders.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/string.h"
 #include "tzl_glslab.h"
 
+using effectstest::kSwap;
 using shadertest::num;
 using shadertest::sym;
 
@@ -29,24 +31,6 @@ symbol *S(const char *s)
 {
     return gensym(s);
 }
-
-// Swaps red and blue of input 0 and scales the result by gain.
-const char *kSwap = R"(<tazzleshader name="swap">
-  <param name="gain" type="vec4" default="1 1 1 1"/>
-  <param name="tex0" type="int" default="0"/>
-  <language name="glsl" version="1.2">
-    <bind param="gain" program="fp"/>
-    <bind param="tex0" program="fp"/>
-    <program name="vp" type="vertex"><![CDATA[
-void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }
-]]></program>
-    <program name="fp" type="fragment"><![CDATA[
-uniform sampler2D tex0;
-uniform vec4 gain;
-void main() { gl_FragColor = texture2D(tex0, gl_TexCoord[0].st).bgra * gain; }
-]]></program>
-  </language>
-</tazzleshader>)";
 
 using Argb = std::array<int, 4>;
 
