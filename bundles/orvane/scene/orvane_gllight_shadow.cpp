@@ -213,6 +213,10 @@ extern "C" long tzl_gl_light_capture_shadowmap(t_tzl_gl_light *x, void *scenegra
     setup_shadow_camera(x, scenegraph);
     scenegraph_hooks::DrawInfo di{};
     if (!scenegraph_hooks::begin_capture(x, &di, target, 1)) return TZL_ERR_GENERIC;
+    // Each frame's map starts empty: as far as the range (white) with a clear depth.
+    glClearColor(1, 1, 1, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     if (state) tzl_gl_state_capturing(state, 1);

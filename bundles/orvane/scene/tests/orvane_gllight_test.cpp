@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/shader/tzl_glshader.h"
 #include "console_capture.h"
 #include "orvane_gllight_internal.h"
 #include "orvane_scene_frame_fixture.h"
@@ -101,6 +102,7 @@ struct GuiLight : GuiSceneGraph {
     void SetUp() override
     {
         GuiSceneGraph::SetUp();
+        ASSERT_EQ(tzl_gl_shader_init(), 0);
         ASSERT_EQ(tzl_gl_camera_init(), 0);
         ASSERT_EQ(tzl_gl_light_init(), 0);
     }
@@ -389,6 +391,16 @@ TEST_F(GuiLight, AShadowMapIsDrawnFromTheCastersOnly)
     tzl_attr_getlong_array(cam, S("viewport"), 4, viewport);
     EXPECT_EQ(viewport[2] * 10000 + viewport[3], 1024 * 10000 + 1024);
     EXPECT_EQ(tzl_attr_getsym(l.x, S("shadowcamoutname")), tzl_attr_getsym(cam, S("name")));
+    // The caster's quad, 6 units in front of the light, landed in the middle of the map with
+    // the caster shader's (d, d², 1, 1), d the distance over the range; the rest is far.
+    NamedMatrix back("light_shadow_map", 1024, 1024);
+    atom a = sym_atom("light_shadow_map");
+    tzl_object_method_typed(l.x->shadow_texture, S("tomatrix"), 1, &a, nullptr);
+    const unsigned char *c = back.cell(512, 512), *corner = back.cell(2, 2);
+    EXPECT_NEAR(c[1], 6.0 / 50 * 255, 2);
+    EXPECT_NEAR(c[2], 6.0 / 50 * 6.0 / 50 * 255, 2);
+    EXPECT_EQ(c[3], 255);
+    EXPECT_EQ((std::vector<int>{corner[1], corner[2], corner[3]}), (std::vector<int>{255, 255, 255}));
     for (void *p : {caster, bystander, unlit}) tzl_object_free(p);
 }
 
