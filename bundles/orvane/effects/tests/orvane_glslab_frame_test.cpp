@@ -1,6 +1,6 @@
 // A slab drawn on request through the drawing sequence inside its render object's
 // context: its input bound to unit 0, the drawing captured into its output, read back
-// cell by cell.
+// cell by cell; and the two slabs that blur a light's shadow map.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bundles/orvane/scene/tests/orvane_scene_frame_fixture.h"
+#include "bundles/orvane/scene/tzl_glcamera.h"
+#include "bundles/orvane/scene/tzl_gllight.h"
 #include "bundles/orvane/shader/tzl_glshader.h"
 #include "orvane_effects_test_shaders.h"
 #include "tzl_glslab.h"
@@ -54,6 +56,33 @@ TEST_F(GuiSlabFrame, TheDrawMessageRunsTheShaderFromInputIntoOutput)
     EXPECT_EQ((std::vector<int>{left[0], left[1], left[2], left[3]}), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ((std::vector<int>{right[0], right[1], right[2], right[3]}), (std::vector<int>{255, 255, 0, 0}));
     tzl_object_free(s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiSlabFrame, ABlurredShadowMapIsTheSecondBlurSlabsOutput)
+{
+    ASSERT_EQ(tzl_gl_camera_init(), 0);
+    ASSERT_EQ(tzl_gl_light_init(), 0);
+    t_tzl_gl_light *l = tzl_gl_light_new(S("slab_light"));
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->blur[1], nullptr);
+    symbol *second[1] = {nullptr};
+    ASSERT_EQ(tzl_attr_getsym_array(l->blur[1], S("out_name"), 1, second), 1);
+    EXPECT_EQ(tzl_attr_getsym(l, S("shadowtexoutname")), second[0]);
+    // The blur slabs' outputs follow the shadow quality with the shadow texture.
+    tzl_attr_setsym(l, S("shadowquality"), S("med-hi"));
+    for (void *t : {l->shadow_texture, tzl_object_method(l->blur[0], S("get_output")),
+                    tzl_object_method(l->blur[1], S("get_output"))}) {
+        long dim[2] = {0, 0};
+        tzl_attr_getlong_array(t, S("dim"), 2, dim);
+        EXPECT_EQ(dim[0] * 10000 + dim[1], 2048 * 10000 + 2048);
+    }
+    tzl_attr_setfloat(l, S("shadowblur"), 0);
+    EXPECT_EQ(tzl_attr_getsym(l, S("shadowtexoutname")), tzl_object_findregisteredname(l->shadow_texture));
+    tzl_object_free(l);
 }
 
 }  // namespace
