@@ -154,6 +154,7 @@ std::vector<atom> read_attr(void *x, symbol *s, long max)
 {
     void *target = nullptr;
     Attr *a = tazzle_internal::find_object_attr(x, s, &target);
+    if (!a && max >= 1 && tazzle_internal::has_own_attr(x, s)) return tazzle_internal::read_own_attr(x, s, max);
     if (!a || max < 1) return {};
     std::vector<atom> buf((size_t)max);
     long ac = max;
@@ -169,6 +170,7 @@ ruv_err write_attr(void *x, symbol *s, long ac, atom *av)
 {
     void *target = nullptr;
     Attr *a = tazzle_internal::find_object_attr(x, s, &target);
+    if (!a && tazzle_internal::has_own_attr(x, s)) return tazzle_internal::write_own_attr(x, s, ac, av);
     return a ? tazzle_internal::attr_set(target, a, ac, av) : TZL_ERR_GENERIC;
 }
 

@@ -3,6 +3,8 @@
 // when a class is asked for that the engine does not know.
 #pragma once
 
+#include <vector>
+
 #include "platform/tazzle/tazzleapi.h"
 
 namespace tazzle_internal {
@@ -30,6 +32,10 @@ struct Attr {
 
 Attr *attr_from_object(void *x);
 Attr *find_object_attr(void *x, symbol *s, void **target);
+// The attributes of an object's own (kernel attribute objects it owns).
+bool has_own_attr(void *x, symbol *s);
+std::vector<atom> read_own_attr(void *x, symbol *s, long max);
+ruv_err write_own_attr(void *x, symbol *s, long ac, atom *av);
 ruv_err attr_set(void *x, Attr *a, long ac, atom *av);  // deferred from other threads when flagged
 ruv_err attr_set_now(void *x, Attr *a, long ac, atom *av);
 void unknown_class(symbol *name);

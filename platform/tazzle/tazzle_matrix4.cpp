@@ -330,7 +330,11 @@ TAZZLE_API void tzl_quat_from_back_up(float *q, const float *back, const float *
         tzl_vec3_normalize(x, x);
     }
     cross(y, z, x);
-    // The quaternion of the rotation whose columns are x, y and z.
+    tzl_quat_from_axes(q, x, y, z);
+}
+
+TAZZLE_API void tzl_quat_from_axes(float *q, const float *x, const float *y, const float *z)
+{
     const float trace = x[0] + y[1] + z[2];
     if (trace > 0.0f) {
         const float s = 2.0f * sqrtf(trace + 1.0f);

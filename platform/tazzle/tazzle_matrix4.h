@@ -68,5 +68,7 @@ TAZZLE_API void tzl_quat_from_to(float *q, const float *from, const float *to);
 // `back` and `up` (an up parallel to back is replaced by another axis); a zero back gives
 // the identity.
 TAZZLE_API void tzl_quat_from_back_up(float *q, const float *back, const float *up);
+// The unit quaternion of the rotation whose columns are the orthonormal axes x, y and z.
+TAZZLE_API void tzl_quat_from_axes(float *q, const float *x, const float *y, const float *z);
 // Sets the upper 3 × 3 of m to the rotation of the unit quaternion q; the rest stays.
 TAZZLE_API void tzl_mat4_set_quat(float *m, const float *q);

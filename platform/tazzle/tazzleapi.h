@@ -139,6 +139,11 @@ TAZZLE_API void *tzl_object_attr_get(void *x, symbol *name);
 TAZZLE_API ruv_err tzl_object_attr_getnames(void *x, long *count, symbol ***names);
 // Whether users may read the attribute of x of that name (0 when it has none).
 TAZZLE_API long tzl_attr_usercanget(void *x, symbol *name);
+// Attributes of one object alone: kernel attribute objects ("attr_offset",
+// "attr_offset_array", with their filters) that the object then owns; the attribute
+// reads and writes below reach them when the class has no attribute of the name.
+TAZZLE_API ruv_err tzl_object_addattr(void *x, void *attr);
+TAZZLE_API ruv_err tzl_object_deleteattr(void *x, symbol *name);
 
 TAZZLE_API void *tzl_getbytes(long size);
 TAZZLE_API void tzl_freebytes(void *p, long size);
