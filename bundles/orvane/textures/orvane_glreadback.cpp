@@ -6,6 +6,11 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ruv/post.h"
 #include "tzl_gltexcommon.h"
@@ -100,6 +105,66 @@ void resetPack()
 {
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+
+// Cells read as r, g, b, a bytes become a, r, g, b: each cell's four bytes turned one
+// byte on, four cells at a time where the processor has 128-bit integer vectors.
+inline uint32_t argbOfRgba(uint32_t v)
+{
+    return (v << 8) | (v >> 24);
+}
+
+#if defined(__SSE2__)
+inline __m128i argbOfRgba4(__m128i v)
+{
+    return _mm_or_si128(_mm_slli_epi32(v, 8), _mm_srli_epi32(v, 24));
+}
+#endif
+
+void rgbaToArgb(char *row, long cells)
+{
+    long i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= cells; i += 4) {
+        auto *at = reinterpret_cast<__m128i *>(row + i * 4);
+        _mm_storeu_si128(at, argbOfRgba4(_mm_loadu_si128(at)));
+    }
+#endif
+    for (; i < cells; ++i) {
+        uint32_t v;
+        std::memcpy(&v, row + i * 4, 4);
+        v = argbOfRgba(v);
+        std::memcpy(row + i * 4, &v, 4);
+    }
+}
+
+// Two rows converted and exchanged at once (one row when both are the same).
+void rgbaToArgbSwapped(char *a, char *b, long cells)
+{
+    if (a == b) {
+        rgbaToArgb(a, cells);
+        return;
+    }
+    long i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= cells; i += 4) {
+        auto *p = reinterpret_cast<__m128i *>(a + i * 4);
+        auto *q = reinterpret_cast<__m128i *>(b + i * 4);
+        const __m128i v = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, argbOfRgba4(_mm_loadu_si128(q)));
+        _mm_storeu_si128(q, argbOfRgba4(v));
+    }
+#endif
+    for (; i < cells; ++i) {
+        uint32_t v, w;
+        std::memcpy(&v, a + i * 4, 4);
+        std::memcpy(&w, b + i * 4, 4);
+        v = argbOfRgba(v);
+        w = argbOfRgba(w);
+        std::memcpy(a + i * 4, &w, 4);
+        std::memcpy(b + i * 4, &v, 4);
+    }
 }
 
 }  // namespace
@@ -505,3 +570,30 @@ long tzl_gl_readback_destroy(tzl_gl_readback *rb)
 }
 
 }  // extern "C"
+
+bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *texture, char *data,
+                               const t_tzl_matrix_info &info)
+{
+    if (!rb || rb->mode != 1 || !rb->fbo || !rb->fbo->framebuffer || !texture || !data) return false;
+    tzl_gl_fbo *f = rb->fbo;
+    // Bytes in the order the general read's plane map turns into a, r, g, b.
+    const bool bytes = f->datatype == GL_UNSIGNED_BYTE || f->datatype == GL_UNSIGNED_INT_8_8_8_8_REV;
+    const bool argb = (f->format == GL_RGBA && texture->glinternal == GL_RGBA) ||
+                      (f->format == GL_BGRA && texture->glinternal != GL_RGBA);
+    if (!bytes || !argb || info.type != S().char_ || info.planecount != 4 || info.dimcount != 2 ||
+        info.dim[0] != f->width || info.dim[1] != f->height || info.dimstride[0] != 4 || info.dimstride[1] % 4)
+        return false;
+    GLint readBuffer = 0;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    tzl_gl_fbo_bind(f);
+    glReadBuffer(static_cast<GLenum>(f->attachment));
+    setPack(info);
+    glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    resetPack();
+    tzl_gl_fbo_unbind(f);
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+    const long rows = info.dim[1], stride = info.dimstride[1];
+    for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
+        rgbaToArgbSwapped(data + top * stride, data + bottom * stride, info.dim[0]);
+    return true;
+}

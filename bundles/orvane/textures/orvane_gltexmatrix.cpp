@@ -876,10 +876,17 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *, long argc, atom *argv)
     void *wrapped = x->matrix_wrapper;
     if (!wrapped) return TZL_ERR_GENERIC;
     t_tzl_matrix_info destInfo;
-    infoAndData(dest, &destInfo);
+    char *destData = infoAndData(dest, &destInfo);
     long map[4] = {0, 1, 2, 3};
-    // A captured image is read where it was drawn, top row first.
+    // A captured image is read where it was drawn, top row first: straight into a
+    // destination of its shape when it can be.
     const bool captured = x->capturing > 0 && tzl_gl_readback_method(x->readback) > 0;
+    if (captured && !adapt) {
+        const long lock = lockMatrix(dest, 1);
+        const bool direct = tzl_gl_readback_read_argb(x->readback, x, destData, destInfo);
+        lockMatrix(dest, lock);
+        if (direct) return TZL_ERR_NONE;
+    }
     if (!captured || tzl_gl_readback_readpixels(x->readback, x, wrapped, map) != 0) {
         if (long status = readWithGl(x, wrapped, map, adapt, destInfo.planecount)) return status;
         t_tzl_matrix_info read;

@@ -93,6 +93,15 @@ inline long nextPowerOfTwo(long v)
     return p;
 }
 
+// A frame-buffer capture of four 8-bit planes that reads as a, r, g, b cells read
+// straight into a matrix of its shape (char, 4 planes, 2-D, cells of 4 bytes), its rows
+// top first: the capture is read as r, g, b, a bytes, which the driver copies without
+// converting, and each cell turned one byte on in place. False, with nothing read, for
+// any other capture or matrix (the general read through a matrix of its own serves
+// those).
+bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *texture, char *data,
+                               const t_tzl_matrix_info &info);
+
 // The rows of a matrix turned over in place (GL's row 0 is the image's bottom).
 inline void flipRows(char *data, const t_tzl_matrix_info &info)
 {
