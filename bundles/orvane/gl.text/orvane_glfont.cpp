@@ -438,16 +438,16 @@ private:
 
 }  // namespace
 
-TrackedFont *make_font(const FontSpec &spec)
+TrackedFont *make_font(const FontRequest &request)
 {
     FontFile file;
-    if (!find_font_file(spec.family.c_str(), spec.slant, spec.weight, file)) return nullptr;
+    if (!find_font_file(request.family.c_str(), request.slant, request.weight, file)) return nullptr;
     auto params = std::make_unique<GlyphParams>();
-    params->kind = spec.kind;
-    params->precision = spec.precision;
-    params->owner = spec.owner;
+    params->kind = request.kind;
+    params->precision = request.precision;
+    params->owner = request.owner;
     TrackedFont *font = nullptr;
-    if (spec.kind == FontKind::texture) {
+    if (request.kind == FontKind::texture) {
         font = new LayerFont<TextureBase>(file, std::move(params));
     } else {
         FaceMetrics metrics;

@@ -353,22 +353,22 @@ long tzl_gl_text_tzl_matrix(t_tzl_gl_text *x, symbol *, long argc, atom *argv)
 long tzl_gl_text_newftglfont(t_tzl_gl_text *x)
 {
     destroy_font(x);
-    tzl_gltext::FontSpec spec;
+    tzl_gltext::FontRequest request;
     const bool known = x->mode == S("2d") || x->mode == S("3d") || x->mode == S("outline");
-    spec.kind = x->mode == S("3d") ? FontKind::extrude : x->mode == S("outline") ? FontKind::outline : FontKind::texture;
-    spec.family = x->fontname && x->fontname->name ? x->fontname->name : "";
-    spec.slant = x->slant;
-    spec.weight = x->weight;
-    spec.precision = x->precision;
-    spec.owner = x->owner;
-    x->font = known ? tzl_gltext::make_font(spec) : nullptr;
+    request.kind = x->mode == S("3d") ? FontKind::extrude : x->mode == S("outline") ? FontKind::outline : FontKind::texture;
+    request.family = x->fontname && x->fontname->name ? x->fontname->name : "";
+    request.slant = x->slant;
+    request.weight = x->weight;
+    request.precision = x->precision;
+    request.owner = x->owner;
+    x->font = known ? tzl_gltext::make_font(request) : nullptr;
     if (!x->font) {
         text_error(x, "tzl.gl.text: error creating font");
         return TZL_ERR_GENERIC;
     }
     FTFont &font = x->font->font();
     long size = 1;
-    if (spec.kind == FontKind::texture) {
+    if (request.kind == FontKind::texture) {
         size = std::clamp(x->fontsize, 1L, (long)TZL_GL_TEXT_MAX_FONTSIZE);
         if (size != x->fontsize)
             text_error(x, "tzl.gl.text: font size %ld is too large, drawing at %ld", x->fontsize, size);

@@ -89,7 +89,7 @@ public:
 enum class FontKind { texture, extrude, outline };
 
 // What the text object makes its font from.
-struct FontSpec {
+struct FontRequest {
     FontKind kind = FontKind::texture;
     std::string family = "Helvetica";
     long slant = 0;
@@ -113,7 +113,7 @@ protected:
 };
 
 // Made from the matched file; null when FTGL cannot open it.
-TrackedFont *make_font(const FontSpec &spec);
+TrackedFont *make_font(const FontRequest &request);
 
 // UTF-8 text as code points (a malformed sequence gives U+FFFD).
 std::wstring decode_utf8(const char *text, int len = -1);

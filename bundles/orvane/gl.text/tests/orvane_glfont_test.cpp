@@ -286,9 +286,9 @@ namespace {
 
 std::unique_ptr<TrackedFont> font_of(FontKind kind, unsigned size)
 {
-    FontSpec spec;
-    spec.kind = kind;
-    std::unique_ptr<TrackedFont> f(make_font(spec));
+    FontRequest request;
+    request.kind = kind;
+    std::unique_ptr<TrackedFont> f(make_font(request));
     if (f) f->font().FaceSize(size, 72);
     return f;
 }
