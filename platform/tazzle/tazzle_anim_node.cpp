@@ -582,12 +582,6 @@ void *node_new()
     return x;
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
-
 void add_attr(const char *name, const char *type, long flags, method get, method set, long offset)
 {
     tzl_class_addattr(g_node_class,
@@ -600,44 +594,44 @@ namespace tazzle_internal {
 
 void init_anim_node_class()
 {
-    g_node_class = tzl_class_new("tzl_anim_node", as_method(node_new), nullptr, sizeof(Node), 0);
-    const method get = as_method(vector_get);
+    g_node_class = tzl_class_new("tzl_anim_node", tazzle_internal::as_method(node_new), nullptr, sizeof(Node), 0);
+    const method get = tazzle_internal::as_method(vector_get);
     const long ro = TZL_ATTR_READONLY;
     add_attr("name", "symbol", ro, nullptr, nullptr, offsetof(Node, name));
-    add_attr("target", "symbol", 0, nullptr, as_method(target_set), offsetof(Node, target));
-    add_attr("animmode", "symbol", 0, nullptr, as_method(animmode_set), offsetof(Node, animmode));
-    add_attr("rotate_order", "symbol", 0, nullptr, as_method(rotate_order_set), offsetof(Node, rotate_order));
+    add_attr("target", "symbol", 0, nullptr, tazzle_internal::as_method(target_set), offsetof(Node, target));
+    add_attr("animmode", "symbol", 0, nullptr, tazzle_internal::as_method(animmode_set), offsetof(Node, animmode));
+    add_attr("rotate_order", "symbol", 0, nullptr, tazzle_internal::as_method(rotate_order_set), offsetof(Node, rotate_order));
     add_attr("matrixoutput", "long", 0, nullptr, nullptr, offsetof(Node, matrixoutput));
-    add_attr("anim", "symbol", 0, nullptr, as_method(anim_set), offsetof(Node, anim));
-    add_attr("position", "float32", 0, get, as_method(point_set), offsetof(Node, position));
-    add_attr("anchor", "float32", 0, get, as_method(point_set), offsetof(Node, anchor));
-    add_attr("quat", "float32", 0, get, as_method(quat_set), offsetof(Node, quat));
-    add_attr("rotate", "float32", 0, get, as_method(rotate_set), offsetof(Node, quat));
-    add_attr("rotatexyz", "float32", 0, get, as_method(rotatexyz_set), offsetof(Node, rotatexyz));
-    add_attr("scale", "float32", 0, get, as_method(scale_set), offsetof(Node, scale));
-    add_attr("direction", "float32", 0, get, as_method(direction_set), offsetof(Node, quat));
-    add_attr("lookat", "float32", 0, get, as_method(point_set), offsetof(Node, lookat));
-    add_attr("up", "float32", 0, get, as_method(point_set), offsetof(Node, up));
-    add_attr("tripod", "long", 0, nullptr, as_method(switch_set), offsetof(Node, tripod));
-    add_attr("locklook", "long", 0, nullptr, as_method(switch_set), offsetof(Node, locklook));
-    add_attr("inherit_position", "long", 0, nullptr, as_method(switch_set), offsetof(Node, inherit_position));
-    add_attr("inherit_rotate", "long", 0, nullptr, as_method(switch_set), offsetof(Node, inherit_rotate));
-    add_attr("inherit_scale", "long", 0, nullptr, as_method(switch_set), offsetof(Node, inherit_scale));
+    add_attr("anim", "symbol", 0, nullptr, tazzle_internal::as_method(anim_set), offsetof(Node, anim));
+    add_attr("position", "float32", 0, get, tazzle_internal::as_method(point_set), offsetof(Node, position));
+    add_attr("anchor", "float32", 0, get, tazzle_internal::as_method(point_set), offsetof(Node, anchor));
+    add_attr("quat", "float32", 0, get, tazzle_internal::as_method(quat_set), offsetof(Node, quat));
+    add_attr("rotate", "float32", 0, get, tazzle_internal::as_method(rotate_set), offsetof(Node, quat));
+    add_attr("rotatexyz", "float32", 0, get, tazzle_internal::as_method(rotatexyz_set), offsetof(Node, rotatexyz));
+    add_attr("scale", "float32", 0, get, tazzle_internal::as_method(scale_set), offsetof(Node, scale));
+    add_attr("direction", "float32", 0, get, tazzle_internal::as_method(direction_set), offsetof(Node, quat));
+    add_attr("lookat", "float32", 0, get, tazzle_internal::as_method(point_set), offsetof(Node, lookat));
+    add_attr("up", "float32", 0, get, tazzle_internal::as_method(point_set), offsetof(Node, up));
+    add_attr("tripod", "long", 0, nullptr, tazzle_internal::as_method(switch_set), offsetof(Node, tripod));
+    add_attr("locklook", "long", 0, nullptr, tazzle_internal::as_method(switch_set), offsetof(Node, locklook));
+    add_attr("inherit_position", "long", 0, nullptr, tazzle_internal::as_method(switch_set), offsetof(Node, inherit_position));
+    add_attr("inherit_rotate", "long", 0, nullptr, tazzle_internal::as_method(switch_set), offsetof(Node, inherit_rotate));
+    add_attr("inherit_scale", "long", 0, nullptr, tazzle_internal::as_method(switch_set), offsetof(Node, inherit_scale));
     add_attr("worldpos", "float32", ro, get, nullptr, offsetof(Node, worldpos));
     add_attr("worldquat", "float32", ro, get, nullptr, offsetof(Node, worldquat));
     add_attr("worldscale", "float32", ro, get, nullptr, offsetof(Node, worldscale));
     add_attr("worlddir", "float32", ro, get, nullptr, offsetof(Node, worlddir));
     add_attr("worldtransform", "float32", ro, get, nullptr, offsetof(Node, worldtransform));
     const long typed = TZL_METHOD_TYPED_ANSWER;
-    tzl_class_addmethod(g_node_class, as_method(set_type), "set_type", typed);
-    tzl_class_addmethod(g_node_class, as_method(update_method), "update", typed);
-    tzl_class_addmethod(g_node_class, as_method(clone_method), "clone", typed);
-    tzl_class_addmethod(g_node_class, as_method(dirty_method), "dirty", typed);
-    tzl_class_addmethod(g_node_class, as_method(anim_move), "anim_move", typed);
-    tzl_class_addmethod(g_node_class, as_method(anim_turn), "anim_turn", typed);
-    tzl_class_addmethod(g_node_class, as_method(anim_grow), "anim_grow", typed);
-    tzl_class_addmethod(g_node_class, as_method(anim_reset), "anim_reset", typed);
-    tzl_class_addmethod(g_node_class, as_method(update_node), "update_node", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(set_type), "set_type", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(update_method), "update", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(clone_method), "clone", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(dirty_method), "dirty", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(anim_move), "anim_move", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(anim_turn), "anim_turn", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(anim_grow), "anim_grow", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(anim_reset), "anim_reset", typed);
+    tzl_class_addmethod(g_node_class, tazzle_internal::as_method(update_node), "update_node", typed);
     tzl_class_register(g_node_class);
 }
 

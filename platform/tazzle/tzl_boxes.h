@@ -2,6 +2,15 @@
 // bundle tazzle.rvq as it loads.
 #pragma once
 
+#include "ruv/core.h"
+
+// A method of any signature as the kernel's class tables take it.
+template <typename F>
+method tzl_box_method(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
 // One box class "tzl.gl.<x>" for each registered GL class "tzl_gl_<x>" a box can make
 // (GL is started first); answers how many were added.
 long tzl_gl_boxes_register(void);

@@ -31,12 +31,6 @@ struct GlBox {
     outlet *out;
 };
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
 // Box name to engine class name, for the boxes made so far.
 std::map<symbol *, symbol *> &box_classes()
 {
@@ -150,12 +144,12 @@ void add_box_for(t_tzl_class *c, void *registered)
     if (argtype != TZL_NEW_ATOMS && argtype != TZL_NEW_OPTIONAL_SYMBOL) return;
     symbol *boxname = gensym(("tzl.gl." + name.substr(prefix.size())).c_str());
     if (box_class_of(boxname)) return;
-    ruvclass *bc = class_new(boxname->name, as_method(box_new), as_method(box_free), (long)sizeof(GlBox), nullptr,
+    ruvclass *bc = class_new(boxname->name, tzl_box_method(box_new), tzl_box_method(box_free), (long)sizeof(GlBox), nullptr,
                              atomtype_gimme, 0);
     if (!bc) return;
-    class_addmethod(bc, as_method(box_anything), "anything", atomtype_gimme, 0);
-    class_addmethod(bc, as_method(box_bang), "bang", 0);
-    class_addmethod(bc, as_method(box_notify), "notify", atomtype_cant, 0);
+    class_addmethod(bc, tzl_box_method(box_anything), "anything", atomtype_gimme, 0);
+    class_addmethod(bc, tzl_box_method(box_bang), "bang", 0);
+    class_addmethod(bc, tzl_box_method(box_notify), "notify", atomtype_cant, 0);
     class_register(gensym("box"), bc);
     box_class_of(boxname) = bc;
     box_classes()[boxname] = tzl_class_name(c);

@@ -28,12 +28,6 @@ struct TzlMatrixBox {
 
 ruvclass *g_box_class = nullptr;
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
 bool is_cell_type(symbol *s)
 {
     return s == gensym("char") || s == gensym("long") || s == gensym("float32") || s == gensym("float64");
@@ -179,13 +173,13 @@ extern "C" __attribute__((visibility("default"))) void ext_main(void *)
     tzl_world_box_register();
     tzl_gl_boxes_register();
     if (g_box_class) return;
-    ruvclass *c = class_new("tzl.matrix", as_method(box_new), as_method(box_free), (long)sizeof(TzlMatrixBox),
+    ruvclass *c = class_new("tzl.matrix", tzl_box_method(box_new), tzl_box_method(box_free), (long)sizeof(TzlMatrixBox),
                             nullptr, atomtype_gimme, 0);
     if (!c) return;
-    class_addmethod(c, as_method(box_bang), "bang", 0);
+    class_addmethod(c, tzl_box_method(box_bang), "bang", 0);
     class_register(gensym("box"), c);
     g_box_class = c;
-    ruvclass *w = class_new("tzl.scanwrap", as_method(scanwrap_box_new), nullptr, (long)sizeof(object),
+    ruvclass *w = class_new("tzl.scanwrap", tzl_box_method(scanwrap_box_new), nullptr, (long)sizeof(object),
                             nullptr, atomtype_gimme, 0);
     if (!w) return;
     class_register(gensym("box"), w);

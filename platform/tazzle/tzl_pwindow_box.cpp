@@ -51,12 +51,6 @@ symbol *S(const char *s)
     return gensym(s);
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
 // The box margin of the canvas around a box's area, in screen pixels at a zoom.
 long margin_at(double zoom)
 {
@@ -363,34 +357,34 @@ void add_attr(ruvclass *c, const char *name, const char *type, long flags, metho
 void tzl_pwindow_box_register(void)
 {
     if (g_class) return;
-    ruvclass *c = class_new("tzl.pwindow", as_method(pwindow_new), as_method(pwindow_free),
+    ruvclass *c = class_new("tzl.pwindow", tzl_box_method(pwindow_new), tzl_box_method(pwindow_free),
                             (long)sizeof(PwindowBox), nullptr, atomtype_gimme, 0);
     if (!c) return;
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
-    class_addmethod(c, as_method(m_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_anything), "anything", atomtype_gimme, 0);
-    class_addmethod(c, as_method(m_notify), "notify", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_boxtextargs), "boxtextargs", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_newpatcherview), "newpatcherview", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_freepatcherview), "freepatcherview", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_viewchanged), "patcherview_vis", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_viewchanged), "boxscreenrectchanged", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_patcherview_invis), "patcherview_invis", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_getnativedrawable), "getnativedrawable", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_getglobalrect), "getglobalrect", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_glview_vis), "glview_vis", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_update_frame), "update_frame", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_notify_tzl), "notify_tzl", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_mousedown), "mousedown", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_mousedrag), "mousedrag", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_mouseup), "mouseup", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_mousemove), "mousemove", atomtype_cant, 0);
-    class_addmethod(c, as_method(m_mouseleave), "mouseleave", atomtype_cant, 0);
-    add_attr(c, "visible", "long", 0, nullptr, as_method(set_visible), offsetof(PwindowBox, visible));
+    class_addmethod(c, tzl_box_method(m_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_anything), "anything", atomtype_gimme, 0);
+    class_addmethod(c, tzl_box_method(m_notify), "notify", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_boxtextargs), "boxtextargs", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_newpatcherview), "newpatcherview", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_freepatcherview), "freepatcherview", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_viewchanged), "patcherview_vis", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_viewchanged), "boxscreenrectchanged", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_patcherview_invis), "patcherview_invis", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_getnativedrawable), "getnativedrawable", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_getglobalrect), "getglobalrect", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_glview_vis), "glview_vis", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_update_frame), "update_frame", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_notify_tzl), "notify_tzl", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_mousedrag), "mousedrag", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_mouseup), "mouseup", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_mousemove), "mousemove", atomtype_cant, 0);
+    class_addmethod(c, tzl_box_method(m_mouseleave), "mouseleave", atomtype_cant, 0);
+    add_attr(c, "visible", "long", 0, nullptr, tzl_box_method(set_visible), offsetof(PwindowBox, visible));
     add_attr(c, "ready", "long", ATTR_FLAG_USER_NOSET, nullptr, nullptr, offsetof(PwindowBox, ready));
-    add_attr(c, "name", "symbol", 0, nullptr, as_method(set_name), offsetof(PwindowBox, name));
-    add_attr(c, "size", "long", 0, as_method(get_size), as_method(set_size), offsetof(PwindowBox, box));
+    add_attr(c, "name", "symbol", 0, nullptr, tzl_box_method(set_name), offsetof(PwindowBox, name));
+    add_attr(c, "size", "long", 0, tzl_box_method(get_size), tzl_box_method(set_size), offsetof(PwindowBox, box));
     for (const char *saved : {"name", "visible"}) class_attr_addattr_parse(c, saved, "save", S("long"), 0, "1");
     class_register(S("box"), c);
     g_class = c;

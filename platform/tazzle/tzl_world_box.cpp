@@ -48,12 +48,6 @@ symbol *S(const char *s)
     return gensym(s);
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
 void send_plain(void *ob, const char *msg)
 {
     if (ob) tzl_object_method_typed(ob, S(msg), 0, nullptr, nullptr);
@@ -71,7 +65,7 @@ void tick(WorldBox *x)
     if (!x->enable) return;
     if (!x->frame_waiting) {
         x->frame_waiting = true;
-        defer_low(x, as_method(draw_frame), nullptr, 0, nullptr);
+        defer_low(x, tzl_box_method(draw_frame), nullptr, 0, nullptr);
     }
     clock_fdelay(x->clock, 1000.0 / x->fps);
 }
@@ -154,7 +148,7 @@ void *world_new(symbol *, long argc, atom *argv)
     x->name = plain > 0 && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : symbol_unique();
     x->context = symbol_unique();
     x->out = outlet_new(x, nullptr);
-    x->clock = clock_new(x, as_method(tick));
+    x->clock = clock_new(x, tzl_box_method(tick));
     atom context;
     atom_setsym(&context, x->context);
     // Made by class name: the first GL object starts GL.
@@ -190,14 +184,14 @@ void add_attr(ruvclass *c, const char *name, const char *type, method set, long 
 void tzl_world_box_register(void)
 {
     if (g_class) return;
-    ruvclass *c = class_new("tzl.world", as_method(world_new), as_method(world_free), (long)sizeof(WorldBox), nullptr,
+    ruvclass *c = class_new("tzl.world", tzl_box_method(world_new), tzl_box_method(world_free), (long)sizeof(WorldBox), nullptr,
                             atomtype_gimme, 0);
     if (!c) return;
-    class_addmethod(c, as_method(m_bang), "bang", 0);
-    class_addmethod(c, as_method(m_anything), "anything", atomtype_gimme, 0);
-    add_attr(c, "enable", "long", as_method(set_enable), offsetof(WorldBox, enable));
-    add_attr(c, "fps", "float64", as_method(set_fps), offsetof(WorldBox, fps));
-    add_attr(c, "name", "symbol", as_method(set_name), offsetof(WorldBox, name));
+    class_addmethod(c, tzl_box_method(m_bang), "bang", 0);
+    class_addmethod(c, tzl_box_method(m_anything), "anything", atomtype_gimme, 0);
+    add_attr(c, "enable", "long", tzl_box_method(set_enable), offsetof(WorldBox, enable));
+    add_attr(c, "fps", "float64", tzl_box_method(set_fps), offsetof(WorldBox, fps));
+    add_attr(c, "name", "symbol", tzl_box_method(set_name), offsetof(WorldBox, name));
     class_register(S("box"), c);
     g_class = c;
 }
