@@ -203,7 +203,7 @@ void walk_list(ObjectList &list, ClientCallback fn, const PassContext &pc)
 void axes_step(t_tzl_gl_scenegraph *s)
 {
     t_ob3d *o = record_of(s->owner);
-    if (!o || !o->axes || !hooks::can_preamble_transformation()) return;
+    if (!o || !o->axes) return;
     const long flags = class_flags(s->owner);
     o->apply_transform = 1;
     hooks::preamble_transformation(o, flags, s, s->current_camera);
@@ -524,7 +524,6 @@ struct KeptMatrices {
 
 void update_cameras_from_nodes(t_tzl_gl_scenegraph *s)
 {
-    if (!hooks::can_update_from_anim_node()) return;
     static symbol *anim = gensym("anim");
     auto update = [](t_tzl_gl_scenegraph *g) {
         for (void *k : g->cameras->items())
