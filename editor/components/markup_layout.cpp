@@ -151,6 +151,38 @@ void give_back_parser(XML_Parser p)
         t_spare.parser = p;
 }
 
+// The font of the style in force (the link style for a link's text).
+juce::Font current_font(t_layout *x, long islink)
+{
+    symbol *face = nullptr;
+    int size = -1;
+    for (FontTag *t = x->styles; t; t = t->next) {
+        if (!face && t->face && t->face->name[0]) face = t->face;
+        if (size == -1 && t->size != -1) size = t->size;
+    }
+    const bool bold = islink ? x->linkbold != 0 : x->bold > 0;
+    const bool underline = islink ? x->linkunderline != 0 : x->underline > 0;
+    const int points = size > 0 ? size : 12;
+    const int style = (bold ? 1 : 0) | (x->italic > 0 ? 2 : 0) | (underline ? 4 : 0);
+    for (const FontMade &made : *x->fonts)
+        if (made.face == face && made.size == points && made.style == style) return made.font;
+    // Through the drawing layer's font map, so that a face named in markup is drawn
+    // with the face the rest of the program draws for that name.
+    juce::Font font = jfont_make_juce_font(face ? face->name : "", x->italic > 0, bold, points);
+    font.setUnderline(underline);
+    if (x->fonts->size() < 16) x->fonts->push_back({face, points, style, font});
+    return font;
+}
+
+juce::Colour current_color(t_layout *x, long islink)
+{
+    if (x->open) return to_colour(x->open->hascolor ? x->open->color : x->linkcolor);
+    if (islink) return to_colour(x->linkcolor);
+    for (FontTag *t = x->styles; t; t = t->next)
+        if (!zero(t->color)) return to_colour(t->color);
+    return juce::Colours::transparentBlack;
+}
+
 HypertextComponent *view_of(t_layout *x)
 {
     return x->component ? x->component->getLayout() : nullptr;
@@ -161,7 +193,7 @@ void flush_plain(t_layout *x)
     if (x->plain->empty()) return;
     if (HypertextComponent *view = view_of(x))
         view->appendText(juce::String::fromUTF8(x->plain->data(), static_cast<int>(x->plain->size())),
-                         layout_current_font(&x->ob, 0), layout_current_color(&x->ob, 0));
+                         current_font(x, 0), current_color(x, 0));
     x->plain->clear();
 }
 
@@ -300,8 +332,8 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
         long &depth = n == "a" ? x->anchors : x->messagelinks;
         if (depth > 0) {
             --depth;
-            append_link(x, *x->target, *x->title, layout_current_font(&x->ob, 1),
-                        layout_current_color(&x->ob, 1));
+            append_link(x, *x->target, *x->title, current_font(x, 1),
+                        current_color(x, 1));
         }
     } else if (n == "font") {
         if (x->styles && x->styles->next) {
@@ -311,7 +343,7 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
         }
     } else if (n == "br") {
         if (HypertextComponent *view = view_of(x))
-            view->appendText("\r", layout_current_font(&x->ob, 0), layout_current_color(&x->ob, 0));
+            view->appendText("\r", current_font(x, 0), current_color(x, 0));
     } else if (x->open && x->open->name && n == x->open->name->name) {
         t_element *e = x->open;
         const juce::Colour colour = to_colour(e->hascolor ? e->color : x->linkcolor);
@@ -319,13 +351,13 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
             std::string target = e->format ? e->format->name : "";
             const size_t at = target.find("%s");
             if (at != std::string::npos) target.replace(at, 2, *x->linktext);
-            append_link(x, target, std::string(), layout_current_font(&x->ob, 0), colour);
+            append_link(x, target, std::string(), current_font(x, 0), colour);
         } else {
             std::string shown = *x->linktext;
             while (!shown.empty() && shown.back() == ' ') shown.pop_back();
             if (HypertextComponent *view = view_of(x))
                 view->appendText(juce::String::fromUTF8(shown.data(), static_cast<int>(shown.size())),
-                                 layout_current_font(&x->ob, 0), colour);
+                                 current_font(x, 0), colour);
         }
         raise_depths(x, e, -1);
         x->open = nullptr;
@@ -341,20 +373,23 @@ void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
     // over in several pieces: whitespace that runs across two of them still folds into
     // one space.
     bool space = !into->empty() && into->back() == ' ';
-    int i = 0;
-    while (i < length) {
-        if (is_space(text[i])) {
-            if (!space) into->push_back(' ');
-            space = true;
-            ++i;
+    // Text that needs no folding goes over in whole stretches: only a whitespace
+    // character other than a single space ends one.
+    int start = 0;
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (!is_space(c)) {
+            space = false;
             continue;
         }
-        // A stretch of other characters goes over whole.
-        const int start = i;
-        while (i < length && !is_space(text[i])) ++i;
-        into->append(text + start, static_cast<size_t>(i - start));
-        space = false;
+        if (space || c != ' ') {
+            into->append(text + start, static_cast<size_t>(i - start));
+            if (!space) into->push_back(' ');
+            start = i + 1;
+        }
+        space = true;
     }
+    into->append(text + start, static_cast<size_t>(length - start));
 }
 
 // ---- messages ----
@@ -484,36 +519,13 @@ t_layout *as_layout(object *o)
 juce::Font layout_current_font(object *layout, long islink)
 {
     t_layout *x = as_layout(layout);
-    if (!x) return juce::Font();
-    symbol *face = nullptr;
-    int size = -1;
-    for (FontTag *t = x->styles; t; t = t->next) {
-        if (!face && t->face && t->face->name[0]) face = t->face;
-        if (size == -1 && t->size != -1) size = t->size;
-    }
-    const bool bold = islink ? x->linkbold != 0 : x->bold > 0;
-    const bool underline = islink ? x->linkunderline != 0 : x->underline > 0;
-    const int points = size > 0 ? size : 12;
-    const int style = (bold ? 1 : 0) | (x->italic > 0 ? 2 : 0) | (underline ? 4 : 0);
-    for (const FontMade &made : *x->fonts)
-        if (made.face == face && made.size == points && made.style == style) return made.font;
-    // Through the drawing layer's font map, so that a face named in markup is drawn
-    // with the face the rest of the program draws for that name.
-    juce::Font font = jfont_make_juce_font(face ? face->name : "", x->italic > 0, bold, points);
-    font.setUnderline(underline);
-    if (x->fonts->size() < 16) x->fonts->push_back({face, points, style, font});
-    return font;
+    return x ? current_font(x, islink) : juce::Font();
 }
 
 juce::Colour layout_current_color(object *layout, long islink)
 {
     t_layout *x = as_layout(layout);
-    if (!x) return juce::Colours::transparentBlack;
-    if (x->open) return to_colour(x->open->hascolor ? x->open->color : x->linkcolor);
-    if (islink) return to_colour(x->linkcolor);
-    for (FontTag *t = x->styles; t; t = t->next)
-        if (!zero(t->color)) return to_colour(t->color);
-    return juce::Colours::transparentBlack;
+    return x ? current_color(x, islink) : juce::Colours::transparentBlack;
 }
 
 void layout_initclass(void)

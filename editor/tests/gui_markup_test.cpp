@@ -137,6 +137,19 @@ TEST_F(GuiMarkup, TagsGiveRunsInTheStyleInForceBeforeEachTag)
 
     ASSERT_TRUE(lay_out("  spaced \n\t out  "));
     EXPECT_EQ(text(), "spaced out ");
+    // Whitespace folds to one space also where the parser hands the text over in pieces
+    // (at entities and line ends), and text between single spaces passes unchanged.
+    const struct {
+        const char *markup, *shown;
+    } folds[] = {
+        {"one  two", "one two"},         {"tab\tend", "tab end"},
+        {"x \t\r\n  y", "x y"},          {"a&amp; \n b", "a& b"},
+        {"a &amp;&amp;  b", "a && b"},    {"plain words stay as they are", "plain words stay as they are"},
+    };
+    for (const auto &f : folds) {
+        ASSERT_TRUE(lay_out(f.markup)) << f.markup;
+        EXPECT_EQ(text(), f.shown) << f.markup;
+    }
     ASSERT_TRUE(lay_out(""));
     EXPECT_EQ(text(), "");
 }

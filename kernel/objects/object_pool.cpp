@@ -154,11 +154,12 @@ Slab *new_slab(size_t cls)
     char *end = g_end.load(std::memory_order_acquire);
     if (!end) return nullptr;
     char *m = nullptr;
-    bool faulted_out = false;
+    bool faulted_out = false, warm = false;
     {
         std::lock_guard<std::mutex> guard(g_space_lock);
         if (g_warm_count > 0) {
             m = g_warm[--g_warm_count];
+            warm = true;
         } else if (!g_given_back.empty()) {
             m = g_given_back.back();
             g_given_back.pop_back();
@@ -179,8 +180,12 @@ Slab *new_slab(size_t cls)
     s->fresh = 0;
     s->capacity = static_cast<uint32_t>((kSlabBytes - kHeader) / slot_bytes(cls));
     s->cls = static_cast<uint32_t>(cls);
-    s->ahead = 0;
-    s->faulted_out = faulted_out ? 1 : 0;
+    // A warm slab's pages stayed resident as far as its last use made them so: asking
+    // for them again would cost a system call each time a few objects come and go.
+    if (!warm) {
+        s->ahead = 0;
+        s->faulted_out = faulted_out ? 1 : 0;
+    }
     RUV_POOL_POISON(m + kHeader, kSlabBytes - kHeader);
     return s;
 }
