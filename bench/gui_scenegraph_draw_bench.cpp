@@ -1,7 +1,6 @@
 // Frame time of a scene graph of 1,000 drawables, one quad each, in 4 layers, drawn by a
 // render object into a named 64 x 64 matrix ("erase", then "drawswap": the frame read
-// back into the matrix), through 2 cameras splitting the destination when the camera
-// class is in the build and otherwise in one pass over the whole destination; against a
+// back into the matrix), through 2 cameras splitting the destination; against a
 // plain GLX program on the same server that makes, per quad, the state calls the
 // drawing sequence makes, and draws the same quads into a framebuffer object of that size
 // and reads it back. The goal: within 1.5 times the plain program's frame time, and no
@@ -17,6 +16,7 @@
 #include "bench/support/plain_glx.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "bundles/orvane/render/tzl_glrender.h"
+#include "bundles/orvane/scene/tzl_glcamera.h"
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
@@ -94,12 +94,19 @@ bool quad_class_ready()
     return true;
 }
 
-// Two cameras, each over half of the destination, when the bundle has the camera class.
+// The camera class, registered as the bundle's start registers it.
+bool camera_class_ready()
+{
+    static const bool ready = tzl_class_findbyname(gensym("tzl_gl_camera")) || tzl_gl_camera_init() == 0;
+    return ready && tzl_class_findbyname(gensym("tzl_gl_camera"));
+}
+
+// Two cameras, each over half of the destination.
 std::vector<void *> make_cameras(symbol *name)
 {
     std::vector<void *> cameras;
     symbol *camera_class = gensym("tzl_gl_camera");
-    if (!tzl_class_findbyname(camera_class)) return cameras;
+    if (!camera_class_ready()) return cameras;
     for (float x : {0.0f, 0.5f}) {
         atom a;
         atom_setsym(&a, name);
@@ -191,7 +198,7 @@ void plain_quad(const Quad &q, const float *identity)
 
 void BM_PlainGlx1000Quads(benchmark::State &state)
 {
-    const bool cameras = tzl_class_findbyname(gensym("tzl_gl_camera")) != nullptr;
+    const bool cameras = camera_class_ready();
     tzl_gl_set_context(nullptr);
     ruvbench::PlainGlx plain(kSize, kSize);
     if (!plain.ready()) {

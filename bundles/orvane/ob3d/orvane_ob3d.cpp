@@ -59,6 +59,9 @@ const Names &names()
         gensym("#P"),
         gensym("register"),
         gensym("enable"),
+        gensym("tzl_matrix"),
+        gensym("getcontextview"),
+        gensym("get_root_owner"),
     };
     return n;
 }
@@ -362,7 +365,24 @@ void *tzl_ob3d_get_contextview(void *x)
     t_ob3d *r = record_of(x);
     if (!r || is_empty(r->drawto[0])) return nullptr;
     void *o = tzl_object_findregistered(r->drawto[0]);
-    return o && tzl_object_classname(o) == names().context_view ? o : nullptr;
+    if (!o) return nullptr;
+    symbol *kind = tzl_object_classname(o);
+    auto as_view = [](void *v) {
+        return v && tzl_object_classname(v) == names().context_view ? v : nullptr;
+    };
+    if (kind == names().context_view) return o;
+    if (kind == names().node_class) {
+        // A sub-scene draws into the view of its root's context.
+        void *sg = ob3d_get_scenegraph(r);
+        void *root = sg ? tzl_object_method(sg, names().get_root_owner) : nullptr;
+        symbol *context = root ? tzl_attr_getsym(root, names().drawto) : nullptr;
+        return is_empty(context) ? nullptr : as_view(tzl_object_findregistered(context));
+    }
+    if (kind == names().matrix_class) {
+        // A matrix is drawn offscreen through its render object's own view.
+        return r->render_ptr ? as_view(tzl_object_method(r->render_ptr, names().getcontextview)) : nullptr;
+    }
+    return nullptr;
 }
 
 void *ob3d_get_scenegraph(void *ob3d)

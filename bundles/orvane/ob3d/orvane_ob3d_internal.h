@@ -11,7 +11,7 @@ struct Names {
         *render, *camera_class, *node_class, *context_view, *anim_node, *name, *target, *set_type,
         *alphablend, *deflt, *none, *rebuild_geometry, *mat_diffuse, *color, *gl_color, *blend, *blend_mode,
         *drawto, *parent, *local, *autos, *scalefactor, *setup, *get_render_ptr, *lighting_enable,
-        *auto_material, *fog, *patcher_key, *reg, *enable;
+        *auto_material, *fog, *patcher_key, *reg, *enable, *matrix_class, *getcontextview, *get_root_owner;
 };
 
 const Names &names();

@@ -11,6 +11,7 @@
 #include "bundles/orvane/material/tzl_glmrt.h"
 #include "console_capture.h"
 #include "orvane_scene_test_new.h"
+#include "orvane_scene_test_support.h"
 #include "orvane_scene_test_view.h"
 #include "ruv/atom.h"
 #include "ruv/qelem.h"
@@ -149,6 +150,45 @@ TEST(GuiGlCamera, EnabledCamerasDrawInLayerOrder)
     EXPECT_EQ(dest.at(20, 10), black) << "no camera enabled: the render object's erase alone";
     tzl_object_free(left);
     tzl_object_free(right);
+}
+
+// A render object drawing straight into a matrix of its destination's name: the camera
+// finds the render object's own view and draws in its viewport, the left half.
+TEST(GuiGlCamera, ItsViewportHoldsInAMatrixTheRenderObjectDrawsInto)
+{
+    orvane_textures_init();
+    orvane_view_init();
+    orvane_render_init();
+    void *matrix = scenetest::make_matrix("camgl_matrix", 32, 16);
+    ASSERT_NE(matrix, nullptr);
+    atom a;
+    atom_setsym(&a, gensym("camgl_matrix"));
+    void *render = tzl_object_new(gensym("tzl_gl_render"), (void *)1L, &a);
+    ASSERT_NE(render, nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    tzl_attr_setfloat_array(render, gensym("erase_color"), 4, black);
+    t_tzl_gl_camera *cam = new_camera("camgl_matrix");
+    set_floats(cam, "viewport", {0, 0, 0.5f, 1});
+    scenetest::Client quad("whole", "camgl_matrix");
+    quad.colour(1, 0, 0);
+    ConsoleCapture console;
+    for (int frame = 0; frame < 2; ++frame) {
+        tzl_object_method_typed(render, gensym("erase"), 0, nullptr, nullptr);
+        tzl_object_method_typed(render, gensym("drawswap"), 0, nullptr, nullptr);
+    }
+    scenetest::write_matrix_picture(matrix, 32, 16, "gl_camera_matrix_viewport.png");
+    const auto texts = console.texts();
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "tzl.gl.camera: error retrieving context view"),
+              texts.end());
+    const Cell red{255, 255, 0, 0}, black_cell{255, 0, 0, 0};
+    EXPECT_EQ(scenetest::matrix_cell(matrix, 0, 0), red);
+    EXPECT_EQ(scenetest::matrix_cell(matrix, 15, 15), red);
+    EXPECT_EQ(scenetest::matrix_cell(matrix, 16, 0), black_cell);
+    EXPECT_EQ(scenetest::matrix_cell(matrix, 31, 15), black_cell);
+    quad.release();
+    tzl_object_free(cam);
+    tzl_object_free(render);
+    tzl_object_free(matrix);
 }
 
 TEST(GuiGlCamera, WithoutEraseColourItTakesTheRenderObjects)
