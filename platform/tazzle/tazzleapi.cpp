@@ -7,7 +7,9 @@
 #include "platform/tazzle/tazzleapi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -59,10 +61,58 @@ using FreeFn = void (*)(void *);
 using AtomsFn = void *(*)(void *, symbol *, long, atom *);
 using AtomsAnswerFn = void *(*)(void *, symbol *, long, atom *, atom *);
 
+// The engine class of each carrier, read without a lock: every call on an object
+// looks its class up, from the drawing thread too. Classes are added under the engine's
+// lock and never taken away, so a table of fixed size whose keys are published after
+// their values serves; past its size the carriers go to a map read under the lock.
+class CarrierTable {
+public:
+    // Under the engine's lock.
+    bool insert(const ruvclass *key, t_tzl_class *value)
+    {
+        for (size_t i = 0, at = hash(key); i < kSlots; ++i, at = (at + 1) & (kSlots - 1)) {
+            const ruvclass *k = slots_[at].key.load(std::memory_order_relaxed);
+            if (k == key || !k) {
+                slots_[at].value.store(value, std::memory_order_release);
+                if (!k) slots_[at].key.store(key, std::memory_order_release);
+                return true;
+            }
+        }
+        full_.store(true, std::memory_order_release);
+        return false;
+    }
+    // Found, or not here: *maybe_elsewhere says whether the map may hold it.
+    t_tzl_class *find(const ruvclass *key, bool *maybe_elsewhere) const
+    {
+        for (size_t i = 0, at = hash(key); i < kSlots; ++i, at = (at + 1) & (kSlots - 1)) {
+            const ruvclass *k = slots_[at].key.load(std::memory_order_acquire);
+            if (k == key) return slots_[at].value.load(std::memory_order_acquire);
+            if (!k) break;
+        }
+        *maybe_elsewhere = full_.load(std::memory_order_acquire);
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;  // a power of two
+    static size_t hash(const ruvclass *key)
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 52) &
+               (kSlots - 1);
+    }
+    struct Slot {
+        std::atomic<const ruvclass *> key{nullptr};
+        std::atomic<t_tzl_class *> value{nullptr};
+    };
+    Slot slots_[kSlots];
+    std::atomic<bool> full_{false};
+};
+
 struct Engine {
     std::recursive_mutex lock;
     std::map<symbol *, t_tzl_class *> classes;
-    std::unordered_map<const ruvclass *, t_tzl_class *> by_carrier;
+    CarrierTable carriers;
+    std::unordered_map<const ruvclass *, t_tzl_class *> by_carrier;  // the carriers past the table's size
     std::map<symbol *, void *> registered;
     std::unordered_map<void *, symbol *> names;
     std::map<symbol *, std::vector<void *>> clients;
@@ -84,8 +134,12 @@ t_tzl_class *class_of_object(void *x)
     std::memcpy(&kind, o->mlist[-1].types, sizeof kind);
     if (kind != RUV_KIND_TZL) return nullptr;
     Engine &e = engine();
+    const ruvclass *carrier = object_class(x);
+    bool elsewhere = false;
+    if (t_tzl_class *c = e.carriers.find(carrier, &elsewhere)) return c;
+    if (!elsewhere) return nullptr;
     std::lock_guard<std::recursive_mutex> g(e.lock);
-    auto it = e.by_carrier.find(object_class(x));
+    auto it = e.by_carrier.find(carrier);
     return it == e.by_carrier.end() ? nullptr : it->second;
 }
 
@@ -255,7 +309,7 @@ t_tzl_class *tzl_class_new(const char *name, method mnew, method mfree, long siz
     std::memcpy(c->carrier->mlist[0].types, &kind, sizeof kind);
     Engine &e = engine();
     std::lock_guard<std::recursive_mutex> g(e.lock);
-    e.by_carrier[c->carrier] = c;
+    if (!e.carriers.insert(c->carrier, c)) e.by_carrier[c->carrier] = c;
     return c;
 }
 
