@@ -31,6 +31,75 @@
 
 using tazzle_internal::Attr;
 
+namespace {
+
+// A class's methods by selector: open addressing over a power-of-two table, a probe or
+// two for each look-up (every call on an object looks its method up). Methods are added
+// while the class is set up; a table outgrown is kept until the class goes, so that a
+// look-up running meanwhile still reads whole entries.
+class MethodTable {
+public:
+    struct Method {
+        method fn;
+        long type;
+    };
+    const Method *find(symbol *s) const
+    {
+        const Slot *slots = slots_.get();
+        if (!slots) return nullptr;
+        for (size_t at = hash(s) & mask_;; at = (at + 1) & mask_) {
+            if (slots[at].key == s) return &slots[at].m;
+            if (!slots[at].key) return nullptr;
+        }
+    }
+    void set(symbol *s, Method m)
+    {
+        if ((count_ + 1) * 2 > mask_ + 1 || !slots_) grow();
+        if (place(slots_.get(), mask_, s, m)) ++count_;
+    }
+
+private:
+    struct Slot {
+        symbol *key = nullptr;
+        Method m{};
+    };
+    static size_t hash(const symbol *s)
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(s) >> 3) * 0x9E3779B97F4A7C15ull >> 40);
+    }
+    // True when the selector is new to the table.
+    static bool place(Slot *slots, size_t mask, symbol *s, Method m)
+    {
+        for (size_t at = hash(s) & mask;; at = (at + 1) & mask) {
+            if (slots[at].key == s) {
+                slots[at].m = m;
+                return false;
+            }
+            if (!slots[at].key) {
+                slots[at].m = m;
+                slots[at].key = s;
+                return true;
+            }
+        }
+    }
+    void grow()
+    {
+        const size_t size = slots_ ? (mask_ + 1) * 2 : 16;
+        std::unique_ptr<Slot[]> bigger(new Slot[size]);
+        if (slots_)
+            for (size_t i = 0; i <= mask_; ++i)
+                if (slots_[i].key) place(bigger.get(), size - 1, slots_[i].key, slots_[i].m);
+        if (slots_) outgrown_.push_back(std::move(slots_));
+        slots_ = std::move(bigger);
+        mask_ = size - 1;
+    }
+    std::unique_ptr<Slot[]> slots_;
+    size_t mask_ = 0, count_ = 0;
+    std::vector<std::unique_ptr<Slot[]>> outgrown_;
+};
+
+}  // namespace
+
 struct _tzl_class {
     symbol *name = nullptr;
     method mnew = nullptr;
@@ -39,11 +108,8 @@ struct _tzl_class {
     long argtype = 0;
     ruvclass *carrier = nullptr;  // gives objects the kernel header with the engine's kind
     bool registered = false;
-    struct Method {
-        method fn;
-        long type;
-    };
-    std::unordered_map<symbol *, Method> methods;
+    using Method = MethodTable::Method;
+    MethodTable methods;
     std::vector<std::pair<symbol *, Attr *>> attrs;
     struct Interface {
         t_tzl_class *cls;
@@ -149,9 +215,9 @@ const _tzl_class::Method *find_method(void *x, symbol *s, void **target, int dep
 {
     t_tzl_class *c = class_of_object(x);
     if (!c || depth > 16) return nullptr;
-    if (auto it = c->methods.find(s); it != c->methods.end()) {
+    if (const auto *m = c->methods.find(s)) {
         *target = x;
-        return &it->second;
+        return m;
     }
     for (const auto &i : c->interfaces) {
         void *inner = *reinterpret_cast<void **>(static_cast<char *>(x) + i.offset);
@@ -320,7 +386,7 @@ ruv_err tzl_class_addmethod(t_tzl_class *c, method fn, const char *name, ...)
     va_start(ap, name);
     const long type = va_arg(ap, long);
     va_end(ap);
-    c->methods[gensym(name)] = {fn, type};
+    c->methods.set(gensym(name), {fn, type});
     return 0;
 }
 
