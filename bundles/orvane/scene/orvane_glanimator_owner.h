@@ -9,6 +9,9 @@
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/symbol.h"
 #include "tzl_glanimator.h"
 
@@ -89,6 +92,24 @@ t_tzl_class *owner_class(const char *name, method mnew, long ob3d_flags)
     tzl_class_addinterface(c, tzl_class_findbyname(gensym("tzl_anim_animator")),
                            (long)offsetof(Owner, animator), 0L);
     return c;
+}
+
+// Sends "selector atoms..." out of the owner: through the outlet given to its 3D object,
+// else to the listeners of its name (its box hears "typedmess" with the selector first).
+inline void send_out(void *x, t_ob3d *r, symbol *selector, long ac, const atom *av)
+{
+    if (r && r->outlet) {
+        outlet_anything(static_cast<outlet *>(r->outlet), selector, ac, const_cast<atom *>(av));
+        return;
+    }
+    atom message[8];
+    if (ac > 7) ac = 7;
+    atom_setsym(&message[0], selector);
+    for (long i = 0; i < ac; ++i) message[1 + i] = av[i];
+    if (atomarray *data = atomarray_new(ac + 1, message)) {
+        tzl_object_notify(x, gensym("typedmess"), data);
+        object_free(data);
+    }
 }
 
 // A new object of the class drawing into the destination, the class registered first.

@@ -10,9 +10,6 @@
 #include "orvane_glanimator_owner.h"
 #include "orvane_glhandle_internal.h"
 #include "platform/tazzle/tazzle_matrix4.h"
-#include "ruv/atomarray.h"
-#include "ruv/object.h"
-#include "ruv/outlet.h"
 #include "tzl_glanimator.h"
 #include "tzl_glhandle.h"
 
@@ -60,7 +57,6 @@ const Names &names()
         gensym("inherit_position"),
         gensym("inherit_rotate"),
         gensym("inherit_scale"),
-        gensym("typedmess"),
         gensym("wireframe"),
         gensym("hilite"),
         gensym("depth"),
@@ -80,19 +76,9 @@ void *node_of(void *drawable)
 
 void send(Handle *x, symbol *selector, long count, const float *values)
 {
-    atom a[5];
-    atom_setsym(&a[0], selector);
-    for (long i = 0; i < count && i < 4; ++i) atom_setfloat(&a[1 + i], values[i]);
-    t_ob3d *r = x->ob3d;
-    if (r && r->outlet) {
-        outlet_anything(static_cast<outlet *>(r->outlet), selector, count, a + 1);
-        return;
-    }
-    // A box hears its object's notifications: the first atom is the selector.
-    if (atomarray *data = atomarray_new(count + 1, a)) {
-        tzl_object_notify(x, names().typedmess, data);
-        object_free(data);
-    }
+    atom a[4];
+    for (long i = 0; i < count && i < 4; ++i) atom_setfloat(&a[i], values[i]);
+    animator_owner::send_out(x, x->ob3d, selector, count < 4 ? count : 4, a);
 }
 
 void write_orientation(Handle *x)

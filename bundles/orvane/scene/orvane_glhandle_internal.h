@@ -71,7 +71,7 @@ struct Names {
         *color, *poly_mode, *depth_enable, *layer, *drawbounds, *drawto, *camdistance, *firstclick,
         *grabifcloser, *release_uifocus, *get_uicam, *viewport_pix, *world_to_screen, *screen_to_world,
         *has_active_camera, *get_camera_with_coord, *raytest_closest, *inherit_position, *inherit_rotate,
-        *inherit_scale, *typedmess, *wireframe, *hilite, *depth;
+        *inherit_scale, *wireframe, *hilite, *depth;
 };
 const Names &names();
 

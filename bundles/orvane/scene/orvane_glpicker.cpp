@@ -86,12 +86,12 @@ void *m_draw(Picker *x)
     if (x->hit && (x->button || x->hover)) {
         atom_setsym(&a[0], x->hit_name);
         atom_setlong(&a[1], x->button);
-        if (r && r->outlet) outlet_anything(static_cast<outlet *>(r->outlet), names().mouse, 2, a);
+        animator_owner::send_out(x, r, names().mouse, 2, a);
     } else if (!is_empty(x->released_name)) {
         atom_setsym(&a[0], x->released_name);
         atom_setlong(&a[1], 0);
         x->released_name = names().empty;
-        if (r && r->outlet) outlet_anything(static_cast<outlet *>(r->outlet), names().mouse, 2, a);
+        animator_owner::send_out(x, r, names().mouse, 2, a);
     }
     if (!x->scenegraph) {
         symbol *to = destination(x);

@@ -13,6 +13,7 @@
 #include "orvane_glui_test_support.h"
 #include "orvane_scene_test_new.h"
 #include "platform/tazzle/tazzle_matrix4.h"
+#include "ruv/atomarray.h"
 #include "tzl_glanimator.h"
 #include "tzl_glcamera.h"
 #include "tzl_glhandle.h"
@@ -318,6 +319,45 @@ TEST(Handle, ResetSendsTheOriginAndNoTurn)
     EXPECT_EQ(heard(), (Log{"position 0 0 0", "rotate 0 0 0 1"}));
     EXPECT_EQ(scene.position(), (std::vector<float>{0, 0, 0}));
     EXPECT_EQ(scene.frame(), Log{});
+}
+
+// A box's way of hearing its object: "typedmess" notifications whose atoms begin with
+// the selector.
+void *box_heard(object *, symbol *, symbol *msg, void *, void *data)
+{
+    if (msg != S("typedmess") || !data) return nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(static_cast<atomarray *>(data), &ac, &av);
+    std::string line;
+    for (long i = 0; i < ac; ++i)
+        line +=
+            (i ? " " : "") + (atom_gettype(av + i) == atomtype_sym ? std::string(atom_getsym(av + i)->name)
+                                                                   : num(atom_getfloat(av + i)));
+    heard().push_back(line);
+    return nullptr;
+}
+
+TEST(Handle, WithoutAnOutletItsBoxHearsTheResults)
+{
+    static ruvclass *k = [] {
+        ruvclass *c = class_new("handle_test_box", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(box_heard), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), c);
+        return c;
+    }();
+    ASSERT_EQ(tzl_gl_handle_init(), 0);
+    void *handle = tzl_gl_handle_new(S("handle_box_scene"));
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(tzl_object_register(handle, S("boxed_handle")), handle);
+    auto *box = static_cast<object *>(object_alloc(k));
+    tzl_object_attach(S("boxed_handle"), box);
+    heard().clear();
+    tzl_object_method_typed(handle, S("reset"), 0, nullptr, nullptr);
+    EXPECT_EQ(heard(), (Log{"position 0 0 0", "rotate 0 0 0 1"}));
+    tzl_object_detach(S("boxed_handle"), box);
+    object_free(box);
+    tzl_object_free(handle);
 }
 
 TEST(Handle, AnEventWithoutUiCameraIsRefusedWithItsMessage)
