@@ -87,8 +87,8 @@ void write_orientation(Handle *x)
     x->guard = 1;
     tzl_attr_setfloat_array(x, names().quat, 4, x->quat);
     x->guard = guard;
-    tzl_object_notify(x, names().rotate, nullptr);
-    tzl_object_notify(x, names().rotatexyz, nullptr);
+    tzl_attr_user_touch(x, names().rotate);
+    tzl_attr_user_touch(x, names().rotatexyz);
 }
 
 void write_position(Handle *x, const float *p)
@@ -155,7 +155,9 @@ ruv_err set_rotatexyz(Handle *x, void *attr, long ac, atom *av)
     static const float zero[3] = {0, 0, 0};
     float v[3];
     floats_of(ac, av, v, 3, zero);
-    symbol *order = x->ob3d ? x->ob3d->rotate_order : nullptr;
+    // In the order the handle's animation node turns by.
+    void *node = node_of(x);
+    symbol *order = node ? tzl_attr_getsym(node, names().rotate_order) : nullptr;
     tzl_quat_interface_from_rotatexyz(x->quat, v, order == names().autoorder ? nullptr : order);
     x->rot_changed = 1;
     return err;
@@ -360,6 +362,20 @@ long tzl_gl_handle_init(void)
     };
     for (const tzl_gl_attr_entry &a : attrs)
         if (!tzl_gl_add_offset_attr(c, a)) return TZL_ERR_GENERIC;
+    const tzl_gl_attr_label labels[] = {
+        {"auto_handle", "Auto Handle", "onoff"},
+        {"visible", "Visible", "onoff", nullptr, true},
+        {"hover", "Hover", "onoff", nullptr, true},
+        {"rgb_axes", "RGB Axes", "onoff"},
+        {"radius", "Radius", nullptr, nullptr, true},
+        {"tracking", "Tracking"},
+        {"auto_rotate", "Auto Rotate", "onoff"},
+        {"auto_time", "Auto Time"},
+        {"select_mode", "Select Mode", "enum", "none bounds wireframe hilite depth"},
+        {"hilite_color", "Hilite Color", "rgba"},
+        {"filters", "Filter"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     const tzl_gl_method_entry methods[] = {
         {as_method(m_patchlineupdate_ah), "patchlineupdate_ah"},
         {as_method(m_draw), "ob3d_draw"},

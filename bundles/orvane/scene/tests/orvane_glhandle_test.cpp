@@ -309,6 +309,30 @@ TEST(Handle, AutoHandleTakesOnlyFilteredDrawablesAndHighlightsThemWhileHeld)
     EXPECT_EQ(scene.frame(), Log{});
 }
 
+TEST(Handle, RotateAndRotatexyzTurnItAsItsNodeDoesInEachOrder)
+{
+    for (const char *order : {"auto", "xyz", "zyx", "yzx"}) {
+        HandleScene scene;
+        void *node = tzl_object_findregistered(tzl_attr_getsym(scene.handle, S("anim")));
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(tzl_attr_setsym(node, S("rotate_order"), S(order)), 0);
+        const float angles[3] = {30, 40, 50};
+        tzl_attr_setfloat_array(scene.handle, S("rotatexyz"), 3, angles);
+        const Log out = scene.frame();
+        ASSERT_EQ(out.size(), 1u) << order;
+        // What it sends is the turn its node took.
+        float q[4], expected[4];
+        tzl_attr_getfloat_array(node, S("quat"), 4, q);
+        tzl_quat_to_angle_axis(q, &expected[0], expected + 1);
+        const std::vector<double> v = numbers(out[0]);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(v[i], expected[i], 1e-3) << order << " " << i;
+    }
+    HandleScene scene;
+    const float rotate[4] = {90, 0, 0, 2};
+    tzl_attr_setfloat_array(scene.handle, S("rotate"), 4, rotate);
+    EXPECT_EQ(scene.frame(), (Log{"rotate 90 0 0 1"}));
+}
+
 TEST(Handle, ResetSendsTheOriginAndNoTurn)
 {
     HandleScene scene;
