@@ -309,6 +309,36 @@ TEST(Handle, AutoHandleTakesOnlyFilteredDrawablesAndHighlightsThemWhileHeld)
     EXPECT_EQ(scene.frame(), Log{});
 }
 
+TEST(Handle, EachSelectModeMarksTheHeldDrawableAndPutsItBack)
+{
+    struct Case {
+        const char *mode, *attr;
+        std::vector<long> held;  // the attribute's longs while held ("none": as before)
+    } cases[] = {
+        {"wireframe", "poly_mode", {1, 1}}, {"depth", "depth_enable", {0}}, {"depth", "layer", {1000}},
+        {"bounds", "drawbounds", {1}},      {"none", "poly_mode", {0, 0}},
+    };
+    for (const Case &c : cases) {
+        HandleScene scene;
+        Client red("red", "handle_scene");
+        place(red, "held_box", "red", 0);
+        tzl_attr_setlong(red.x, S("depth_enable"), 1);
+        tzl_attr_setlong(scene.handle, S("auto_handle"), 1);
+        tzl_attr_setsym(scene.handle, S("select_mode"), S(c.mode));
+        scene.frame();
+        auto longs = [&] {
+            long v[2] = {};
+            const long n = tzl_attr_getlong_array(red.x, S(c.attr), 2, v);
+            return std::vector<long>(v, v + n);
+        };
+        const std::vector<long> before = longs();
+        scene.pointer(320, 240, 1);
+        EXPECT_EQ(longs(), c.held) << c.mode << " " << c.attr;
+        scene.pointer(320, 20, 0);  // released off the drawable
+        EXPECT_EQ(longs(), before) << c.mode << " " << c.attr;
+    }
+}
+
 TEST(Handle, RotateAndRotatexyzTurnItAsItsNodeDoesInEachOrder)
 {
     for (const char *order : {"auto", "xyz", "zyx", "yzx"}) {
