@@ -48,5 +48,7 @@ void init_builtin_classes();
 void init_wrapper_class();
 // "from_image_surface" of a matrix: (matrix, surface) through the installed reader.
 void *matrix_from_image_surface(void *matrix, void *surface);
+// The matrix class's "exprfill".
+void add_exprfill(t_tzl_class *c);
 
 }  // namespace tazzle_internal

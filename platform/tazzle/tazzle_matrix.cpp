@@ -1,8 +1,8 @@
 // The matrix class "tzl_matrix": an N-dimensional array of cells of one to 32 planes
 // of char, long (32-bit), float32 or float64, made from an info record; it answers
-// "getinfo", "setinfo", "getdata", "lock", "register", "dim" and "frommatrix", which
-// copies another matrix scaled to this one's size (or between ranges), with a plane
-// map and conversion between types (char 255 is float 1).
+// "getinfo", "setinfo", "getdata", "lock", "register", "dim", "exprfill" (in its own
+// file) and "frommatrix", which copies another matrix scaled to this one's size (or
+// between ranges), with a plane map and conversion between types (char 255 is float 1).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -391,7 +391,9 @@ void init_matrix_class()
     tzl_class_addmethod(c, as_method(matrix_register), "register", (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, as_method(matrix_frommatrix), "frommatrix", (long)TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, as_method(matrix_dim), "dim", (long)TZL_METHOD_ATOMS);
-    tzl_class_addmethod(c, as_method(matrix_from_image_surface), "from_image_surface", (long)TZL_METHOD_PRIVATE);
+    tzl_class_addmethod(c, as_method(matrix_from_image_surface), "from_image_surface",
+                        (long)TZL_METHOD_PRIVATE);
+    add_exprfill(c);
     tzl_class_register(c);
     g_matrix_class = c;
 }

@@ -116,6 +116,8 @@ struct _tzl_class {
         long offset;
     };
     std::vector<Interface> interfaces;
+    // The attributes' own properties for the inspector ("label", "style"...), by name.
+    std::map<symbol *, std::map<symbol *, std::vector<atom>>> attr_properties;
 };
 
 namespace {
@@ -513,8 +515,8 @@ void *tzl_object_new(symbol *classname, ...)
     return tzl_object_new_imp(classname, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
 }
 
-void *tzl_object_new_imp(symbol *classname, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7,
-                         void *a8)
+void *tzl_object_new_imp(symbol *classname, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6,
+                         void *a7, void *a8)
 {
     t_tzl_class *c = tzl_class_findbyname(classname);
     if (!c) {
@@ -560,8 +562,8 @@ void *tzl_object_method(void *x, symbol *s, ...)
     return tzl_object_method_imp(x, s, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
 }
 
-void *tzl_object_method_imp(void *x, symbol *s, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7,
-                            void *a8)
+void *tzl_object_method_imp(void *x, symbol *s, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6,
+                            void *a7, void *a8)
 {
     void *target = nullptr;
     const _tzl_class::Method *m = find_method(x, s, &target);
@@ -726,6 +728,68 @@ ruv_err tzl_object_attr_getnames(void *x, long *count, symbol ***names)
     std::copy(all.begin(), all.end(), *names);
     *count = (long)all.size();
     return 0;
+}
+
+ruv_err tzl_class_attr_addattr_parse(t_tzl_class *c, const char *attrname, const char *property,
+                                     const char *text)
+{
+    if (!c || !attrname || !property || !text) return TZL_ERR_INVALID_PTR;
+    symbol *name = gensym(attrname);
+    if (std::none_of(c->attrs.begin(), c->attrs.end(), [name](const auto &a) { return a.first == name; }))
+        return TZL_ERR_GENERIC;
+    // Words become symbols and numbers numbers; a text in double quotes is one symbol.
+    std::vector<atom> value;
+    for (const char *p = text; *p;) {
+        while (*p == ' ') ++p;
+        if (!*p) break;
+        atom a;
+        if (*p == '"') {
+            const char *end = strchr(p + 1, '"');
+            const std::string word(p + 1, end ? size_t(end - p - 1) : strlen(p + 1));
+            atom_setsym(&a, gensym(word.c_str()));
+            p = end ? end + 1 : p + strlen(p);
+        } else {
+            const char *end = strchr(p, ' ');
+            const std::string word(p, end ? size_t(end - p) : strlen(p));
+            char *rest = nullptr;
+            const long whole = strtol(word.c_str(), &rest, 10);
+            if (!*rest) {
+                atom_setlong(&a, whole);
+            } else {
+                const double number = strtod(word.c_str(), &rest);
+                if (!*rest)
+                    atom_setfloat(&a, number);
+                else
+                    atom_setsym(&a, gensym(word.c_str()));
+            }
+            p += word.size();
+        }
+        value.push_back(a);
+    }
+    c->attr_properties[name][gensym(property)] = value;
+    return 0;
+}
+
+long tzl_object_attr_getattr(void *x, symbol *attrname, symbol *property, long max, atom *out)
+{
+    void *target = nullptr;
+    if (!find_attr(x, attrname, &target) || !target) return 0;
+    t_tzl_class *c = class_of_object(target);
+    auto attr = c->attr_properties.find(attrname);
+    if (attr == c->attr_properties.end()) return 0;
+    auto found = attr->second.find(property);
+    if (found == attr->second.end()) return 0;
+    const long n = std::min(max, (long)found->second.size());
+    for (long i = 0; out && i < n; ++i) out[i] = found->second[(size_t)i];
+    return n;
+}
+
+ruv_err tzl_attr_user_touch(void *x, symbol *name)
+{
+    void *target = nullptr;
+    if (!name || !find_attr(x, name, &target)) return TZL_ERR_GENERIC;
+    static symbol *const modified = gensym("attr_modified");
+    return tzl_object_notify(x, modified, name);
 }
 
 long tzl_attr_usercanget(void *x, symbol *name)

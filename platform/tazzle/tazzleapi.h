@@ -111,8 +111,8 @@ TAZZLE_API void *tzl_object_alloc(t_tzl_class *c);
 // exported variadic forms read all eight, so code of this tree calls the padded forms
 // below, which pass the missing ones as 0; the variadic ones are declared only where
 // TAZZLE_VARIADIC_FORMS is defined (the engine itself, and code that needs their address).
-TAZZLE_API void *tzl_object_new_imp(symbol *classname, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6,
-                                    void *a7, void *a8);
+TAZZLE_API void *tzl_object_new_imp(symbol *classname, void *a1, void *a2, void *a3, void *a4, void *a5,
+                                    void *a6, void *a7, void *a8);
 #ifdef TAZZLE_VARIADIC_FORMS
 TAZZLE_API void *tzl_object_new(symbol *classname, ...);
 #endif
@@ -139,6 +139,18 @@ TAZZLE_API void *tzl_object_attr_get(void *x, symbol *name);
 TAZZLE_API ruv_err tzl_object_attr_getnames(void *x, long *count, symbol ***names);
 // Whether users may read the attribute of x of that name (0 when it has none).
 TAZZLE_API long tzl_attr_usercanget(void *x, symbol *name);
+// Tells the listeners of x that its attribute changed as if a user had set it:
+// "attr_modified" with the attribute's name. 'EROR' when x has no such attribute.
+TAZZLE_API ruv_err tzl_attr_user_touch(void *x, symbol *name);
+// Gives the class's attribute a property for the inspector ("label", "style",
+// "enumvals", "basic", "category"...) read from text: words become symbols, numbers
+// numbers, a text in double quotes one symbol. 'EROR' when the class has no such
+// attribute.
+TAZZLE_API ruv_err tzl_class_attr_addattr_parse(t_tzl_class *c, const char *attrname, const char *property,
+                                                const char *text);
+// The property of x's attribute (its interface objects' too), at most max atoms into
+// out: the count, 0 when it has none.
+TAZZLE_API long tzl_object_attr_getattr(void *x, symbol *attrname, symbol *property, long max, atom *out);
 // Attributes of one object alone: kernel attribute objects ("attr_offset",
 // "attr_offset_array", with their filters) that the object then owns; the attribute
 // reads and writes below reach them when the class has no attribute of the name.
@@ -171,6 +183,11 @@ TAZZLE_API ruv_err tzl_attr_setsym_array(void *x, symbol *s, long count, symbol 
 // The matrix: "getinfo", "setinfo", "getdata", "frommatrix", "register", "lock".
 TAZZLE_API void tzl_matrix_info_default(t_tzl_matrix_info *info);
 TAZZLE_API void tzl_matrix_conv_info_default(t_tzl_matrix_conv_info *conv);
+// Fills one plane (all of them for a negative plane) of the matrix with the value of an
+// expression of each cell's coordinates cell[i] and the sizes dim[i], written as in C;
+// char cells take it as a level (1 is 255). 0, or an error code with the console told
+// and the matrix as it was ("exprfill [plane] expression" as a message).
+TAZZLE_API long tzl_matrix_exprfill(void *matrix, long plane, const char *expression);
 
 // The parallel n-dimensional calculation: the function is called once per slice (a band
 // of whole rows of a matrix of dim), maybe on worker threads, with the slice's sizes, the

@@ -24,10 +24,10 @@
 #include "ruv/outlet.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
-#include "ruv/systimer.h"
 #include "ruv/symbol.h"
-#include "ruv/typedcall.h"
 #include "ruv/sysmem.h"
+#include "ruv/systimer.h"
+#include "ruv/typedcall.h"
 #include "tazzle_recorder.h"
 #include "test_atoms.h"
 #include "test_json.h"
@@ -144,6 +144,20 @@ TEST(TazzleGlBoxes, MessagesReachTheObjectsAttributesAndWhatItTellsGoesOut)
     object_free(recorder);
 }
 
+TEST(TazzleGlBoxes, AHandlesBoxSendsWhereItIsAndHowItIsTurned)
+{
+    object *box = make_box("tzl.gl.handle", "tbx_handle @radius 2");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(floats(ruv_tzl_obex_tzlob_get(box), "radius"), std::vector<float>{2});
+    object *recorder = make_recorder();
+    outlet_add(outlet_nth(box, 0), recorder);
+    tazzletest::heard().clear();
+    send(box, "reset");
+    EXPECT_EQ(tazzletest::heard(), (std::vector<std::string>{"position 0. 0. 0.", "rotate 0. 0. 0. 1."}));
+    object_free(box);
+    object_free(recorder);
+}
+
 // --- under the private X server ---
 
 // The screen's pixels in a rectangle, as the server has them.
@@ -171,7 +185,8 @@ TEST_F(GuiTazzleGlBoxes, RenderBoxErasesAWindowBoxRed)
     object *render = make_box("tzl.gl.render", "tbx_w");
     ASSERT_NE(render, nullptr);
     std::vector<atom> args = parse_atoms("tbx_w 100 100 260 220");
-    auto *window = static_cast<object *>(object_new_typed(S("box"), S("tzl.window"), (long)args.size(), args.data()));
+    auto *window =
+        static_cast<object *>(object_new_typed(S("box"), S("tzl.window"), (long)args.size(), args.data()));
     ASSERT_NE(window, nullptr);
     ruvtest::run_loop(50);
     send(render, "erase_color", "1 0 0 1");
@@ -235,10 +250,11 @@ TEST_F(GuiTazzleGlBoxes, APwindowTypedWithAContextNameKeepsItSavedAndReopened)
     object *patcher = shown_patcher();
     ASSERT_NE(patcher, nullptr);
     // Typed into an object box, the name comes first; an attribute given after it wins.
-    object *typed =
-        newobject_sprintf(patcher, "@ruvclass newobj @text \"tzl.pwindow tbx_typed\" @patching_rect 10. 10. 40. 22.");
+    object *typed = newobject_sprintf(
+        patcher, "@ruvclass newobj @text \"tzl.pwindow tbx_typed\" @patching_rect 10. 10. 40. 22.");
     object *later = newobject_sprintf(
-        patcher, "@ruvclass newobj @text \"tzl.pwindow tbx_first @name tbx_second\" @patching_rect 200. 10. 40. 22.");
+        patcher,
+        "@ruvclass newobj @text \"tzl.pwindow tbx_first @name tbx_second\" @patching_rect 200. 10. 40. 22.");
     ASSERT_TRUE(typed && later);
     EXPECT_EQ(pwindow_names(patcher), (std::vector<std::string>{"tbx_second", "tbx_typed"}));
     // The box that replaced the typed object box holds the pwindow of that context.
@@ -271,7 +287,8 @@ TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhen
     nametab_add(S("tzl.pwindow"), S("tazzle"), nullptr, 0);
     object *patcher = shown_patcher();
     ASSERT_NE(patcher, nullptr);
-    object *pbox = newobject_sprintf(patcher, "@ruvclass tzl.pwindow @patching_rect 40 30 200 150 @name tbx_p");
+    object *pbox =
+        newobject_sprintf(patcher, "@ruvclass tzl.pwindow @patching_rect 40 30 200 150 @name tbx_p");
     ASSERT_NE(pbox, nullptr);
     send(pbox, "size", "200 150");
     object *view = jpatcher_get_firstview(patcher);
@@ -305,7 +322,8 @@ TEST_F(GuiTazzleGlBoxes, PwindowBoxShowsTheRenderedFrameAtTheBoxAndFollowsItWhen
     tzl_object_method(matrix, S("getdata"), &cells);
     for (long y = 0; y < 3; ++y)
         for (long px = 0; px < 4; ++px) {
-            unsigned char *c = reinterpret_cast<unsigned char *>(cells + y * info.dimstride[1] + px * info.dimstride[0]);
+            unsigned char *c =
+                reinterpret_cast<unsigned char *>(cells + y * info.dimstride[1] + px * info.dimstride[0]);
             c[0] = 255, c[1] = 0, c[2] = 0, c[3] = 255;
         }
     send(pbox, "tzl_matrix", "tbx_p_matrix");

@@ -40,6 +40,27 @@ void tzl_gl_add_methods(t_tzl_class *c, const tzl_gl_method_entry (&entries)[N],
     tzl_gl_add_methods(c, entries, N, type);
 }
 
+// How the inspector shows one attribute: its label (none for a retired one), its style ("onoff", "enum",
+// "rgba" or none), the choices of an enum, whether it is among the basic ones, and whether it is retired
+// (shown neither, still working).
+struct tzl_gl_attr_label {
+    const char *name;
+    const char *label;
+    const char *style = nullptr;
+    const char *enumvals = nullptr;
+    bool basic = false;
+    bool retired = false;
+};
+
+// Gives each attribute of the table its properties for the inspector.
+void tzl_gl_add_attr_labels(t_tzl_class *c, const tzl_gl_attr_label *entries, size_t count);
+
+template <size_t N>
+void tzl_gl_add_attr_labels(t_tzl_class *c, const tzl_gl_attr_label (&entries)[N])
+{
+    tzl_gl_add_attr_labels(c, entries, N);
+}
+
 // A getter's answer of n longs, floats or symbols: into the caller's atoms when they
 // are enough, else into atoms it allocates. 0, 'INVP' without outputs, 'OMEM'.
 template <typename T>

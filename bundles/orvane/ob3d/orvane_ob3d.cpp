@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "bundles/orvane/context/tzl_glcontextname.h"
@@ -101,6 +102,12 @@ t_ob3d *record_of(void *x)
     t_tzl_class3d *c = class3d_of(x);
     if (!c || !c->offset) return nullptr;
     return *reinterpret_cast<t_ob3d **>(static_cast<char *>(x) + c->offset);
+}
+
+std::atomic<uint64_t> &aabb_epoch()
+{
+    static std::atomic<uint64_t> epoch{0};
+    return epoch;
 }
 
 void touch(void *x, symbol *attr)
@@ -895,6 +902,29 @@ long tzl_ob3d_boundcalc_set(void *x, void *, long ac, atom *av)
     t_ob3d *r = record_of(x);
     if (!r || ac < 1 || !av) return 0;
     r->boundcalc = atom_getlong(av) > 0 ? 1 : 0;
+    return 0;
+}
+
+uint64_t tzl_ob3d_aabb_epoch(void)
+{
+    return aabb_epoch().load(std::memory_order_acquire);
+}
+
+void ob3d_aabb_store(t_ob3d *r, const float *box)
+{
+    if (!r || !box || !memcmp(r->aabb, box, sizeof r->aabb)) return;
+    memcpy(r->aabb, box, sizeof r->aabb);
+    aabb_epoch().fetch_add(1, std::memory_order_release);
+}
+
+long tzl_ob3d_aabb_set(void *x, void *, long ac, atom *av)
+{
+    t_ob3d *r = record_of(x);
+    if (!r || ac < 1 || !av) return 0;
+    float b[6];
+    memcpy(b, r->aabb, sizeof b);
+    floats_set(b, 6, ac, av);
+    ob3d_aabb_store(r, b);
     return 0;
 }
 

@@ -360,12 +360,14 @@ long ob3d_preamble_bounds(void *ob3d)
         c[i] = (r->bounds[i] + r->bounds[i + 3]) * 0.5f;
         e[i] = (r->bounds[i + 3] - r->bounds[i]) * 0.5f;
     }
+    float box[6];
     for (int i = 0; i < 3; ++i) {
         const float cw = m[i] * c[0] + m[4 + i] * c[1] + m[8 + i] * c[2] + m[12 + i];
         const float ew = fabsf(m[i]) * e[0] + fabsf(m[4 + i]) * e[1] + fabsf(m[8 + i]) * e[2];
-        r->aabb[i] = cw - ew;
-        r->aabb[i + 3] = cw + ew;
+        box[i] = cw - ew;
+        box[i + 3] = cw + ew;
     }
+    ob3d_aabb_store(r, box);
     r->bounds_changed = 0;
     return 0;
 }

@@ -273,7 +273,7 @@ void add_attributes(void *c, long flags, bool is_render)
         add_attrs(c, (const AttrRow[]){
                          {"boundcalc", "long", OFF(boundcalc), 0, 0, tzl_ob3d_boundcalc_set},
                          {"bounds", "float32", OFF(bounds), 6, 0, tzl_ob3d_bounds_set},
-                         {"aabb", "float32", OFF(aabb), 6, 0, nullptr, nullptr, kHiddenUser},
+                         {"aabb", "float32", OFF(aabb), 6, 0, tzl_ob3d_aabb_set, nullptr, kHiddenUser},
                          {"drawbounds", "long", OFF(drawbounds)},
                      });
     }

@@ -240,6 +240,14 @@ TZL_OB3D_API long tzl_ob3d_name_set(void *x, void *attr, long ac, atom *av);
 TZL_OB3D_API long tzl_ob3d_boundcalc_set(void *x, void *attr, long ac, atom *av);
 TZL_OB3D_API long tzl_ob3d_bounds_set(void *x, void *attr, long ac, atom *av);
 TZL_OB3D_API long tzl_ob3d_anim_node_set(void *x, void *attr, long ac, atom *av);
+TZL_OB3D_API long tzl_ob3d_aabb_set(void *x, void *attr, long ac, atom *av);
+
+// A count that moves on whenever any drawable's world box (`aabb`) changes: a copy of
+// the boxes taken at one count is still theirs while the count stays the same.
+TZL_OB3D_API uint64_t tzl_ob3d_aabb_epoch(void);
+// The world box of the record becomes box (six floats), the count moving on when it
+// changes.
+TZL_OB3D_API void ob3d_aabb_store(t_ob3d *r, const float *box);
 
 // The drawables without destination.
 TZL_OB3D_API void tzl_gl_ob3d_freelist_append(void *x);

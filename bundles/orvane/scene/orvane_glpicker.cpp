@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "bundles/orvane/context/tzl_glattrs.h"
+#include "orvane_glanimator_owner.h"
 #include "orvane_glui_internal.h"
 #include "ruv/atom.h"
 #include "ruv/outlet.h"
@@ -85,12 +86,12 @@ void *m_draw(Picker *x)
     if (x->hit && (x->button || x->hover)) {
         atom_setsym(&a[0], x->hit_name);
         atom_setlong(&a[1], x->button);
-        if (r && r->outlet) outlet_anything(static_cast<outlet *>(r->outlet), names().mouse, 2, a);
+        animator_owner::send_out(x, r, names().mouse, 2, a);
     } else if (!is_empty(x->released_name)) {
         atom_setsym(&a[0], x->released_name);
         atom_setlong(&a[1], 0);
         x->released_name = names().empty;
-        if (r && r->outlet) outlet_anything(static_cast<outlet *>(r->outlet), names().mouse, 2, a);
+        animator_owner::send_out(x, r, names().mouse, 2, a);
     }
     if (!x->scenegraph) {
         symbol *to = destination(x);
@@ -176,41 +177,6 @@ void *m_touch(Picker *x, symbol *s, long argc, atom *argv, atom *rv)
 
 // ---- Attributes ----
 
-ruv_err set_filters(Picker *x, void *, long ac, atom *av)
-{
-    x->filters[0] = names().all;
-    for (long i = 1; i < kFilters; ++i) x->filters[i] = names().empty;
-    for (long i = 0; av && i < ac && i < kFilters; ++i) x->filters[i] = atom_getsym(av + i);
-    x->filter_count = kFilters;
-    return 0;
-}
-
-ruv_err set_drawto(Picker *x, void *attr, long ac, atom *av)
-{
-    const ruv_err err = tzl_ob3d_dest_name_set(x, attr, ac, av);
-    tzl_attr_setsym(x->animator, names().drawto, ac > 0 && av ? atom_getsym(av) : names().empty);
-    return err;
-}
-
-// The hidden targetname and automatic of the class are the animator's own.
-template <int Automatic>
-ruv_err forward_get(Picker *x, void *, long *ac, atom **av)
-{
-    if (!ac || !av) return TZL_ERR_INVALID_PTR;
-    if (!*av) *av = static_cast<atom *>(tzl_getbytes((long)sizeof(atom)));
-    if (!*av) return TZL_ERR_OUT_OF_MEM;
-    *ac = tzl_attr_getatoms(x->animator, Automatic ? names().automatic : names().targetname, 1, *av);
-    return 0;
-}
-
-template <int Automatic>
-ruv_err forward_set(Picker *x, void *, long ac, atom *av)
-{
-    if (Automatic)
-        return tzl_attr_setlong(x->animator, names().automatic, ac > 0 && av ? atom_getlong(av) : 0);
-    return tzl_attr_setsym(x->animator, names().targetname, ac > 0 && av ? atom_getsym(av) : names().empty);
-}
-
 void *picker_new(long argc, atom *argv)
 {
     auto *x = static_cast<Picker *>(tzl_object_alloc(g_class));
@@ -218,27 +184,12 @@ void *picker_new(long argc, atom *argv)
     symbol *to = argc > 0 && argv ? atom_getsym(argv) : names().empty;
     x->released_name = x->hit_name = names().empty;
     x->hover = 1;
-    set_filters(x, nullptr, 0, nullptr);
-    if (!tzl_ob3d_new(x, to)) {
+    animator_owner::set_filters(x, nullptr, 0, nullptr);
+    if (!tzl_ob3d_new(x, to) || !animator_owner::start_animator(x, to, -1000, 0)) {
         tzl_object_free(x);
         return nullptr;
     }
-    x->animator = tzl_anim_animator_new(x);
-    if (!x->animator) {
-        tzl_object_free(x);
-        return nullptr;
-    }
-    tzl_attr_setsym(x->animator, names().drawto, to);
-    tzl_attr_setlong(x->animator, names().sendmouse, 1);
-    tzl_attr_setlong(x->animator, names().ui_priority, -1000);
     return x;
-}
-
-void picker_free(Picker *x)
-{
-    if (x->animator) tzl_object_free(x->animator);
-    x->animator = nullptr;
-    if (x->ob3d) tzl_ob3d_free(x);
 }
 
 template <typename F>
@@ -253,31 +204,27 @@ extern "C" {
 
 void *tzl_gl_picker_new(symbol *dest_name)
 {
-    if (tzl_gl_picker_init()) return nullptr;
-    atom a;
-    atom_setsym(&a, dest_name ? dest_name : gensym(""));
-    return tzl_object_new(gensym("tzl_gl_picker"), 1L, &a);
+    return animator_owner::new_in(tzl_gl_picker_init, "tzl_gl_picker", dest_name);
 }
 
 long tzl_gl_picker_init(void)
 {
     if (g_class) return 0;
-    if (long err = tzl_anim_animator_init()) return err;
-    t_tzl_class *c = tzl_class_new("tzl_gl_picker", as_method(picker_new), as_method(picker_free),
-                                   (long)sizeof(Picker), (long)TZL_NEW_ATOMS, 0L);
-    if (!c || !tzl_ob3d_setup(c, (long)offsetof(Picker, ob3d), 0x947FF)) return TZL_ERR_GENERIC;
-    tzl_class_addinterface(c, tzl_class_findbyname(gensym("tzl_anim_animator")),
-                           (long)offsetof(Picker, animator), 0L);
+    t_tzl_class *c = animator_owner::owner_class<Picker>("tzl_gl_picker", as_method(picker_new), 0x947FF);
+    if (!c) return TZL_ERR_GENERIC;
     constexpr long kUser = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
     constexpr long kHidden = TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET;
     const tzl_gl_attr_entry attrs[] = {
         {"hover", "long", kUser, nullptr, nullptr, (long)offsetof(Picker, hover)},
-        {"filters", "symbol", kUser, nullptr, as_method(set_filters), (long)offsetof(Picker, filters),
-         kFilters, (long)offsetof(Picker, filter_count)},
-        {"drawto", "symbol", kUser, as_method(tzl_ob3d_attr_offset_array_get), as_method(set_drawto),
-         (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)},
-        {"targetname", "symbol", kHidden, as_method(forward_get<0>), as_method(forward_set<0>), 0},
-        {"automatic", "long", kHidden, as_method(forward_get<1>), as_method(forward_set<1>), 0},
+        {"filters", "symbol", kUser, nullptr, as_method(animator_owner::set_filters<Picker>),
+         (long)offsetof(Picker, filters), kFilters, (long)offsetof(Picker, filter_count)},
+        {"drawto", "symbol", kUser, as_method(tzl_ob3d_attr_offset_array_get),
+         as_method(animator_owner::set_drawto<Picker>), (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES,
+         (long)offsetof(t_ob3d, drawto_count)},
+        {"targetname", "symbol", kHidden, as_method(animator_owner::forward_get<Picker, 0>),
+         as_method(animator_owner::forward_set<Picker, 0>), 0},
+        {"automatic", "long", kHidden, as_method(animator_owner::forward_get<Picker, 1>),
+         as_method(animator_owner::forward_set<Picker, 1>), 0},
         {"filterclass", "symbol", kHidden, as_method(tzl_ob3d_attr_offset_get),
          as_method(tzl_ob3d_filterclass_set), (long)offsetof(t_ob3d, filterclass)},
     };

@@ -105,6 +105,7 @@ bool ObjectList::add(void *o, void *companion)
     if (!o || contains(o)) return false;
     items_.push_back(o);
     companions_.push_back(companion);
+    ++version_;
     return true;
 }
 
@@ -115,6 +116,7 @@ bool ObjectList::remove(void *o)
     const size_t at = (size_t)(it - items_.begin());
     items_.erase(it);
     companions_.erase(companions_.begin() + (long)at);
+    ++version_;
     // A walk past the removed place steps back with it.
     for (int i = 0; i < ncursors_; ++i)
         if (at < *cursors_[i]) --*cursors_[i];

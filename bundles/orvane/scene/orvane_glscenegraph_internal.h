@@ -2,6 +2,8 @@
 // passes of this folder.
 #pragma once
 
+#include <stdint.h>
+
 #include <algorithm>
 #include <mutex>
 #include <type_traits>
@@ -31,9 +33,12 @@ public:
     {
         items_.clear();
         companions_.clear();
+        ++version_;
     }
     const std::vector<void *> &items() const { return items_; }
     const std::vector<void *> &companions() const { return companions_; }
+    // Moves on with every change of the list's objects or their order.
+    uint64_t version() const { return version_; }
 
     // Calls fn(o) or fn(o, companion) for each object in order.
     template <typename F>
@@ -73,6 +78,7 @@ private:
     std::vector<long> keys_, scratch_keys_;
     size_t *cursors_[kMaxCursors] = {};
     int ncursors_ = 0;
+    uint64_t version_ = 0;
 };
 
 template <typename Key>
@@ -109,6 +115,7 @@ void ObjectList::stable_sort_by(Key &&key)
         companions_.swap(scratch_companions_);
         keys_.swap(scratch_keys_);
     }
+    ++version_;
 }
 
 template <typename Less>
@@ -124,7 +131,17 @@ void ObjectList::insertion_sort(Less &&less)
         items_[j] = o;
         companions_[j] = c;
     }
+    ++version_;
 }
+
+// The world boxes of the draw clients side by side, in the list's order, so that a ray
+// test reads them in one sweep instead of from each client's own record. Good while the
+// list's version and the drawables' box count are those it was taken at.
+struct PackedBoxes {
+    std::vector<float> boxes;  // six floats a client; a client without record: an empty box
+    uint64_t list_version = ~uint64_t(0);
+    uint64_t aabb_epoch = ~uint64_t(0);
+};
 
 // The client lists of one scene graph, under one recursive mutex.
 struct ClientLists {
@@ -133,6 +150,7 @@ struct ClientLists {
     ObjectList draw;
     ObjectList ui;
     ObjectList video;
+    PackedBoxes draw_boxes;
     std::recursive_mutex mutex;
     long sort_needed = 0;
     long ui_sort_needed = 0;

@@ -53,7 +53,6 @@ void sort_ui(ObjectList &ui)
     });
 }
 
-
 }  // namespace
 
 void send_ui_ray(void *camera, t_tzl_gl_scenegraph *s, long count, atom *pointer)
@@ -110,24 +109,42 @@ bool eligible(t_ob3d *r)
            !r->transform_reset && !r->matrixoutput && r->filterclass != ui_names().filter_ignore;
 }
 
+// The packed boxes of g's draw clients, taken again when the list or any box changed.
+const std::vector<float> &packed_boxes(t_tzl_gl_scenegraph *g)
+{
+    scenegraph_internal::ClientLists &cl = *g->clients;
+    scenegraph_internal::PackedBoxes &p = cl.draw_boxes;
+    const uint64_t epoch = tzl_ob3d_aabb_epoch();
+    if (p.list_version == cl.draw.version() && p.aabb_epoch == epoch) return p.boxes;
+    const std::vector<void *> &records = cl.draw.companions();
+    p.boxes.resize(6 * records.size());
+    // Lower corner above the upper one: no ray meets it.
+    static const float kNone[6] = {1, 1, 1, 0, 0, 0};
+    for (size_t i = 0; i < records.size(); ++i) {
+        const float *b = records[i] ? static_cast<t_ob3d *>(records[i])->aabb : kNone;
+        std::copy(b, b + 6, p.boxes.begin() + (long)(6 * i));
+    }
+    p.list_version = cl.draw.version();
+    p.aabb_epoch = epoch;
+    return p.boxes;
+}
+
 struct Closest {
     const float *origin, *dir;
     float best = 3.4028235e38f;
     void *hit = nullptr;
-    // Nothing the test calls can change the list, so it is read in place.
+    // Nothing the test calls can change the list, so it is read in place. The boxes are
+    // swept side by side; a client's own record is read only for a box the ray meets
+    // nearer than the best so far.
     void operator()(t_tzl_gl_scenegraph *g)
     {
         const std::vector<void *> &clients = g->clients->draw.items();
         const std::vector<void *> &records = g->clients->draw.companions();
-        constexpr size_t kAhead = 8;  // records asked for ahead of their test
+        const float *boxes = packed_boxes(g).data();
         for (size_t i = 0, n = clients.size(); i < n; ++i) {
-            if (i + kAhead < n && records[i + kAhead])
-                __builtin_prefetch(static_cast<t_ob3d *>(records[i + kAhead])->aabb);
-            t_ob3d *r = static_cast<t_ob3d *>(records[i]);
             float t;
-            // The box first: most boxes are missed, so the other fields are read only for
-            // the few that are hit.
-            if (r && tzl_ray_intersects_box(origin, dir, r->aabb, &t) && t < best && eligible(r)) {
+            if (tzl_ray_intersects_box(origin, dir, boxes + 6 * i, &t) && t < best &&
+                eligible(static_cast<t_ob3d *>(records[i]))) {
                 best = t;
                 hit = clients[i];
             }

@@ -281,6 +281,7 @@ long tzl_gl_texture_copy(tzl_gl_texture *x, symbol *, long argc, atom *argv)
         x->width = source->dim[0];
         x->height = source->dim[1];
         x->depth = source->dim[2];
+        tzl_attr_user_touch(x, gensym("dim"));
     }
     if (long status = tzl_gl_texture_begin_capture(x, nullptr, 0, nullptr)) return status;
     glMatrixMode(GL_MODELVIEW);

@@ -81,6 +81,8 @@ void decideType(tzl_gl_texture *x, t_tzl_matrix_info *info)
             x->type = s.char_;
             verbose("texture type set to char");
         }
+        // The inspector and the box learn the type the texture took.
+        tzl_attr_user_touch(x, gensym("type"));
         return;
     }
     if (x->type == s.char_) {
@@ -372,9 +374,14 @@ long rowLengthOf(const t_tzl_matrix_info &info)
     return info.dimstride[0] ? info.dimstride[1] / info.dimstride[0] : 0;
 }
 
-// Builds the pattern of the default image: 64 x 64 float cells of the planes, the
-// checker's squares of 8 at 0.5 and 1.5 (half and full level once stored), white at 1,
-// else black; plane 0 (alpha) at 1.
+// The expressions of the default images: the checker's squares of 8 at 0.5 and 1.5 (half
+// and full level once stored), alternating both ways; white; black.
+const char *const kChecker =
+    "((((cell[0]%(dim[0]/4))>=(dim[0]/8))||((cell[1]%(dim[1]/4))>=(dim[1]/8)))&&"
+    "(((cell[0]%(dim[0]/4))<(dim[0]/8))||((cell[1]%(dim[1]/4))<(dim[1]/8))))+0.5";
+
+// Builds the pattern of the default image: 64 x 64 float cells of the planes filled by
+// the engine's expression fill, plane 0 (alpha) at 1.
 void *defaultPattern(symbol *image, long planes)
 {
     t_tzl_matrix_info info;
@@ -384,23 +391,11 @@ void *defaultPattern(symbol *image, long planes)
     info.dimcount = 2;
     info.dim[0] = info.dim[1] = 64;
     void *pattern = newMatrix(info);
-    char *data = pattern ? infoAndData(pattern, &info) : nullptr;
-    if (!data) {
-        if (pattern) tzl_object_free(pattern);
+    if (!pattern) return nullptr;
+    const char *fill = image == S().checker ? kChecker : image == S().white ? "1." : "0.";
+    if (tzl_matrix_exprfill(pattern, -1, fill) || tzl_matrix_exprfill(pattern, 0, "1.")) {
+        tzl_object_free(pattern);
         return nullptr;
-    }
-    for (long y = 0; y < 64; ++y) {
-        for (long c = 0; c < 64; ++c) {
-            float v = 0.0f;
-            if (image == S().checker) {
-                const bool a = (c % 16) >= 8, b = (y % 16) >= 8;
-                v = (a || b) && (!a || !b) ? 1.5f : 0.5f;
-            } else if (image == S().white) {
-                v = 1.0f;
-            }
-            auto *cell = reinterpret_cast<float *>(data + y * info.dimstride[1] + c * info.dimstride[0]);
-            for (long p = 0; p < planes; ++p) cell[p] = p == 0 ? 1.0f : v;
-        }
     }
     return pattern;
 }

@@ -369,6 +369,52 @@ void addAttributes(t_tzl_class *c)
         {"shader_bound", "long", code, none, none, offsetof(T, shader_bound)},
     };
     for (const tzl_gl_attr_entry &e : entries) tzl_gl_add_offset_attr(c, e);
+    const tzl_gl_attr_label labels[] = {
+        {"dim", "Dim"},
+        {"adapt", "Adapt", "onoff", nullptr, true},
+        {"type", "Type", "enum", "auto char long half float float16 float32", true},
+        {"colormode", "Colormode", "enum", "auto alpha depth intensity luminance lumalpha rgb argb uyvy",
+         true},
+        {"file", "File"},
+        {"compress", "Compress", "enum", "none dxt1 dxt3 dxt5"},
+        {"mode", nullptr, nullptr, nullptr, false, true},
+        {"apply", "Apply", "enum", "replace decal modulate blend combine"},
+        {"rectangle", "Rectangle", "onoff"},
+        {"correction", "Correction", "enum", "fastest nicest"},
+        {"filter", "Filter", "enum", "none nearest linear"},
+        {"mipmap", "Mimap", "enum", "none nearest linear bilinear trilinear"},
+        {"texgen", "Texgen", "enum", "none objectspace eyespace environment projected"},
+        {"wrap", "Wrap", "enum", "clamp repeat clampedge clampborder mirroredrepeat"},
+        {"function", "Function", "enum",
+         "replace modulate add addsigned subtract interpolate dot3rgb dot3rgba"},
+        {"weight", "Weight"},
+        {"offset", "Offset"},
+        {"source", "Source", "enum", "texture color constant previous"},
+        {"operand", "Operand", "enum", "color oneminuscolor alpha oneminusalpha"},
+        {"bordercolor", "Border Color", "rgba"},
+        {"blendcolor", "Blend Color", "rgba"},
+        {"anisotropy", "Anisotropy"},
+        {"priority", "Priority"},
+        {"flip", "Flip", "onoff"},
+        {"debug", "Debug", "onoff", nullptr, false, true},
+        {"autoscale", "Autoscale"},
+        {"defaultimage", "Default Image", "enum", "checker black white"},
+        {"capture_depthbits", "Capture Depth Bits"},
+        {"capture_buffer", "Capture Buffer", "enum", "color depth"},
+        {"capture_source", "Capture Source"},
+        {"compare_mode", "Compare Mode"},
+        {"compare_func", "Compare Func"},
+        {"texture_mode", "Texture Mode", "enum", "luminance intensity alpha"},
+        {"erase_color", "Erase Color", "rgba"},
+        {"srcdimstart", "Source Dim Start"},
+        {"srcdimend", "Source Dim End"},
+        {"dstdimstart", "Destination Dim Start"},
+        {"dstdimend", "Destination Dim End"},
+        {"usesrcdim", "Use Source Dim"},
+        {"usedstdim", "Use Destination Dim"},
+        {"autoclear", "Autoclear"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
 }
 
 void addMethods(t_tzl_class *c)
@@ -484,6 +530,7 @@ long decideStorage(tzl_gl_texture *x, const t_tzl_matrix_info &info)
     take(x->width, x->colormode_flags == TZL_GL_UYVY ? info.dim[0] * 2 : info.dim[0]);
     if (info.dimcount >= 2) take(x->height, info.dim[1]);
     if (info.dimcount >= 3) take(x->depth, info.dim[2]);
+    if (x->storage_dirty) tzl_attr_user_touch(x, gensym("dim"));
     if (format != format0) {
         const uint32_t internal =
             tzl_gl_texture_internal_for_format(static_cast<uint32_t>(format), info.type);

@@ -20,55 +20,11 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-Log &heard()
-{
-    static Log h;
-    return h;
-}
-
-void heard_anything(object *, symbol *s, long argc, atom *argv)
-{
-    std::string line = s->name;
-    for (long i = 0; i < argc; ++i)
-        line += " " + (atom_gettype(argv + i) == atomtype_sym ? std::string(atom_getsym(argv + i)->name)
-                                                              : num(atom_getlong(argv + i)));
-    heard().push_back(line);
-}
-
-// The picker's box: a kernel object with one outlet, connected to a listener.
-struct Box {
-    object *box = nullptr, *listener = nullptr;
-    outlet *out = nullptr;
-    Box()
-    {
-        static ruvclass *k = [] {
-            ruvclass *c = class_new("picker_test_box", nullptr, nullptr, sizeof(object), nullptr, 0);
-            class_register(S("nobox"), c);
-            return c;
-        }();
-        static ruvclass *l = [] {
-            ruvclass *c = class_new("picker_test_listener", nullptr, nullptr, sizeof(object), nullptr, 0);
-            class_addmethod(c, reinterpret_cast<method>(heard_anything), "anything", atomtype_gimme, 0);
-            class_register(S("nobox"), c);
-            return c;
-        }();
-        box = static_cast<object *>(object_alloc(k));
-        listener = static_cast<object *>(object_alloc(l));
-        out = outlet_new(box, nullptr);
-        outlet_add(out, listener);
-    }
-    ~Box()
-    {
-        object_free(box);
-        object_free(listener);
-    }
-};
-
 struct PickScene {
     Destination d{"pick_scene"};
     UiCamera *camera = ui_camera("cam", 0, 0, 100, 100);
     void *picker = nullptr;
-    Box box;
+    Recorder box;
     PickScene()
     {
         d.s->width = d.s->height = 100;
@@ -77,15 +33,13 @@ struct PickScene {
         atom to = sym_atom("pick_scene");
         picker = tzl_object_new(S("tzl_gl_picker"), 1L, &to);
         EXPECT_NE(picker, nullptr);
-        tzl_attr_setsym(picker, S("name"), S("the_picker"));
-        tzl_ob3d_attach(picker, box.box, box.out);
+        box.attach(picker, "the_picker");
         tzl_gl_scenegraph_check_animators();
         frame();  // the first frame finds the scene graph
     }
     ~PickScene()
     {
-        tzl_ob3d_attach(picker, nullptr, nullptr);
-        tzl_object_detach(S("the_picker"), box.box);
+        box.attach(nullptr, nullptr);
         tzl_object_free(picker);
         tzl_gl_scenegraph_remove_camera(d.s, camera);
         tzl_object_free(camera);

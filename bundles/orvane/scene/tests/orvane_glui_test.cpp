@@ -103,6 +103,35 @@ TEST(SceneRay, TheClosestEligibleDrawableAlongTheRayIsHit)
             << c.ray[0] << " " << c.ray[1] << " " << c.ray[2] << " -> " << c.ray[5];
 }
 
+TEST(SceneRay, TheAnswerFollowsBoxesAndClientsThatChangeBetweenRays)
+{
+    t_tzl_gl_scenegraph *s = graph("ray_changes");
+    const float ray[6] = {0, 0, 10, 0, 0, 0};
+    auto hit = [&] {
+        return std::string(label_of(tzl_object_method(s, S("raytest_closest"), (float *)ray)));
+    };
+    Client a("a", "ray_changes"), b("b", "ray_changes");
+    set_box(a, -1, -1, 6, 1, 1, 8);
+    set_box(b, -1, -1, 3, 1, 1, 5);
+    EXPECT_EQ(hit(), "a");
+    set_box(a, 4, -1, 6, 6, 1, 8);  // a moves out of the ray
+    EXPECT_EQ(hit(), "b");
+    set_box(b, -1, -1, 8, 1, 1, 9);  // b moves nearer
+    EXPECT_EQ(hit(), "b");
+    {
+        Client c("c", "ray_changes");  // a new one nearer still
+        set_box(c, -1, -1, 9, 1, 1, 9.5f);
+        EXPECT_EQ(hit(), "c");
+        tzl_attr_setlong(c.x, S("enable"), 0);  // switched off: not hit, box and all
+        EXPECT_EQ(hit(), "b");
+        tzl_attr_setlong(c.x, S("enable"), 1);
+        EXPECT_EQ(hit(), "c");
+    }
+    EXPECT_EQ(hit(), "b");  // c is gone
+    b.release();
+    EXPECT_EQ(hit(), "none");
+}
+
 // A stand-in node: a draw client of its parent whose `name` names its sub-scene.
 void add_node(t_tzl_gl_scenegraph *parent, Client &node, const char *sub)
 {

@@ -12,6 +12,9 @@
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/view/tzl_glview.h"
 #include "orvane_scene_test_support.h"
+#include "ruv/class.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
 
 namespace uitest {
 
@@ -29,6 +32,70 @@ inline std::string num(double v)
     snprintf(b, sizeof b, "%g", v);
     return b;
 }
+
+// What a drawable's box outlet sends, each message a line "selector values...", with
+// a recording receiver on the outlet given to the 3D object by `tzl_ob3d_attach`.
+inline std::vector<std::string> &heard()
+{
+    static std::vector<std::string> h;
+    return h;
+}
+
+inline void heard_anything(object *, symbol *s, long argc, atom *argv)
+{
+    std::string line = s->name;
+    for (long i = 0; i < argc; ++i)
+        line += " " + (atom_gettype(argv + i) == atomtype_sym ? std::string(atom_getsym(argv + i)->name)
+                                                              : num(atom_getfloat(argv + i)));
+    heard().push_back(line);
+}
+
+struct Recorder {
+    object *box = nullptr, *listener = nullptr;
+    outlet *out = nullptr;
+    Recorder()
+    {
+        static ruvclass *k = [] {
+            ruvclass *c = class_new("ui_test_box", nullptr, nullptr, sizeof(object), nullptr, 0);
+            class_register(S("nobox"), c);
+            return c;
+        }();
+        static ruvclass *l = [] {
+            ruvclass *c = class_new("ui_test_listener", nullptr, nullptr, sizeof(object), nullptr, 0);
+            class_addmethod(c, reinterpret_cast<method>(heard_anything), "anything", atomtype_gimme, 0);
+            class_register(S("nobox"), c);
+            return c;
+        }();
+        box = static_cast<object *>(object_alloc(k));
+        listener = static_cast<object *>(object_alloc(l));
+        out = outlet_new(box, nullptr);
+        outlet_add(out, listener);
+    }
+    ~Recorder()
+    {
+        attach(nullptr, nullptr);
+        object_free(box);
+        object_free(listener);
+    }
+    // The drawable, registered under the name, sends out of the recorder's outlet (none:
+    // the last one given stops).
+    void attach(void *drawable, const char *name)
+    {
+        if (attached) {
+            tzl_ob3d_attach(attached, nullptr, nullptr);
+            tzl_object_detach(attached_name, box);
+        }
+        attached = drawable;
+        attached_name = name ? S(name) : nullptr;
+        if (!drawable) return;
+        tzl_attr_setsym(drawable, S("name"), attached_name);
+        tzl_ob3d_attach(drawable, box, out);
+    }
+    void *attached = nullptr;
+    symbol *attached_name = nullptr;
+    Recorder(const Recorder &) = delete;
+    Recorder &operator=(const Recorder &) = delete;
+};
 
 // A UI client: `drawto`, `ui_priority` and `layer` as plain attributes.
 struct UiClient {

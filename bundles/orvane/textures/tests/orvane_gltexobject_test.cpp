@@ -13,6 +13,8 @@
 #include "orvane_textures_test_context.h"
 #include "pictures.h"
 #include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/object.h"
 
 namespace {
 
@@ -231,6 +233,48 @@ TEST(GuiGlTextureObject, SettersStoreAndOnlyRaiseFlags)
     EXPECT_EQ(x->erase_color_from_context, 0);
     EXPECT_EQ(tzl_object_method_typed(x, S("erase_color"), 0, nullptr, nullptr), 0);
     EXPECT_EQ(x->erase_color_from_context, 1);
+    tzl_object_free(x);
+}
+
+TEST(GuiGlTextureObject, AttributesTellTheInspectorTheirLabelsStylesAndChoices)
+{
+    orvane_textures_init();
+    tzl_gl_texture *x = newTexture();
+    ASSERT_NE(x, nullptr);
+    const auto property = [x](const char *attr, const char *name) {
+        atom v[16];
+        const long n = tzl_object_attr_getattr(x, S(attr), S(name), 16, v);
+        std::string out;
+        for (long i = 0; i < n; ++i)
+            out +=
+                (i ? " " : "") + (atom_gettype(v + i) == atomtype_sym ? std::string(atom_getsym(v + i)->name)
+                                                                      : std::to_string(atom_getlong(v + i)));
+        return out;
+    };
+    struct Case {
+        const char *attr, *label, *style, *enumvals, *basic;
+    } cases[] = {
+        {"dim", "Dim", "", "", ""},
+        {"adapt", "Adapt", "onoff", "", "1"},
+        {"type", "Type", "enum", "auto char long half float float16 float32", "1"},
+        {"mipmap", "Mimap", "enum", "none nearest linear bilinear trilinear", ""},
+        {"bordercolor", "Border Color", "rgba", "", ""},
+        {"dstdimend", "Destination Dim End", "", "", ""},
+        {"width", "", "", "", ""},  // for code only
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(property(c.attr, "label"), c.label) << c.attr;
+        EXPECT_EQ(property(c.attr, "style"), c.style) << c.attr;
+        EXPECT_EQ(property(c.attr, "enumvals"), c.enumvals) << c.attr;
+        EXPECT_EQ(property(c.attr, "basic"), c.basic) << c.attr;
+    }
+    // The retired ones stay, out of sight.
+    for (const char *retired : {"mode", "debug"}) {
+        EXPECT_EQ(property(retired, "obsolete"), "1") << retired;
+        EXPECT_EQ(property(retired, "invisible"), "1") << retired;
+    }
+    EXPECT_EQ(property("mode", "label"), "");
+    EXPECT_EQ(property("debug", "label"), "Debug");
     tzl_object_free(x);
 }
 
@@ -524,6 +568,47 @@ TEST_F(GuiGlTextureBind, BindWithoutDataShowsTheDefaultImage)
         }
         tzl_object_free(t);
     }
+}
+
+// A listener of a texture's name, keeping the attributes it is told changed.
+std::vector<std::string> &touched()
+{
+    static std::vector<std::string> t;
+    return t;
+}
+
+void *heardTouch(object *, symbol *, symbol *msg, void *, void *data)
+{
+    if (msg == S("attr_modified") && data) touched().push_back(static_cast<symbol *>(data)->name);
+    return nullptr;
+}
+
+TEST_F(GuiGlTextureBind, TheDimAndTypeATextureTakesAreAnnounced)
+{
+    static ruvclass *k = [] {
+        ruvclass *c = class_new("gltexobj_listener", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(heardTouch), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), c);
+        return c;
+    }();
+    auto *listener = static_cast<object *>(object_alloc(k));
+    ASSERT_EQ(tzl_object_register(x, S("gltexobj_touched")), x);
+    tzl_object_attach(S("gltexobj_touched"), listener);
+    NamedMatrix m("gltexobj_touch", 64, 32);
+    touched().clear();
+    ASSERT_EQ(send("tzl_matrix", m), 0);
+    ASSERT_EQ(bind(), 0);
+    unbind();
+    EXPECT_EQ(touched(), (std::vector<std::string>{"type", "dim"}));
+    EXPECT_EQ(show(x, "dim"), "64 32 0");
+    // The same image again: nothing new to announce about the size.
+    touched().clear();
+    ASSERT_EQ(send("tzl_matrix", m), 0);
+    ASSERT_EQ(bind(), 0);
+    unbind();
+    EXPECT_EQ(touched(), (std::vector<std::string>{"type"}));
+    tzl_object_detach(S("gltexobj_touched"), listener);
+    object_free(listener);
 }
 
 TEST_F(GuiGlTextureBind, SubImagesUploadTheirRegionOnlyAndSteadyBindsUpdateInPlace)
