@@ -21,7 +21,7 @@ namespace {
 
 using T = t_tzl_gl_videoplane;
 
-constexpr const char *kClass = "tzl.gl.videoplane";
+constexpr char kClass[] = "tzl.gl.videoplane";
 // The texture's transform_reset while the layer keeps its image's aspect.
 constexpr long kPreserveAspectReset = 5;
 
@@ -151,24 +151,6 @@ ruv_err set_client_storage(T *x, void *, long ac, atom *av)
 
 // Messages.
 
-void *matrix_method(T *x, symbol *, long ac, atom *av)
-{
-    owntexture::matrix(x, x->texture, x->texturename, kClass, ac, av);
-    return nullptr;
-}
-
-void *sendtexture(T *x, symbol *, long ac, atom *av)
-{
-    owntexture::send(x->texture, ac, av);
-    return nullptr;
-}
-
-void *rebuild_geometry(T *x)
-{
-    x->recalc = 1;
-    return nullptr;
-}
-
 void *make_layer(T *x)
 {
     x->recalc = 1;
@@ -195,11 +177,6 @@ void *dest_closing(T *x)
     x->list = 0;
     x->recalc = 1;
     return nullptr;
-}
-
-void *register_method(T *x, symbol *name)
-{
-    return tzl_object_register(x, name);
 }
 
 }  // namespace
@@ -354,30 +331,20 @@ long tzl_gl_videoplane_init(void)
         {"preserve_aspect", "char", flags, nullptr, M(set_preserve_aspect),
          (long)offsetof(T, preserve_aspect)},
         {"gridmode", "char", flags, nullptr, M(set_grid_value), (long)offsetof(T, gridmode)},
-        {"interp", "long", flags, nullptr, M(owntexture::set_interp<T>), (long)offsetof(T, interp)},
         {"nudge", "float32", flags, nullptr, M(set_grid_value), (long)offsetof(T, nudge)},
         {"tex_offset_x", "float32", flags, nullptr, M(set_grid_value), (long)offsetof(T, tex_offset_x)},
         {"tex_offset_y", "float32", flags, nullptr, M(set_grid_value), (long)offsetof(T, tex_offset_y)},
         {"tex_scale_x", "float32", flags, nullptr, M(set_grid_value), (long)offsetof(T, tex_scale_x)},
         {"tex_scale_y", "float32", flags, nullptr, M(set_grid_value), (long)offsetof(T, tex_scale_y)},
-        {"rect_tex", "long", flags, nullptr, M(owntexture::set_rect_tex<T>), (long)offsetof(T, rect_tex)},
         {"client_storage", "long", flags, nullptr, M(set_client_storage), (long)offsetof(T, client_storage)},
-        {"colormode", "symbol", flags, nullptr, M(owntexture::set_colormode<T>),
-         (long)offsetof(T, colormode)},
-        {"texturename", "symbol", flags, nullptr, M(owntexture::set_texturename<T>),
-         (long)offsetof(T, texturename)},
-        // The common destination, read through the 3D-object record, passed on to the texture.
-        {"drawto", "symbol", flags, M(tzl_ob3d_attr_offset_array_get), M(owntexture::set_drawto<T>),
-         (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
-    tzl_class_addmethod(c, M(matrix_method), "tzl_matrix", (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
-    tzl_class_addmethod(c, M(sendtexture), "sendtexture", (long)TZL_METHOD_DEFER_LOW, 0L);
-    tzl_class_addmethod(c, M(rebuild_geometry), "rebuild_geometry", (long)TZL_METHOD_DEFER_LOW, 0L);
+    owntexture::add_to_class<T, kClass>(c);
     const tzl_gl_method_entry privates[] = {
-        {M(make_layer), "make_layer"},     {M(draw_method), "ob3d_draw"},
-        {M(dest_changed), "dest_changed"}, {M(dest_closing), "dest_closing"},
-        {M(register_method), "register"},
+        {M(make_layer), "make_layer"},
+        {M(draw_method), "ob3d_draw"},
+        {M(dest_changed), "dest_changed"},
+        {M(dest_closing), "dest_closing"},
     };
     tzl_gl_add_methods(c, privates, (long)TZL_METHOD_PRIVATE);
     tzl_class_register(c);

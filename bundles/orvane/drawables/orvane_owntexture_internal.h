@@ -7,6 +7,9 @@
 
 #include <stdint.h>
 
+#include <cstddef>
+
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/entry/tzl_glutil.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "platform/tazzle/tazzleapi.h"
@@ -78,6 +81,58 @@ ruv_err set_texturename(T *x, void *, long ac, atom *av)
         show(x, x->texturename);
     }
     return 0;
+}
+
+// The messages both drawables answer alike: "tzl_matrix" and "sendtexture" for the
+// texture, "rebuild_geometry" (the record's `recalc`) and the engine's "register".
+template <typename T, const char *Class>
+void *matrix_method(T *x, symbol *, long ac, atom *av)
+{
+    matrix(x, x->texture, x->texturename, Class, ac, av);
+    return nullptr;
+}
+
+template <typename T>
+void *sendtexture_method(T *x, symbol *, long ac, atom *av)
+{
+    send(x->texture, ac, av);
+    return nullptr;
+}
+
+template <typename T>
+void *rebuild_geometry_method(T *x)
+{
+    x->recalc = 1;
+    return nullptr;
+}
+
+template <typename T>
+void *register_method(T *x, symbol *name)
+{
+    return tzl_object_register(x, name);
+}
+
+// The attributes and messages above, added to the class of records T; the messages
+// name the class Class in their errors.
+template <typename T, const char *Class>
+void add_to_class(t_tzl_class *c)
+{
+    const long flags = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
+    auto m = [](auto fn) { return reinterpret_cast<method>(fn); };
+    const tzl_gl_attr_entry attrs[] = {
+        {"interp", "long", flags, nullptr, m(set_interp<T>), (long)offsetof(T, interp)},
+        {"rect_tex", "long", flags, nullptr, m(set_rect_tex<T>), (long)offsetof(T, rect_tex)},
+        {"colormode", "symbol", flags, nullptr, m(set_colormode<T>), (long)offsetof(T, colormode)},
+        {"texturename", "symbol", flags, nullptr, m(set_texturename<T>), (long)offsetof(T, texturename)},
+        // The common destination, read through the 3D-object record.
+        {"drawto", "symbol", flags, m(tzl_ob3d_attr_offset_array_get), m(set_drawto<T>),
+         (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)},
+    };
+    for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    tzl_class_addmethod(c, m(matrix_method<T, Class>), "tzl_matrix", (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
+    tzl_class_addmethod(c, m(sendtexture_method<T>), "sendtexture", (long)TZL_METHOD_DEFER_LOW, 0L);
+    tzl_class_addmethod(c, m(rebuild_geometry_method<T>), "rebuild_geometry", (long)TZL_METHOD_DEFER_LOW, 0L);
+    tzl_class_addmethod(c, m(register_method<T>), "register", (long)TZL_METHOD_PRIVATE, 0L);
 }
 
 }  // namespace owntexture

@@ -1,6 +1,7 @@
-// A render object drawing into a named 4-plane char matrix on the private X server, for
-// the image drawables' frames: a frame drawn, the colour of a pixel (origin top-left),
-// and the frame written as a picture.
+// Support of the image drawables' tests: a render object drawing into a named 4-plane
+// char matrix on the private X server (a frame drawn, the colour of a pixel, origin
+// top-left, the frame written as a picture), images painted, drawables made by class
+// name, atoms of messages.
 #pragma once
 
 #include <GL/gl.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
@@ -74,6 +76,43 @@ struct RenderedFrames : ::testing::Test {
         ruvtest::write_picture(image, name);
     }
 };
+
+// A drawable made by class name in a destination (the texture classes registered first,
+// for those that own one), freed with the holder.
+template <typename T>
+struct Made {
+    T *x;
+    Made(const char *classname, long (*init)(void), const char *dest)
+    {
+        EXPECT_EQ(orvane_textures_init(), 0);
+        EXPECT_EQ(init(), 0);
+        atom a;
+        atom_setsym(&a, gensym(dest));
+        x = static_cast<T *>(tzl_object_new(gensym(classname), (void *)1L, &a));
+        EXPECT_NE(x, nullptr);
+    }
+    ~Made() { tzl_object_free(x); }
+    Made(const Made &) = delete;
+    Made &operator=(const Made &) = delete;
+    void send(const char *msg, std::vector<atom> atoms = {})
+    {
+        tzl_object_method_typed(x, gensym(msg), (long)atoms.size(), atoms.data(), nullptr);
+    }
+};
+
+inline atom sym(const char *s)
+{
+    atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+inline atom num(long v)
+{
+    atom a;
+    atom_setlong(&a, v);
+    return a;
+}
 
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 

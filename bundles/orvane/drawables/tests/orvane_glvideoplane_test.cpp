@@ -17,24 +17,8 @@ using namespace drawtest;
 
 namespace {
 
-struct Plane {
-    t_tzl_gl_videoplane *x;
-    explicit Plane(const char *dest = "")
-    {
-        EXPECT_EQ(orvane_textures_init(), 0);
-        EXPECT_EQ(tzl_gl_videoplane_init(), 0);
-        atom a;
-        atom_setsym(&a, S(dest));
-        x = static_cast<t_tzl_gl_videoplane *>(tzl_object_new(S("tzl_gl_videoplane"), (void *)1L, &a));
-        EXPECT_NE(x, nullptr);
-    }
-    ~Plane() { tzl_object_free(x); }
-    Plane(const Plane &) = delete;
-    Plane &operator=(const Plane &) = delete;
-    void send(const char *msg, std::vector<atom> atoms = {})
-    {
-        tzl_object_method_typed(x, S(msg), (long)atoms.size(), atoms.data(), nullptr);
-    }
+struct Plane : Made<t_tzl_gl_videoplane> {
+    explicit Plane(const char *dest = "") : Made("tzl_gl_videoplane", tzl_gl_videoplane_init, dest) {}
     // The grid recomputed through a draw that sends it out instead of drawing.
     void recompute()
     {
@@ -44,20 +28,6 @@ struct Plane {
     long columns() { return info_of(x->chunk->vertex_matrix).dim[0]; }
     long rows() { return info_of(x->chunk->vertex_matrix).dim[1]; }
 };
-
-atom sym(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-atom num(long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
 
 TEST(VideoPlane, DefaultsAndTheTextureItOwns)
 {
