@@ -3,6 +3,7 @@
 // the chunk's vertex matrix, one vertex a row.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "orvane_iso_internal.h"
 #include "platform/tazzle/tazzleapi.h"
@@ -142,11 +143,8 @@ struct March {
 
     bool below(const tzl_gl_isosurf_corner *c) const { return !(c->value >= iso); }
 
-    void cube(const tzl_gl_isosurf_cube &q)
+    void cube(const tzl_gl_isosurf_cube &q, int index)
     {
-        int index = 0;
-        for (int i = 0; i < 8; ++i)
-            if (below(q.corner[i])) index |= 1 << i;
         const int mask = tzl_gl_isosurf_cube_edgebits[index];
         if (!mask) return;
         float vertices[12][12];
@@ -157,7 +155,7 @@ struct March {
         triangles(tzl_gl_isosurf_tri_connects[index], 16, vertices);
     }
 
-    void tetrahedra(const tzl_gl_isosurf_cube &q)
+    void tetrahedra(const tzl_gl_isosurf_cube &q, int)
     {
         for (const auto &tetra : tzl_gl_isosurf_cube_tetras) {
             tzl_gl_isosurf_corner *c[4];
@@ -187,7 +185,19 @@ long march(t_tzl_gl_isosurf *x, Step step)
     if (!m.field.data || !vertex_rows(x->chunk, &m.out.data, &m.out.row, &m.out.capacity))
         return kInvalidInput;
     m.out.count = x->trianglecount;
-    for (long i = 0; i < x->cube_count; ++i) step(m, x->cubes[i]);
+    // The side of every corner first, so that a cube wholly on one side costs a few
+    // bytes read: the cubes' corners lie at the same distances from their first.
+    std::vector<unsigned char> below(size_t(x->corner_count));
+    for (long i = 0; i < x->corner_count; ++i) below[size_t(i)] = m.below(x->corners + i);
+    long delta[8];
+    for (int k = 0; k < 8; ++k) delta[k] = x->cubes[0].corner[k] - x->cubes[0].corner[0];
+    for (long i = 0; i < x->cube_count; ++i) {
+        const tzl_gl_isosurf_cube &q = x->cubes[i];
+        const unsigned char *b = below.data() + (q.corner[0] - x->corners);
+        const int index = b[0] | b[delta[1]] << 1 | b[delta[2]] << 2 | b[delta[3]] << 3 | b[delta[4]] << 4 |
+                          b[delta[5]] << 5 | b[delta[6]] << 6 | b[delta[7]] << 7;
+        if (index != 0 && index != 255) step(m, q, index);
+    }
     x->trianglecount = m.out.count;
     return 0;
 }
@@ -309,12 +319,12 @@ long tzl_gl_isosurf_setup(t_tzl_gl_isosurf *x)
 
 long tzl_gl_isosurf_march_cubes(t_tzl_gl_isosurf *x)
 {
-    return march(x, [](March &m, const tzl_gl_isosurf_cube &q) { m.cube(q); });
+    return march(x, [](March &m, const tzl_gl_isosurf_cube &q, int index) { m.cube(q, index); });
 }
 
 long tzl_gl_isosurf_march_tetra(t_tzl_gl_isosurf *x)
 {
-    return march(x, [](March &m, const tzl_gl_isosurf_cube &q) { m.tetrahedra(q); });
+    return march(x, [](March &m, const tzl_gl_isosurf_cube &q, int index) { m.tetrahedra(q, index); });
 }
 
 long tzl_gl_isosurf_evaluate(t_tzl_gl_isosurf *x)
