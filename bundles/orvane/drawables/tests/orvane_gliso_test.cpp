@@ -274,6 +274,16 @@ TEST(Iso, AttributesAndTheLatticeTheyKeep)
     EXPECT_EQ(info_of(s.x->chunk->vertex_matrix).dim[1], 10 * 20 * 20 * 15);
     tzl_attr_setlong(s.x, S("trianglecount"), 5);
     EXPECT_EQ(s.count(), 0) << "read-only";
+    {
+        Iso huge;
+        ConsoleCapture console;
+        huge.send("dim", {num(2000), num(2000), num(2000)});
+        EXPECT_EQ(
+            console.texts(),
+            std::vector<std::string>{"tzl.gl.isosurf: no room for the surface of 2000 x 2000 x 2000 cubes"});
+        EXPECT_EQ(huge.x->chunk, nullptr);
+        EXPECT_EQ(tzl_gl_isosurf_draw(huge.x), 0);
+    }
 
     Field f("iso_keep", {12, 12, 12}, [](long i, long j, long k) { return distance(i, j, k, 12); });
     tzl_attr_setfloat(s.x, S("isolevel"), 0.3f);
