@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "bundles/orvane/scene/tzl_glcamera.h"
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "console_capture.h"
 #include "orvane_drawables_gui_support.h"
@@ -432,6 +433,39 @@ TEST_F(GuiCornerPin, PreserveAspectLetterboxesAndHandlesDraw)
     EXPECT_EQ(rgb(0, 5), (Rgb{255, 255, 0})) << "the upper-left cross";
     EXPECT_EQ(rgb(58, 31), (Rgb{255, 255, 0})) << "the lower-right cross";
     EXPECT_EQ(rgb(20, 16), kRed) << "the image between the handles";
+}
+
+}  // namespace
+
+namespace {
+
+// The scene graph's own dispatch of a destination's pointer events reaches the pin.
+TEST_F(GuiCornerPin, TheSceneHandsThePinItsMouse)
+{
+    ASSERT_EQ(tzl_gl_camera_init(), 0);  // the root camera casts the pointer's ray
+    destination("cp_scene", 64, 32);
+    Pin p("cp_scene");
+    show(p);
+    frame();
+    void *scene = tzl_gl_scenegraph_getscenegraph_if_exists(S("cp_scene"));
+    ASSERT_NE(scene, nullptr);
+    auto event = [&](long px, long py, long button) {
+        atom pointer[8];
+        for (atom &a : pointer) atom_setlong(&a, 0);
+        atom_setlong(pointer, px);
+        atom_setlong(pointer + 1, py);
+        atom_setlong(pointer + 2, button);
+        return tzl_gl_scenegraph_do_ui(scene, pointer);
+    };
+    ASSERT_EQ(event(62, 30, 1), 0);  // by the lower-right corner
+    EXPECT_EQ(p.x->corners[TZL_CORNERPIN_LOWER_RIGHT].grabbed, 1);
+    event(40, 20, 1);
+    event(40, 20, 0);
+    EXPECT_EQ(p.at(TZL_CORNERPIN_LOWER_RIGHT), (std::vector<float>{42, 22}));
+    frame();
+    picture("cornerpin_dragged.png");
+    EXPECT_EQ(rgb(60, 4), kBlack) << "the upper-right corner's triangle uncovered";
+    EXPECT_EQ(rgb(4, 4), kRed);
 }
 
 }  // namespace
