@@ -298,3 +298,32 @@ TEST_F(GuiVideoPlane, TheDisplayListFollowsChanges)
 }
 
 }  // namespace
+
+namespace {
+
+// Drawn as lines, quad strips show the grid's cells and triangle strips their diagonals.
+TEST_F(GuiVideoPlane, GridModesDifferAsLines)
+{
+    destination("vp_lines", 32, 32);
+    Plane p("vp_lines");
+    tzl_attr_setlong(p.x, S("transform_reset"), 2);
+    p.send("dim", {num(2), num(2)});
+    const long lines[2] = {1, 1};
+    tzl_attr_setlong_array(p.x, S("poly_mode"), 2, lines);
+    image = std::make_unique<NamedMatrix>("vp_white", 2, 2);
+    for (long i = 0; i < 4; ++i) paint(*image, i % 2, i / 2, kWhite);
+    p.send("tzl_matrix", {sym("vp_white")});
+    // The middle four pixels, where the diagonal passes.
+    auto middle_lit = [&] {
+        return rgb(15, 15) != kBlack || rgb(15, 16) != kBlack || rgb(16, 15) != kBlack ||
+               rgb(16, 16) != kBlack;
+    };
+    frame();
+    EXPECT_FALSE(middle_lit()) << "quad strips: no diagonal";
+    tzl_attr_setlong(p.x, S("gridmode"), 1);
+    frame();
+    picture("videoplane_trigrid_lines.png");
+    EXPECT_TRUE(middle_lit()) << "triangle strips: the diagonal";
+}
+
+}  // namespace
