@@ -51,19 +51,18 @@ void texture_size(const T *x, long *size)
 
 // Texture coordinates address texels of a rectangle texture; a texture of any other
 // target takes coordinates from 0 to 1 over the image.
-void texture_extent(const T *x, float *extent)
+void texture_extent(const T *x, const long *size, float *extent)
 {
     symbol *first = first_texture(x);
     void *bound = !empty(first) ? tzl_object_findregistered(first) : x->texture;
     const bool rectangle = bound && tzl_attr_getlong(bound, gensym("gltarget")) == GL_TEXTURE_RECTANGLE_ARB;
-    extent[0] = rectangle ? (float)x->texture_size[0] : 1.f;
-    extent[1] = rectangle ? (float)x->texture_size[1] : 1.f;
+    extent[0] = rectangle ? (float)size[0] : 1.f;
+    extent[1] = rectangle ? (float)size[1] : 1.f;
 }
 
 void quad(const T *x, tzl_gl_drawinfo *di, long x0, long y0, long x1, long y1)
 {
-    float e[2];
-    texture_extent(x, e);
+    const float *e = x->texture_extent;
     const float a = x->flip ? e[1] : 0.f, b = x->flip ? 0.f : e[1];
     glBegin(GL_QUADS);
     tzl_gl_texcoord2f(di, 0, a);
@@ -191,6 +190,11 @@ long tzl_gl_cornerpin_draw_preamble(t_tzl_gl_cornerpin *x)
     long t[2], d[2] = {0, 0};
     texture_size(x, t);
     if (x->ob3d) ob3d_dest_dim_get(x->ob3d, &d[0], &d[1]);
+    float extent[2];
+    texture_extent(x, t, extent);
+    if (extent[0] != x->texture_extent[0] || extent[1] != x->texture_extent[1]) x->recalc = 1;
+    x->texture_extent[0] = extent[0];
+    x->texture_extent[1] = extent[1];
     if (t[0] != x->texture_size[0] || t[1] != x->texture_size[1] || d[0] != x->dest_size[0] ||
         d[1] != x->dest_size[1]) {
         for (int k = 0; k < 2; ++k) {

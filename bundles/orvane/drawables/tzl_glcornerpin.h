@@ -69,6 +69,7 @@ typedef struct _tzl_gl_cornerpin {
     float destination[4][2];
     float homography[16];
     int64_t invert_corners;
+    float texture_extent[2];  // the coordinates of the image's far edges: texels of a rectangle, else 1
 } t_tzl_gl_cornerpin;
 
 TZL_GEOMETRY_API long tzl_gl_cornerpin_init(void);
@@ -77,8 +78,8 @@ TZL_GEOMETRY_API void tzl_gl_cornerpin_free(t_tzl_gl_cornerpin *x);
 // The corners back at the destination's corners, their attributes rewritten.
 TZL_GEOMETRY_API long tzl_gl_cornerpin_reset(t_tzl_gl_cornerpin *x);
 TZL_GEOMETRY_API long tzl_gl_cornerpin_draw(t_tzl_gl_cornerpin *x);
-// The flip of the bound texture and the texture and destination sizes read anew; the
-// corners follow a change of either size.
+// The flip and target of the bound texture and the texture and destination sizes read
+// anew; the corners follow a change of either size.
 TZL_GEOMETRY_API long tzl_gl_cornerpin_draw_preamble(t_tzl_gl_cornerpin *x);
 // One mouse event: the pick ray (six floats) and the event atoms (x, y, button...).
 TZL_GEOMETRY_API long tzl_gl_cornerpin_ui(t_tzl_gl_cornerpin *x, float *ray, atom *event);

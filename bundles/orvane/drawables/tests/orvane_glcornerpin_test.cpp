@@ -375,6 +375,14 @@ TEST_F(GuiCornerPin, DefaultCornersFillTheDestination)
     EXPECT_EQ(rgb(60, 4), kWhite);
     EXPECT_EQ(rgb(30, 24), kBlack) << "the lower row";
     EXPECT_EQ(p.x->dest_size[0] * 100 + p.x->dest_size[1], 6432);
+    // A texture of the ordinary target takes coordinates over the image, not texels.
+    tzl_attr_setlong(p.x, S("rect_tex"), 0);
+    frame();
+    picture("cornerpin_plain_texture.png");
+    EXPECT_NE(tzl_attr_getlong(p.x->texture, S("gltarget")), 0x84F5L);
+    EXPECT_EQ(rgb(4, 4), kRed);
+    EXPECT_EQ(rgb(20, 4), kGreen);
+    EXPECT_EQ(rgb(60, 4), kWhite);
 }
 
 TEST_F(GuiCornerPin, MovedCornersWarpAndInvertingUndoes)
