@@ -270,8 +270,13 @@ long tzl_gl_isosurf_draw(t_tzl_gl_isosurf *x)
         evaluate_if_field(x);
         x->list_mark = 0;
     }
-    if (x->displaylist && (x->list_stale || !x->list)) {
+    // The list holds the drawable's colour too, so a new colour compiles it again.
+    float colour[4] = {0, 0, 0, 0};
+    if (x->ob3d) ob3d_get_color(x->ob3d, colour);
+    if (x->displaylist &&
+        (x->list_stale || !x->list || std::memcmp(colour, x->list_color, sizeof colour) != 0)) {
         drawables::recompile_list(x, x->list, [x] { tzl_gl_isosurf_draw_triangles(x); });
+        std::memcpy(x->list_color, colour, sizeof colour);
         x->list_stale = 0;
     }
     if (!x->chunk || !x->chunk->vertex_matrix) return 0;

@@ -53,6 +53,7 @@ typedef struct _tzl_gl_isosurf {
     long cube_count;  // records allocated
     long corner_count;
     tzl_glchunk *output;  // the vertices of the surface alone, for matrix output
+    float list_color[4];  // the drawable's colour the list was compiled with
 } t_tzl_gl_isosurf;
 
 TZL_GEOMETRY_API long tzl_gl_isosurf_init(void);

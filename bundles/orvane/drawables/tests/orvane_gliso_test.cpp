@@ -383,6 +383,11 @@ TEST_F(GuiIso, TheSphereDrawsAroundTheOriginAndTheListFollows)
     picture("isosurf_sphere_larger.png");
     EXPECT_NE(rgb(24, 14), kBlack);
     EXPECT_EQ(rgb(24, 2), kBlack);
+    // A new colour is seen in the next frame as well.
+    const float red[4] = {1, 0, 0, 1};
+    tzl_attr_setfloat_array(s.x, S("color"), 4, red);
+    frame();
+    EXPECT_EQ(rgb(24, 24), kRed);
     tzl_object_method(s.x, S("dest_closing"));
     EXPECT_EQ(s.x->list, 0u);
     EXPECT_EQ(s.x->list_mark, 1);
