@@ -1,0 +1,133 @@
+// The sketch object: its sizes and supersampling, the premultiplied surface it hands
+// out, the coordinate conversions, creation failures and the sharing of root contexts.
+#include "console_capture.h"
+#include "sketch_test_support.h"
+
+namespace {
+
+using namespace sketchtest;
+
+const Bytes kWhite{254, 254, 254, 255};
+
+TEST(GuiSketchObject, SizesAreClampedAndSupersamplingDoublesTheSurface)
+{
+    Sketch owner("32 32 1");
+    ASSERT_NE(owner.x, nullptr);
+    struct Case {
+        const char *args;
+        long width, height;
+    } cases[] = {{"", 32, 32}, {"4 5000", 8, 2048}, {"7 9", 8, 9}, {"100", 100, 32}};
+    for (const Case &c : cases) {
+        Sketch s(c.args);
+        ASSERT_NE(s.x, nullptr) << c.args;
+        atom *av = nullptr;
+        long ac = 0;
+        object_attr_getvalueof(s, S("size"), &ac, &av);
+        ASSERT_EQ(ac, 2) << c.args;
+        EXPECT_EQ(atom_getlong(av), c.width) << c.args;
+        EXPECT_EQ(atom_getlong(av + 1), c.height) << c.args;
+        sysmem_freeptr(av);
+    }
+    EXPECT_EQ(attr_long(owner, "fsaa"), 1);
+    Picture p = surface_of(owner);
+    ASSERT_NE(p.surface, nullptr);
+    EXPECT_EQ(p.width, 64);
+    EXPECT_EQ(p.height, 64);
+    object_method(owner, S("nofsaa"), (void *)1);
+    EXPECT_EQ(attr_long(owner, "fsaa"), 0);
+    p = surface_of(owner);
+    ASSERT_NE(p.surface, nullptr);
+    EXPECT_EQ(p.width, 32);
+    EXPECT_EQ(p.height, 32);
+}
+
+TEST(GuiSketchObject, AFreshOrResizedSketchIsPremultipliedWhite)
+{
+    Sketch s("16 16 1");
+    ASSERT_NE(s.x, nullptr);
+    Picture p = surface_of(s);
+    ASSERT_NE(p.surface, nullptr);
+    EXPECT_EQ(p.at(0, 0), kWhite);
+    EXPECT_EQ(p.at(31, 31), kWhite);
+    send(s, "size", "5000 3");
+    p = surface_of(s);
+    ASSERT_NE(p.surface, nullptr);
+    // The attribute clamps as the constructor does.
+    EXPECT_EQ(p.width, 4096);
+    EXPECT_EQ(p.height, 16);
+    EXPECT_EQ(p.at(4095, 15), kWhite);
+    keep_picture(p, "sketch_fresh");
+}
+
+TEST(GuiSketchObject, WorldAndScreenMeetAtTheCentreInNominalPixels)
+{
+    for (const char *fsaa : {"1", "0"}) {
+        Sketch s("32 32 1");
+        ASSERT_NE(s.x, nullptr);
+        object_method(s, S("nofsaa"), (void *)(long)(fsaa[0] == '0'));
+        std::vector<double> screen = ask(s, "worldtoscreen", "0 0 0");
+        ASSERT_EQ(screen.size(), 3u);
+        EXPECT_NEAR(screen[0], 16, 1e-3) << fsaa;
+        EXPECT_NEAR(screen[1], 16, 1e-3) << fsaa;
+        std::vector<double> world = ask(s, "screentoworld", "16 16");
+        ASSERT_EQ(world.size(), 3u);
+        EXPECT_NEAR(world[0], 0, 1e-3) << fsaa;
+        EXPECT_NEAR(world[1], 0, 1e-3) << fsaa;
+        EXPECT_NEAR(world[2], 0, 1e-3) << fsaa;
+        // The top-left corner of the 2D mode's world.
+        screen = ask(s, "worldtoscreen", "-1 1 0");
+        EXPECT_NEAR(screen[0], 0, 1e-3) << fsaa;
+        EXPECT_NEAR(screen[1], 0, 1e-3) << fsaa;
+    }
+}
+
+TEST(GuiSketchObject, ASharingSketchNeedsARootButAFailureDoesNotBlockWhenNoneIsAlive)
+{
+    ConsoleCapture console;
+    EXPECT_EQ(make_sketch("32 32 0"), nullptr);
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{"sketch: could not create context"});
+    console.clear();
+    // No sketch is alive: the failure of the last creation blocks nothing.
+    Sketch owner("32 32 1");
+    ASSERT_NE(owner.x, nullptr);
+    Sketch sharing("24 24");
+    ASSERT_NE(sharing.x, nullptr);
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{});
+}
+
+TEST(GuiSketchObject, SharingSketchesDrawThroughTheirRootAfterTheOwnerIsFreed)
+{
+    object *owner = make_sketch("32 32 1");
+    ASSERT_NE(owner, nullptr);
+    std::vector<object *> sharing;
+    for (int i = 0; i < 6; ++i) sharing.push_back(make_sketch("20 20"));
+    for (object *s : sharing) ASSERT_NE(s, nullptr);
+    object_free(owner);
+    for (object *s : sharing) {
+        Picture p = surface_of(s);
+        ASSERT_NE(p.surface, nullptr);
+        EXPECT_EQ(p.width, 40);
+        EXPECT_EQ(p.at(39, 39), kWhite);
+    }
+    // A new sharing sketch still finds the root.
+    object *late = make_sketch("20 20");
+    EXPECT_NE(late, nullptr);
+    if (late) object_free(late);
+    for (object *s : sharing) object_free(s);
+}
+
+TEST(GuiSketchObject, TheSketchMadeCurrentLastIsPublishedUntilItLeaves)
+{
+    Sketch a("16 16 1");
+    Sketch b("16 16");
+    ASSERT_NE(a.x, nullptr);
+    ASSERT_NE(b.x, nullptr);
+    send(a, "setcontext");
+    EXPECT_EQ(S("###_t_sketch_###")->thing, a.x);
+    send(b, "setcontext");
+    EXPECT_EQ(S("###_t_sketch_###")->thing, b.x);
+    object_method(b, S("leavecontext"));
+    EXPECT_EQ(S("###_t_sketch_###")->thing, nullptr);
+}
+
+}  // namespace
