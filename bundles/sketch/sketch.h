@@ -103,6 +103,8 @@ void tzl_gl_state_set_transformation(tzl_gl_state *state);
 void tzl_gl_state_set_transformationformode(tzl_gl_state *state);
 // Makes the sketch's texture object when it has none (bound and unbound once).
 void *sketch_texture_object(t_sketch *x);
+// Sends an engine object the message with the one atom 0 (texture unit 0).
+void sketch_send_unit0(void *o, const char *selector);
 // Closes an open glbegin (makes the sketch current).
 void sketch_close_begin(t_sketch *x);
 
@@ -123,4 +125,21 @@ template <typename F>
 method sketch_method(F fn)
 {
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+// An object atom at the head of the list that is a live object, else null; whether
+// an object is a sketch (sketch_copy.cpp).
+object *sketch_object_arg(long argc, atom *argv);
+bool sketch_is_sketch(object *o);
+
+// A part's messages, all of one argument kind.
+struct SketchMessage {
+    method fn;
+    const char *name;
+};
+void sketch_add_messages(ruvclass *c, const SketchMessage *rows, long count, long type);
+template <long N>
+void sketch_add_messages(ruvclass *c, const SketchMessage (&rows)[N], long type)
+{
+    sketch_add_messages(c, rows, N, type);
 }

@@ -37,12 +37,6 @@ void send_typed(void *o, const char *selector, long argc, atom *argv)
     tzl_object_method_typed(o, S(selector), argc, argv, nullptr);
 }
 
-void send_unit0(void *o, const char *selector)
-{
-    atom a;
-    atom_setlong(&a, 0);
-    send_typed(o, selector, 1, &a);
-}
 
 void set_dim(void *o, long width, long height)
 {
@@ -75,6 +69,9 @@ void shape_matrix(void *wrapper, long width, long height)
     info.dim[0] = width;
     info.dim[1] = height;
     tzl_object_method(matrix, S("setinfo"), &info);
+    // The render destination drawing into the matrix reshapes its view at its next
+    // set-up.
+    tzl_object_notify(matrix, S("rebuilding"), nullptr);
 }
 
 // The lazy start-up: a "tzl.gl.render" box made once by name loads orvane and the

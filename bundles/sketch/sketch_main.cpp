@@ -5,6 +5,7 @@
 #include "ruv/common_symbols.h"
 #include "ruv/symbol.h"
 #include "sketch.h"
+#include "sketch_draw.h"
 
 ruvclass *sketch_class_new(void);
 
@@ -16,6 +17,11 @@ extern "C" __attribute__((visibility("default"))) void ext_main(void *)
     initialised = true;
     ruvclass *c = sketch_class_new();
     if (!c) return;
+    sketch_draw_setup(c);
+    sketch_stroke_setup(c);
+    sketch_copy_setup(c);
     sketch_pixels_setup(c);
+    sketch_gl_setup(c);
     class_register(gensym("nobox"), c);
+    sketch_stroke_classes_init();
 }

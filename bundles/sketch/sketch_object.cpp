@@ -16,6 +16,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dispatch.h"
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
 #include "ruv/object.h"
@@ -75,12 +76,6 @@ const char *gl_error_text(GLenum e)
     }
 }
 
-void send_unit0(void *o, const char *selector)
-{
-    atom a;
-    atom_setlong(&a, 0);
-    tzl_object_method_typed(o, S(selector), 1, &a, nullptr);
-}
 
 // Everything the sketch holds but the object itself.
 void dofree(t_sketch *x)
@@ -93,7 +88,7 @@ void dofree(t_sketch *x)
     x->surface = nullptr;
     sketch_setcontext(x);
     if (x->bound_texture_id) {
-        if (void *t = sketch_find_registered(x->bound_texture_name)) send_unit0(t, "unbind");
+        if (void *t = sketch_find_registered(x->bound_texture_name)) sketch_send_unit0(t, "unbind");
     }
     x->bound_texture_id = 0;
     x->bound_texture_name = S("");
@@ -630,13 +625,25 @@ long sketch_doscreentoworld(t_sketch *x, const double *screen, double *world)
     });
 }
 
+void sketch_add_messages(ruvclass *c, const SketchMessage *rows, long count, long type)
+{
+    for (long i = 0; i < count; ++i) class_addmethod(c, rows[i].fn, rows[i].name, type, 0);
+}
+
+void sketch_send_unit0(void *o, const char *selector)
+{
+    atom a;
+    atom_setlong(&a, 0);
+    tzl_object_method_typed(o, S(selector), 1, &a, nullptr);
+}
+
 void *sketch_texture_object(t_sketch *x)
 {
     if (x->texture || !x->context) return x->texture;
     x->texture = tzl_object_new(S("tzl_gl_texture"), x->context->dest_name);
     if (x->texture) {
-        send_unit0(x->texture, "bind");
-        send_unit0(x->texture, "unbind");
+        sketch_send_unit0(x->texture, "bind");
+        sketch_send_unit0(x->texture, "unbind");
     }
     return x->texture;
 }
