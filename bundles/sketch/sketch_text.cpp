@@ -88,6 +88,7 @@ void draw_text(t_sketch *x, void *textob, symbol *text, const double *screen, do
     atom a;
     atom_setsym(&a, text);
     tzl_object_method_typed(textob, S("text"), 1, &a, nullptr);
+    // The glyphs take GL's current colour.
     tzl_object_method_typed(textob, S("drawraw"), 0, nullptr, nullptr);
 }
 

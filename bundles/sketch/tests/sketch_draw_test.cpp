@@ -1,5 +1,7 @@
 // The drawing commands and the GL command set as the surface shows them: clears and
 // premultiplying, the pen's primitives, the surface shapes, text and pixel copies.
+#include <GL/gl.h>
+
 #include "sketch_test_support.h"
 
 namespace {
@@ -132,9 +134,28 @@ TEST(GuiSketchDraw, TextIsMeasuredInTheSketchFontAndDrawnAtThePen)
         for (long x = 0; x < 32; ++x) dark += pic.at(x, y)[0] < 128;
     EXPECT_GT(dark, 10);
     keep_picture(pic, "sketch_text");
-    // Left-aligned text moves the pen right by its width: a second text continues it.
-    std::vector<double> pen = ask(p.s, "worldtoscreen", "-1 0 0");
-    EXPECT_NEAR(pen[0], 0, 1e-3);
+    // Left-aligned text moves the pen right by its width; right-aligned text keeps it.
+    send(p.s, "fontsize", "9");
+    struct Case {
+        const char *align;
+        bool moved;
+    } cases[] = {{"left", true}, {"right", false}, {"center", false}, {"other", true}};
+    for (const Case &c : cases) {
+        send(p.s, "glclearcolor", "1 1 1");
+        send(p.s, "glclear");
+        // The clear colour was also the current colour.
+        send(p.s, "glcolor", "0 0 0");
+        send(p.s, "textalign", c.align);
+        send(p.s, "moveto", "-1 -0.53 0");
+        send(p.s, "text", "Wide");
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << c.align;
+        // Away from the glyphs, a line from the pen to the right edge.
+        send(p.s, "move", "0 1 0");
+        send(p.s, "lineto", "1 0.47 0");
+        Picture after = surface_of(p.s);
+        EXPECT_EQ(after.at(30, 8), (Bytes{0, 0, 0, 255})) << c.align;
+        EXPECT_EQ(after.at(1, 8) == (Bytes{0, 0, 0, 255}), !c.moved) << c.align;
+    }
 }
 
 TEST(GuiSketchDraw, CopiesOfAnotherSketchAreUpright)
