@@ -77,6 +77,8 @@ void sketch_destroy_context(t_sketch_context *c);
 void sketch_resize_context(t_sketch_context *c, long flags, long width, long height);
 t_sketch_context *sketch_getcontext_sys(void);
 void sketch_setcontext_sys(t_sketch_context *c);
+// A root context made current becomes the root of the sharing sketches made next.
+void sketch_make_root(t_sketch_context *c);
 void *sketch_getoffscreentexture(t_sketch_context *c);
 void *sketch_render_of(t_sketch_context *c);
 void *sketch_text_of(t_sketch_context *c);

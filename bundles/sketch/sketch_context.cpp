@@ -175,6 +175,11 @@ void sketch_freeglobject(t_sketch_context *c, void *o)
     setrenderptrandfree(render, o);
 }
 
+void sketch_make_root(t_sketch_context *c)
+{
+    if (c && c->owns_render) g_root_sketch_context = c;
+}
+
 t_sketch_context *sketch_getcontext_sys(void)
 {
     return g_sketch_context;

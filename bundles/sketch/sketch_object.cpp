@@ -406,6 +406,7 @@ void sketch_setcontext(t_sketch *x)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         tzl_gl_state_set_transformation(x->state);
     }
+    if (x->own_context) sketch_make_root(x->context);
     S("###_t_sketch_###")->thing = x->context ? x : nullptr;
 }
 

@@ -186,4 +186,35 @@ TEST(GuiSketchDraw, CopiesOfAnotherSketchAreUpright)
     EXPECT_EQ(p.at(60, 40), kWhite);
 }
 
+TEST(GuiSketchDraw, CopiesOfAnImageComeThroughTheSketchTexture)
+{
+    Plain p;
+    ASSERT_NE(p.s.x, nullptr);
+    atom side[2];
+    atom_setlong(side, 8);
+    atom_setlong(side + 1, 4);
+    auto *image = static_cast<object *>(object_new_typed(S("nobox"), S("sketch_image"), 2, side));
+    ASSERT_NE(image, nullptr);
+    send(image, "clear", "0 1 0 1");
+    std::vector<atom> args = ruvtest::parse_atoms("10 20");
+    atom from;
+    atom_setobj(&from, image);
+    args.insert(args.begin(), from);
+    object_method_typed(p.s, S("copypixels"), (long)args.size(), args.data(), nullptr);
+    // A source without a surface, and no source at all, do nothing.
+    atomarray *plain = atomarray_new(0, nullptr);
+    atom wrong;
+    atom_setobj(&wrong, plain);
+    object_method_typed(p.s, S("copypixels"), 1, &wrong, nullptr);
+    object_method_typed(p.s, S("copypixels"), 0, nullptr, nullptr);
+    object_free(plain);
+    Picture pic = surface_of(p.s);
+    EXPECT_EQ(pic.at(12, 21), (Bytes{0, 254, 0, 255}));
+    EXPECT_EQ(pic.at(17, 23), (Bytes{0, 254, 0, 255}));
+    EXPECT_EQ(pic.at(19, 21), kWhite);
+    EXPECT_EQ(pic.at(12, 25), kWhite);
+    EXPECT_EQ(pic.at(9, 21), kWhite);
+    object_free(image);
+}
+
 }  // namespace
