@@ -31,6 +31,12 @@ long spline_curve_point_iter(spline_curve_point *point, Collector *c)
     return 0;
 }
 
+long free_point(spline_curve_point *point, void *)
+{
+    spline_curve_point_free(point);
+    return 0;
+}
+
 bool evaluate_dimension(const spline_curve *curve, long d, long S, spline_curve_samples *out)
 {
     const long p = curve->orders[d];
@@ -94,9 +100,9 @@ void spline_curve_free(spline_curve *curve)
 {
     if (!curve) return;
     if (curve->points) {
-        const long n = linklist_getsize(curve->points);
-        for (long i = 0; i < n; ++i)
-            spline_curve_point_free(static_cast<spline_curve_point *>(linklist_getindex(curve->points, i)));
+        // One walk along the list: reaching each point by its index would walk it again
+        // for every point.
+        linklist_funall(curve->points, reinterpret_cast<linklist_fn>(free_point), nullptr);
         object_free(curve->points);
     }
     sysmem_freeptr(curve->orders);
