@@ -81,6 +81,21 @@ TEST(GuiSketchObject, WorldAndScreenMeetAtTheCentreInNominalPixels)
     }
 }
 
+TEST(GuiSketchObject, DepthAtPixelReadsTheDepthBufferAtNominalPixels)
+{
+    Sketch s("32 32 1");
+    ASSERT_NE(s.x, nullptr);
+    send(s, "default3d");
+    EXPECT_NEAR(ask(s, "depthatpixel", "16 16")[0], 1, 1e-6);
+    send(s, "quad", "-0.5 0.5 0 0.5 0.5 0 0.5 -0.5 0 -0.5 -0.5 0");
+    // The quad at z = 0 seen from 2 units away, between near 0.1 and far 100.
+    const double at_quad = ask(s, "depthatpixel", "16 16")[0];
+    EXPECT_GT(at_quad, 0.5);
+    EXPECT_LT(at_quad, 1);
+    EXPECT_NEAR(ask(s, "depthatpixel", "2 2")[0], 1, 1e-6);
+    EXPECT_NEAR(ask(s, "worldtoscreen", "0 0 0")[2], at_quad, 1e-3);
+}
+
 TEST(GuiSketchObject, ASharingSketchNeedsARootButAFailureDoesNotBlockWhenNoneIsAlive)
 {
     ConsoleCapture console;
