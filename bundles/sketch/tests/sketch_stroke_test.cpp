@@ -53,7 +53,9 @@ TEST(SplineCurve, SamplesFollowTheSpansOfTheClampedKnots)
         spline_curve_evaluate(curve.c, c.segments, &r);
         ASSERT_NE(r, nullptr) << c.name;
         const long n = spline_curve_sample_count(r, 0);
-        if (c.count >= 0) EXPECT_EQ(n, c.count) << c.name;
+        if (c.count >= 0) {
+            EXPECT_EQ(n, c.count) << c.name;
+        }
         for (long i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(spline_curve_sample(r, 0, i))) << c.name << " " << i;
         if (!c.closed && n > 0) {
             EXPECT_DOUBLE_EQ(spline_curve_sample(r, 0, 0), c.points.front()) << c.name;
