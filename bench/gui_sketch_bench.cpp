@@ -186,7 +186,8 @@ void BM_PlainFramebufferSwitch20(benchmark::State &state)
             gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
             glFlush();
         }
-    state.counters["switches"] = benchmark::Counter((double)state.iterations() * 20, benchmark::Counter::kIsRate);
+    state.counters["switches"] =
+        benchmark::Counter((double)state.iterations() * 20, benchmark::Counter::kIsRate);
 }
 
 void BM_SketchEndstroke1000(benchmark::State &state)

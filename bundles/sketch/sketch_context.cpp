@@ -37,7 +37,6 @@ void send_typed(void *o, const char *selector, long argc, atom *argv)
     tzl_object_method_typed(o, S(selector), argc, argv, nullptr);
 }
 
-
 void set_dim(void *o, long width, long height)
 {
     const long dim[2] = {width, height};

@@ -25,11 +25,10 @@ long int_arg(long argc, atom *argv, long i)
     return i < argc ? (long)sketch_arg_float(argc, argv, i) : 0;
 }
 
-
 // The GL state the copy changes, put back afterwards.
 struct SavedState {
-    GLboolean depth = glIsEnabled(GL_DEPTH_TEST), lighting = glIsEnabled(GL_LIGHTING), fog = glIsEnabled(GL_FOG),
-              texture = glIsEnabled(GL_TEXTURE_2D);
+    GLboolean depth = glIsEnabled(GL_DEPTH_TEST), lighting = glIsEnabled(GL_LIGHTING),
+              fog = glIsEnabled(GL_FOG), texture = glIsEnabled(GL_TEXTURE_2D);
     GLfloat color[4] = {1, 1, 1, 1};
     SavedState() { glGetFloatv(GL_CURRENT_COLOR, color); }
     static void put(GLenum cap, GLboolean on)

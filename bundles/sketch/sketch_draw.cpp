@@ -1,6 +1,8 @@
 // The sketch's own drawing messages: the pen with its lines, points, triangles and
 // quadrilaterals, and the shape settings. They draw in immediate mode into the
 // sketch's offscreen context with the GL state the GL commands left.
+#include "sketch_draw.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "ruv/class.h"
 #include "ruv/symbol.h"
 #include "sketch.h"
-#include "sketch_draw.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ void m_linesegment(t_sketch *x, symbol *, long argc, atom *argv)
 
 void quad(t_sketch *x, long argc, atom *argv, GLenum primitive)
 {
-    const Vec p[4] = {vec_at(argc, argv, 0), vec_at(argc, argv, 3), vec_at(argc, argv, 6), vec_at(argc, argv, 9)};
+    const Vec p[4] = {vec_at(argc, argv, 0), vec_at(argc, argv, 3), vec_at(argc, argv, 6),
+                      vec_at(argc, argv, 9)};
     sketch_close_begin(x);
     glBegin(primitive);
     for (int i = 0; i < 4; ++i) {
@@ -170,10 +172,10 @@ void m_shapeprim(t_sketch *x, symbol *, long argc, atom *argv)
         GLenum prim;
     };
     static const Row rows[] = {
-        {"quad_grid", GL_QUAD_STRIP}, {"quad_strip", GL_QUAD_STRIP},  {"tri_grid", GL_TRIANGLE_STRIP},
-        {"tri_strip", GL_TRIANGLE_STRIP}, {"points", GL_POINTS},     {"lines", GL_LINES},
-        {"line_strip", GL_LINE_STRIP},   {"line_loop", GL_LINE_LOOP}, {"triangles", GL_TRIANGLES},
-        {"tri_fan", GL_TRIANGLE_FAN},    {"quads", GL_QUADS},         {"polygon", GL_POLYGON},
+        {"quad_grid", GL_QUAD_STRIP},     {"quad_strip", GL_QUAD_STRIP}, {"tri_grid", GL_TRIANGLE_STRIP},
+        {"tri_strip", GL_TRIANGLE_STRIP}, {"points", GL_POINTS},         {"lines", GL_LINES},
+        {"line_strip", GL_LINE_STRIP},    {"line_loop", GL_LINE_LOOP},   {"triangles", GL_TRIANGLES},
+        {"tri_fan", GL_TRIANGLE_FAN},     {"quads", GL_QUADS},           {"polygon", GL_POLYGON},
     };
     x->shape_prim = GL_QUAD_STRIP;
     if (argc < 1 || atom_gettype(argv) != atomtype_sym) return;

@@ -256,7 +256,8 @@ void m_glviewport(t_sketch *x, symbol *, long argc, atom *argv)
 {
     current(x);
     const GLint s = (GLint)sketch_pixel_scale(x);
-    glViewport(s * whole(argc, argv, 0), s * whole(argc, argv, 1), s * whole(argc, argv, 2), s * whole(argc, argv, 3));
+    glViewport(s * whole(argc, argv, 0), s * whole(argc, argv, 1), s * whole(argc, argv, 2),
+               s * whole(argc, argv, 3));
 }
 
 void m_glscissor(t_sketch *x, symbol *, long argc, atom *argv)
@@ -376,7 +377,6 @@ void m_gltexparameter(t_sketch *x, symbol *, long argc, atom *argv)
     if (argc >= 2) glTexParameteri(GL_TEXTURE_2D, name, (GLint)en(E::texture_parameter_value, argc, argv, 1));
 }
 
-
 void m_glbindtexture(t_sketch *x, symbol *, long argc, atom *argv)
 {
     object *image = sketch_object_arg(argc, argv);
@@ -477,7 +477,8 @@ void m_glloadidentity(t_sketch *x, symbol *, long, atom *)
 // 16 numbers in column order; a missing one keeps the identity's value.
 void matrix_arg(long argc, atom *argv, float *m)
 {
-    for (long i = 0; i < 16; ++i) m[i] = i < argc ? sketch_arg_float(argc, argv, i) : (i % 5 == 0 ? 1.f : 0.f);
+    for (long i = 0; i < 16; ++i)
+        m[i] = i < argc ? sketch_arg_float(argc, argv, i) : (i % 5 == 0 ? 1.f : 0.f);
 }
 
 void m_glloadmatrix(t_sketch *x, symbol *, long argc, atom *argv)
@@ -530,8 +531,8 @@ void ortho(t_sketch *x, float l, float r, float b, float t, float n, float f)
 
 void m_glortho(t_sketch *x, symbol *, long argc, atom *argv)
 {
-    ortho(x, num(argc, argv, 0), num(argc, argv, 1), num(argc, argv, 2), num(argc, argv, 3), num(argc, argv, 4),
-          num(argc, argv, 5));
+    ortho(x, num(argc, argv, 0), num(argc, argv, 1), num(argc, argv, 2), num(argc, argv, 3),
+          num(argc, argv, 4), num(argc, argv, 5));
 }
 
 void m_gluortho2d(t_sketch *x, symbol *, long argc, atom *argv)
@@ -542,8 +543,8 @@ void m_gluortho2d(t_sketch *x, symbol *, long argc, atom *argv)
 void m_glfrustum(t_sketch *x, symbol *, long argc, atom *argv)
 {
     current(x);
-    glFrustum(num(argc, argv, 0), num(argc, argv, 1), num(argc, argv, 2), num(argc, argv, 3), num(argc, argv, 4),
-              num(argc, argv, 5));
+    glFrustum(num(argc, argv, 0), num(argc, argv, 1), num(argc, argv, 2), num(argc, argv, 3),
+              num(argc, argv, 4), num(argc, argv, 5));
 }
 
 void m_glulookat(t_sketch *x, symbol *, long argc, atom *argv)

@@ -28,13 +28,14 @@ struct Table {
     Codes codes = Codes::none;
     long count = 0;
     std::vector<Name> code_values = {};  // each code written as its name
-    GLenum code_otherwise = 0;                       // for an integer outside the codes
+    GLenum code_otherwise = 0;           // for an integer outside the codes
     bool code_otherwise_set = false;
 };
 
 constexpr GLenum kNone = 0;
 
-std::vector<Name> joined(std::vector<Name> names, const std::vector<Name> &more, const std::vector<Name> &also)
+std::vector<Name> joined(std::vector<Name> names, const std::vector<Name> &more,
+                         const std::vector<Name> &also)
 {
     names.insert(names.end(), more.begin(), more.end());
     names.insert(names.end(), also.begin(), also.end());
@@ -43,9 +44,9 @@ std::vector<Name> joined(std::vector<Name> names, const std::vector<Name> &more,
 
 const Table &table_of(SketchEnum t)
 {
-    static const std::vector<Name> clip_planes{{"clip_plane0", GL_CLIP_PLANE0}, {"clip_plane1", GL_CLIP_PLANE1},
-                                               {"clip_plane2", GL_CLIP_PLANE2}, {"clip_plane3", GL_CLIP_PLANE3},
-                                               {"clip_plane4", GL_CLIP_PLANE4}, {"clip_plane5", GL_CLIP_PLANE5}};
+    static const std::vector<Name> clip_planes{
+        {"clip_plane0", GL_CLIP_PLANE0}, {"clip_plane1", GL_CLIP_PLANE1}, {"clip_plane2", GL_CLIP_PLANE2},
+        {"clip_plane3", GL_CLIP_PLANE3}, {"clip_plane4", GL_CLIP_PLANE4}, {"clip_plane5", GL_CLIP_PLANE5}};
     static const std::vector<Name> lights{{"light0", GL_LIGHT0}, {"light1", GL_LIGHT1}, {"light2", GL_LIGHT2},
                                           {"light3", GL_LIGHT3}, {"light4", GL_LIGHT4}, {"light5", GL_LIGHT5},
                                           {"light6", GL_LIGHT6}, {"light7", GL_LIGHT7}};
@@ -83,20 +84,18 @@ const Table &table_of(SketchEnum t)
                                      {"stencil", GL_STENCIL_BUFFER_BIT},
                                      {"accum", GL_ACCUM_BUFFER_BIT}},
                                     GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT};
-    static const Table clip_plane{clip_planes,
-                                  GL_CLIP_PLANE0,
-                                  Codes::offset,
-                                  6};
+    static const Table clip_plane{clip_planes, GL_CLIP_PLANE0, Codes::offset, 6};
     static const Table face{{{"front", GL_FRONT}, {"back", GL_BACK}},
                             GL_FRONT_AND_BACK,
                             Codes::listed,
                             0,
                             {{"1", GL_BACK}, {"2", GL_FRONT}, {"3", GL_FRONT_AND_BACK}}};
-    static const Table cull_face{{{"front", GL_FRONT}, {"back", GL_BACK}, {"front_and_back", GL_FRONT_AND_BACK}},
-                                 GL_BACK,
-                                 Codes::listed,
-                                 0,
-                                 {{"1", GL_BACK}, {"2", GL_FRONT}, {"3", GL_FRONT_AND_BACK}}};
+    static const Table cull_face{
+        {{"front", GL_FRONT}, {"back", GL_BACK}, {"front_and_back", GL_FRONT_AND_BACK}},
+        GL_BACK,
+        Codes::listed,
+        0,
+        {{"1", GL_BACK}, {"2", GL_FRONT}, {"3", GL_FRONT_AND_BACK}}};
     static const Table material_parameter{{{"ambient", GL_AMBIENT},
                                            {"diffuse", GL_DIFFUSE},
                                            {"specular", GL_SPECULAR},
@@ -104,34 +103,34 @@ const Table &table_of(SketchEnum t)
                                            {"shininess", GL_SHININESS}},
                                           GL_AMBIENT_AND_DIFFUSE};
     static const Table capability{joined({{"fog", GL_FOG},
-                                   {"lighting", GL_LIGHTING},
-                                   {"texture", GL_TEXTURE_2D},
-                                   {"line_stipple", GL_LINE_STIPPLE},
-                                   {"polygon_stipple", GL_POLYGON_STIPPLE},
-                                   {"cull_face", GL_CULL_FACE},
-                                   {"alpha_test", GL_ALPHA_TEST},
-                                   {"blend", GL_BLEND},
-                                   {"index_logic_op", GL_INDEX_LOGIC_OP},
-                                   {"color_logic_op", GL_COLOR_LOGIC_OP},
-                                   {"dither", GL_DITHER},
-                                   {"stencil_test", GL_STENCIL_TEST},
-                                   {"depth_test", GL_DEPTH_TEST},
-                                   {"texture_gen_s", GL_TEXTURE_GEN_S},
-                                   {"texture_gen_t", GL_TEXTURE_GEN_T},
-                                   {"texture_gen_r", GL_TEXTURE_GEN_R},
-                                   {"texture_gen_q", GL_TEXTURE_GEN_Q},
-                                   {"point_smooth", GL_POINT_SMOOTH},
-                                   {"line_smooth", GL_LINE_SMOOTH},
-                                   {"polygon_smooth", GL_POLYGON_SMOOTH},
-                                   {"scissor_test", GL_SCISSOR_TEST},
-                                   {"color_material", GL_COLOR_MATERIAL},
-                                   {"normalize", GL_NORMALIZE},
-                                   {"auto_normal", GL_AUTO_NORMAL},
-                                   {"polygon_offset_point", GL_POLYGON_OFFSET_POINT},
-                                   {"polygon_offset_line", GL_POLYGON_OFFSET_LINE},
-                                   {"polygon_offset_fill", GL_POLYGON_OFFSET_FILL}},
-                                  clip_planes, lights),
-                           kNone};
+                                          {"lighting", GL_LIGHTING},
+                                          {"texture", GL_TEXTURE_2D},
+                                          {"line_stipple", GL_LINE_STIPPLE},
+                                          {"polygon_stipple", GL_POLYGON_STIPPLE},
+                                          {"cull_face", GL_CULL_FACE},
+                                          {"alpha_test", GL_ALPHA_TEST},
+                                          {"blend", GL_BLEND},
+                                          {"index_logic_op", GL_INDEX_LOGIC_OP},
+                                          {"color_logic_op", GL_COLOR_LOGIC_OP},
+                                          {"dither", GL_DITHER},
+                                          {"stencil_test", GL_STENCIL_TEST},
+                                          {"depth_test", GL_DEPTH_TEST},
+                                          {"texture_gen_s", GL_TEXTURE_GEN_S},
+                                          {"texture_gen_t", GL_TEXTURE_GEN_T},
+                                          {"texture_gen_r", GL_TEXTURE_GEN_R},
+                                          {"texture_gen_q", GL_TEXTURE_GEN_Q},
+                                          {"point_smooth", GL_POINT_SMOOTH},
+                                          {"line_smooth", GL_LINE_SMOOTH},
+                                          {"polygon_smooth", GL_POLYGON_SMOOTH},
+                                          {"scissor_test", GL_SCISSOR_TEST},
+                                          {"color_material", GL_COLOR_MATERIAL},
+                                          {"normalize", GL_NORMALIZE},
+                                          {"auto_normal", GL_AUTO_NORMAL},
+                                          {"polygon_offset_point", GL_POLYGON_OFFSET_POINT},
+                                          {"polygon_offset_line", GL_POLYGON_OFFSET_LINE},
+                                          {"polygon_offset_fill", GL_POLYGON_OFFSET_FILL}},
+                                         clip_planes, lights),
+                                  kNone};
     static const Table hint_target{{{"perspective_correction", GL_PERSPECTIVE_CORRECTION_HINT},
                                     {"point_smooth", GL_POINT_SMOOTH_HINT},
                                     {"line_smooth", GL_LINE_SMOOTH_HINT},
@@ -143,10 +142,7 @@ const Table &table_of(SketchEnum t)
                                               {"local_viewer", GL_LIGHT_MODEL_LOCAL_VIEWER},
                                               {"two_side", GL_LIGHT_MODEL_TWO_SIDE}},
                                              GL_LIGHT_MODEL_AMBIENT};
-    static const Table light{lights,
-                             GL_LIGHT0,
-                             Codes::offset,
-                             8};
+    static const Table light{lights, GL_LIGHT0, Codes::offset, 8};
     static const Table light_parameter{{{"ambient", GL_AMBIENT},
                                         {"diffuse", GL_DIFFUSE},
                                         {"specular", GL_SPECULAR},
@@ -183,8 +179,8 @@ const Table &table_of(SketchEnum t)
     static const Table texture_env_mode{
         {{"modulate", GL_MODULATE}, {"decal", GL_DECAL}, {"blend", GL_BLEND}, {"replace", GL_REPLACE}},
         GL_MODULATE};
-    static const Table texture_coordinate{{{"s", GL_S}, {"t", GL_T}, {"r", GL_R}, {"q", GL_Q}}, GL_S, Codes::offset, 4,
-                                          {}, kNone, true};
+    static const Table texture_coordinate{
+        {{"s", GL_S}, {"t", GL_T}, {"r", GL_R}, {"q", GL_Q}}, GL_S, Codes::offset, 4, {}, kNone, true};
     static const Table texture_gen_parameter{{{"texture_gen_mode", GL_TEXTURE_GEN_MODE},
                                               {"object_plane", GL_OBJECT_PLANE},
                                               {"eye_plane", GL_EYE_PLANE}},
@@ -207,29 +203,52 @@ const Table &table_of(SketchEnum t)
         {{"nearest", GL_NEAREST}, {"linear", GL_LINEAR}, {"clamp", GL_CLAMP}, {"repeat", GL_REPEAT}}, kNone};
     static const Table fog_mode{{{"linear", GL_LINEAR}, {"exp", GL_EXP}, {"exp2", GL_EXP2}}, GL_LINEAR};
     switch (t) {
-        case SketchEnum::primitive: return primitive;
-        case SketchEnum::blend_factor: return blend_factor;
-        case SketchEnum::clear_buffer: return clear_buffer;
-        case SketchEnum::clip_plane: return clip_plane;
-        case SketchEnum::face: return face;
-        case SketchEnum::cull_face: return cull_face;
-        case SketchEnum::material_parameter: return material_parameter;
-        case SketchEnum::capability: return capability;
-        case SketchEnum::hint_target: return hint_target;
-        case SketchEnum::hint_mode: return hint_mode;
-        case SketchEnum::light_model_parameter: return light_model_parameter;
-        case SketchEnum::light: return light;
-        case SketchEnum::light_parameter: return light_parameter;
-        case SketchEnum::logic_op: return logic_op;
-        case SketchEnum::polygon_mode: return polygon_mode;
-        case SketchEnum::shade_model: return shade_model;
-        case SketchEnum::texture_env_mode: return texture_env_mode;
-        case SketchEnum::texture_coordinate: return texture_coordinate;
-        case SketchEnum::texture_gen_parameter: return texture_gen_parameter;
-        case SketchEnum::texture_gen_mode: return texture_gen_mode;
-        case SketchEnum::texture_parameter_name: return texture_parameter_name;
-        case SketchEnum::texture_parameter_value: return texture_parameter_value;
-        case SketchEnum::fog_mode: return fog_mode;
+        case SketchEnum::primitive:
+            return primitive;
+        case SketchEnum::blend_factor:
+            return blend_factor;
+        case SketchEnum::clear_buffer:
+            return clear_buffer;
+        case SketchEnum::clip_plane:
+            return clip_plane;
+        case SketchEnum::face:
+            return face;
+        case SketchEnum::cull_face:
+            return cull_face;
+        case SketchEnum::material_parameter:
+            return material_parameter;
+        case SketchEnum::capability:
+            return capability;
+        case SketchEnum::hint_target:
+            return hint_target;
+        case SketchEnum::hint_mode:
+            return hint_mode;
+        case SketchEnum::light_model_parameter:
+            return light_model_parameter;
+        case SketchEnum::light:
+            return light;
+        case SketchEnum::light_parameter:
+            return light_parameter;
+        case SketchEnum::logic_op:
+            return logic_op;
+        case SketchEnum::polygon_mode:
+            return polygon_mode;
+        case SketchEnum::shade_model:
+            return shade_model;
+        case SketchEnum::texture_env_mode:
+            return texture_env_mode;
+        case SketchEnum::texture_coordinate:
+            return texture_coordinate;
+        case SketchEnum::texture_gen_parameter:
+            return texture_gen_parameter;
+        case SketchEnum::texture_gen_mode:
+            return texture_gen_mode;
+        case SketchEnum::texture_parameter_name:
+            return texture_parameter_name;
+        case SketchEnum::texture_parameter_value:
+            return texture_parameter_value;
+        case SketchEnum::fog_mode:
+            return fog_mode;
     }
     return primitive;
 }

@@ -13,7 +13,6 @@
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
-#include "ruv/sysmem.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -22,6 +21,7 @@
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 #include "sketch.h"
 
 namespace {
@@ -76,7 +76,6 @@ const char *gl_error_text(GLenum e)
     }
 }
 
-
 // Everything the sketch holds but the object itself.
 void dofree(t_sketch *x)
 {
@@ -129,7 +128,8 @@ void *sketch_new(symbol *, long argc, atom *argv)
     // left, nothing would ever clear it.
     if (sketch_creation_failed() && sketch_count() <= 0) sketch_creation_failed() = false;
     if (sketch_creation_failed()) {
-        object_error(nullptr, "Sketch: can't create GL context - current context count is %ld", sketch_count());
+        object_error(nullptr, "Sketch: can't create GL context - current context count is %ld",
+                     sketch_count());
         return nullptr;
     }
     auto *x = static_cast<t_sketch *>(object_alloc(g_sketch_class));
@@ -284,7 +284,9 @@ void *m_leavecontext(t_sketch *x)
 
 void m_default(t_sketch *x, symbol *s, long, atom *)
 {
-    const long mode = s == S("default3d") ? SKETCH_MODE_3D : s == S("ortho3d") ? SKETCH_MODE_ORTHO3D : SKETCH_MODE_2D;
+    const long mode = s == S("default3d") ? SKETCH_MODE_3D
+                      : s == S("ortho3d") ? SKETCH_MODE_ORTHO3D
+                                          : SKETCH_MODE_2D;
     sketch_apply_default(x, mode);
 }
 
@@ -542,8 +544,9 @@ t_jsurface *sketch_getsurface(t_sketch *x)
         t_tzl_matrix_info info;
         tzl_matrix_info_default(&info);
         tzl_object_method(matrix, S("getinfo"), &info);
-        if (data) x->surface = jgraphics_image_surface_create_for_data(data, JGRAPHICS_FORMAT_ARGB32, w, h,
-                                                                       info.dimstride[1], nullptr, nullptr);
+        if (data)
+            x->surface = jgraphics_image_surface_create_for_data(data, JGRAPHICS_FORMAT_ARGB32, w, h,
+                                                                 info.dimstride[1], nullptr, nullptr);
         tzl_object_method(matrix, S("lock"), was_locked);
         if (!x->surface) return nullptr;
     }
@@ -617,7 +620,8 @@ long sketch_doscreentoworld(t_sketch *x, const double *screen, double *world)
     return with_view(x, [&](const GLint *vp, const GLdouble *mv, const GLdouble *pr) -> long {
         const double s = sketch_supersampled(x) ? 2 : 1;
         GLdouble ox, oy, oz;
-        if (gluUnProject(s * screen[0], vp[3] - s * screen[1], screen[2], mv, pr, vp, &ox, &oy, &oz) != GL_TRUE)
+        if (gluUnProject(s * screen[0], vp[3] - s * screen[1], screen[2], mv, pr, vp, &ox, &oy, &oz) !=
+            GL_TRUE)
             return -1;
         world[0] = ox;
         world[1] = oy;
@@ -652,18 +656,20 @@ void *sketch_texture_object(t_sketch *x)
 // The class: constructor, free function, attributes and surface management.
 ruvclass *sketch_class_new(void)
 {
-    ruvclass *c = class_new("sketch", sketch_method(sketch_new), sketch_method(sketch_free), (long)sizeof(t_sketch),
-                            nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new("sketch", sketch_method(sketch_new), sketch_method(sketch_free),
+                            (long)sizeof(t_sketch), nullptr, atomtype_gimme, 0);
     if (!c) return nullptr;
     class_obexoffset_set(c, (long)offsetof(t_sketch, obex));
-    add_long_attr(c, "size", sketch_method(get_size), sketch_method(set_size), (long)offsetof(t_sketch, width));
+    add_long_attr(c, "size", sketch_method(get_size), sketch_method(set_size),
+                  (long)offsetof(t_sketch, width));
     add_long_attr(c, "fsaa", sketch_method(get_fsaa), sketch_method(set_flag<&t_sketch::fsaa>),
                   (long)offsetof(t_sketch, fsaa));
     add_long_attr(c, "depthbuffer", nullptr, sketch_method(set_flag<&t_sketch::depthbuffer>),
                   (long)offsetof(t_sketch, depthbuffer));
     add_long_attr(c, "quality", nullptr, sketch_method(set_flag<&t_sketch::quality>),
                   (long)offsetof(t_sketch, quality));
-    add_long_attr(c, "defaultmode", nullptr, sketch_method(set_defaultmode), (long)offsetof(t_sketch, default_mode));
+    add_long_attr(c, "defaultmode", nullptr, sketch_method(set_defaultmode),
+                  (long)offsetof(t_sketch, default_mode));
     class_addmethod(c, sketch_method(m_getsurface), "getsurface", atomtype_cant, 0);
     class_addmethod(c, sketch_method(m_nofsaa), "nofsaa", atomtype_cant, 0);
     class_addmethod(c, sketch_method(m_swap), "swap", atomtype_cant, 0);

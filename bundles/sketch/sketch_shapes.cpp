@@ -119,7 +119,8 @@ void m_sphere(t_sketch *x, symbol *, long argc, atom *argv)
                 const double t = rad(step(lon0, lon1, n1, k));
                 for (int side = 0; side < 2; ++side) {
                     const double p = side ? p1 : p0;
-                    const double nx = std::cos(t) * std::sin(p), ny = std::sin(t) * std::sin(p), nz = std::cos(p);
+                    const double nx = std::cos(t) * std::sin(p), ny = std::sin(t) * std::sin(p),
+                                 nz = std::cos(p);
                     nv(nx, ny, nz);
                     tv((double)k / n1, (double)(i + side) / n2);
                     vv(r * nx, r * ny, r * nz);
@@ -132,8 +133,9 @@ void m_sphere(t_sketch *x, symbol *, long argc, atom *argv)
 
 void m_cylinder(t_sketch *x, symbol *, long argc, atom *argv)
 {
-    const double r1 = arg(argc, argv, 0, 1), r2 = arg(argc, argv, 1, r1), h = std::fabs(arg(argc, argv, 2, 1)),
-                 a0 = arg(argc, argv, 3, 0), a1 = arg(argc, argv, 4, 360);
+    const double r1 = arg(argc, argv, 0, 1), r2 = arg(argc, argv, 1, r1),
+                 h = std::fabs(arg(argc, argv, 2, 1)), a0 = arg(argc, argv, 3, 0),
+                 a1 = arg(argc, argv, 4, 360);
     const long n1 = x->slices[0], n2 = x->slices[1];
     if (n1 <= 0 || n2 <= 0) return;
     const double g = r1 > r2 ? 1 - r2 / r1 : r1 < r2 ? r1 / r2 - 1 : 0;
@@ -219,16 +221,28 @@ void m_cube(t_sketch *x, symbol *, long argc, atom *argv)
         double nx, ny, nz;
         int kind;
     };
-    static const Face faces[] = {{0, 0, 1, 0},  {0, 0, -1, 1}, {0, -1, 0, 2},
-                                 {0, 1, 0, 3},  {-1, 0, 0, 4}, {1, 0, 0, 5}};
+    static const Face faces[] = {{0, 0, 1, 0}, {0, 0, -1, 1}, {0, -1, 0, 2},
+                                 {0, 1, 0, 3}, {-1, 0, 0, 4}, {1, 0, 0, 5}};
     auto vertex = [&](int kind, double u, double v) {
         switch (kind) {
-            case 0: vv(-e(u) * sx, e(v) * sy, sz); break;
-            case 1: vv(e(u) * sx, e(v) * sy, -sz); break;
-            case 2: vv(-e(u) * sx, -sy, e(v) * sz); break;
-            case 3: vv(e(u) * sx, sy, e(v) * sz); break;
-            case 4: vv(-sx, e(u) * sy, e(v) * sz); break;
-            default: vv(sx, -e(u) * sy, e(v) * sz); break;
+            case 0:
+                vv(-e(u) * sx, e(v) * sy, sz);
+                break;
+            case 1:
+                vv(e(u) * sx, e(v) * sy, -sz);
+                break;
+            case 2:
+                vv(-e(u) * sx, -sy, e(v) * sz);
+                break;
+            case 3:
+                vv(e(u) * sx, sy, e(v) * sz);
+                break;
+            case 4:
+                vv(-sx, e(u) * sy, e(v) * sz);
+                break;
+            default:
+                vv(sx, -e(u) * sy, e(v) * sz);
+                break;
         }
     };
     at_pen(x, [&] {
@@ -340,11 +354,11 @@ void m_roundedplane(t_sketch *x, symbol *, long argc, atom *argv)
 void sketch_shapes_setup(ruvclass *c)
 {
     const SketchMessage rows[] = {
-        {sketch_method(m_circle), "circle"},       {sketch_method(m_circle), "framecircle"},
-        {sketch_method(m_ellipse), "ellipse"},     {sketch_method(m_ellipse), "frameellipse"},
-        {sketch_method(m_sphere), "sphere"},       {sketch_method(m_cylinder), "cylinder"},
-        {sketch_method(m_torus), "torus"},         {sketch_method(m_cube), "cube"},
-        {sketch_method(m_plane), "plane"},         {sketch_method(m_roundedplane), "roundedplane"},
+        {sketch_method(m_circle), "circle"},   {sketch_method(m_circle), "framecircle"},
+        {sketch_method(m_ellipse), "ellipse"}, {sketch_method(m_ellipse), "frameellipse"},
+        {sketch_method(m_sphere), "sphere"},   {sketch_method(m_cylinder), "cylinder"},
+        {sketch_method(m_torus), "torus"},     {sketch_method(m_cube), "cube"},
+        {sketch_method(m_plane), "plane"},     {sketch_method(m_roundedplane), "roundedplane"},
     };
     sketch_add_messages(c, rows, atomtype_gimme);
 }

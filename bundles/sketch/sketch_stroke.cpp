@@ -118,7 +118,8 @@ void vary(t_sketch_stroke *x, long from, long n)
 // Values 1.. of the list into the template from dimension `from`, at most n of them.
 void take(t_sketch_stroke *x, long from, long n, long argc, atom *argv)
 {
-    for (long i = 0; i < n && i + 1 < argc; ++i) x->tmpl->values[from + i] = sketch_arg_float(argc, argv, i + 1);
+    for (long i = 0; i < n && i + 1 < argc; ++i)
+        x->tmpl->values[from + i] = sketch_arg_float(argc, argv, i + 1);
 }
 
 // The parameters both kinds share; false for a name of neither.
@@ -211,7 +212,8 @@ double at(const Result *r, long d, long n)
 
 void colour_at(const Result *r, long from, long n)
 {
-    glColor4f((float)at(r, from, n), (float)at(r, from + 1, n), (float)at(r, from + 2, n), (float)at(r, from + 3, n));
+    glColor4f((float)at(r, from, n), (float)at(r, from + 1, n), (float)at(r, from + 2, n),
+              (float)at(r, from + 3, n));
 }
 
 void *sketch_stroke_line_endstroke(t_sketch_stroke *x, symbol *, long, atom *)
@@ -361,7 +363,8 @@ void *sketch_stroke_basic2d_endstroke(t_sketch_stroke *x, symbol *, long, atom *
         GLint texturing = 0;
         glGetIntegerv(GL_TEXTURE_2D, &texturing);
         rb.textured = texturing != 0;
-        const bool outline = x->flags & kOutline, closed = x->flags & kClosed, outcolor = x->flags & kOutColor;
+        const bool outline = x->flags & kOutline, closed = x->flags & kClosed,
+                   outcolor = x->flags & kOutColor;
         const bool segmented =
             varies(r, kFill) || (rb.textured && outline) || (!rb.textured && outline && outcolor);
         if (segmented)
@@ -375,7 +378,8 @@ void *sketch_stroke_basic2d_endstroke(t_sketch_stroke *x, symbol *, long, atom *
 
 ruvclass *stroke_class(const char *name, method mnew, method point, method param, method end)
 {
-    ruvclass *c = class_new(name, mnew, sketch_method(sketch_stroke_free), (long)sizeof(t_sketch_stroke), nullptr, 0);
+    ruvclass *c =
+        class_new(name, mnew, sketch_method(sketch_stroke_free), (long)sizeof(t_sketch_stroke), nullptr, 0);
     if (!c) return nullptr;
     class_addmethod(c, point, "strokepoint", atomtype_cant, 0);
     class_addmethod(c, param, "strokeparam", atomtype_cant, 0);

@@ -80,7 +80,8 @@ void draw_text(t_sketch *x, void *textob, symbol *text, const double *screen, do
     tzl_attr_setlong_array(textob, S("dest_dim"), 2, dim);
     const float at[3] = {(float)(screen[0] * s), (float)((screen[1] + offset) * s), (float)screen[2]};
     tzl_attr_setfloat_array(textob, S("screen_override"), 3, at);
-    if (tzl_attr_getsym(textob, S("fontname")) != x->font_name) tzl_attr_setsym(textob, S("fontname"), x->font_name);
+    if (tzl_attr_getsym(textob, S("fontname")) != x->font_name)
+        tzl_attr_setsym(textob, S("fontname"), x->font_name);
     const long size = (long)(x->font_size * s);
     if (tzl_attr_getlong(textob, S("fontsize")) != size) tzl_attr_setlong(textob, S("fontsize"), size);
     const long align = align_code(x->halign);

@@ -27,7 +27,8 @@ struct Collector {
 long spline_curve_point_iter(spline_curve_point *point, Collector *c)
 {
     if (c->count < c->capacity)
-        c->values[c->count++] = point && point->values && c->dimension < point->count ? point->values[c->dimension] : 0;
+        c->values[c->count++] =
+            point && point->values && c->dimension < point->count ? point->values[c->dimension] : 0;
     return 0;
 }
 
@@ -141,7 +142,8 @@ void spline_curve_append(spline_curve *curve, spline_curve_point *point)
     if (curve && point) linklist_append(curve->points, point);
 }
 
-void bspl_to_points(long p, long n, const double *c, const double *k, long segments, double *samples, long *count)
+void bspl_to_points(long p, long n, const double *c, const double *k, long segments, double *samples,
+                    long *count)
 {
     const long N = n + 1, S = std::max(segments, 1L);
     *count = 0;

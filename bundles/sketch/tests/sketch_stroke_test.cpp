@@ -56,13 +56,15 @@ TEST(SplineCurve, SamplesFollowTheSpansOfTheClampedKnots)
         if (c.count >= 0) {
             EXPECT_EQ(n, c.count) << c.name;
         }
-        for (long i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(spline_curve_sample(r, 0, i))) << c.name << " " << i;
+        for (long i = 0; i < n; ++i)
+            EXPECT_TRUE(std::isfinite(spline_curve_sample(r, 0, i))) << c.name << " " << i;
         if (!c.closed && n > 0) {
             EXPECT_DOUBLE_EQ(spline_curve_sample(r, 0, 0), c.points.front()) << c.name;
             EXPECT_DOUBLE_EQ(spline_curve_sample(r, 0, n - 1), c.points.back()) << c.name;
         }
         for (const auto &e : c.equal)
-            EXPECT_DOUBLE_EQ(spline_curve_sample(r, 0, e.first), spline_curve_sample(r, 0, e.second)) << c.name;
+            EXPECT_DOUBLE_EQ(spline_curve_sample(r, 0, e.first), spline_curve_sample(r, 0, e.second))
+                << c.name;
         EXPECT_EQ(spline_curve_sample_count(r, 1), 1) << c.name;
         EXPECT_EQ(spline_curve_sample(r, 1, 0), 7) << c.name;
         spline_curve_eval_free(r);
@@ -113,25 +115,49 @@ TEST(GuiSketchStroke, StrokesDrawAlongTheirCurveAtEndstroke)
          {{"beginstroke", ""}, {"strokepoint", "-1 0.02"}, {"strokepoint", "1 0.02"}},
          {{{4, 15}, kWhite}}},
         {"a basic2d ribbon of its width and colour",
-         {{"beginstroke", "basic2d"}, {"strokeparam", "color 1 0 0"}, {"strokeparam", "scale 0.5"},
-          {"strokepoint", "-1 0"}, {"strokepoint", "1 0"}, {"endstroke", ""}},
+         {{"beginstroke", "basic2d"},
+          {"strokeparam", "color 1 0 0"},
+          {"strokeparam", "scale 0.5"},
+          {"strokepoint", "-1 0"},
+          {"strokepoint", "1 0"},
+          {"endstroke", ""}},
          {{{16, 12}, {0, 0, 254, 255}}, {{16, 19}, {0, 0, 254, 255}}, {{16, 4}, kWhite}, {{16, 28}, kWhite}}},
         {"a colour after the first point blends along the ribbon",
-         {{"beginstroke", "basic2d"}, {"strokeparam", "color 1 0 0"}, {"strokeparam", "scale 0.5"},
-          {"strokeparam", "outline 0"}, {"strokepoint", "-1 0"}, {"strokeparam", "color 0 0 1"},
-          {"strokepoint", "1 0"}, {"endstroke", ""}},
+         {{"beginstroke", "basic2d"},
+          {"strokeparam", "color 1 0 0"},
+          {"strokeparam", "scale 0.5"},
+          {"strokeparam", "outline 0"},
+          {"strokepoint", "-1 0"},
+          {"strokeparam", "color 0 0 1"},
+          {"strokepoint", "1 0"},
+          {"endstroke", ""}},
          {{{1, 16}, {0, 0, 246, 255}}, {{30, 16}, {246, 0, 0, 255}}}},
         {"a new beginstroke draws the open one",
-         {{"beginstroke", ""}, {"strokepoint", "-1 0.02"}, {"strokepoint", "1 0.02"}, {"beginstroke", "basic2d"}},
+         {{"beginstroke", ""},
+          {"strokepoint", "-1 0.02"},
+          {"strokepoint", "1 0.02"},
+          {"beginstroke", "basic2d"}},
          {{{16, 15}, {0, 0, 0, 255}}}},
         {"a strokepoint without numbers repeats the last point",
-         {{"beginstroke", ""}, {"strokeparam", "order 1"}, {"strokepoint", "-1 0.5"}, {"strokepoint", ""},
-          {"strokepoint", "1"}, {"endstroke", ""}},
+         {{"beginstroke", ""},
+          {"strokeparam", "order 1"},
+          {"strokepoint", "-1 0.5"},
+          {"strokepoint", ""},
+          {"strokepoint", "1"},
+          {"endstroke", ""}},
          {{{16, 8}, {0, 0, 0, 255}}}},
         {"closed ribbons of two and three points",
-         {{"beginstroke", "basic2d"}, {"strokeparam", "closed"}, {"strokepoint", "-1 0"}, {"strokepoint", "1 0"},
-          {"endstroke", ""}, {"beginstroke", "basic2d"}, {"strokeparam", "closed"}, {"strokepoint", "-1 0"},
-          {"strokepoint", "1 0"}, {"strokepoint", "0 1"}, {"endstroke", ""}},
+         {{"beginstroke", "basic2d"},
+          {"strokeparam", "closed"},
+          {"strokepoint", "-1 0"},
+          {"strokepoint", "1 0"},
+          {"endstroke", ""},
+          {"beginstroke", "basic2d"},
+          {"strokeparam", "closed"},
+          {"strokepoint", "-1 0"},
+          {"strokepoint", "1 0"},
+          {"strokepoint", "0 1"},
+          {"endstroke", ""}},
          {{{16, 30}, kWhite}}},
     };
     for (const Case &c : cases) {
@@ -173,8 +199,9 @@ TEST(GuiSketchStroke, AThousandPointRibbonWithOutlinesDraws)
     send(s, "strokeparam", "scale 0.05");
     for (int i = 0; i < 1000; ++i) {
         const double t = i / 999.0 * 6.28318;
-        send(s, "strokepoint", std::to_string(0.8 * std::cos(t) * (0.5 + t / 12.6)) + " " +
-                                   std::to_string(0.8 * std::sin(t) * (0.5 + t / 12.6)));
+        send(s, "strokepoint",
+             std::to_string(0.8 * std::cos(t) * (0.5 + t / 12.6)) + " " +
+                 std::to_string(0.8 * std::sin(t) * (0.5 + t / 12.6)));
         if (i == 500) send(s, "strokeparam", "scale 0.15");
     }
     send(s, "endstroke");

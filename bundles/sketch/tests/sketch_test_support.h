@@ -82,7 +82,8 @@ struct Picture {
     Bytes at(long x, long y) const
     {
         long stride = 0, pixel = 0;
-        unsigned char *p = jgraphics_image_surface_lockpixels_readonly(surface, 0, 0, width, height, &stride, &pixel);
+        unsigned char *p =
+            jgraphics_image_surface_lockpixels_readonly(surface, 0, 0, width, height, &stride, &pixel);
         Bytes b{-1, -1, -1, -1};
         if (!p) return b;
         for (int i = 0; i < 4; ++i) b[i] = p[y * stride + x * 4 + i];
@@ -112,8 +113,8 @@ inline void keep_picture(const Picture &p, const std::string &name)
         for (long x = 0; x < p.width; ++x) {
             const Bytes b = p.at(x, y);
             out.setPixelColour((int)x, (int)y,
-                               juce::Colour(juce::PixelARGB((juce::uint8)b[3], (juce::uint8)b[2], (juce::uint8)b[1],
-                                                            (juce::uint8)b[0])));
+                               juce::Colour(juce::PixelARGB((juce::uint8)b[3], (juce::uint8)b[2],
+                                                            (juce::uint8)b[1], (juce::uint8)b[0])));
         }
     ruvtest::write_picture(image, name + ".png");
 }
