@@ -24,7 +24,8 @@ static_assert(offsetof(tzl_gl_state, owner) == 0 && offsetof(tzl_gl_state, model
                   offsetof(tzl_gl_state, current_object) == 392,
               "the drawing state's layout");
 #ifdef TZL_GL_SKETCH_CORE
-static_assert(offsetof(tzl_gl_state, texture) == 400 && sizeof(tzl_gl_state) == 408, "the sketch's drawing state");
+static_assert(offsetof(tzl_gl_state, texture) == 400 && sizeof(tzl_gl_state) == 408,
+              "the sketch's drawing state");
 symbol *ps_tzl_gl_state_texture = nullptr;
 #else
 static_assert(sizeof(tzl_gl_state) == 400, "the drawing state's size");

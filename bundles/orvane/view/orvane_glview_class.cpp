@@ -106,7 +106,8 @@ void tzl_gl_context_defer_recreate(tzl_gl_context_view *view, symbol *attr)
 {
     if (!view) return;
     if (tzl_gl_cocoa_running_yosemite()) {
-        if (attr == sym("allow_hi_res") && view->view_target) tzl_object_method(view->view_target, sym("recreate"));
+        if (attr == sym("allow_hi_res") && view->view_target)
+            tzl_object_method(view->view_target, sym("recreate"));
         return;
     }
     if (!view->view_target || view->view_target_kind == -1 || attr == sym("sync")) return;
@@ -279,7 +280,8 @@ void add_attributes(t_tzl_class *c)
         {"freeing", "long", 0x302, nullptr, nullptr, offsetof(V, freeing)},
         {"shared_context", "symbol", 0x302, nullptr, M(tzl_gl_context_view_setshared_context),
          offsetof(V, shared_context)},
-        {"scalefactor", "float32", 0x300, nullptr, M(tzl_gl_context_view_setscalefactor), offsetof(V, scalefactor)},
+        {"scalefactor", "float32", 0x300, nullptr, M(tzl_gl_context_view_setscalefactor),
+         offsetof(V, scalefactor)},
         {"allow_hi_res", "long", 0x300, nullptr, M(tzl_gl_context_view_setflag), offsetof(V, allow_hi_res)},
     };
     for (const tzl_gl_attr_entry &entry : entries) {
