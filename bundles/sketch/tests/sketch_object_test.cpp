@@ -1,6 +1,7 @@
 // The sketch object: its sizes and supersampling, the premultiplied surface it hands
 // out, the coordinate conversions, creation failures and the sharing of root contexts.
 #include "console_capture.h"
+#include "platform/tazzle/tazzleapi.h"
 #include "sketch_test_support.h"
 
 namespace {
@@ -143,6 +144,33 @@ TEST(GuiSketchObject, TheSketchMadeCurrentLastIsPublishedUntilItLeaves)
     EXPECT_EQ(S("###_t_sketch_###")->thing, b.x);
     object_method(b, S("leavecontext"));
     EXPECT_EQ(S("###_t_sketch_###")->thing, nullptr);
+}
+
+TEST(GuiSketchObject, AnOrvaneRenderDestinationEndsTheSketchBeforeItDraws)
+{
+    Sketch s("16 16 1");
+    ASSERT_NE(s.x, nullptr);
+    send(s, "glcolor", "1 0 0");
+    send(s, "quad", "-1 1 0 1 1 0 1 -1 0 -1 -1 0");
+    EXPECT_EQ(S("###_t_sketch_###")->thing, s.x);
+    // orvane's own render destination, drawing into a matrix of its own.
+    t_tzl_matrix_info info;
+    tzl_matrix_info_default(&info);
+    info.dim[0] = info.dim[1] = 8;
+    void *matrix = tzl_object_new(S("tzl_matrix"), &info);
+    ASSERT_NE(matrix, nullptr);
+    tzl_object_register(matrix, S("sketch_test_orvane_target"));
+    atom name;
+    atom_setsym(&name, S("sketch_test_orvane_target"));
+    void *render = tzl_object_new(S("tzl_gl_render"), 1L, &name);
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(tzl_object_classname(render), S("tzl_gl_render"));
+    EXPECT_EQ(tzl_object_method(render, S("setup")), nullptr);
+    EXPECT_EQ(S("###_t_sketch_###")->thing, nullptr);
+    tzl_object_free(render);
+    tzl_object_free(matrix);
+    // The sketch's drawing was finished and is still there.
+    EXPECT_EQ(surface_of(s).at(16, 16), (Bytes{0, 0, 254, 255}));
 }
 
 }  // namespace
