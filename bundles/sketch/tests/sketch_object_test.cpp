@@ -1,6 +1,7 @@
 // The sketch object: its sizes and supersampling, the premultiplied surface it hands
 // out, the coordinate conversions, creation failures and the sharing of root contexts.
 #include "console_capture.h"
+#include "ruv/sketch_image.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "sketch_test_support.h"
 
@@ -144,6 +145,25 @@ TEST(GuiSketchObject, TheSketchMadeCurrentLastIsPublishedUntilItLeaves)
     EXPECT_EQ(S("###_t_sketch_###")->thing, b.x);
     object_method(b, S("leavecontext"));
     EXPECT_EQ(S("###_t_sketch_###")->thing, nullptr);
+}
+
+TEST(GuiSketchObject, AnImageBufferCopiesASupersampledSketchAtItsNominalSize)
+{
+    Sketch s("16 8 1");
+    ASSERT_NE(s.x, nullptr);
+    send(s, "glcolor", "1 0 0");
+    send(s, "quad", "-2 1 0 0 1 0 0 -1 0 -2 -1 0");
+    atom side;
+    atom_setlong(&side, 4);
+    auto *image = static_cast<t_sketch_image *>(object_new_typed(S("nobox"), S("sketch_image"), 1, &side));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(sketch_image_fromobject(image, s), 0);
+    EXPECT_EQ(image->width, 16);
+    EXPECT_EQ(image->height, 8);
+    Picture p{image->surface, image->width, image->height};
+    EXPECT_EQ(p.at(3, 4), (Bytes{0, 0, 254, 255}));
+    EXPECT_EQ(p.at(12, 4), (Bytes{254, 254, 254, 255}));
+    object_free(image);
 }
 
 TEST(GuiSketchObject, AnOrvaneRenderDestinationEndsTheSketchBeforeItDraws)
