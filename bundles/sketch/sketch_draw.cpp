@@ -5,11 +5,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "sketch.h"
 
@@ -155,6 +157,9 @@ void m_shapeorient(t_sketch *x, symbol *, long argc, atom *argv)
     sketch_arg_vector(argc, argv, 0, 3, x->orient);
 }
 
+// More slices would keep the shapes drawing for minutes.
+constexpr long kMostSlices = 4096;
+
 void m_shapeslice(t_sketch *x, symbol *, long argc, atom *argv)
 {
     if (argc < 1) {
@@ -162,7 +167,14 @@ void m_shapeslice(t_sketch *x, symbol *, long argc, atom *argv)
         return;
     }
     const long first = atom_getlong(argv);
-    for (long i = 0; i < 4; ++i) x->slices[i] = i < argc ? atom_getlong(argv + i) : first;
+    long too_many = 0;
+    for (long i = 0; i < 4; ++i) {
+        const long n = i < argc ? atom_getlong(argv + i) : first;
+        if (n > kMostSlices && !too_many) too_many = n;
+        x->slices[i] = std::min(n, kMostSlices);
+    }
+    if (too_many)
+        object_error(nullptr, "sketch: shapeslice: %ld is more than %ld slices", too_many, kMostSlices);
 }
 
 void m_shapeprim(t_sketch *x, symbol *, long argc, atom *argv)

@@ -12,6 +12,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
+#include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "sketch.h"
 #include "spline_curve.h"
@@ -26,6 +27,8 @@ symbol *S(const char *s)
 enum { kClosed = 1, kOutline = 2, kOutColor = 4 };
 
 constexpr long kLineDims = 7, kBasicDims = 13;
+// More segments per span would keep a stroke evaluating for minutes.
+constexpr long kMostSegments = 4096;
 // Dimensions of the line kind.
 constexpr long kRed = 3;
 // Dimensions of the basic2d kind.
@@ -126,7 +129,13 @@ void take(t_sketch_stroke *x, long from, long n, long argc, atom *argv)
 bool common_param(t_sketch_stroke *x, symbol *name, long argc, atom *argv)
 {
     if (name == S("segments") || name == S("slices")) {
-        if (argc > 1) x->segments = std::max(1L, (long)sketch_arg_float(argc, argv, 1));
+        if (argc < 2) return true;
+        long n = std::max(1L, (long)sketch_arg_float(argc, argv, 1));
+        if (n > kMostSegments) {
+            object_error(nullptr, "sketch: strokeparam: %ld is more than %ld segments", n, kMostSegments);
+            n = kMostSegments;
+        }
+        x->segments = n;
         return true;
     }
     if (name == S("order")) {

@@ -2,6 +2,7 @@
 // premultiplying, the pen's primitives, the surface shapes, text and pixel copies.
 #include <GL/gl.h>
 
+#include "console_capture.h"
 #include "sketch_test_support.h"
 
 namespace {
@@ -104,6 +105,26 @@ TEST(GuiSketchDraw, PrimitivesAndShapesLandWhereTheWorldPutsThem)
             EXPECT_EQ(pic.at(px.first.first, px.first.second), px.second)
                 << c.name << " at " << px.first.first << ", " << px.first.second;
     }
+}
+
+TEST(GuiSketchDraw, SliceAndSegmentCountsHaveABound)
+{
+    Plain p;
+    ASSERT_NE(p.s.x, nullptr);
+    ConsoleCapture console;
+    send(p.s, "shapeslice", "100000000 8");
+    send(p.s, "beginstroke", "");
+    send(p.s, "strokeparam", "segments 1000000000");
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"sketch: shapeslice: 100000000 is more than 4096 slices",
+                                        "sketch: strokeparam: 1000000000 is more than 4096 segments"}));
+    send(p.s, "glcolor", "0 0 0");
+    send(p.s, "sphere", "0.5");
+    send(p.s, "strokepoint", "-1 0.9");
+    send(p.s, "strokepoint", "1 0.9");
+    send(p.s, "endstroke");
+    Picture pic = surface_of(p.s);
+    EXPECT_EQ(pic.at(16, 16), kBlack);
 }
 
 TEST(GuiSketchDraw, ShapesDrawUnderSupersamplingAtTwiceTheSize)

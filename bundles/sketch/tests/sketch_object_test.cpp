@@ -1,8 +1,8 @@
 // The sketch object: its sizes and supersampling, the premultiplied surface it hands
 // out, the coordinate conversions, creation failures and the sharing of root contexts.
 #include "console_capture.h"
-#include "ruv/sketch_image.h"
 #include "platform/tazzle/tazzleapi.h"
+#include "ruv/sketch_image.h"
 #include "sketch_test_support.h"
 
 namespace {
