@@ -109,7 +109,7 @@ void m_glcolor(t_sketch *x, symbol *, long argc, atom *argv)
 {
     current(x);
     colour_from(argc, argv, x->color);
-    if (x->inside_begin) return;
+    // Materials may change between glBegin and glEnd too.
     if (x->material_flag) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, x->color);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, x->color);
