@@ -175,6 +175,48 @@ TEST(GuiSketchStroke, StrokesDrawAlongTheirCurveAtEndstroke)
     }
 }
 
+TEST(GuiSketchStroke, ARibbonTakesTextureCoordinatesOnlyWhileTexturingIsOn)
+{
+    // The image's texture stays bound either way; without coordinates of their own the
+    // edges all take GL's current one, and the ribbon one texel's colour.
+    for (const char *texturing : {"glenable", "gldisable"}) {
+        Plain p;
+        ASSERT_NE(p.s.x, nullptr);
+        atom side[2];
+        atom_setlong(side, 2);
+        atom_setlong(side + 1, 1);
+        auto *image = static_cast<object *>(object_new_typed(S("nobox"), S("sketch_image"), 2, side));
+        ASSERT_NE(image, nullptr);
+        send(image, "setpixel", "0 0 0 1 0 1");
+        send(image, "setpixel", "1 0 0 0 1 1");
+        atom a;
+        atom_setobj(&a, image);
+        object_method_typed(p.s, S("glbindtexture"), 1, &a, nullptr);
+        send(p.s, texturing, "texture");
+        p.run({{"beginstroke", "basic2d"},
+               {"strokeparam", "color 1 1 1"},
+               {"strokeparam", "scale 0.5"},
+               {"strokeparam", "outline 0"},
+               {"strokeparam", "order 1"},
+               {"strokeparam", "texture 0"},
+               {"strokepoint", "-1 0"},
+               {"strokeparam", "texture 2"},
+               {"strokepoint", "1 0"},
+               {"endstroke", ""}});
+        Picture pic = surface_of(p.s);
+        const Bytes left = pic.at(4, 16), right = pic.at(28, 16);
+        if (texturing == std::string("glenable")) {
+            EXPECT_GT(left[1], 200) << "green at the start";
+            EXPECT_LT(left[0], 40);
+            EXPECT_GT(right[0], 200) << "blue at the end";
+            EXPECT_LT(right[1], 40);
+        } else {
+            EXPECT_EQ(left, right);
+        }
+        object_free(image);
+    }
+}
+
 TEST(GuiSketchStroke, WithoutAnOpenStrokeTheStrokeMessagesDoNothing)
 {
     Sketch a("16 16 1");
