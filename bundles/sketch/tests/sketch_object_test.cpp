@@ -166,6 +166,27 @@ TEST(GuiSketchObject, AnImageBufferCopiesASupersampledSketchAtItsNominalSize)
     object_free(image);
 }
 
+TEST(GuiSketchObject, ThePrivateCoreRegistersItsClassesWithTheSuffix)
+{
+    Sketch s("16 16 1");
+    ASSERT_NE(s.x, nullptr);
+    for (const char *name : {"tzl_gl_info_sketch", "tzl_gl_texture_sketch", "tzl_gl_context_view_sketch",
+                             "tzl_gl_readback_sketch", "tzl_gl_fbo_sketch", "tzl_gl_scenegraph_sketch",
+                             "tzl_gl_camera_sketch", "tzl_gl_render_sketch", "tzl_gl_text_sketch"})
+        EXPECT_NE(tzl_class_findbyname(S(name)), nullptr) << name;
+    // orvane's own classes are there beside them, and the render class of the copy has
+    // only the attributes and messages a sketch uses.
+    t_tzl_class *own = tzl_class_findbyname(S("tzl_gl_render"));
+    t_tzl_class *copy = tzl_class_findbyname(S("tzl_gl_render_sketch"));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(own, copy);
+    EXPECT_NE(tzl_class_attr_get(copy, S("drawto")), nullptr);
+    EXPECT_NE(tzl_class_attr_get(copy, S("hide_implicit")), nullptr);
+    EXPECT_EQ(tzl_class_attr_get(copy, S("fsaa")), nullptr);
+    EXPECT_NE(tzl_class_attr_get(own, S("fsaa")), nullptr);
+}
+
 TEST(GuiSketchObject, AnOrvaneRenderDestinationEndsTheSketchBeforeItDraws)
 {
     Sketch s("16 16 1");
