@@ -21,8 +21,15 @@ static_assert(offsetof(tzl_gl_state, owner) == 0 && offsetof(tzl_gl_state, model
                   offsetof(tzl_gl_state, textures) == 104 && offsetof(tzl_gl_state, texture_count) == 360 &&
                   offsetof(tzl_gl_state, capturing) == 368 &&
                   offsetof(tzl_gl_state, transform_reset) == 376 && offsetof(tzl_gl_state, lighting) == 384 &&
-                  offsetof(tzl_gl_state, current_object) == 392 && sizeof(tzl_gl_state) == 400,
+                  offsetof(tzl_gl_state, current_object) == 392,
               "the drawing state's layout");
+#ifdef TZL_GL_SKETCH_CORE
+static_assert(offsetof(tzl_gl_state, texture) == 400 && sizeof(tzl_gl_state) == 408,
+              "the sketch's drawing state");
+symbol *ps_tzl_gl_state_texture = nullptr;
+#else
+static_assert(sizeof(tzl_gl_state) == 400, "the drawing state's size");
+#endif
 
 symbol *ps_tzl_gl_scenegraph_modelview = nullptr;
 symbol *ps_tzl_gl_scenegraph_projection = nullptr;
@@ -37,6 +44,9 @@ void make_mode_symbols()
 {
     if (!ps_tzl_gl_scenegraph_modelview) ps_tzl_gl_scenegraph_modelview = gensym("modelview");
     if (!ps_tzl_gl_scenegraph_projection) ps_tzl_gl_scenegraph_projection = gensym("projection");
+#ifdef TZL_GL_SKETCH_CORE
+    if (!ps_tzl_gl_state_texture) ps_tzl_gl_state_texture = gensym("texture");
+#endif
 }
 
 float *addressed_top(tzl_gl_state *state)
@@ -124,6 +134,9 @@ float *tzl_gl_state_matrix_stack_get(linklist *stack)
 
 linklist *tzl_gl_state_stack_for_mode(tzl_gl_state *state, symbol *mode)
 {
+#ifdef TZL_GL_SKETCH_CORE
+    if (mode == ps_tzl_gl_state_texture) return state->texture;
+#endif
     return mode == ps_tzl_gl_scenegraph_modelview ? state->modelview : state->projection;
 }
 
@@ -135,6 +148,13 @@ tzl_gl_state *tzl_gl_state_create(void *owner)
     state->owner = owner;
     state->modelview = tzl_gl_state_matrix_stack_create();
     state->projection = tzl_gl_state_matrix_stack_create();
+#ifdef TZL_GL_SKETCH_CORE
+    state->texture = tzl_gl_state_matrix_stack_create();
+    if (!state->texture) {
+        tzl_gl_state_destroy(state);
+        return nullptr;
+    }
+#endif
     if (!state->modelview || !state->projection) {
         tzl_gl_state_destroy(state);
         return nullptr;
@@ -150,6 +170,9 @@ void tzl_gl_state_destroy(tzl_gl_state *state)
     if (!state) return;
     tzl_gl_state_matrix_stack_destroy(state->modelview);
     tzl_gl_state_matrix_stack_destroy(state->projection);
+#ifdef TZL_GL_SKETCH_CORE
+    tzl_gl_state_matrix_stack_destroy(state->texture);
+#endif
     sysmem_freeptr(state);
 }
 
@@ -238,6 +261,13 @@ float *tzl_gl_state_modelview_matrix(tzl_gl_state *state)
 {
     return tzl_gl_state_matrix_stack_get(state->modelview);
 }
+
+#ifdef TZL_GL_SKETCH_CORE
+float *tzl_gl_state_texture_matrix(tzl_gl_state *state)
+{
+    return state ? tzl_gl_state_matrix_stack_get(state->texture) : nullptr;
+}
+#endif
 
 long tzl_gl_state_mult_matrix(tzl_gl_state *state, const float *m)
 {

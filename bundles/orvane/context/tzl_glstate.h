@@ -37,6 +37,10 @@ typedef struct _tzl_gl_state {
     void *lighting;
     // The object being drawn.
     void *current_object;
+#ifdef TZL_GL_SKETCH_CORE
+    // The sketch's build keeps a third stack, addressed by the mode "texture".
+    linklist *texture;
+#endif
 } tzl_gl_state;
 
 // The matrix modes, "modelview" and "projection". The scene graph's class registration
@@ -69,6 +73,10 @@ long tzl_gl_state_load_identity(tzl_gl_state *state);
 // The tops, read and written in place; null for an empty stack.
 float *tzl_gl_state_projection_matrix(tzl_gl_state *state);
 float *tzl_gl_state_modelview_matrix(tzl_gl_state *state);
+#ifdef TZL_GL_SKETCH_CORE
+extern symbol *ps_tzl_gl_state_texture;
+float *tzl_gl_state_texture_matrix(tzl_gl_state *state);
+#endif
 // The addressed top T becomes T · M.
 long tzl_gl_state_mult_matrix(tzl_gl_state *state, const float *m);
 long tzl_gl_state_translate(tzl_gl_state *state, const float *v);

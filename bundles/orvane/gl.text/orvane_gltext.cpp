@@ -353,6 +353,10 @@ long tzl_gl_text_tzl_matrix(t_tzl_gl_text *x, symbol *, long argc, atom *argv)
 long tzl_gl_text_newftglfont(t_tzl_gl_text *x)
 {
     destroy_font(x);
+#ifdef TZL_GL_SKETCH_CORE
+    // The sketch draws texture-font text alone: its build makes no other font.
+    if (x->mode != S("2d")) return 0;
+#endif
     tzl_gltext::FontRequest request;
     const bool known = x->mode == S("2d") || x->mode == S("3d") || x->mode == S("outline");
     request.kind = x->mode == S("3d") ? FontKind::extrude : x->mode == S("outline") ? FontKind::outline : FontKind::texture;

@@ -381,8 +381,36 @@ ruv_err set_erase_mode(t_tzl_gl_render *x, void *, long ac, atom *av)
 
 constexpr long kUserAttr = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
 
+// The sketch's build of the render object has only the attributes and messages a
+// sketch's offscreen destination uses.
+bool in_this_build(const char *name, bool attribute)
+{
+#ifdef TZL_GL_SKETCH_CORE
+    static const char *const attributes[] = {"drawto",    "geom_rows",   "verbose",      "erase_color",
+                                             "primitive", "point_atten", "point_fade",   "uicache",
+                                             "high_res",  "is_sketch",   "hide_implicit"};
+    static const char *const messages[] = {
+        "setup",         "getcontextview",  "setworldnode",    "getworldnode",
+        "erase",         "drawclients",     "drawswap",        "swap",
+        "sketchswap",    "getoffscreentex", "setoffscreentex", "updateclients",
+        "worldtoscreen", "screentoworld",   "notify",          "register",
+        "make"};
+    const auto listed = [name](const auto &names) {
+        for (const char *kept : names)
+            if (!strcmp(kept, name)) return true;
+        return false;
+    };
+    return attribute ? listed(attributes) : listed(messages);
+#else
+    (void)name;
+    (void)attribute;
+    return true;
+#endif
+}
+
 void add_attr(const char *name, const char *type, long flags, method get, method set, long offset)
 {
+    if (!in_this_build(name, true)) return;
     void *a = tzl_object_new(gensym("tzl_attr_offset"), gensym(name), gensym(type), as_ptr(flags), get, set,
                              as_ptr(offset));
     tzl_class_addattr(g_render_class, a);
@@ -390,6 +418,7 @@ void add_attr(const char *name, const char *type, long flags, method get, method
 
 void add_array_attr(const char *name, const char *type, long max, long offset)
 {
+    if (!in_this_build(name, true)) return;
     void *a = tzl_object_new(gensym("tzl_attr_offset_array"), gensym(name), gensym(type), as_ptr(max),
                              as_ptr(kUserAttr), nullptr, nullptr, as_ptr(0), as_ptr(offset));
     tzl_class_addattr(g_render_class, a);
@@ -737,6 +766,7 @@ long tzl_gl_render_init(void)
     add_attributes();
 
     const auto add = [](auto fn, const char *name, long type) {
+        if (!in_this_build(name, false)) return;
         tzl_class_addmethod(g_render_class, as_method(fn), name, type);
     };
     constexpr long priv = TZL_METHOD_PRIVATE, low = TZL_METHOD_DEFER_LOW, typed = TZL_METHOD_TYPED_ANSWER;

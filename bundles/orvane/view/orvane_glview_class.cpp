@@ -93,10 +93,38 @@ void transform_point(const float *m, const float *p, float *out)
     for (int i = 0; i < 3; ++i) out[i] = v[i] / w;
 }
 
+#ifdef TZL_GL_SKETCH_CORE
+// The sketch's build: the application kit stands in as one above version 1265, where a
+// flag change asks the owner to recreate only for allow_hi_res; before it, the view was
+// marked for rebuild and, holding a context, rebuilt at once.
+extern "C" long tzl_gl_cocoa_running_yosemite(void)
+{
+    return 1;
+}
+
+void tzl_gl_context_defer_recreate(tzl_gl_context_view *view, symbol *attr)
+{
+    if (!view) return;
+    if (tzl_gl_cocoa_running_yosemite()) {
+        if (attr == sym("allow_hi_res") && view->view_target)
+            tzl_object_method(view->view_target, sym("recreate"));
+        return;
+    }
+    if (!view->view_target || view->view_target_kind == -1 || attr == sym("sync")) return;
+    view->view_dirty = 1;
+    if (view->view_context) tzl_gl_context_view_rebuild(view);
+}
+
+void run_recreate(tzl_gl_context_view *view, symbol *attr, long, atom *)
+{
+    tzl_gl_context_defer_recreate(view, attr);
+}
+#else
 void run_recreate(tzl_gl_context_view *view, symbol *, long, atom *)
 {
     tzl_gl_context_view_defer_recreate(view);
 }
+#endif
 
 // Methods whose arguments come as the engine hands them.
 void *m_rebuild(tzl_gl_context_view *x)
@@ -252,7 +280,8 @@ void add_attributes(t_tzl_class *c)
         {"freeing", "long", 0x302, nullptr, nullptr, offsetof(V, freeing)},
         {"shared_context", "symbol", 0x302, nullptr, M(tzl_gl_context_view_setshared_context),
          offsetof(V, shared_context)},
-        {"scalefactor", "float32", 0x300, nullptr, M(tzl_gl_context_view_setscalefactor), offsetof(V, scalefactor)},
+        {"scalefactor", "float32", 0x300, nullptr, M(tzl_gl_context_view_setscalefactor),
+         offsetof(V, scalefactor)},
         {"allow_hi_res", "long", 0x300, nullptr, M(tzl_gl_context_view_setflag), offsetof(V, allow_hi_res)},
     };
     for (const tzl_gl_attr_entry &entry : entries) {

@@ -1,0 +1,211 @@
+// The spline module of the strokes (spline_curve.h).
+#include "spline_curve.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ruv/linklist.h"
+#include "ruv/object.h"
+#include "ruv/sysmem.h"
+
+namespace {
+
+template <typename T>
+T *cleared(long n)
+{
+    return static_cast<T *>(sysmem_newptrclear((long)sizeof(T) * std::max(n, 1L)));
+}
+
+// The values of one dimension of every point, in order (0 for a point without values).
+struct Collector {
+    long dimension;
+    long capacity;
+    long count;
+    double *values;
+};
+
+long spline_curve_point_iter(spline_curve_point *point, Collector *c)
+{
+    if (c->count < c->capacity)
+        c->values[c->count++] =
+            point && point->values && c->dimension < point->count ? point->values[c->dimension] : 0;
+    return 0;
+}
+
+long free_point(spline_curve_point *point, void *)
+{
+    spline_curve_point_free(point);
+    return 0;
+}
+
+bool evaluate_dimension(const spline_curve *curve, long d, long S, spline_curve_samples *out)
+{
+    const long p = curve->orders[d];
+    const long N = spline_curve_point_count(curve);
+    if (p < 1) {
+        out->capacity = 1;
+        out->samples = cleared<double>(1);
+        if (!out->samples) return false;
+        out->count = 1;
+        if (N > 0) {
+            auto *first = static_cast<spline_curve_point *>(linklist_getindex(curve->points, 0));
+            out->samples[0] = first && d < first->count ? first->values[d] : 0;
+        }
+        return true;
+    }
+    if (N < 1) return false;
+    const bool closed = curve->flags & SPLINE_CURVE_CLOSED;
+    const long ncontrol = N + p - 1, K = N + 2 * p - 2;
+    double *c = cleared<double>(ncontrol), *k = cleared<double>(K);
+    out->capacity = (N + 2 * p + 2) * (S + 1);
+    out->samples = cleared<double>(out->capacity);
+    bool ok = c && k && out->samples;
+    if (ok) {
+        Collector collect{d, N, 0, c};
+        linklist_funall(curve->points, reinterpret_cast<linklist_fn>(spline_curve_point_iter), &collect);
+        for (long j = 0; j < p - 1; ++j) c[N + j] = closed ? c[(N + j - 1) % N] : c[N - 1];
+        double previous = 0;
+        for (long j = 0; j < K; ++j) {
+            if (closed)
+                k[j] = (double)(((j + 1 - p) % N + N) % N);
+            else
+                k[j] = j >= p && previous < N - 1 ? previous + 1 : previous;
+            previous = k[j];
+        }
+        bspl_to_points(p, N - 1, c, k, S, out->samples, &out->count);
+    }
+    sysmem_freeptr(c);
+    sysmem_freeptr(k);
+    return ok;
+}
+
+}  // namespace
+
+spline_curve *spline_curve_new(long dimensions, long order)
+{
+    auto *curve = cleared<spline_curve>(1);
+    if (!curve) return nullptr;
+    curve->dimensions = std::max(dimensions, 1L);
+    curve->orders = cleared<long>(curve->dimensions);
+    curve->points = linklist_new();
+    if (!curve->orders || !curve->points) {
+        spline_curve_free(curve);
+        return nullptr;
+    }
+    linklist_flags(curve->points, ELEMENT_KEEP);
+    for (long d = 0; d < curve->dimensions; ++d) curve->orders[d] = order;
+    return curve;
+}
+
+void spline_curve_free(spline_curve *curve)
+{
+    if (!curve) return;
+    if (curve->points) {
+        // One walk along the list: reaching each point by its index would walk it again
+        // for every point.
+        linklist_funall(curve->points, reinterpret_cast<linklist_fn>(free_point), nullptr);
+        object_free(curve->points);
+    }
+    sysmem_freeptr(curve->orders);
+    sysmem_freeptr(curve);
+}
+
+spline_curve_point *spline_curve_point_new(long dimensions, const spline_curve_point *tmpl)
+{
+    auto *point = cleared<spline_curve_point>(1);
+    if (!point) return nullptr;
+    point->count = std::max(dimensions, 1L);
+    point->values = cleared<double>(point->count);
+    if (!point->values) {
+        sysmem_freeptr(point);
+        return nullptr;
+    }
+    if (tmpl && tmpl->values && tmpl->count >= point->count)
+        std::memcpy(point->values, tmpl->values, sizeof(double) * (size_t)point->count);
+    return point;
+}
+
+void spline_curve_point_free(spline_curve_point *point)
+{
+    if (!point) return;
+    sysmem_freeptr(point->values);
+    sysmem_freeptr(point);
+}
+
+long spline_curve_point_count(const spline_curve *curve)
+{
+    return curve && curve->points ? linklist_getsize(curve->points) : 0;
+}
+
+void spline_curve_append(spline_curve *curve, spline_curve_point *point)
+{
+    if (curve && point) linklist_append(curve->points, point);
+}
+
+void bspl_to_points(long p, long n, const double *c, const double *k, long segments, double *samples,
+                    long *count)
+{
+    const long N = n + 1, S = std::max(segments, 1L);
+    *count = 0;
+    constexpr long kMostOrder = 64;
+    double e[kMostOrder + 1];
+    if (p < 1 || p > kMostOrder) return;
+    for (long i = p - 1; i <= p + N - 3; ++i) {
+        if (!(k[i + 1] > k[i])) continue;
+        // Closed curves of few points wrap their knots: a span whose recursion meets a
+        // zero denominator has no finite samples and is left out.
+        bool finite = true;
+        for (long j = 1; j <= p && finite; ++j)
+            for (long r = p; r >= j && finite; --r) finite = k[i + 1 + r - j] - k[i - p + r] != 0;
+        if (!finite) continue;
+        for (long m = 0; m <= S; ++m) {
+            const double t = k[i] + m * (k[i + 1] - k[i]) / S;
+            for (long r = 0; r <= p; ++r) e[r] = c[i - p + 1 + r];
+            for (long j = 1; j <= p; ++j)
+                for (long r = p; r >= j; --r) {
+                    const double right = k[i + 1 + r - j], a = (right - t) / (right - k[i - p + r]);
+                    e[r] = (1 - a) * e[r] + a * e[r - 1];
+                }
+            samples[(*count)++] = e[p];
+        }
+    }
+}
+
+void spline_curve_evaluate(const spline_curve *curve, long segments, spline_curve_result **out)
+{
+    if (!curve || !out) return;
+    *out = nullptr;
+    const long S = std::max(segments, 1L);
+    auto *r = cleared<spline_curve_result>(1);
+    if (!r) return;
+    r->dimensions = curve->dimensions;
+    r->arrays = cleared<spline_curve_samples>(curve->dimensions);
+    bool ok = r->arrays != nullptr;
+    for (long d = 0; ok && d < curve->dimensions; ++d) ok = evaluate_dimension(curve, d, S, r->arrays + d);
+    if (!ok) {
+        spline_curve_eval_free(r);
+        return;
+    }
+    *out = r;
+}
+
+void spline_curve_eval_free(spline_curve_result *result)
+{
+    if (!result) return;
+    if (result->arrays)
+        for (long d = 0; d < result->dimensions; ++d) sysmem_freeptr(result->arrays[d].samples);
+    sysmem_freeptr(result->arrays);
+    sysmem_freeptr(result);
+}
+
+long spline_curve_sample_count(const spline_curve_result *r, long d)
+{
+    return r && d >= 0 && d < r->dimensions ? r->arrays[d].count : 0;
+}
+
+double spline_curve_sample(const spline_curve_result *r, long d, long i)
+{
+    const long n = spline_curve_sample_count(r, d);
+    if (n <= 0) return 0;
+    return r->arrays[d].samples[std::clamp(i, 0L, n - 1)];
+}
