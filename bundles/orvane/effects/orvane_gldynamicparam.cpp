@@ -140,6 +140,34 @@ void *tzl_gl_dynamic_param_ask(void *shader, symbol *query, symbol *name)
     return atom_gettype(&rv) == atomtype_obj ? atom_getobj(&rv) : nullptr;
 }
 
+long tzl_gl_dynamic_param_answer_value(void *shader, symbol *name, long *ac, atom **av)
+{
+    if (!ac || !av || !name) return 0;
+    atomarray *answer = ask(static_cast<tzl_gl_shader *>(shader), names().getparamval, name);
+    if (!answer) return 0;
+    long n = 0;
+    atom *values = nullptr;
+    atomarray_getatoms(answer, &n, &values);
+    if (!*av || *ac <= 0) {
+        *av = n > 0 ? static_cast<atom *>(sysmem_newptr(n * (long)sizeof(atom))) : nullptr;
+        *ac = *av ? n : 0;
+    }
+    const long count = std::min(*ac, n);
+    for (long i = 0; i < count; ++i) (*av)[i] = values[i];
+    *ac = count;
+    object_free(answer);
+    return 0;
+}
+
+long tzl_gl_dynamic_param_value_count(void *shader, symbol *name)
+{
+    atomarray *answer = ask(static_cast<tzl_gl_shader *>(shader), names().getparamval, name);
+    if (!answer) return 0;
+    const long n = (long)atomarray_getsize(answer);
+    object_free(answer);
+    return n;
+}
+
 void tzl_gl_dynamic_param_addattr(void *host, symbol *alias, long count, tzl_gl_shader_param *param)
 {
     if (!host || !alias || !param) return;
@@ -166,22 +194,8 @@ void tzl_gl_dynamic_param_deleteattr(void *host, symbol *alias)
 
 long tzl_gl_dynamic_param_getattr_attr(void *host, void *attr, long *ac, atom **av)
 {
-    if (!ac || !av) return 0;
     const Behind b = behind(host, name_of(attr));
-    atomarray *answer = ask(b.shader, names().getparamval, b.name);
-    if (!answer) return 0;
-    long n = 0;
-    atom *values = nullptr;
-    atomarray_getatoms(answer, &n, &values);
-    if (!*av || *ac <= 0) {
-        *av = n > 0 ? static_cast<atom *>(sysmem_newptr(n * (long)sizeof(atom))) : nullptr;
-        *ac = *av ? n : 0;
-    }
-    const long count = std::min(*ac, n);
-    for (long i = 0; i < count; ++i) (*av)[i] = values[i];
-    *ac = count;
-    object_free(answer);
-    return 0;
+    return tzl_gl_dynamic_param_answer_value(b.shader, b.name, ac, av);
 }
 
 long tzl_gl_dynamic_param_setattr_attr(void *host, void *attr, long ac, atom *av)
@@ -211,11 +225,8 @@ long tzl_gl_dynamic_param_attr_filter_max(void *host, void *attr, long ac, atom 
 
 long tzl_gl_dynamic_param_param_getsize(void *compiler, symbol *name)
 {
-    atomarray *answer = ask(shader_of_compiler(compiler), names().getparamval, name);
-    if (!answer) return 1;
-    const long n = (long)atomarray_getsize(answer);
-    object_free(answer);
-    return n;
+    const long n = tzl_gl_dynamic_param_value_count(shader_of_compiler(compiler), name);
+    return n > 0 ? n : 1;
 }
 
 long tzl_gl_dynamic_param_attr_getsize(void *host, symbol *alias)

@@ -37,15 +37,6 @@ void *shader_of(void *slab)
     return slab ? tzl_object_method(slab, names().get_shader) : nullptr;
 }
 
-long count_of(void *shader, symbol *name)
-{
-    auto *values = static_cast<atomarray *>(tzl_gl_dynamic_param_ask(shader, names().getparamval, name));
-    if (!values) return 0;
-    const long n = (long)atomarray_getsize(values);
-    object_free(values);
-    return n;
-}
-
 }  // namespace
 
 extern "C" {
@@ -86,7 +77,7 @@ void tzl_gl_slab_host_compare_params(void *host, void *slab, hashtab *cached)
             tzl_gl_dynamic_param_update_param(host, slab, name, p);
             continue;
         }
-        const long n = count_of(shader, name);
+        const long n = tzl_gl_dynamic_param_value_count(shader, name);
         if (n < 1) {
             tzl_gl_object_error(host, "error creating parameter %s", name->name);
             continue;
