@@ -237,14 +237,17 @@ bool is_runtime()
     return app && !object_isnogood(app) && object_attr_getlong(app, gensym("isruntime"));
 }
 
-long build_typelist()
+// Reads the effects of the pass folders. Without a pass folder on the search path the
+// list stays empty, said on the console when `report` (a pass being made) and quietly at
+// the class's registration, which every start of GL runs.
+long build_typelist(bool report)
 {
     clear_effects();
     short passes = 0, tzl_passes = 0;
     const bool has_passes = !nameinpath("passes", &passes);
     const bool has_tzl_passes = !nameinpath("tzl-passes", &tzl_passes);
     if (!has_passes && !has_tzl_passes) {
-        object_error(nullptr, "error locating tazzle-passes folder");
+        if (report) object_error(nullptr, "error locating tazzle-passes folder");
         return TZL_ERR_GENERIC;
     }
     short misc = 0;
@@ -903,7 +906,7 @@ extern "C" {
 
 long tzl_gl_pass_build_typelist(void)
 {
-    return build_typelist();
+    return build_typelist(true);
 }
 
 long tzl_gl_pass_effect_count(void)
@@ -933,7 +936,7 @@ t_tzl_gl_pass *tzl_gl_pass_new(symbol *dest)
     }
     Effects &e = effects();
     ++e.passes;
-    if (e.names.empty()) build_typelist();
+    if (e.names.empty()) build_typelist(true);
     add_fxname_attr(x);
     return x;
 }
@@ -1053,7 +1056,7 @@ long tzl_gl_pass_init(void)
             (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)});
     if (tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_class = c;
-    build_typelist();
+    build_typelist(false);
     return 0;
 }
 

@@ -23,11 +23,6 @@ t_tzl_class *g_class = nullptr;
 
 struct Names {
     symbol *empty = gensym("");
-    symbol *name = gensym("name");
-    symbol *shader = gensym("shader");
-    symbol *get_shader = gensym("get_shader");
-    symbol *build_reset = gensym("build_reset");
-    symbol *recalc = gensym("recalc");
     symbol *tzs = gensym("TZS");
     symbol *pixel = gensym("pixel");
     symbol *float32 = gensym("float32");
@@ -109,56 +104,9 @@ void *yaz_patcher(t_tzl_gl_pix *x)
     return tzl_yaz_interface_get_patcher(x->interface);
 }
 
-void *compiler(t_tzl_gl_pix *x)
-{
-    return x->slab;
-}
-
-void *palias_to_pname(t_tzl_gl_pix *, symbol *alias)
-{
-    return alias;
-}
-
-void *shader_of(t_tzl_gl_pix *x)
-{
-    return x->slab ? tzl_object_method(x->slab, names().get_shader) : nullptr;
-}
-
-long build_reset(t_tzl_gl_pix *x)
-{
-    if (void *shader = shader_of(x)) tzl_object_method(shader, names().build_reset, x);
-    return 0;
-}
-
-long reset_param(t_tzl_gl_pix *x, symbol *name)
-{
-    tzl_gl_dynamic_param_reset_param(x, name);
-    return 0;
-}
-
-long cache_params(t_tzl_gl_pix *x)
-{
-    hashtab *now = tzl_gl_slab_host_param_names(x->slab);
-    if (x->cached_params) object_free(x->cached_params);
-    x->cached_params = now;
-    return 0;
-}
-
-long compare_params(t_tzl_gl_pix *x)
-{
-    tzl_gl_slab_host_compare_params(x, x->slab, x->cached_params);
-    return 0;
-}
-
 void *yaz_interface(t_tzl_gl_pix *x)
 {
     return x->interface;
-}
-
-long notify(t_tzl_gl_pix *x, symbol *, symbol *msg, void *, void *)
-{
-    if (msg == names().recalc) tzl_gl_slab_host_set_dim_param(x->slab);
-    return 0;
 }
 
 // The names of the pass's parameter attributes, in a block the caller frees with
@@ -169,7 +117,7 @@ long getinstanceattrs(t_tzl_gl_pix *x, long *count, symbol ***names_out)
     if (!count || !names_out) return TZL_ERR_INVALID_PTR;
     *count = 0;
     *names_out = nullptr;
-    hashtab *now = tzl_gl_slab_host_param_names(x->slab);
+    hashtab *now = tzl_gl_slab_host_param_names(x->host.slab);
     long n = 0;
     symbol **keys = nullptr;
     hashtab_getkeys(now, &n, &keys);
@@ -231,60 +179,37 @@ t_tzl_gl_pix *tzl_gl_pix_new(symbol *dest)
     if (!x) return nullptr;
     x->interface = tzl_yaz_interface_new();
     tzl_yaz_interface_set_owner(x->interface, x);
-    x->slab = tzl_gl_slab_new(dest ? dest : names().empty);
-    if (!x->slab) {
+    if (!tzl_gl_slab_host_setup(x, &x->host, dest)) {
         tzl_object_free(x);
         return nullptr;
-    }
-    symbol *slab_name = symbol_unique();
-    tzl_attr_setsym(x->slab, names().name, slab_name);
-    if (auto *shader = static_cast<tzl_gl_shader *>(shader_of(x))) {
-        shader->verbose_warning = 0;
-        if (symbol *shader_name = tzl_object_findregisteredname(shader))
-            tzl_attr_setsym(x->slab, names().shader, shader_name);
     }
     tzl_yaz_interface_set_backend(x->interface, names().tzs, names().pixel);
     tzl_yaz_interface_update_domain(x->interface);
     tzl_yaz_interface_set_output(x->interface, 4, names().float32, 2);
-    tzl_object_attach(slab_name, x);
-    x->cached_params = hashtab_new(0);
     return x;
 }
 
 void tzl_gl_pix_free(t_tzl_gl_pix *x)
 {
     if (!x) return;
-    if (x->slab) {
-        if (symbol *slab_name = tzl_object_findregisteredname(x->slab)) tzl_object_detach(slab_name, x);
-        tzl_object_free(x->slab);
-    }
-    x->slab = nullptr;
+    tzl_gl_slab_host_release(x, &x->host);
     tzl_yaz_interface_free(x->interface);
     x->interface = nullptr;
-    if (x->cached_params) object_free(x->cached_params);
-    x->cached_params = nullptr;
 }
 
 long tzl_gl_pix_init(void)
 {
     if (g_class) return 0;
     if (tzl_gl_slab_init()) return TZL_ERR_GENERIC;
-    t_tzl_class *slab_class = tzl_class_findbyname(gensym("tzl_gl_slab"));
     t_tzl_class *c = tzl_class_new("tzl_gl_pix", as_method(pix_new_atoms), as_method(tzl_gl_pix_free),
                                    (long)sizeof(t_tzl_gl_pix), (long)TZL_NEW_ATOMS, 0L);
-    if (!c || !slab_class) return TZL_ERR_GENERIC;
+    if (!c) return TZL_ERR_GENERIC;
     const tzl_gl_method_entry privates[] = {
         {as_method(load), "load"},
         {as_method(yaz_patcher), "yaz_patcher"},
-        {as_method(compiler), "compiler"},
-        {as_method(palias_to_pname), "palias_to_pname"},
-        {as_method(build_reset), "build_reset"},
-        {as_method(reset_param), "reset_param"},
-        {as_method(cache_params), "cache_params"},
-        {as_method(compare_params), "compare_params"},
         {as_method(yaz_interface), "yaz_interface"},
-        {as_method(notify), "notify"},
     };
+    tzl_gl_slab_host_methods<t_tzl_gl_pix>::add(c);
     const tzl_gl_method_entry deferred[] = {
         {as_method(expr), "expr"},       {as_method(full_source_code), "full_source_code"},
         {as_method(exprcode), "exprcode"}, {as_method(compile), "compile"},
@@ -309,7 +234,6 @@ long tzl_gl_pix_init(void)
     if (!tzl_class_attr_get(c, names().file))
         tzl_gl_add_offset_attr(c, {"file", "atom", user, m(object_attr_obsolete_getter),
                                    m(object_attr_obsolete_setter), 0});
-    tzl_class_addinterface(c, slab_class, (long)offsetof(t_tzl_gl_pix, slab), 0);
     if (tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_class = c;
     return 0;

@@ -8,6 +8,7 @@
 #include "ruv/atomarray.h"
 #include "ruv/hashtab.h"
 #include "ruv/object.h"
+#include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "tzl_gldynamicparam.h"
@@ -24,6 +25,9 @@ struct Names {
     symbol *get_output = gensym("get_output");
     symbol *dim = gensym("dim");
     symbol *param = gensym("param");
+    symbol *name = gensym("name");
+    symbol *shader = gensym("shader");
+    symbol *build_reset = gensym("build_reset");
 };
 
 Names &names()
@@ -39,7 +43,44 @@ void *shader_of(void *slab)
 
 }  // namespace
 
-extern "C" {
+bool tzl_gl_slab_host_setup(void *owner, tzl_gl_slab_host *x, symbol *dest)
+{
+    x->cached = hashtab_new(0);
+    x->slab = tzl_gl_slab_new(dest ? dest : gensym(""));
+    if (!x->slab) return false;
+    symbol *slab_name = symbol_unique();
+    tzl_attr_setsym(x->slab, names().name, slab_name);
+    if (auto *shader = static_cast<tzl_gl_shader *>(shader_of(x->slab))) {
+        shader->verbose_warning = 0;
+        if (symbol *shader_name = tzl_object_findregisteredname(shader))
+            tzl_attr_setsym(x->slab, names().shader, shader_name);
+    }
+    tzl_object_attach(slab_name, owner);
+    return true;
+}
+
+void tzl_gl_slab_host_release(void *owner, tzl_gl_slab_host *x)
+{
+    if (x->slab) {
+        if (symbol *slab_name = tzl_object_findregisteredname(x->slab)) tzl_object_detach(slab_name, owner);
+        tzl_object_free(x->slab);
+    }
+    x->slab = nullptr;
+    if (x->cached) object_free(x->cached);
+    x->cached = nullptr;
+}
+
+void tzl_gl_slab_host_cache_params(tzl_gl_slab_host *x)
+{
+    hashtab *now = tzl_gl_slab_host_param_names(x->slab);
+    if (x->cached) object_free(x->cached);
+    x->cached = now;
+}
+
+void tzl_gl_slab_host_build_reset(void *owner, tzl_gl_slab_host *x)
+{
+    if (void *shader = shader_of(x->slab)) tzl_object_method(shader, names().build_reset, owner);
+}
 
 hashtab *tzl_gl_slab_host_param_names(void *slab)
 {
@@ -58,8 +99,11 @@ hashtab *tzl_gl_slab_host_param_names(void *slab)
     return table;
 }
 
-void tzl_gl_slab_host_compare_params(void *host, void *slab, hashtab *cached)
+void tzl_gl_slab_host_compare_params(void *owner, tzl_gl_slab_host *x)
 {
+    void *slab = x->slab;
+    hashtab *cached = x->cached;
+    void *host = owner;
     hashtab *now = tzl_gl_slab_host_param_names(slab);
     auto *shader = static_cast<tzl_gl_shader *>(shader_of(slab));
     long count = 0;
@@ -112,4 +156,3 @@ void tzl_gl_slab_host_set_dim_param(void *slab)
     tzl_object_method_typed(slab, names().param, 3, args, nullptr);
 }
 
-}  // extern "C"

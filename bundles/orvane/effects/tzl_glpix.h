@@ -5,6 +5,7 @@
 
 #include "ruv/core.h"
 #include "tzl_glslab.h"
+#include "tzl_glslabhost.h"
 #include "tzl_glyaz.h"
 
 #ifdef __cplusplus
@@ -16,8 +17,7 @@ extern "C" {
 typedef struct _tzl_gl_pix {
     object ob;
     tzl_yaz_interface *interface;  // owned
-    t_tzl_gl_slab *slab;           // owned
-    hashtab *cached_params;        // owned: the parameter names of the last cache_params
+    tzl_gl_slab_host host;         // the slab and the parameter names of the last cache_params
 } t_tzl_gl_pix;
 
 TZL_GL_PIX_API long tzl_gl_pix_init(void);

@@ -73,7 +73,7 @@ struct GuiPix : ::testing::Test {
         return out;
     }
     bool has_attribute(const char *name) { return object_attr_get_own(pix, S(name)) != nullptr; }
-    tzl_gl_shader *shader() { return static_cast<tzl_gl_shader *>(pix->slab->shader); }
+    tzl_gl_shader *shader() { return static_cast<tzl_gl_shader *>(pix->host.slab->shader); }
     std::vector<float> value(const char *name)
     {
         return shadertest::floats(tzl_gl_shader_getshaderparam(shader(), S(name)));
