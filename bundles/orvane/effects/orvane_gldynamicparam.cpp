@@ -31,6 +31,7 @@ struct Names {
     symbol *attr_offset = gensym("attr_offset");
     symbol *attr_offset_array = gensym("attr_offset_array");
     symbol *dynamicattr = gensym("dynamicattr");
+    symbol *shader_class = gensym("tzl_gl_shader");
 };
 
 Names &names()
@@ -45,9 +46,12 @@ method as_method(F fn)
     return reinterpret_cast<method>(fn);
 }
 
+// The compiler's shader; a shader stands for itself (a pass's depth step).
 tzl_gl_shader *shader_of_compiler(void *compiler)
 {
-    return compiler ? static_cast<tzl_gl_shader *>(tzl_object_method(compiler, names().get_shader)) : nullptr;
+    if (!compiler) return nullptr;
+    if (tzl_object_classname(compiler) == names().shader_class) return static_cast<tzl_gl_shader *>(compiler);
+    return static_cast<tzl_gl_shader *>(tzl_object_method(compiler, names().get_shader));
 }
 
 // What stands behind an attribute of the host: the parameter's name and its shader.
@@ -129,6 +133,11 @@ atomarray *cached(void *table, symbol *name)
 }  // namespace
 
 extern "C" {
+
+void *tzl_gl_dynamic_param_shader_of(void *compiler)
+{
+    return shader_of_compiler(compiler);
+}
 
 void *tzl_gl_dynamic_param_ask(void *shader, symbol *query, symbol *name)
 {

@@ -294,9 +294,7 @@ void set_atoms(void *obj, symbol *attr, const std::vector<atom> &atoms)
 
 void *shader_of(void *obj)
 {
-    if (!obj) return nullptr;
-    if (tzl_object_classname(obj) == names().shader_class) return obj;
-    return tzl_object_method(obj, names().get_shader);
+    return tzl_gl_dynamic_param_shader_of(obj);
 }
 
 symbol *first_out_name(void *obj)
@@ -483,10 +481,24 @@ void read_binds(t_tzl_gl_pass *x, Element *pass)
     st.binds = std::move(fresh);
 }
 
+// An object of the class on the destination, made the way its constructor takes its
+// arguments; null when the class is not there.
+void *new_on(symbol *classname, symbol *dest)
+{
+    t_tzl_class *c = tzl_class_findbyname(classname);
+    if (!c) return nullptr;
+    if (tzl_class_argtype(c) == TZL_NEW_ATOMS) {
+        atom a;
+        atom_setsym(&a, dest);
+        return tzl_object_new(classname, 1L, &a);
+    }
+    return tzl_object_new(classname, dest);
+}
+
 void *depth_plane(t_tzl_gl_pass *x)
 {
     if (!x->depth_plane) {
-        x->depth_plane = tzl_object_new(names().videoplane_class, dest_of(x));
+        x->depth_plane = new_on(names().videoplane_class, dest_of(x));
         if (x->depth_plane) {
             tzl_attr_setlong(x->depth_plane, names().layer, -999);
             tzl_attr_setlong(x->depth_plane, names().transform_reset, 2);
@@ -525,7 +537,7 @@ bool step_from_element(t_tzl_gl_pass *x, Element *el, Subpass &step)
     symbol *file = attrText(el, "file");
     if (attrText(el, "output") == n.depth) {
         step.depth = true;
-        step.object = tzl_object_new(n.shader_class, dest);
+        step.object = new_on(n.shader_class, dest);
         if (!step.object) return false;
         if (file) tzl_attr_setsym(step.object, n.file, file);
         if (void *plane = depth_plane(x)) {

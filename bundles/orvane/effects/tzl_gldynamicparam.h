@@ -20,6 +20,8 @@ extern "C" {
 // The shader's list answer (an atomarray the caller frees, or null) to a query such as
 // "getparamval" for the parameter name, or to one without argument ("getparamlist")
 // when name is null.
+// The shader of a compiler: its "get_shader" answer; a shader stands for itself.
+TZL_GL_DYNAMIC_PARAM_API void *tzl_gl_dynamic_param_shader_of(void *compiler);
 TZL_GL_DYNAMIC_PARAM_API void *tzl_gl_dynamic_param_ask(void *shader, symbol *query, symbol *name);
 // A getter's answer of the parameter's current value in the shader: into the caller's
 // atoms (at most *ac), or into atoms it allocates when the caller passed none; nothing is

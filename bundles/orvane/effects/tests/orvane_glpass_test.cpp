@@ -16,6 +16,8 @@
 #include "kernel/tests/support/test_files.h"
 #include "orvane_effects_test_shaders.h"
 #include "ruv/attr.h"
+#include "ruv/dictionary.h"
+#include "ruv/packages.h"
 #include "ruv/path.h"
 #include "ruv/typedcall.h"
 #include "tzl_glpass.h"
@@ -44,6 +46,7 @@ std::string effects_document()
            "<pass name=\"bound\"><bind name=\"strength\" param=\"amount\"/>" + step("amount.tzs") +
            step("amount.tzs") + "</pass>" + "<pass name=\"blur\"><bind name=\"blur_width\" param=\"width\" default=\"2\"/>" +
            step("width.tzs") + step("width.tzs") + step("width.tzs") + step("width.tzs") + "</pass>" +
+           "<pass name=\"depthy\">" + step("amount.tzs", "", "output=\"DEPTH\"") + step("amount.tzs") + "</pass>" +
            "<pass name=\"chain\">" +
            step("amount.tzs", "<input source=\"COLOR\"/><input source=\"NORMALS\"/>", "out_name=\"blurred\"") +
            step("amount.tzs",
@@ -142,7 +145,7 @@ TEST_F(GuiPass, EffectsOfThePassFoldersAreOfferedByNamePastSixtyFour)
     ASSERT_NE(p, nullptr);
     std::vector<std::string> known;
     for (long i = 0; i < tzl_gl_pass_effect_count(); ++i) known.push_back(tzl_gl_pass_effect_name(i)->name);
-    EXPECT_EQ(known.size(), 75u);
+    EXPECT_EQ(known.size(), 76u);
     for (const char *n : {"many0", "many69", "twice", "chain", "unnamed.fx"})
         EXPECT_NE(std::find(known.begin(), known.end(), n), known.end()) << n;
     ASSERT_NE(object_attr_get_own(p, S("fxname")), nullptr);
@@ -155,6 +158,51 @@ TEST_F(GuiPass, EffectsOfThePassFoldersAreOfferedByNamePastSixtyFour)
     tzl_attr_setsym(p, S("fxname"), S("nowhere"));
     EXPECT_EQ(tzl_attr_getsym(p, S("fxname")), S("many69"));
     EXPECT_EQ(console.texts(1), std::vector<std::string>{"invalid fxname: nowhere"});
+}
+
+TEST_F(GuiPass, PackagesAddTheEffectsOfTheirMediaPassFolders)
+{
+    char user[MAX_PATH_CHARS] = "";
+    path_standardfolder(PATH_FOLDER_USERPRODUCT, user);
+    const std::filesystem::path package = std::filesystem::path(user) / "Packages" / "Fxpack";
+    ruvtest::write_file(package / "package-info.json", R"({"version": "1.0.0"})");
+    ruvtest::write_file(package / "media" / "tazzle" / "passes" / "packed.xml",
+                        "<pass name=\"packed\">" + step("amount.tzs") + "</pass>");
+    ruvtest::write_file(package / "media" / "elsewhere" / "loose.xml", "<pass name=\"loose\"/>");
+    packages_prefdict_update(dictionary_new());
+    packages_startup();
+    packages_path_build();
+    t_tzl_gl_pass *p = pass();
+    ASSERT_EQ(tzl_gl_pass_build_typelist(), 0);
+    std::vector<std::string> known;
+    for (long i = 0; i < tzl_gl_pass_effect_count(); ++i) known.push_back(tzl_gl_pass_effect_name(i)->name);
+    EXPECT_NE(std::find(known.begin(), known.end(), "packed"), known.end());
+    EXPECT_EQ(std::find(known.begin(), known.end(), "loose"), known.end());
+    tzl_attr_setsym(p, S("fxname"), S("packed"));
+    EXPECT_NE(step_of(p, "amount"), nullptr);
+    std::filesystem::remove_all(package);
+}
+
+TEST_F(GuiPass, ParamSetsAttributesTheUserMaySetAndReadLoadsAFile)
+{
+    t_tzl_gl_pass *p = pass();
+    atom file;
+    atom_setsym(&file, S("single.xml"));
+    tzl_object_method_typed(p, S("read"), 1, &file, nullptr);
+    EXPECT_EQ(tzl_attr_getsym(p, S("fxname")), S("single"));
+    const auto param = [p](const char *name, double v) {
+        atom a[2];
+        atom_setsym(a, S(name));
+        atom_setfloat(a + 1, v);
+        tzl_object_method_typed(p, S("param"), 2, a, nullptr);
+    };
+    ConsoleCapture console;
+    param("amount", 0.75);
+    EXPECT_EQ(value(step_of(p, "amount"), "amount"), std::vector<float>{0.75f});
+    param("nosuch", 1);
+    param("out_name", 1);
+    EXPECT_EQ(console.texts(1), (std::vector<std::string>{"invalid message nosuch",
+                                                          "attribute out_name is not settable"}));
 }
 
 TEST_F(GuiPass, RepeatedParametersAreNumberedAndBindsDriveEverySteps)
@@ -185,6 +233,23 @@ TEST_F(GuiPass, RepeatedParametersAreNumberedAndBindsDriveEverySteps)
     tzl_attr_setfloat(p, S("blur_width"), 3);
     const std::vector<float> widths[] = {{3, 0}, {0, 3}, {6, 0}, {0, 6}};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(value(step_of(p, tags[i]), "width"), widths[i]) << i;
+}
+
+TEST_F(GuiPass, ADepthStepIsAShaderWhoseParametersAreAttributesToo)
+{
+    t_tzl_gl_pass *p = pass();
+    tzl_attr_setsym(p, S("fxname"), S("depthy"));
+    void *depth = tzl_object_method(p, S("compiler"), S("amount"));
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(tzl_object_classname(depth), S("tzl_gl_shader"));
+    tzl_attr_setfloat(p, S("amount"), 0.125f);
+    EXPECT_EQ(shadertest::floats(tzl_gl_shader_getshaderparam(static_cast<tzl_gl_shader *>(depth), S("amount"))),
+              std::vector<float>{0.125f});
+    EXPECT_FLOAT_EQ(tzl_attr_getfloat(p, S("amount")), 0.125f);
+    ConsoleCapture quiet;
+    tzl_gl_pass_drawpass(p, node, nullptr);  // no plane to show the depth step: the rest runs
+    EXPECT_EQ(step_of(p, "amount_1")->input_names[0], nullptr);
+    EXPECT_EQ(tzl_attr_getsym(p, S("out_name")), tzl_attr_getsym(step_of(p, "amount_1"), S("out_name")));
 }
 
 TEST_F(GuiPass, AFileLoadsOnceUntilItChangesAndPathsAreRefused)
