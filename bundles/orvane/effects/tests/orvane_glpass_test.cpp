@@ -96,7 +96,8 @@ struct GuiPass : ::testing::Test {
         folder = ruvtest::scratch_folder("passes");
         ruvtest::write_file(folder / "amount.tzs",
                             description(R"(<param name="amount" type="float" default="0.5"/>
-                                <param name="tex0" type="int" default="0"/>)"));
+                                <param name="tex0" type="int" default="0"/>
+                                <param name="tag" type="float" default="0"/>)"));
         ruvtest::write_file(folder / "width.tzs", description(R"(<param name="width" type="vec2" default="0 0"/>
                                 <param name="tag" type="float" default="0"/>)"));
         ruvtest::write_file(folder / "passes" / "effects.xml", effects_document());
@@ -222,6 +223,8 @@ TEST_F(GuiPass, RepeatedParametersAreNumberedAndBindsDriveEverySteps)
     EXPECT_EQ(object_attr_get_own(p, S("amount_1")), nullptr);
     tzl_attr_setfloat(p, S("strength"), 0.25f);
     EXPECT_FLOAT_EQ(tzl_attr_getfloat(p, S("strength")), 0.25f);
+    EXPECT_EQ(value(step_of(p, "tag"), "amount"), std::vector<float>{0.25f});
+    EXPECT_EQ(value(step_of(p, "tag_1"), "amount"), std::vector<float>{0.25f});
     EXPECT_EQ(tzl_object_method(p, S("palias_to_pname"), S("strength")), S("amount"));
 
     // blur_width over four steps (each found by its numbered "tag"): the default of 2
