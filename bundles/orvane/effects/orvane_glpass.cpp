@@ -2,6 +2,7 @@
 // chain of steps built from a pass element, the steps' shader parameters as attributes
 // of the pass, and the run over a node's capture.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -194,6 +195,19 @@ std::string full_path(short folder, const char *file)
     return path_toabsolutesystempath(folder, file, out) ? std::string() : std::string(out);
 }
 
+// Whether the file begins, after white space, with markup: other files beside the
+// descriptions (notes, pictures) are passed over without the XML reader's complaints.
+bool looks_like_xml(const std::string &path)
+{
+    FILE *f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    int c = 0;
+    for (int read = 0; read < 4096 && (c = std::fgetc(f)) != EOF && std::isspace(c); ++read) {
+    }
+    std::fclose(f);
+    return c == '<';
+}
+
 void scan_folder(short folder)
 {
     Effects &e = effects();
@@ -203,6 +217,8 @@ void scan_folder(short folder)
     long type = 0;
     while (path_foldernextfile(walk, &type, file, 0)) {
         if (type == FILETYPE_FOLDER || type == RUV_FOURCC('i', 'L', 'a', 'X')) continue;
+        const std::string path = full_path(folder, file);
+        if (!looks_like_xml(path)) continue;
         t_xmltree_document *doc = nullptr;
         if (xmltree_document_readfile(file, folder, &doc) || !doc) {
             if (doc) object_free(doc);
@@ -213,7 +229,6 @@ void scan_folder(short folder)
             object_free(doc);
             continue;
         }
-        const std::string path = full_path(folder, file);
         for (Element *p : passes) {
             symbol *name = effect_name_of(p, file);
             e.names.push_back(name);

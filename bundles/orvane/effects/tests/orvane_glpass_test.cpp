@@ -144,6 +144,11 @@ TEST_F(GuiPass, EffectsOfThePassFoldersAreOfferedByNamePastSixtyFour)
 {
     t_tzl_gl_pass *p = pass();
     ASSERT_NE(p, nullptr);
+    {
+        ConsoleCapture console;  // the notes beside the descriptions are passed over quietly
+        ASSERT_EQ(tzl_gl_pass_build_typelist(), 0);
+        EXPECT_EQ(console.texts(), std::vector<std::string>{});
+    }
     std::vector<std::string> known;
     for (long i = 0; i < tzl_gl_pass_effect_count(); ++i) known.push_back(tzl_gl_pass_effect_name(i)->name);
     EXPECT_EQ(known.size(), 76u);
