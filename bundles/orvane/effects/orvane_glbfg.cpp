@@ -42,6 +42,21 @@ void tzl_gl_bfg_free(t_tzl_gl_bfg *x)
     if (x) tzl_gl_slab_host_release(x, &x->host);
 }
 
+hashtab *tzl_gl_bfg_params_to_hashtab(t_tzl_gl_bfg *x)
+{
+    return x ? tzl_gl_slab_host_param_names(x->host.slab) : nullptr;
+}
+
+void tzl_gl_bfg_compare_params(t_tzl_gl_bfg *x)
+{
+    if (x) tzl_gl_slab_host_compare_params(x, &x->host);
+}
+
+void tzl_gl_bfg_set_dim_param(t_tzl_gl_bfg *x)
+{
+    if (x) tzl_gl_slab_host_set_dim_param(x->host.slab);
+}
+
 long tzl_gl_bfg_init(void)
 {
     if (g_class) return 0;

@@ -337,10 +337,6 @@ void free_chain(std::vector<Subpass> &chain)
 
 // ---- parameter attributes ----
 
-long bind_getattr(t_tzl_gl_pass *x, void *attr, long *ac, atom **av);
-long bind_setattr(t_tzl_gl_pass *x, void *attr, long ac, atom *av);
-long bind_setblur_width(t_tzl_gl_pass *x, void *attr, long ac, atom *av);
-
 symbol *attr_name(void *attr)
 {
     return attr ? static_cast<symbol *>(object_method(attr, gensym("getname"))) : nullptr;
@@ -349,8 +345,8 @@ symbol *attr_name(void *attr)
 void add_bind_attr(t_tzl_gl_pass *x, const Bind &b, long count)
 {
     const bool blur = b.name == names().blur_width;
-    const method get = as_method(bind_getattr);
-    const method set = blur ? as_method(bind_setblur_width) : as_method(bind_setattr);
+    const method get = as_method(tzl_gl_pass_bindparam_getattr);
+    const method set = blur ? as_method(tzl_gl_pass_bindparam_setblur_width) : as_method(tzl_gl_pass_bindparam_setattr);
     const long flags = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
     object *attr = !blur && count != 1
                        ? attr_offset_array_new(b.name->name, names().float32, std::max(count, 1L), flags, get, set, 0, 0)
@@ -445,13 +441,16 @@ void set_param(void *obj, symbol *name, long ac, atom *av)
     if (auto *shader = static_cast<tzl_gl_shader *>(shader_of(obj))) tzl_gl_shader_do_setparam(shader, name, ac, av);
 }
 
-long bind_getattr(t_tzl_gl_pass *x, void *attr, long *ac, atom **av)
+}  // namespace
+
+extern "C" long tzl_gl_pass_bindparam_getattr(t_tzl_gl_pass *x, void *attr, long *ac, atom **av)
 {
     const Bind *b = bind_of(x, attr);
     return b ? tzl_gl_dynamic_param_answer_value(shader_of(b->objects.front()), b->param, ac, av) : 0;
 }
 
-long bind_setattr(t_tzl_gl_pass *x, void *attr, long ac, atom *av)
+
+extern "C" long tzl_gl_pass_bindparam_setattr(t_tzl_gl_pass *x, void *attr, long ac, atom *av)
 {
     const Bind *b = bind_of(x, attr);
     if (!b) return 0;
@@ -460,7 +459,8 @@ long bind_setattr(t_tzl_gl_pass *x, void *attr, long ac, atom *av)
     return 0;
 }
 
-long bind_setblur_width(t_tzl_gl_pass *x, void *attr, long ac, atom *av)
+
+extern "C" long tzl_gl_pass_bindparam_setblur_width(t_tzl_gl_pass *x, void *attr, long ac, atom *av)
 {
     const Bind *b = bind_of(x, attr);
     if (!b || ac < 1 || !av) return 0;
@@ -475,6 +475,8 @@ long bind_setblur_width(t_tzl_gl_pass *x, void *attr, long ac, atom *av)
     tzl_object_notify(x, b->name, nullptr);
     return 0;
 }
+
+namespace {
 
 // ---- building the chain ----
 
@@ -742,11 +744,15 @@ long file_get(t_tzl_gl_pass *x, void *, long *ac, atom **av)
     return tzl_gl_attr_answer(&f, 1, ac, av);
 }
 
-long file_set(t_tzl_gl_pass *x, void *, long argc, atom *argv)
+}  // namespace
+
+extern "C" long tzl_gl_pass_setattr_file(t_tzl_gl_pass *x, void *, long argc, atom *argv)
 {
     load_file(x, argc, argv);
     return 0;
 }
+
+namespace {
 
 long quality_set(t_tzl_gl_pass *x, void *, long argc, atom *argv)
 {
@@ -777,18 +783,22 @@ long fxname_get(t_tzl_gl_pass *x, void *, long *ac, atom **av)
     return 0;
 }
 
-long fxname_set(t_tzl_gl_pass *x, void *, long argc, atom *argv)
+}  // namespace
+
+extern "C" long tzl_gl_pass_setattr_fxname(t_tzl_gl_pass *x, void *, long argc, atom *argv)
 {
     if (argc > 0 && argv && atom_gettype(argv) == atomtype_sym) load_effect(x, atom_getsym(argv));
     return 0;
 }
+
+namespace {
 
 void add_fxname_attr(t_tzl_gl_pass *x)
 {
     const Effects &e = effects();
     if (e.names.empty()) return;
     object *attr = attr_offset_new("fxname", gensym("symbol"), TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET,
-                                   as_method(fxname_get), as_method(fxname_set), 0);
+                                   as_method(fxname_get), as_method(tzl_gl_pass_setattr_fxname), 0);
     if (!attr) return;
     if (tzl_object_addattr(x, attr)) {
         object_free(attr);
@@ -801,7 +811,9 @@ void add_fxname_attr(t_tzl_gl_pass *x)
     object_attr_addattr_atoms(x, "fxname", "enumvals", gensym("symbol"), 0, (long)vals.size(), vals.data());
 }
 
-long layer_set(t_tzl_gl_pass *x, void *attr, long argc, atom *argv)
+}  // namespace
+
+extern "C" long tzl_gl_pass_filterattr_layer(t_tzl_gl_pass *x, void *attr, long argc, atom *argv)
 {
     const long now = x->ob3d ? x->ob3d->layer : 0;
     const long wanted = argc > 0 && argv ? (long)atom_getlong(argv) : 0;
@@ -814,7 +826,8 @@ long layer_set(t_tzl_gl_pass *x, void *attr, long argc, atom *argv)
     return tzl_ob3d_layer_set(x, attr, argc, argv);
 }
 
-long drawto_set(t_tzl_gl_pass *x, void *attr, long argc, atom *argv)
+
+extern "C" long tzl_gl_pass_drawto_filter(t_tzl_gl_pass *x, void *attr, long argc, atom *argv)
 {
     const long result = tzl_ob3d_dest_name_set(x, attr, argc, argv);
     if (result || argc < 1 || !argv || atom_gettype(argv) != atomtype_sym || empty(atom_getsym(argv)))
@@ -825,6 +838,8 @@ long drawto_set(t_tzl_gl_pass *x, void *attr, long argc, atom *argv)
     x->needs_update = 1;
     return 0;
 }
+
+namespace {
 
 // ---- messages ----
 
@@ -1068,7 +1083,7 @@ long tzl_gl_pass_init(void)
 #define POFF(field) ((long)offsetof(t_tzl_gl_pass, field))
     const auto m = [](auto fn) { return as_method(fn); };
     const tzl_gl_attr_entry attrs[] = {
-        {"file", "symbol", user, m(file_get), m(file_set), 0},
+        {"file", "symbol", user, m(file_get), m(tzl_gl_pass_setattr_file), 0},
         {"quality", "symbol", user, nullptr, m(quality_set), POFF(quality)},
         {"child", "symbol", user, nullptr, nullptr, POFF(child)},
         {"out_name", "symbol", readonly, m(out_name_get), nullptr, 0},
@@ -1076,10 +1091,10 @@ long tzl_gl_pass_init(void)
     };
 #undef POFF
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
-    tzl_gl_add_offset_attr(c, {"layer", "long", user, as_method(tzl_ob3d_attr_offset_get), m(layer_set),
+    tzl_gl_add_offset_attr(c, {"layer", "long", user, as_method(tzl_ob3d_attr_offset_get), m(tzl_gl_pass_filterattr_layer),
                                (long)offsetof(t_ob3d, layer)});
     tzl_gl_add_offset_attr(
-        c, {"drawto", "symbol", user, as_method(tzl_ob3d_attr_offset_array_get), m(drawto_set),
+        c, {"drawto", "symbol", user, as_method(tzl_ob3d_attr_offset_array_get), m(tzl_gl_pass_drawto_filter),
             (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)});
     if (tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_class = c;

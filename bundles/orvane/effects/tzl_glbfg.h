@@ -26,6 +26,11 @@ typedef struct _tzl_gl_bfg {
 TZL_GL_BFG_API long tzl_gl_bfg_init(void);
 TZL_GL_BFG_API t_tzl_gl_bfg *tzl_gl_bfg_new(symbol *dest_name);
 TZL_GL_BFG_API void tzl_gl_bfg_free(t_tzl_gl_bfg *x);
+// The parameter names of the slab's shader (a new table), the attributes brought in line
+// after a shader was read, and "dim1" set from the texture drawn.
+TZL_GL_BFG_API hashtab *tzl_gl_bfg_params_to_hashtab(t_tzl_gl_bfg *x);
+TZL_GL_BFG_API void tzl_gl_bfg_compare_params(t_tzl_gl_bfg *x);
+TZL_GL_BFG_API void tzl_gl_bfg_set_dim_param(t_tzl_gl_bfg *x);
 
 #ifdef __cplusplus
 }

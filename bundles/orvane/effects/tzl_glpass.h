@@ -25,6 +25,16 @@ TZL_GL_PASS_API long tzl_gl_pass_build_typelist(void);
 // The effect names known, in the order they were read (a name read twice shows twice).
 TZL_GL_PASS_API long tzl_gl_pass_effect_count(void);
 TZL_GL_PASS_API symbol *tzl_gl_pass_effect_name(long index);
+// The setters of `file` and `fxname`, the filters of `layer` (a child follows one layer
+// behind) and `drawto` (passed on to the steps), and the getter and setters of bound
+// attributes ("blur_width" spreads its width over the steps).
+TZL_GL_PASS_API long tzl_gl_pass_setattr_file(t_tzl_gl_pass *x, void *attr, long argc, atom *argv);
+TZL_GL_PASS_API long tzl_gl_pass_setattr_fxname(t_tzl_gl_pass *x, void *attr, long argc, atom *argv);
+TZL_GL_PASS_API long tzl_gl_pass_filterattr_layer(t_tzl_gl_pass *x, void *attr, long argc, atom *argv);
+TZL_GL_PASS_API long tzl_gl_pass_drawto_filter(t_tzl_gl_pass *x, void *attr, long argc, atom *argv);
+TZL_GL_PASS_API long tzl_gl_pass_bindparam_getattr(t_tzl_gl_pass *x, void *attr, long *ac, atom **av);
+TZL_GL_PASS_API long tzl_gl_pass_bindparam_setattr(t_tzl_gl_pass *x, void *attr, long ac, atom *av);
+TZL_GL_PASS_API long tzl_gl_pass_bindparam_setblur_width(t_tzl_gl_pass *x, void *attr, long ac, atom *av);
 TZL_GL_PASS_API long tzl_gl_pass_update(t_tzl_gl_pass *x, void *owner);
 TZL_GL_PASS_API long tzl_gl_pass_drawpass(t_tzl_gl_pass *x, void *source, symbol *incoming);
 
