@@ -3,7 +3,6 @@
 // made by lua_pcall on a bare lua_State; the milliseconds of each and their ratio (the
 // goal: the object's call within 1.5 times the bare one).
 #include <benchmark/benchmark.h>
-
 #include <lauxlib.h>
 #include <lualib.h>
 

@@ -127,7 +127,8 @@ int lua_require(lua_State *L)
     lua_settop(L, 1);
     push_registry_table(L, kLoadedKey);  // 2
     lua_getfield(L, 2, name);
-    if (lua_touserdata(L, -1) == kLoadingKey) return luaL_error(L, "loop or previous error loading module '%s'", name);
+    if (lua_touserdata(L, -1) == kLoadingKey)
+        return luaL_error(L, "loop or previous error loading module '%s'", name);
     if (lua_toboolean(L, -1)) return 1;
     lua_pop(L, 1);
     push_registry_table(L, kPreloadKey);
@@ -312,7 +313,8 @@ const char *lua_tostring_at(t_lua *x, long index)
     lua_State *L = x->L;
     const int top = lua_gettop(L);
     if (index == 0 || index > top || -index > top) return nullptr;
-    if (lua_type(L, static_cast<int>(index)) != LUA_TSTRING && lua_type(L, static_cast<int>(index)) != LUA_TNUMBER)
+    if (lua_type(L, static_cast<int>(index)) != LUA_TSTRING &&
+        lua_type(L, static_cast<int>(index)) != LUA_TNUMBER)
         return nullptr;
     return lua_tostring(L, static_cast<int>(index));
 }
@@ -378,8 +380,8 @@ void ruv_lua_init(void)
     class_register(nobox, c);
     g_lua_class = c;
 
-    ruvclass *m = class_new("lua_module", M(lua_module_new), M(lua_module_free), sizeof(t_lua_module), nullptr,
-                            atomtype_cant, 0);
+    ruvclass *m = class_new("lua_module", M(lua_module_new), M(lua_module_free), sizeof(t_lua_module),
+                            nullptr, atomtype_cant, 0);
     class_register(nobox, m);
     g_module_class = m;
 }

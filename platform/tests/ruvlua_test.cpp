@@ -1,7 +1,8 @@
 // The Lua framework: what a state opens, the protected-call wrapper, the "lua" object's
 // messages and the modules that lua_module objects register for `require`.
-#include <gtest/gtest.h>
+#include "platform/ruvlua/ruvlua.h"
 
+#include <gtest/gtest.h>
 #include <lauxlib.h>
 
 #include <string>
@@ -9,7 +10,6 @@
 
 #include "kernel/tests/support/console_capture.h"
 #include "kernel/tests/support/test_atoms.h"
-#include "platform/ruvlua/ruvlua.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
@@ -91,10 +91,18 @@ TEST_F(RuvLua, StateOpensBaseStringTableAndMathOnly)
         const char *expression;
         const char *type;
     } cases[] = {
-        {"type(print)", "function"},     {"type(string.format)", "function"}, {"type(table.concat)", "function"},
-        {"type(math.floor)", "function"}, {"type(require)", "function"},       {"type(package.preload)", "table"},
-        {"type(io)", "nil"},             {"type(os)", "nil"},                 {"type(debug)", "nil"},
-        {"type(dofile)", "nil"},         {"type(loadfile)", "nil"},           {"type(package.loadlib)", "nil"},
+        {"type(print)", "function"},
+        {"type(string.format)", "function"},
+        {"type(table.concat)", "function"},
+        {"type(math.floor)", "function"},
+        {"type(require)", "function"},
+        {"type(package.preload)", "table"},
+        {"type(io)", "nil"},
+        {"type(os)", "nil"},
+        {"type(debug)", "nil"},
+        {"type(dofile)", "nil"},
+        {"type(loadfile)", "nil"},
+        {"type(package.loadlib)", "nil"},
         {"package.loaded.string == string", "true"},
     };
     for (const auto &c : cases) EXPECT_EQ(eval(c.expression), c.type) << c.expression;
@@ -156,11 +164,10 @@ TEST_F(RuvLua, FailingCallsAndListingsPostTheirErrorAndLeaveTheStack)
     EXPECT_EQ(run({"x = = 1"}), -1);
     EXPECT_EQ(run({"", "error('at run time')"}), -1);
     EXPECT_EQ(lua_gettop(L_), 1);
-    EXPECT_EQ(console.texts(1), (std::vector<std::string>{"attempt to call a nil value", "no good",
-                                                          "call: needs the name of a global",
-                                                          "call: too many arguments",
-                                                          "listing:1: unexpected symbol near '='",
-                                                          "listing:2: at run time"}));
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"attempt to call a nil value", "no good",
+                                        "call: needs the name of a global", "call: too many arguments",
+                                        "listing:1: unexpected symbol near '='", "listing:2: at run time"}));
 }
 
 TEST_F(RuvLua, ListingKeepsEmptyLinesAndRunsToTheNullEntry)
@@ -189,7 +196,8 @@ TEST_F(RuvLua, RequireFindsRegisteredModulesOnceAndForgetsFreedOnes)
 
     drop_module(named);
     EXPECT_EQ(eval("package.preload.named"), "nil");
-    EXPECT_EQ(eval("require('nowhere')"), "error: [string \"return tostring(require('nowhere'))\"]:1: module 'nowhere' not found");
+    EXPECT_EQ(eval("require('nowhere')"),
+              "error: [string \"return tostring(require('nowhere'))\"]:1: module 'nowhere' not found");
 
     // A state made later sees the modules there are.
     void *second = object_new(S("nobox"), S("lua"));

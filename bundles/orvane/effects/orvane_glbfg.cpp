@@ -17,7 +17,8 @@ long basis_set(t_tzl_gl_bfg *, void *, long, atom *)
 
 void *bfg_new_atoms(long argc, atom *argv)
 {
-    return tzl_gl_bfg_new(argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : nullptr);
+    return tzl_gl_bfg_new(argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv)
+                                                                                 : nullptr);
 }
 
 }  // namespace
@@ -68,11 +69,12 @@ long tzl_gl_bfg_init(void)
     tzl_gl_slab_host_methods<t_tzl_gl_bfg>::add(c);
     constexpr long user = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
     const auto m = [](auto fn) { return reinterpret_cast<method>(fn); };
-    tzl_gl_add_offset_attr(c, {"basis", "symbol", user, nullptr, m(basis_set), (long)offsetof(t_tzl_gl_bfg, basis)});
+    tzl_gl_add_offset_attr(
+        c, {"basis", "symbol", user, nullptr, m(basis_set), (long)offsetof(t_tzl_gl_bfg, basis)});
     // `file` is kept out of the inspector and does nothing here.
     if (!tzl_class_attr_get(c, gensym("file")))
-        tzl_gl_add_offset_attr(c, {"file", "atom", user, m(object_attr_obsolete_getter),
-                                   m(object_attr_obsolete_setter), 0});
+        tzl_gl_add_offset_attr(
+            c, {"file", "atom", user, m(object_attr_obsolete_getter), m(object_attr_obsolete_setter), 0});
     if (tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_class = c;
     return 0;

@@ -137,7 +137,7 @@ struct _tzl_gl_pass {
     symbol *passthru;
     long needs_update;
     symbol *depth_drawto;
-    void *depth_plane;   // owned
+    void *depth_plane;  // owned
     long history_on;
     void *history_slab;  // owned
     long drawn;
@@ -346,11 +346,12 @@ void add_bind_attr(t_tzl_gl_pass *x, const Bind &b, long count)
 {
     const bool blur = b.name == names().blur_width;
     const method get = as_method(tzl_gl_pass_bindparam_getattr);
-    const method set = blur ? as_method(tzl_gl_pass_bindparam_setblur_width) : as_method(tzl_gl_pass_bindparam_setattr);
+    const method set =
+        blur ? as_method(tzl_gl_pass_bindparam_setblur_width) : as_method(tzl_gl_pass_bindparam_setattr);
     const long flags = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
-    object *attr = !blur && count != 1
-                       ? attr_offset_array_new(b.name->name, names().float32, std::max(count, 1L), flags, get, set, 0, 0)
-                       : attr_offset_new(b.name->name, names().float32, flags, get, set, 0);
+    object *attr = !blur && count != 1 ? attr_offset_array_new(b.name->name, names().float32,
+                                                               std::max(count, 1L), flags, get, set, 0, 0)
+                                       : attr_offset_new(b.name->name, names().float32, flags, get, set, 0);
     if (!attr) return;
     if (tzl_object_addattr(x, attr)) {
         object_free(attr);
@@ -367,7 +368,8 @@ void update_params(t_tzl_gl_pass *x, const std::vector<Subpass> &chain)
     for (auto &[name, bind] : st.binds) bind.objects.clear();
     for (const Subpass &s : chain) {
         auto *shader = static_cast<tzl_gl_shader *>(shader_of(s.object));
-        auto *list = static_cast<atomarray *>(tzl_gl_dynamic_param_ask(shader, names().getparamlist, nullptr));
+        auto *list =
+            static_cast<atomarray *>(tzl_gl_dynamic_param_ask(shader, names().getparamlist, nullptr));
         if (!list) continue;
         long n = 0;
         atom *av = nullptr;
@@ -438,7 +440,8 @@ const Bind *bind_of(t_tzl_gl_pass *x, void *attr)
 
 void set_param(void *obj, symbol *name, long ac, atom *av)
 {
-    if (auto *shader = static_cast<tzl_gl_shader *>(shader_of(obj))) tzl_gl_shader_do_setparam(shader, name, ac, av);
+    if (auto *shader = static_cast<tzl_gl_shader *>(shader_of(obj)))
+        tzl_gl_shader_do_setparam(shader, name, ac, av);
 }
 
 }  // namespace
@@ -449,7 +452,6 @@ extern "C" long tzl_gl_pass_bindparam_getattr(t_tzl_gl_pass *x, void *attr, long
     return b ? tzl_gl_dynamic_param_answer_value(shader_of(b->objects.front()), b->param, ac, av) : 0;
 }
 
-
 extern "C" long tzl_gl_pass_bindparam_setattr(t_tzl_gl_pass *x, void *attr, long ac, atom *av)
 {
     const Bind *b = bind_of(x, attr);
@@ -458,7 +460,6 @@ extern "C" long tzl_gl_pass_bindparam_setattr(t_tzl_gl_pass *x, void *attr, long
     tzl_object_notify(x, b->name, nullptr);
     return 0;
 }
-
 
 extern "C" long tzl_gl_pass_bindparam_setblur_width(t_tzl_gl_pass *x, void *attr, long ac, atom *av)
 {
@@ -490,7 +491,8 @@ void read_binds(t_tzl_gl_pass *x, Element *pass)
         if (!name || !param) continue;
         std::vector<atom> defaults;
         for (const atom &a : attrAtoms(el, "default"))
-            if (atom_gettype(&a) == atomtype_long || atom_gettype(&a) == atomtype_float) defaults.push_back(a);
+            if (atom_gettype(&a) == atomtype_long || atom_gettype(&a) == atomtype_float)
+                defaults.push_back(a);
         fresh[name] = {param, name, {}, defaults};
     }
     for (auto &[name, old] : st.binds)
@@ -534,7 +536,8 @@ void apply_step_attributes(t_tzl_gl_pass *x, void *obj, Element *el)
     };
     set_atoms(obj, n.dim, limited("dim", 2));
     set_atoms(obj, n.dimscale, limited("dimscale", 2));
-    if (hasAttr(el, "adapt")) tzl_attr_setlong(obj, n.adapt, (long)xmltree_element_getattribute_long(el, n.adapt));
+    if (hasAttr(el, "adapt"))
+        tzl_attr_setlong(obj, n.adapt, (long)xmltree_element_getattribute_long(el, n.adapt));
     if (symbol *type = attrText(el, "type")) tzl_attr_setsym(obj, n.type, type);
     set_atoms(obj, n.rect, limited("rect", 4));
     if (symbol *mode = attrText(el, "colormode")) tzl_attr_setsym(obj, n.colormode, mode);
@@ -629,7 +632,8 @@ long load_file(t_tzl_gl_pass *x, long argc, atom *argv)
     } else if (atom_gettype(argv) == atomtype_sym && !empty(atom_getsym(argv))) {
         const char *given = atom_getsym(argv)->name;
         if (std::strlen(given) >= sizeof name || refused(given) ||
-            (std::snprintf(name, sizeof name, "%s", given), locatefile_extended(name, &folder, &type, nullptr, 0))) {
+            (std::snprintf(name, sizeof name, "%s", given),
+             locatefile_extended(name, &folder, &type, nullptr, 0))) {
             tzl_gl_object_error(x, "tzl.gl.pass: can't find file %s", given);
             return TZL_ERR_GENERIC;
         }
@@ -715,7 +719,8 @@ void run_step(t_tzl_gl_pass *x, void *source, symbol *incoming, size_t i)
     const Names &n = names();
     const Subpass &s = x->state->chain[i];
     std::vector<atom> inputs(s.inputs.size());
-    for (size_t k = 0; k < s.inputs.size(); ++k) atom_setsym(&inputs[k], resolve(x, source, incoming, i, s.inputs[k]));
+    for (size_t k = 0; k < s.inputs.size(); ++k)
+        atom_setsym(&inputs[k], resolve(x, source, incoming, i, s.inputs[k]));
     if (s.depth) {
         if (!x->depth_plane) return;
         symbol *dest = !empty(x->depth_drawto) ? x->depth_drawto
@@ -732,7 +737,8 @@ void run_step(t_tzl_gl_pass *x, void *source, symbol *incoming, size_t i)
 
 symbol *out_name_of(t_tzl_gl_pass *x)
 {
-    if (x->ob3d && x->ob3d->enable && !x->state->chain.empty()) return first_out_name(x->state->chain.back().object);
+    if (x->ob3d && x->ob3d->enable && !x->state->chain.empty())
+        return first_out_name(x->state->chain.back().object);
     return or_empty(x->passthru);
 }
 
@@ -826,13 +832,13 @@ extern "C" long tzl_gl_pass_filterattr_layer(t_tzl_gl_pass *x, void *attr, long 
     return tzl_ob3d_layer_set(x, attr, argc, argv);
 }
 
-
 extern "C" long tzl_gl_pass_drawto_filter(t_tzl_gl_pass *x, void *attr, long argc, atom *argv)
 {
     const long result = tzl_ob3d_dest_name_set(x, attr, argc, argv);
     if (result || argc < 1 || !argv || atom_gettype(argv) != atomtype_sym || empty(atom_getsym(argv)))
         return result;
-    for (const Subpass &s : x->state->chain) tzl_object_method_typed(s.object, names().drawto, argc, argv, nullptr);
+    for (const Subpass &s : x->state->chain)
+        tzl_object_method_typed(s.object, names().drawto, argc, argv, nullptr);
     for (void *o : {x->depth_plane, x->history_slab})
         if (o) tzl_object_method_typed(o, names().drawto, argc, argv, nullptr);
     x->needs_update = 1;
@@ -867,7 +873,8 @@ long dest_changed(t_tzl_gl_pass *x)
 
 long dest_closing(t_tzl_gl_pass *x)
 {
-    if (void *sg = tzl_gl_scenegraph_getscenegraph_if_exists(dest_of(x))) tzl_gl_scenegraph_remove_pass(sg, x);
+    if (void *sg = tzl_gl_scenegraph_getscenegraph_if_exists(dest_of(x)))
+        tzl_gl_scenegraph_remove_pass(sg, x);
     return 0;
 }
 
@@ -918,15 +925,17 @@ long param_message(t_tzl_gl_pass *x, symbol *, long argc, atom *argv)
         tzl_gl_object_error(x, "invalid message %s", name->name);
         return 0;
     }
-    const bool set = own ? object_attr_usercanset(x, name) && !object_attr_setvalueof(x, name, argc - 1, argv + 1)
-                         : !tzl_object_method_typed(x, name, argc - 1, argv + 1, nullptr);
+    const bool set =
+        own ? object_attr_usercanset(x, name) && !object_attr_setvalueof(x, name, argc - 1, argv + 1)
+            : !tzl_object_method_typed(x, name, argc - 1, argv + 1, nullptr);
     if (!set) tzl_gl_object_error(x, "attribute %s is not settable", name->name);
     return 0;
 }
 
 void *pass_new_atoms(long argc, atom *argv)
 {
-    return tzl_gl_pass_new(argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : nullptr);
+    return tzl_gl_pass_new(argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv)
+                                                                                  : nullptr);
 }
 
 bool g_videoplane_checked = false;
@@ -1065,14 +1074,16 @@ long tzl_gl_pass_init(void)
     if (!c) return TZL_ERR_GENERIC;
     if (!tzl_ob3d_setup(c, (long)offsetof(t_tzl_gl_pass, ob3d), 0x184797)) return TZL_ERR_GENERIC;
     const tzl_gl_method_entry privates[] = {
-        {as_method(register_message), "register"}, {as_method(no_draw), "ob3d_draw"},
-        {as_method(dest_changed), "dest_changed"}, {as_method(dest_closing), "dest_closing"},
+        {as_method(register_message), "register"},
+        {as_method(no_draw), "ob3d_draw"},
+        {as_method(dest_changed), "dest_changed"},
+        {as_method(dest_closing), "dest_closing"},
     };
     tzl_gl_add_methods(c, privates, TZL_METHOD_PRIVATE);
     tzl_class_addmethod(c, as_method(read_message), "read", (long)TZL_METHOD_ATOMS);
     const tzl_gl_method_entry more[] = {
-        {as_method(update_message), "update"},   {as_method(drawpass_message), "drawpass"},
-        {as_method(compiler), "compiler"},       {as_method(palias_to_pname), "palias_to_pname"},
+        {as_method(update_message), "update"},       {as_method(drawpass_message), "drawpass"},
+        {as_method(compiler), "compiler"},           {as_method(palias_to_pname), "palias_to_pname"},
         {as_method(cleardrawflag), "cleardrawflag"},
     };
     tzl_gl_add_methods(c, more, TZL_METHOD_PRIVATE);
@@ -1087,12 +1098,13 @@ long tzl_gl_pass_init(void)
         {"quality", "symbol", user, nullptr, m(quality_set), POFF(quality)},
         {"child", "symbol", user, nullptr, nullptr, POFF(child)},
         {"out_name", "symbol", readonly, m(out_name_get), nullptr, 0},
-        {"depth_drawto", "symbol", TZL_ATTR_DEFER_GET | TZL_ATTR_NO_USER_SET, nullptr, nullptr, POFF(depth_drawto)},
+        {"depth_drawto", "symbol", TZL_ATTR_DEFER_GET | TZL_ATTR_NO_USER_SET, nullptr, nullptr,
+         POFF(depth_drawto)},
     };
 #undef POFF
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
-    tzl_gl_add_offset_attr(c, {"layer", "long", user, as_method(tzl_ob3d_attr_offset_get), m(tzl_gl_pass_filterattr_layer),
-                               (long)offsetof(t_ob3d, layer)});
+    tzl_gl_add_offset_attr(c, {"layer", "long", user, as_method(tzl_ob3d_attr_offset_get),
+                               m(tzl_gl_pass_filterattr_layer), (long)offsetof(t_ob3d, layer)});
     tzl_gl_add_offset_attr(
         c, {"drawto", "symbol", user, as_method(tzl_ob3d_attr_offset_array_get), m(tzl_gl_pass_drawto_filter),
             (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)});

@@ -211,8 +211,10 @@ long tzl_gl_pix_init(void)
     };
     tzl_gl_slab_host_methods<t_tzl_gl_pix>::add(c);
     const tzl_gl_method_entry deferred[] = {
-        {as_method(expr), "expr"},       {as_method(full_source_code), "full_source_code"},
-        {as_method(exprcode), "exprcode"}, {as_method(compile), "compile"},
+        {as_method(expr), "expr"},
+        {as_method(full_source_code), "full_source_code"},
+        {as_method(exprcode), "exprcode"},
+        {as_method(compile), "compile"},
         {as_method(exportcode), "exportcode"},
     };
     tzl_gl_add_methods(c, privates, TZL_METHOD_PRIVATE);
@@ -232,8 +234,8 @@ long tzl_gl_pix_init(void)
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
     // `file` is kept for old patchers and does nothing.
     if (!tzl_class_attr_get(c, names().file))
-        tzl_gl_add_offset_attr(c, {"file", "atom", user, m(object_attr_obsolete_getter),
-                                   m(object_attr_obsolete_setter), 0});
+        tzl_gl_add_offset_attr(
+            c, {"file", "atom", user, m(object_attr_obsolete_getter), m(object_attr_obsolete_setter), 0});
     if (tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_class = c;
     return 0;

@@ -19,10 +19,18 @@
 
 namespace {
 
-const char *const kMaterialModules[] = {"Language", "Program2", "Template", "codetemplate", "material_generator"};
-const char *const kSecondChain[] = {"generator", "tzs",     "program",        "ast",
-                                    "code",      "Serializer", "preprocessor", "tzmtl_language",
-                                    "tzmtl_specification", "diagnostics"};
+const char *const kMaterialModules[] = {"Language", "Program2", "Template", "codetemplate",
+                                        "material_generator"};
+const char *const kSecondChain[] = {"generator",
+                                    "tzs",
+                                    "program",
+                                    "ast",
+                                    "code",
+                                    "Serializer",
+                                    "preprocessor",
+                                    "tzmtl_language",
+                                    "tzmtl_specification",
+                                    "diagnostics"};
 const char *const kNotAvailable[] = {"error(\"not available\", 0)", nullptr};
 
 // One text split into lines: the storage and the null-terminated array pointing into it.
@@ -82,7 +90,8 @@ void free_modules(void *)
 
 void register_module(const char *name, const char *const *lines)
 {
-    if (void *m = object_new(gensym("nobox"), gensym("lua_module"), gensym(name), lines)) modules().push_back(m);
+    if (void *m = object_new(gensym("nobox"), gensym("lua_module"), gensym(name), lines))
+        modules().push_back(m);
 }
 
 bool listed(const char *name)

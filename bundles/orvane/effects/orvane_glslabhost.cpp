@@ -85,14 +85,16 @@ void tzl_gl_slab_host_build_reset(void *owner, tzl_gl_slab_host *x)
 hashtab *tzl_gl_slab_host_param_names(void *slab)
 {
     hashtab *table = hashtab_new(0);
-    auto *list = static_cast<atomarray *>(tzl_gl_dynamic_param_ask(shader_of(slab), names().getparamlist, nullptr));
+    auto *list =
+        static_cast<atomarray *>(tzl_gl_dynamic_param_ask(shader_of(slab), names().getparamlist, nullptr));
     if (!list) return table;
     long n = 0;
     atom *av = nullptr;
     atomarray_getatoms(list, &n, &av);
     for (long i = 0; i < n; ++i) {
         symbol *name = atom_getsym(av + i);
-        if (!name || !*name->name || name == names().dim1 || std::strncmp(name->name, "tin", 3) == 0) continue;
+        if (!name || !*name->name || name == names().dim1 || std::strncmp(name->name, "tin", 3) == 0)
+            continue;
         hashtab_storesym(table, name, name);
     }
     object_free(list);
@@ -155,4 +157,3 @@ void tzl_gl_slab_host_set_dim_param(void *slab)
     atom_setlong(args + 2, dim[1]);
     tzl_object_method_typed(slab, names().param, 3, args, nullptr);
 }
-

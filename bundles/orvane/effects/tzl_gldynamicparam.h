@@ -26,7 +26,8 @@ TZL_GL_DYNAMIC_PARAM_API void *tzl_gl_dynamic_param_ask(void *shader, symbol *qu
 // A getter's answer of the parameter's current value in the shader: into the caller's
 // atoms (at most *ac), or into atoms it allocates when the caller passed none; nothing is
 // written without a value.
-TZL_GL_DYNAMIC_PARAM_API long tzl_gl_dynamic_param_answer_value(void *shader, symbol *name, long *ac, atom **av);
+TZL_GL_DYNAMIC_PARAM_API long tzl_gl_dynamic_param_answer_value(void *shader, symbol *name, long *ac,
+                                                                atom **av);
 // The number of values of the shader's parameter; 0 when it answers none.
 TZL_GL_DYNAMIC_PARAM_API long tzl_gl_dynamic_param_value_count(void *shader, symbol *name);
 TZL_GL_DYNAMIC_PARAM_API void tzl_gl_dynamic_param_addattr(void *host, symbol *alias, long count,

@@ -83,9 +83,12 @@ struct tzl_gl_slab_host_methods {
     {
         const auto m = [](auto fn) { return reinterpret_cast<method>(fn); };
         const tzl_gl_method_entry entries[] = {
-            {m(build_reset), "build_reset"},       {m(reset_param), "reset_param"},
-            {m(cache_params), "cache_params"},     {m(compare_params), "compare_params"},
-            {m(notify), "notify"},                 {m(palias_to_pname), "palias_to_pname"},
+            {m(build_reset), "build_reset"},
+            {m(reset_param), "reset_param"},
+            {m(cache_params), "cache_params"},
+            {m(compare_params), "compare_params"},
+            {m(notify), "notify"},
+            {m(palias_to_pname), "palias_to_pname"},
             {m(compiler), "compiler"},
         };
         tzl_gl_add_methods(c, entries, TZL_METHOD_PRIVATE);

@@ -16,8 +16,8 @@
 #include "ruv/registry.h"
 #include "ruv/xmltree.h"
 #include "tzl_glshader.h"
-#include "tzl_glxml.h"
 #include "tzl_gltextures.h"
+#include "tzl_glxml.h"
 #include "tzl_ob3d.h"
 
 namespace {

@@ -59,7 +59,8 @@ inline std::vector<atom> attrAtoms(Element *el, const char *name)
     long count = 0;
     atom *atoms = nullptr;
     std::vector<atom> out;
-    if (!hasAttr(el, name) || xmltree_element_getattribute(el, gensym(name), &count, &atoms) || !atoms) return out;
+    if (!hasAttr(el, name) || xmltree_element_getattribute(el, gensym(name), &count, &atoms) || !atoms)
+        return out;
     out.assign(atoms, atoms + count);
     sysmem_freeptr(atoms);
     return out;

@@ -10,8 +10,8 @@
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "orvane_effects_test_shaders.h"
 #include "ruv/attr.h"
-#include "ruv/string.h"
 #include "ruv/object.h"
+#include "ruv/string.h"
 #include "tzl_glbfg.h"
 
 using effectstest::description;

@@ -41,14 +41,17 @@ std::string step(const char *file, const std::string &inner = "", const std::str
 std::string effects_document()
 {
     std::string many;
-    for (int i = 0; i < 70; ++i) many += "<pass name=\"many" + std::to_string(i) + "\">" + step("amount.tzs") + "</pass>";
+    for (int i = 0; i < 70; ++i)
+        many += "<pass name=\"many" + std::to_string(i) + "\">" + step("amount.tzs") + "</pass>";
     return "<passes>" + many + "<pass name=\"twice\">" + step("amount.tzs") + step("amount.tzs") + "</pass>" +
            "<pass name=\"bound\"><bind name=\"strength\" param=\"amount\"/>" + step("amount.tzs") +
-           step("amount.tzs") + "</pass>" + "<pass name=\"blur\"><bind name=\"blur_width\" param=\"width\" default=\"2\"/>" +
+           step("amount.tzs") + "</pass>" +
+           "<pass name=\"blur\"><bind name=\"blur_width\" param=\"width\" default=\"2\"/>" +
            step("width.tzs") + step("width.tzs") + step("width.tzs") + step("width.tzs") + "</pass>" +
-           "<pass name=\"depthy\">" + step("amount.tzs", "", "output=\"DEPTH\"") + step("amount.tzs") + "</pass>" +
-           "<pass name=\"chain\">" +
-           step("amount.tzs", "<input source=\"COLOR\"/><input source=\"NORMALS\"/>", "out_name=\"blurred\"") +
+           "<pass name=\"depthy\">" + step("amount.tzs", "", "output=\"DEPTH\"") + step("amount.tzs") +
+           "</pass>" + "<pass name=\"chain\">" +
+           step("amount.tzs", "<input source=\"COLOR\"/><input source=\"NORMALS\"/>",
+                "out_name=\"blurred\"") +
            step("amount.tzs",
                 "<input source=\"blurred\"/><input source=\"PREVIOUS\"/><input source=\"TEXTURE0\"/>"
                 "<input source=\"VELOCITY\"/><input source=\"HISTORY\"/>") +
@@ -66,7 +69,8 @@ struct Node {
 t_tzl_class *node_class()
 {
     static t_tzl_class *c = [] {
-        t_tzl_class *k = tzl_class_new("pass_test_node", nullptr, nullptr, (long)sizeof(Node), (long)TZL_NEW_POINTERS, 0L);
+        t_tzl_class *k =
+            tzl_class_new("pass_test_node", nullptr, nullptr, (long)sizeof(Node), (long)TZL_NEW_POINTERS, 0L);
         tzl_class_addmethod(k, reinterpret_cast<method>(+[](Node *, long n) -> void * {
                                 return gensym(("cap" + std::to_string(n)).c_str());
                             }),
@@ -76,8 +80,8 @@ t_tzl_class *node_class()
                                 return nullptr;
                             }),
                             "enablemrt", (long)TZL_METHOD_PRIVATE, 0L);
-        tzl_class_addattr(k, tzl_object_new(gensym("tzl_attr_offset"), gensym("type"), gensym("symbol"), 0L, nullptr,
-                                            nullptr, (long)offsetof(Node, type)));
+        tzl_class_addattr(k, tzl_object_new(gensym("tzl_attr_offset"), gensym("type"), gensym("symbol"), 0L,
+                                            nullptr, nullptr, (long)offsetof(Node, type)));
         tzl_class_register(k);
         return k;
     }();
@@ -98,7 +102,8 @@ struct GuiPass : ::testing::Test {
                             description(R"(<param name="amount" type="float" default="0.5"/>
                                 <param name="tex0" type="int" default="0"/>
                                 <param name="tag" type="float" default="0"/>)"));
-        ruvtest::write_file(folder / "width.tzs", description(R"(<param name="width" type="vec2" default="0 0"/>
+        ruvtest::write_file(folder / "width.tzs",
+                            description(R"(<param name="width" type="vec2" default="0 0"/>
                                 <param name="tag" type="float" default="0"/>)"));
         ruvtest::write_file(folder / "passes" / "effects.xml", effects_document());
         ruvtest::write_file(folder / "passes" / "unnamed.fx.xml", "<pass>" + step("amount.tzs") + "</pass>");
@@ -207,8 +212,8 @@ TEST_F(GuiPass, ParamSetsAttributesTheUserMaySetAndReadLoadsAFile)
     EXPECT_EQ(value(step_of(p, "amount"), "amount"), std::vector<float>{0.75f});
     param("nosuch", 1);
     param("out_name", 1);
-    EXPECT_EQ(console.texts(1), (std::vector<std::string>{"invalid message nosuch",
-                                                          "attribute out_name is not settable"}));
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"invalid message nosuch", "attribute out_name is not settable"}));
 }
 
 TEST_F(GuiPass, RepeatedParametersAreNumberedAndBindsDriveEverySteps)
@@ -251,8 +256,9 @@ TEST_F(GuiPass, ADepthStepIsAShaderWhoseParametersAreAttributesToo)
     ASSERT_NE(depth, nullptr);
     EXPECT_EQ(tzl_object_classname(depth), S("tzl_gl_shader"));
     tzl_attr_setfloat(p, S("amount"), 0.125f);
-    EXPECT_EQ(shadertest::floats(tzl_gl_shader_getshaderparam(static_cast<tzl_gl_shader *>(depth), S("amount"))),
-              std::vector<float>{0.125f});
+    EXPECT_EQ(
+        shadertest::floats(tzl_gl_shader_getshaderparam(static_cast<tzl_gl_shader *>(depth), S("amount"))),
+        std::vector<float>{0.125f});
     EXPECT_FLOAT_EQ(tzl_attr_getfloat(p, S("amount")), 0.125f);
     ConsoleCapture quiet;
     tzl_gl_pass_drawpass(p, node, nullptr);  // no plane to show the depth step: the rest runs
@@ -279,15 +285,15 @@ TEST_F(GuiPass, AFileLoadsOnceUntilItChangesAndPathsAreRefused)
     for (const char *name : {"../single.xml", "passes/effects.xml", "missing.xml", "broken.xml"})
         tzl_attr_setsym(p, S("file"), S(name));
     const std::string broken = (folder / "broken.xml").string();
-    EXPECT_EQ(console.texts(1), (std::vector<std::string>{
-                                    "tzl.gl.pass: can't find file ../single.xml",
-                                    "tzl.gl.pass: can't find file passes/effects.xml",
-                                    "tzl.gl.pass: can't find file missing.xml",
-                                    "xmltree_document: error reading file " + broken +
-                                        " at byte offset 0 / unclosed token",
-                                    "line (1): <pass name=",
-                                    "tzl.gl.pass: error loading xml for file " + broken,
-                                }));
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{
+                  "tzl.gl.pass: can't find file ../single.xml",
+                  "tzl.gl.pass: can't find file passes/effects.xml",
+                  "tzl.gl.pass: can't find file missing.xml",
+                  "xmltree_document: error reading file " + broken + " at byte offset 0 / unclosed token",
+                  "line (1): <pass name=",
+                  "tzl.gl.pass: error loading xml for file " + broken,
+              }));
     EXPECT_NE(step_of(p, "amount"), nullptr);  // the chain of before stays
 }
 

@@ -3,7 +3,6 @@
 // texture drawn, the names refused, the messages that are not available here; and the
 // embedded Lua texts registered as modules.
 #include <gtest/gtest.h>
-
 #include <lauxlib.h>
 
 #include <filesystem>
@@ -167,7 +166,8 @@ TEST(OrvaneLuaModules, EmbeddedTextsAreRegisteredModules)
     ASSERT_NE(lua, nullptr);
     auto *L = static_cast<lua_State *>(object_method(lua, S("getstate")));
     const auto eval = [L](const std::string &chunk) {
-        std::string out = luaL_loadstring(L, chunk.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0 ? "" : "error: ";
+        std::string out =
+            luaL_loadstring(L, chunk.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0 ? "" : "error: ";
         out += lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
         lua_settop(L, 0);
         return out;
