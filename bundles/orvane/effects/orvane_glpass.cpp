@@ -24,6 +24,7 @@
 #include "ruv/dialogs.h"
 #include "ruv/dispatch.h"
 #include "ruv/linklist.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/packages.h"
 #include "ruv/path.h"
@@ -940,14 +941,18 @@ void *pass_new_atoms(long argc, atom *argv)
 
 bool g_videoplane_checked = false;
 
+// The depth steps show through a video plane: its box class is made once, so that the
+// bundle defining it is loaded, and freed again; tried again with the next pass until
+// it can be made.
 void check_videoplane()
 {
     if (g_videoplane_checked) return;
-    ruvclass *c = class_findbyname(gensym("box"), gensym("tzl.gl.videoplane"));
-    if (!c) {
+    void *plane = newinstance(gensym("tzl.gl.videoplane"), 0, nullptr);
+    if (!plane) {
         object_error(nullptr, "tzl.gl.pass: unable to instantiate tzl.gl.videoplane class");
         return;
     }
+    object_free(plane);
     g_videoplane_checked = true;
 }
 
