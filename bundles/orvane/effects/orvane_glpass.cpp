@@ -20,7 +20,6 @@
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
-#include "ruv/class.h"
 #include "ruv/dialogs.h"
 #include "ruv/dispatch.h"
 #include "ruv/linklist.h"
