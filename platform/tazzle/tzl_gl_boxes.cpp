@@ -3,7 +3,12 @@
 // makes its object from its plain arguments, applies its "@" attributes, hands every
 // message to the object (its methods by type, else its attribute of that name), and
 // sends out of its outlet what the object tells its clients as "typedmess" (a selector
-// and atoms). The engine's box glue answers the box's object.
+// and atoms). The engine's box glue answers the box's object. The GL bundle's classes
+// that its own start leaves out (the basis-function generator) are registered here,
+// through the functions the bundle exports by name, before their boxes are made.
+#include <dlfcn.h>
+#include <link.h>
+
 #include <map>
 #include <string>
 
@@ -158,11 +163,39 @@ void add_box_for(t_tzl_class *c, void *registered)
     ++*static_cast<long *>(registered);
 }
 
+// The function a loaded library exports under the name, or null.
+void *exported(const char *name)
+{
+    struct Search {
+        const char *name;
+        void *found;
+    } search{name, nullptr};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *s = static_cast<Search *>(data);
+            if (!info->dlpi_name || !*info->dlpi_name) return 0;
+            void *handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+            if (!handle) return 0;
+            s->found = dlsym(handle, s->name);
+            dlclose(handle);
+            return s->found ? 1 : 0;
+        },
+        &search);
+    return search.found;
+}
+
+void register_late_classes()
+{
+    using Init = long (*)(void);
+    if (auto init = reinterpret_cast<Init>(exported("tzl_gl_bfg_init"))) init();
+}
+
 }  // namespace
 
 long tzl_gl_boxes_register(void)
 {
     tzl_gl_start();
+    register_late_classes();
     long made = 0;
     tzl_class_funall(add_box_for, &made);
     return made;

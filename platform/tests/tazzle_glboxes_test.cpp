@@ -118,6 +118,23 @@ TEST(TazzleGlBoxes, EachBoxableGlClassHasABoxThatMakesItsObjectFromItsArguments)
     EXPECT_EQ(ruv_tzl_obex_tzlob_get(nullptr), nullptr);
 }
 
+// The generator, which the GL start leaves out, is registered by the box layer through
+// the bundle's exported registration before the boxes are made.
+TEST(TazzleGlBoxes, TheBasisFunctionGeneratorHasABoxToo)
+{
+    ConsoleCapture console;
+    object *box = make_box("tzl.gl.bfg", "tbx_bfg @basis noise.cell @dim 32 16");
+    ASSERT_NE(box, nullptr);
+    void *ob = ruv_tzl_obex_tzlob_get(box);
+    ASSERT_NE(ob, nullptr);
+    EXPECT_EQ(tzl_object_classname(ob), S("tzl_gl_bfg"));
+    long dim[2] = {0, 0};
+    tzl_attr_getlong_array(ob, S("dim"), 2, dim);  // the slab's, through the generator
+    EXPECT_EQ(std::vector<long>(dim, dim + 2), (std::vector<long>{32, 16}));
+    EXPECT_EQ(errors(console), std::vector<std::string>{});
+    object_free(box);
+}
+
 TEST(TazzleGlBoxes, MessagesReachTheObjectsAttributesAndWhatItTellsGoesOut)
 {
     object *box = make_box("tzl.gl.render", "tbx_messages");

@@ -31,6 +31,7 @@ struct Names {
     symbol *attr_offset = gensym("attr_offset");
     symbol *attr_offset_array = gensym("attr_offset_array");
     symbol *dynamicattr = gensym("dynamicattr");
+    symbol *shader_class = gensym("tzl_gl_shader");
 };
 
 Names &names()
@@ -45,9 +46,12 @@ method as_method(F fn)
     return reinterpret_cast<method>(fn);
 }
 
+// The compiler's shader; a shader stands for itself (a pass's depth step).
 tzl_gl_shader *shader_of_compiler(void *compiler)
 {
-    return compiler ? static_cast<tzl_gl_shader *>(tzl_object_method(compiler, names().get_shader)) : nullptr;
+    if (!compiler) return nullptr;
+    if (tzl_object_classname(compiler) == names().shader_class) return static_cast<tzl_gl_shader *>(compiler);
+    return static_cast<tzl_gl_shader *>(tzl_object_method(compiler, names().get_shader));
 }
 
 // What stands behind an attribute of the host: the parameter's name and its shader.
@@ -72,15 +76,9 @@ symbol *name_of(void *attr)
     return attr ? static_cast<symbol *>(object_method(attr, names().getname)) : nullptr;
 }
 
-// The shader's list answer for a parameter name, as a list the caller frees.
 atomarray *ask(tzl_gl_shader *shader, symbol *query, symbol *name)
 {
-    if (!shader || !name) return nullptr;
-    atom arg, rv;
-    atom_setsym(&arg, name);
-    atom_setobj(&rv, nullptr);
-    tzl_object_method_typed(shader, query, 1, &arg, &rv);
-    return atom_gettype(&rv) == atomtype_obj ? static_cast<atomarray *>(atom_getobj(&rv)) : nullptr;
+    return name ? static_cast<atomarray *>(tzl_gl_dynamic_param_ask(shader, query, name)) : nullptr;
 }
 
 enum class Clamp { MinMax, Min, Max };
@@ -136,13 +134,60 @@ atomarray *cached(void *table, symbol *name)
 
 extern "C" {
 
+void *tzl_gl_dynamic_param_shader_of(void *compiler)
+{
+    return shader_of_compiler(compiler);
+}
+
+void *tzl_gl_dynamic_param_ask(void *shader, symbol *query, symbol *name)
+{
+    if (!shader) return nullptr;
+    atom arg, rv;
+    atom_setsym(&arg, name);
+    atom_setobj(&rv, nullptr);
+    tzl_object_method_typed(shader, query, name ? 1 : 0, name ? &arg : nullptr, &rv);
+    return atom_gettype(&rv) == atomtype_obj ? atom_getobj(&rv) : nullptr;
+}
+
+long tzl_gl_dynamic_param_answer_value(void *shader, symbol *name, long *ac, atom **av)
+{
+    if (!ac || !av || !name) return 0;
+    atomarray *answer = ask(static_cast<tzl_gl_shader *>(shader), names().getparamval, name);
+    if (!answer) return 0;
+    long n = 0;
+    atom *values = nullptr;
+    atomarray_getatoms(answer, &n, &values);
+    if (!*av || *ac <= 0) {
+        *av = n > 0 ? static_cast<atom *>(sysmem_newptr(n * (long)sizeof(atom))) : nullptr;
+        *ac = *av ? n : 0;
+    }
+    const long count = std::min(*ac, n);
+    for (long i = 0; i < count; ++i) (*av)[i] = values[i];
+    *ac = count;
+    object_free(answer);
+    return 0;
+}
+
+long tzl_gl_dynamic_param_value_count(void *shader, symbol *name)
+{
+    atomarray *answer = ask(static_cast<tzl_gl_shader *>(shader), names().getparamval, name);
+    if (!answer) return 0;
+    const long n = (long)atomarray_getsize(answer);
+    object_free(answer);
+    return n;
+}
+
 void tzl_gl_dynamic_param_addattr(void *host, symbol *alias, long count, tzl_gl_shader_param *param)
 {
     if (!host || !alias || !param) return;
     const method get = as_method(tzl_gl_dynamic_param_getattr_attr),
                  set = as_method(tzl_gl_dynamic_param_setattr_attr);
-    object *attr = count > 1 ? attr_offset_array_new(alias->name, names().float32, count, 0, get, set, 0, 0)
-                             : attr_offset_new(alias->name, names().float32, 0, get, set, 0);
+    // Read and written from any thread while the main thread draws: deferred like every
+    // user attribute.
+    const long flags = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
+    object *attr = count > 1
+                       ? attr_offset_array_new(alias->name, names().float32, count, flags, get, set, 0, 0)
+                       : attr_offset_new(alias->name, names().float32, flags, get, set, 0);
     if (!attr) return;
     if (method filter = filter_for(param)) attr_addfilterset_proc(attr, filter);
     if (tzl_object_addattr(host, attr)) {
@@ -159,22 +204,8 @@ void tzl_gl_dynamic_param_deleteattr(void *host, symbol *alias)
 
 long tzl_gl_dynamic_param_getattr_attr(void *host, void *attr, long *ac, atom **av)
 {
-    if (!ac || !av) return 0;
     const Behind b = behind(host, name_of(attr));
-    atomarray *answer = ask(b.shader, names().getparamval, b.name);
-    if (!answer) return 0;
-    long n = 0;
-    atom *values = nullptr;
-    atomarray_getatoms(answer, &n, &values);
-    if (!*av || *ac <= 0) {
-        *av = n > 0 ? static_cast<atom *>(sysmem_newptr(n * (long)sizeof(atom))) : nullptr;
-        *ac = *av ? n : 0;
-    }
-    const long count = std::min(*ac, n);
-    for (long i = 0; i < count; ++i) (*av)[i] = values[i];
-    *ac = count;
-    object_free(answer);
-    return 0;
+    return tzl_gl_dynamic_param_answer_value(b.shader, b.name, ac, av);
 }
 
 long tzl_gl_dynamic_param_setattr_attr(void *host, void *attr, long ac, atom *av)
@@ -204,11 +235,8 @@ long tzl_gl_dynamic_param_attr_filter_max(void *host, void *attr, long ac, atom 
 
 long tzl_gl_dynamic_param_param_getsize(void *compiler, symbol *name)
 {
-    atomarray *answer = ask(shader_of_compiler(compiler), names().getparamval, name);
-    if (!answer) return 1;
-    const long n = (long)atomarray_getsize(answer);
-    object_free(answer);
-    return n;
+    const long n = tzl_gl_dynamic_param_value_count(shader_of_compiler(compiler), name);
+    return n > 0 ? n : 1;
 }
 
 long tzl_gl_dynamic_param_attr_getsize(void *host, symbol *alias)

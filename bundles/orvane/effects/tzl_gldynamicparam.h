@@ -17,6 +17,19 @@ extern "C" {
 
 #define TZL_GL_DYNAMIC_PARAM_API __attribute__((visibility("default")))
 
+// The shader's list answer (an atomarray the caller frees, or null) to a query such as
+// "getparamval" for the parameter name, or to one without argument ("getparamlist")
+// when name is null.
+// The shader of a compiler: its "get_shader" answer; a shader stands for itself.
+TZL_GL_DYNAMIC_PARAM_API void *tzl_gl_dynamic_param_shader_of(void *compiler);
+TZL_GL_DYNAMIC_PARAM_API void *tzl_gl_dynamic_param_ask(void *shader, symbol *query, symbol *name);
+// A getter's answer of the parameter's current value in the shader: into the caller's
+// atoms (at most *ac), or into atoms it allocates when the caller passed none; nothing is
+// written without a value.
+TZL_GL_DYNAMIC_PARAM_API long tzl_gl_dynamic_param_answer_value(void *shader, symbol *name, long *ac,
+                                                                atom **av);
+// The number of values of the shader's parameter; 0 when it answers none.
+TZL_GL_DYNAMIC_PARAM_API long tzl_gl_dynamic_param_value_count(void *shader, symbol *name);
 TZL_GL_DYNAMIC_PARAM_API void tzl_gl_dynamic_param_addattr(void *host, symbol *alias, long count,
                                                            tzl_gl_shader_param *param);
 TZL_GL_DYNAMIC_PARAM_API void tzl_gl_dynamic_param_update_param(void *host, void *compiler, symbol *alias,

@@ -17,6 +17,7 @@
 #include "ruv/xmltree.h"
 #include "tzl_glshader.h"
 #include "tzl_gltextures.h"
+#include "tzl_glxml.h"
 #include "tzl_ob3d.h"
 
 namespace {
@@ -29,32 +30,20 @@ symbol *S(const char *text)
     return gensym(text);
 }
 
-using Element = t_xmltree_element;
-
-// The elements of a tag, in document order, as a vector (the kernel's list released).
-std::vector<Element *> elements(linklist *list)
-{
-    std::vector<Element *> out;
-    if (!list) return out;
-    for (long i = 0, n = linklist_getsize(list); i < n; ++i)
-        out.push_back(static_cast<Element *>(linklist_getindex(list, i)));
-    linklist_chuck(list);
-    return out;
-}
+using tzl_xml::attrAtoms;
+using tzl_xml::attrText;
+using tzl_xml::Element;
+using tzl_xml::elements;
+using tzl_xml::hasAttr;
 
 std::vector<Element *> documentElements(tzl_gl_shader *x, const char *tag)
 {
-    return elements(xmltree_document_getelementsbytagname(x->document, S(tag)));
+    return elements(x->document, tag);
 }
 
 std::vector<Element *> childElements(Element *el, const char *tag)
 {
-    return elements(xmltree_element_getelementsbytagname(el, S(tag)));
-}
-
-bool hasAttr(Element *el, const char *name)
-{
-    return xmltree_element_getattributenode(el, S(name)) != nullptr;
+    return elements(el, tag);
 }
 
 symbol *attrSym(Element *el, const char *name)
@@ -64,34 +53,9 @@ symbol *attrSym(Element *el, const char *name)
     return tzl_shader_empty(s) ? nullptr : s;
 }
 
-// The attribute's whole text as one symbol (null when absent or empty).
-symbol *attrText(Element *el, const char *name)
-{
-    t_xmltree_attribute *node = xmltree_element_getattributenode(el, S(name));
-    if (!node) return nullptr;
-    long size = 0;
-    char *text = nullptr;
-    if (xmltree_node_getnodevalasstring(&node->node, &size, &text) || !text) return nullptr;
-    symbol *s = text[0] ? gensym(text) : nullptr;
-    sysmem_freeptr(text);
-    return s;
-}
-
 long attrLong(Element *el, const char *name)
 {
     return hasAttr(el, name) ? (long)xmltree_element_getattribute_long(el, S(name)) : 0;
-}
-
-// The attribute's atoms (empty when absent).
-std::vector<atom> attrAtoms(Element *el, const char *name)
-{
-    long count = 0;
-    atom *atoms = nullptr;
-    std::vector<atom> out;
-    if (!hasAttr(el, name) || xmltree_element_getattribute(el, S(name), &count, &atoms) || !atoms) return out;
-    out.assign(atoms, atoms + count);
-    sysmem_freeptr(atoms);
-    return out;
 }
 
 // The version of a language element; a missing or non-number version is `fallback`.
