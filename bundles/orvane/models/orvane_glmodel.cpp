@@ -262,12 +262,6 @@ void notify_read(t_tzl_gl_model *x, symbol *s, long argc, atom *argv)
     if (list) object_free(list);
 }
 
-// A read off the main thread: the new scene is swapped in there, between frames.
-void load_on_main(t_tzl_gl_model *x, symbol *, long, atom *)
-{
-    if (x->fileread) model_load_scene(x);
-}
-
 }  // namespace
 
 extern "C" long tzl_gl_model_read(t_tzl_gl_model *x, symbol *s, long argc, atom *argv)
@@ -282,8 +276,9 @@ extern "C" long tzl_gl_model_read(t_tzl_gl_model *x, symbol *s, long argc, atom 
         if (systhread_ismainthread()) {
             if (model_load_scene(x)) atom_setlong(reply + 1, 0);
         } else {
-            x->sceneloaded = 0;  // the next draw, or the deferred call, loads it
-            defer_low(x, reinterpret_cast<method>(load_on_main), s, 0, nullptr);
+            // The scene in use stays until the next draw, on the main thread between
+            // frames, swaps the new one in.
+            x->sceneloaded = 0;
         }
     }
     if (x->defer_set_file) defer_low(x, reinterpret_cast<method>(notify_read), s, 2, reply);

@@ -1,0 +1,212 @@
+// The model drawn by a render object into a matrix on the private X server, in each
+// drawing mode and group, its meshes sent out as matrices, and a read from another
+// thread swapped in on the main thread.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "bundles/orvane/drawables/tests/orvane_drawables_test_support.h"
+#include "bundles/orvane/render/tzl_glrender.h"
+#include "bundles/orvane/scene/tzl_glscenegraph.h"
+#include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
+#include "bundles/orvane/view/tzl_glview.h"
+#include "console_capture.h"
+#include "orvane_glmodel_test_support.h"
+#include "pictures.h"
+#include "ruv/defer.h"
+#include "test_atoms.h"
+
+using modeltest::Model;
+using modeltest::S;
+using ruvtest::along;
+using ruvtest::asym;
+
+namespace {
+
+// A red square on the left and a green triangle on the right, side by side in z = 0.
+const char *kPair = R"(mtllib pair.mtl
+o square
+v -2 -1 0
+v 0 -1 0
+v 0 1 0
+v -2 1 0
+vn 0 0 1
+usemtl red
+f 1//1 2//1 3//1 4//1
+o triangle
+v 1 -1 0
+v 2 -1 0
+v 1.5 1 0
+usemtl green
+f 5//1 6//1 7//1
+)";
+
+const char *kPairMaterials = "newmtl red\nKd 1 0 0\nnewmtl green\nKd 0 1 0\n";
+
+struct GuiGlModel : ::testing::Test {
+    RootContext root;
+    void *render = nullptr;
+    NamedMatrix target{"model_target", 64, 64};
+    std::string dir = modeltest::folder();
+    std::string file = (modeltest::write(dir, "pair.mtl", kPairMaterials), modeltest::write(dir, "pair.obj", kPair));
+
+    void SetUp() override
+    {
+        ASSERT_NE(root.ctx, nullptr);
+        ASSERT_EQ(orvane_view_init(), 0);
+        ASSERT_EQ(orvane_render_init(), 0);
+        atom a = asym("model_target");
+        render = tzl_object_new(S("tzl_gl_render"), (void *)1, &a);
+        ASSERT_NE(render, nullptr);
+    }
+    void TearDown() override
+    {
+        if (render) tzl_object_free(render);
+    }
+    void frame()
+    {
+        // The model joined its destination's scene graph.
+        ASSERT_NE(tzl_gl_scenegraph_getscenegraph_if_exists(S("model_target")), nullptr);
+        const float black[4] = {0, 0, 0, 1};
+        tzl_attr_setfloat_array(render, S("erase_color"), 4, black);
+        tzl_object_method_typed(render, S("erase"), 0, nullptr, nullptr);
+        tzl_object_method_typed(render, S("drawswap"), 0, nullptr, nullptr);
+    }
+    // Red and green at a point of the unit square from (-1, -1) to (1, 1), y up.
+    std::pair<bool, bool> colour(double x, double y)
+    {
+        const long cx = std::lround((x + 1) * 32 - 0.5), cy = std::lround((y + 1) * 32 - 0.5);
+        const unsigned char *c = target.cell(cx, 63 - cy);
+        return {c[1] > 128 && c[2] < 64, c[2] > 128 && c[1] < 64};
+    }
+    long lit()
+    {
+        long n = 0;
+        for (long y = 0; y < 64; ++y)
+            for (long x = 0; x < 64; ++x) {
+                const unsigned char *c = target.cell(x, y);
+                n += c[1] > 64 || c[2] > 64 || c[3] > 64;
+            }
+        return n;
+    }
+    void picture(const std::string &name)
+    {
+        juce::Image image(juce::Image::ARGB, 64, 64, true);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const unsigned char *c = target.cell(x, y);
+                image.setPixelAt(x, y, juce::Colour(c[1], c[2], c[3]));
+            }
+        ruvtest::write_picture(image, name);
+    }
+    void close(Model &m)
+    {
+        if (tzl_gl_render_enter(static_cast<t_tzl_gl_render *>(render)) == 0) {
+            tzl_object_method(m.x, S("dest_closing"));
+            tzl_gl_render_leave(static_cast<t_tzl_gl_render *>(render));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(GuiGlModel, EveryModeDrawsTheMeshesInTheirColours)
+{
+    Model m("model_target");
+    ASSERT_EQ(m.read(file)[1], "1");
+    struct Case {
+        const char *mode;
+        long displaylist;
+    };
+    const Case cases[] = {{"var", 0}, {"vbo", 0}, {"immediate", 0}, {"displaylist", 0}, {"var", 1}, {"vbo", 1}};
+    long first = -1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.displaylist ? " in a list" : ""));
+        tzl_attr_setsym(m.x, S("mode"), S(c.mode));
+        tzl_attr_setlong(m.x, S("displaylist"), c.displaylist);
+        frame();
+        frame();  // the second frame draws the list or buffers made by the first
+        if (first < 0) picture("gl_model_pair.png");
+        // Normalised: the pair spans -0.5 .. 0.5; the square on the left, the triangle
+        // on the right.
+        EXPECT_EQ(colour(-0.25, 0), std::make_pair(true, false));
+        EXPECT_EQ(colour(0.37, -0.1), std::make_pair(false, true));
+        EXPECT_EQ(colour(0.1, 0), std::make_pair(false, false));
+        EXPECT_EQ(colour(-0.8, 0.8), std::make_pair(false, false));
+        if (first < 0) first = lit();
+        EXPECT_NEAR(lit(), first, 4);
+        EXPECT_NE(m.x->displaylist_id, 0u);
+    }
+    // One group alone.
+    tzl_attr_setlong(m.x, S("drawgroup"), 2);
+    frame();
+    EXPECT_EQ(colour(-0.25, 0), std::make_pair(false, false));
+    EXPECT_EQ(colour(0.37, -0.1), std::make_pair(false, true));
+    // The model's own colour when materials are ignored.
+    tzl_attr_setlong(m.x, S("drawgroup"), 0);
+    tzl_attr_setlong(m.x, S("material_mode"), 0);
+    const float blue[4] = {0, 0, 1, 1};
+    tzl_attr_setfloat_array(m.x, S("color"), 4, blue);
+    frame();
+    const unsigned char *c = target.cell(16, 32);
+    EXPECT_GT(c[3], 200);
+    EXPECT_LT(c[1], 30);
+    // Material mode 7 becomes 2 at the rebuild; normalisation off draws the pair at its
+    // size, wider than the view.
+    tzl_attr_setlong(m.x, S("material_mode"), 7);
+    tzl_attr_setlong(m.x, S("normalize"), 0);
+    frame();
+    EXPECT_EQ(tzl_attr_getlong(m.x, S("material_mode")), 2);
+    picture("gl_model_pair_unnormalised.png");
+    EXPECT_GT(lit(), first * 2);
+    close(m);
+}
+
+TEST_F(GuiGlModel, MatrixOutputSendsOneTrianglesMatrixPerMesh)
+{
+    Model m("model_target");
+    m.read(file);
+    // The first frame after loading calls the new list once; then only matrices.
+    frame();
+    drawtest::Listener listener(m.x);
+    tzl_attr_setlong(m.x, S("matrixoutput"), 1);
+    frame();
+    ASSERT_EQ(listener.heard.size(), 2u);
+    for (long i = 0; i < 2; ++i)
+        EXPECT_EQ(listener.heard[(size_t)i], std::string("tzl_matrix ") + m.x->meshes[i].chunk->vertex_name->name +
+                                                 " triangles");
+    // The chain of chunks is whole again after the output.
+    EXPECT_EQ(m.x->meshes[0].chunk->next, m.x->meshes[1].chunk);
+    // Nothing is drawn.
+    EXPECT_EQ(lit(), 0);
+    // One group: one matrix.
+    listener.heard.clear();
+    tzl_attr_setlong(m.x, S("drawgroup"), 1);
+    frame();
+    EXPECT_EQ(listener.heard.size(), 1u);
+    close(m);
+}
+
+TEST_F(GuiGlModel, AReadFromAnotherThreadIsSwappedInOnTheMainThread)
+{
+    Model m("model_target");
+    m.read(file);
+    frame();
+    const long before = lit();
+    ASSERT_GT(before, 0);
+    const std::string one = modeltest::write(dir, "one.obj", "o one\nv -1 -1 0\nv 1 -1 0\nv 0 1 0\nf 1 2 3\n");
+    std::vector<std::string> reply;
+    std::thread reader([&] { reply = m.read(one); });
+    reader.join();
+    // The reply came at once; the scene drawn is still the old one until the main thread
+    // takes the new one in.
+    EXPECT_EQ(reply, (std::vector<std::string>{one, "1"}));
+    EXPECT_EQ(m.x->sceneloaded, 0);
+    frame();
+    EXPECT_EQ(m.x->sceneloaded, 1);
+    EXPECT_EQ(tzl_attr_getlong(m.x, S("numgroups")), 1);
+    picture("gl_model_one_triangle.png");
+    EXPECT_NE(lit(), before);
+    close(m);
+}
