@@ -179,7 +179,7 @@ void model_init_groups(t_tzl_gl_model *x, symbol *dest)
     for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
         auto *m = static_cast<tzl_gl_model_mat *>(tzl_object_new(S("tzl_gl_model_mat"), model_name(x), (long)i));
         if (!m) continue;
-        m->material = tzl_object_new(S("tzl_gl_material"), dest);
+        m->material = tzl_gl_new_in_destination(S("tzl_gl_material"), dest);
         m->aimat = scene->mMaterials[i];
         linklist_append(x->materials, m);
     }

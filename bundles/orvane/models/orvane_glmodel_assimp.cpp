@@ -329,7 +329,7 @@ void *importer_create_mesh_texture(Importer *x, const aiMaterial *mat, long slot
         x->textures->emplace(file, nullptr);
         return nullptr;
     }
-    void *t = tzl_object_new(S("tzl_gl_texture"), drawto ? drawto : S(""));
+    void *t = tzl_gl_new_in_destination(S("tzl_gl_texture"), drawto);
     if (!t) return nullptr;
     tzl_attr_setsym(t, S("name"), symbol_unique());
     tzl_attr_setsym(t, S("file"), S(file.c_str()));
