@@ -35,7 +35,7 @@ namespace {
 struct SceneHold {
     aiScene *scene = nullptr;
     bool built = false;
-    std::string folder;  // where the file's textures are looked for
+    std::string folder{'.'};  // where the file's textures are looked for
 };
 
 void release(SceneHold &h)
@@ -322,7 +322,12 @@ void *importer_create_mesh_texture(Importer *x, const aiMaterial *mat, long slot
     std::string name = path.C_Str();
     if (name.empty() || name[0] == '*') return nullptr;  // embedded textures are not read
     std::replace(name.begin(), name.end(), '\\', '/');
-    const std::string file = name[0] == '/' ? name : x->current->folder + "/" + name;
+    std::string file = name;
+    if (name[0] != '/') {
+        file = x->current->folder;
+        file += '/';
+        file += name;
+    }
     if (auto it = x->textures->find(file); it != x->textures->end()) return it->second;
     if (!is_file(file)) {
         object_error(nullptr, "tzl.gl.model: can't find texture file %s, drawing untextured", name.c_str());
@@ -428,7 +433,6 @@ long importer_take(Importer *x, aiScene *scene)
     auto *hold = new SceneHold;
     hold->scene = scene;
     hold->built = true;
-    hold->folder = ".";
     offer(x, hold);
     return 0;
 }

@@ -471,3 +471,31 @@ TEST_F(GuiVideoTexture, Dxt1FramesReadTheirBlocks)
     expect_near(px[0], Rgb{255, 0, 0}, 1, "first block");
     expect_near(px[24], Rgb{255, 0, 0}, 1, "last block");
 }
+
+TEST_F(GuiVideoTexture, A1080pFrameHasAFullLumaAndQuarterChromaPlanes)
+{
+    setup_gl();
+    Planar frame(1920, 1080, 100, 150);
+    ASSERT_EQ(submit(frame.b), 0);
+    const long sizes[3][2] = {{1920, 1080}, {960, 540}, {960, 540}};
+    for (int i = 0; i < 3; ++i) {
+        GLint w = 0, h = 0, format = 0;
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, vt->fbotex->srctex[i]);
+        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_HEIGHT, &h);
+        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(w, sizes[i][0]) << i;
+        EXPECT_EQ(h, sizes[i][1]) << i;
+        EXPECT_TRUE(format == GL_RED || format == GL_R8) << std::hex << format;
+    }
+    // The same frame again keeps the textures.
+    const std::array<uint32_t, 3> names = {vt->fbotex->srctex[0], vt->fbotex->srctex[1], vt->fbotex->srctex[2]};
+    ASSERT_EQ(submit(frame.b), 0);
+    EXPECT_EQ(names, (std::array<uint32_t, 3>{vt->fbotex->srctex[0], vt->fbotex->srctex[1], vt->fbotex->srctex[2]}));
+    ASSERT_EQ(draw(), 0);
+    long w = 0, h = 0;
+    const std::vector<Rgb> px = output(&w, &h);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    expect_near(px[(size_t)(700 * 1920 + 1000)], convert(tzl_gl_video_coef_sd, frame.luma(1000, 700), 100, 150), 2, "1080p");
+}
