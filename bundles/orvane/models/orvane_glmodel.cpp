@@ -652,7 +652,9 @@ extern "C" long tzl_gl_model_draw(t_tzl_gl_model *x)
     if (!x->fileread) return 0;
     const bool shadow = x->ob3d && x->ob3d->shadow_pass;
     if (shadow && x->recalc) return 0;
-    if (!x->sceneloaded && model_load_scene(x)) return 0;
+    // A scene read since (on another thread, maybe while the last frame was drawn) is
+    // taken in here, between frames.
+    if ((!x->sceneloaded || tzl_object_method(x->importer, S("haspending"))) && model_load_scene(x)) return 0;
     if (!x->ob3d) return TZL_ERR_GENERIC;
     const long matrixoutput = x->ob3d->matrixoutput;
     symbol *texture = first_texture(x);

@@ -420,6 +420,12 @@ long importer_nodemessage(Importer *x, symbol *s, long argc, atom *argv)
     return 0;
 }
 
+// Whether a scene read waits for the next load.
+void *importer_haspending(Importer *x)
+{
+    return reinterpret_cast<void *>((intptr_t)(x->pending.load() != nullptr));
+}
+
 long importer_aimat4_to_tzlmat4(Importer *, const aiMatrix4x4 *m, float *out)
 {
     if (!m || !out) return TZL_ERR_INVALID_PTR;
@@ -537,6 +543,7 @@ extern "C" long tzl_gl_model_assimp_init(void)
         {M(importer_mat_build), "mat_build"},
         {M(importer_nodemessage), "nodemessage"},
         {M(importer_aimat4_to_tzlmat4), "aimat4_to_tzlmat4"},
+        {M(importer_haspending), "haspending"},
     };
     tzl_gl_add_methods(c, privates, (long)TZL_METHOD_PRIVATE);
     tzl_class_register(c);

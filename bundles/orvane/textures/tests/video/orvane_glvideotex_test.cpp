@@ -443,6 +443,22 @@ TEST_F(GuiVideoTexture, AutomaticIsImplicitUntilSetFromOutside)
     EXPECT_EQ(parent->output_texture, 1);
     EXPECT_EQ(vt->output_texture, 0);
     EXPECT_EQ(tzl_attr_getlong(vt->fbotex, S("ownsoutput")), 0);
+    // Attributes passed through to the frame-buffer texture.
+    const long dim[2] = {4, 6};
+    tzl_attr_setlong_array(vt, S("vidtexdim"), 2, dim);
+    EXPECT_EQ(vt->fbotex->dim[0], 4);
+    EXPECT_EQ(vt->fbotex->dim[1], 6);
+    long back[2] = {0, 0};
+    EXPECT_EQ(tzl_attr_getlong_array(vt, S("vidtexdim"), 2, back), 2);
+    EXPECT_EQ(back[1], 6);
+    tzl_attr_setlong(vt, S("srctexflipped"), 1);
+    EXPECT_EQ(vt->fbotex->srctexflipped, 1);
+    tzl_attr_setlong(vt, S("parentglready"), 1);
+    EXPECT_EQ(vt->fbotex->parentglready, 1);
+    tzl_attr_setsym(vt, S("texture_name"), S("videotex_named_output"));
+    EXPECT_EQ(tzl_object_findregistered(S("videotex_named_output")), vt->fbotex->output);
+    EXPECT_EQ(tzl_attr_getsym(vt, S("texture_name")), S("videotex_named_output"));
+    EXPECT_EQ(tzl_object_classname(tzl_object_method(vt->fbotex, S("getparenttzlob"))), S("videotex_test_parent"));
 }
 
 TEST_F(GuiVideoTexture, Dxt1FramesReadTheirBlocks)
