@@ -8,7 +8,10 @@
 
 #include "console_capture.h"
 #include "orvane_glmodel_test_support.h"
+#include "ruv/clipboard.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/patcher.h"
 #include "ruv/dictobj.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
@@ -277,4 +280,56 @@ TEST(GlModel, NodeBoxTextKeepsAnyNameOneSymbol)
         EXPECT_EQ(atom_getsym(av + 2), S(name)) << text;
         sysmem_freeptr(av);
     }
+}
+
+TEST(GlModel, TheNodeTreeGoesToTheClipboardAsAnimationNodeBoxes)
+{
+    jpatcher_api_init();
+    object *clip = clipboard_new();
+    ASSERT_NE(clip, nullptr);
+    Model m;
+    aiNode *root = node("root", nullptr, {0});
+    aiNode *hip = node("hip", root);
+    node("a\"b @color 1 0 0", hip);
+    m.take(scene(root, {modeltest::mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})}));
+    m.send("copynodestoclipboard");
+    dictionary *d = nullptr;
+    ASSERT_EQ((long)(intptr_t)object_method(clip, S("todictionary"), &d), 0);
+    ASSERT_NE(d, nullptr);
+    object *patcher = nullptr, *boxes = nullptr, *lines = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("patcher"), &patcher), 0);
+    ASSERT_EQ(dictionary_getatomarray(reinterpret_cast<dictionary *>(patcher), S("boxes"), &boxes), 0);
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(reinterpret_cast<atomarray *>(boxes), &ac, &av);
+    ASSERT_EQ(ac, 3);
+    std::vector<std::string> names;
+    for (long i = 0; i < ac; ++i) {
+        object *entry = nullptr, *box = nullptr;
+        entry = static_cast<object *>(atom_getobj(av + i));
+        ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(entry), S("box"), &box), 0);
+        const char *text = nullptr;
+        ASSERT_EQ(dictionary_getstring(reinterpret_cast<dictionary *>(box), S("text"), &text), 0);
+        long wc = 0;
+        atom *wv = nullptr;
+        ASSERT_EQ(atom_setparse(&wc, &wv, text), 0);
+        ASSERT_EQ(wc, 3) << text;
+        EXPECT_EQ(atom_getsym(wv), S("tzl.anim.node"));
+        names.push_back(atom_getsym(wv + 2)->name);
+        sysmem_freeptr(wv);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"root", "hip", "a\"b @color 1 0 0"}));
+    // Each box is joined to its parent's.
+    if (dictionary_getatomarray(reinterpret_cast<dictionary *>(patcher), S("lines"), &lines) == 0) {
+        atomarray_getatoms(reinterpret_cast<atomarray *>(lines), &ac, &av);
+        EXPECT_EQ(ac, 2);
+    } else {
+        ADD_FAILURE() << "no lines";
+    }
+    // Every node was marked.
+    void *n = nullptr;
+    ASSERT_EQ(hashtab_lookup(m.x->info.nodes, S("hip"), &n), 0);
+    EXPECT_EQ(static_cast<model_node *>(n)->marked, 1);
+    object_free(d);
+    object_free(clip);
 }
