@@ -50,12 +50,13 @@ typedef struct _model_node {
     int64_t bound;                // 88: follows an animation node (nodebind)
     linklist *children;           // 96: child node records
     int64_t boneflag;             // 104
-    float initial[16];            // 112: the local transform nodereset goes back to
-    float world_position[3];      // 176
-    float reserved[1];            // 188
-    float local[16];              // 192: transform relative to the parent
-    float world[16];              // 256
-    symbol *bound_name;           // 320: the animation node followed
+    symbol *bound_name;           // 112: the animation node followed
+    float reserved[10];           // 120
+    float world_position[3];      // 160
+    float pad;                    // 172
+    float local[16];              // 176: transform relative to the parent
+    float world[16];              // 240
+    float initial[16];            // 304: the local transform nodereset goes back to
 } model_node;
 
 // The node record's fixed places.
@@ -66,6 +67,8 @@ static_assert(offsetof(model_node, parent) == 56, "node parent");
 static_assert(offsetof(model_node, marked) == 80, "node marked");
 static_assert(offsetof(model_node, children) == 96, "node children");
 static_assert(offsetof(model_node, boneflag) == 104, "node bone flag");
+static_assert(offsetof(model_node, world_position) == 160, "node world position");
+static_assert(offsetof(model_node, world) == 240, "node world transform");
 
 // Render flags (shared with the importer's `getmtlmode`).
 enum : int64_t {
