@@ -166,7 +166,7 @@ void model_init_groups(t_tzl_gl_model *x, symbol *dest)
     const aiScene *scene = x->info.scene;
     for (long i = 0; i < x->meshcount; ++i) {
         tzl_gl_model_mesh *mesh = x->meshes + i;
-        if (!mesh->mesh || mesh->mesh->mMaterialIndex >= scene->mNumMaterials) continue;
+        if (!mesh->mesh || !scene->mMaterials || mesh->mesh->mMaterialIndex >= scene->mNumMaterials) continue;
         const aiMaterial *mat = scene->mMaterials[mesh->mesh->mMaterialIndex];
         for (long slot = 0; slot < 7; ++slot) {
             void *t = tzl_object_method(x->importer, S("create_mesh_texture"), mat, slot, dest);
@@ -176,7 +176,7 @@ void model_init_groups(t_tzl_gl_model *x, symbol *dest)
             if (linklist_objptr2index(x->textures, t) < 0) linklist_append(x->textures, t);
         }
     }
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+    for (unsigned i = 0; scene->mMaterials && i < scene->mNumMaterials; ++i) {
         auto *m = static_cast<tzl_gl_model_mat *>(tzl_object_new(S("tzl_gl_model_mat"), model_name(x), (long)i));
         if (!m) continue;
         m->material = tzl_gl_new_in_destination(S("tzl_gl_material"), dest);
@@ -194,7 +194,7 @@ void model_init_groups(t_tzl_gl_model *x, symbol *dest)
         x->skeleton = kept_list();
         model_build_skeleton(x->info.root, x);
     }
-    x->numanimations = scene->mNumAnimations;
+    x->numanimations = scene->mAnimations ? scene->mNumAnimations : 0;
     x->animator = tzl_object_new(S("tzl_gl_model_animator"));
     if (x->animator) tzl_object_method(x->animator, S("build"), &x->info, x, x->animblendmode);
     recursive_meshattachnode(x->info.root, x);

@@ -53,7 +53,7 @@ t_tzl_class *g_class = nullptr;
 const aiAnimation *animation(const Animator *x, size_t i)
 {
     const aiScene *s = x->info ? x->info->scene : nullptr;
-    return s && i < s->mNumAnimations ? s->mAnimations[i] : nullptr;
+    return s && s->mAnimations && i < s->mNumAnimations ? s->mAnimations[i] : nullptr;
 }
 
 double ticks_per_second(const aiAnimation *a)
@@ -143,7 +143,7 @@ void pose_nodes(Animator *x)
         const aiAnimation *a = animation(x, ai);
         if (!a || p.weight <= 0) continue;
         const double ticks = p.time * ticks_per_second(a);
-        for (unsigned c = 0; c < a->mNumChannels; ++c) {
+        for (unsigned c = 0; a->mChannels && c < a->mNumChannels; ++c) {
             const aiNodeAnim *ch = a->mChannels[c];
             void *found = nullptr;
             if (!ch || hashtab_lookup(x->info->nodes, S(ch->mNodeName.C_Str()), &found) != 0) continue;

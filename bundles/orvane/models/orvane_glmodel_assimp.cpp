@@ -172,7 +172,7 @@ model_node *make_nodes(Importer *x, const aiNode *ai, model_node *parent)
         hashtab_store(x->table, n->name, n);
         linklist_append(x->names, n->name);
     }
-    for (unsigned i = 0; i < ai->mNumChildren; ++i)
+    for (unsigned i = 0; ai->mChildren && i < ai->mNumChildren; ++i)
         if (ai->mChildren[i]) linklist_append(n->children, make_nodes(x, ai->mChildren[i], n));
     return n;
 }
@@ -186,9 +186,9 @@ void make_normalization(Importer *x, const aiScene *scene)
     for (model_node *n : *x->nodes) {
         float rel[16];
         tzl_mat4_mult(rel, x->root_inverse, n->world);
-        for (unsigned k = 0; k < n->ainode->mNumMeshes; ++k) {
+        for (unsigned k = 0; n->ainode->mMeshes && k < n->ainode->mNumMeshes; ++k) {
             const unsigned mi = n->ainode->mMeshes[k];
-            if (mi >= scene->mNumMeshes || !scene->mMeshes[mi]) continue;
+            if (!scene->mMeshes || mi >= scene->mNumMeshes || !scene->mMeshes[mi]) continue;
             const aiMesh *m = scene->mMeshes[mi];
             for (unsigned v = 0; v < m->mNumVertices; ++v) {
                 const float p[4] = {m->mVertices[v].x, m->mVertices[v].y, m->mVertices[v].z, 1};
@@ -246,8 +246,8 @@ long importer_load_scene(Importer *x, model_scene_info *info, long normalize, lo
     if (!tzl_mat4_invert(x->root_inverse, root->world)) tzl_mat4_identity(x->root_inverse);
     make_normalization(x, scene);
     info->scene = scene;
-    info->numgroups = scene->mNumMeshes;
-    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+    info->numgroups = scene->mMeshes ? scene->mNumMeshes : 0;
+    for (unsigned i = 0; i < info->numgroups; ++i) {
         const aiMesh *m = scene->mMeshes[i];
         if (!m) continue;
         if (m->mNormals) info->normals = 1;

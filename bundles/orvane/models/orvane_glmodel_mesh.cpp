@@ -41,7 +41,7 @@ template <typename Fn>
 void each_vertex(const aiMesh *m, Fn fn)
 {
     long out = 0;
-    for (unsigned f = 0; f < m->mNumFaces; ++f) {
+    for (unsigned f = 0; m->mFaces && f < m->mNumFaces; ++f) {
         if (!drawn(m, m->mFaces[f])) continue;
         for (unsigned k = 0; k < 3; ++k) fn(out++, m->mFaces[f].mIndices[k]);
     }
@@ -60,7 +60,7 @@ void build_buffers(tzl_gl_model_mesh *mesh)
 {
     const aiMesh *m = mesh->mesh;
     mesh->faces = 0;
-    for (unsigned f = 0; f < m->mNumFaces; ++f) mesh->faces += drawn(m, m->mFaces[f]);
+    for (unsigned f = 0; m->mFaces && f < m->mNumFaces; ++f) mesh->faces += drawn(m, m->mFaces[f]);
     tzl_gl_cache *c = mesh->indices;
     if (c && tzl_gl_cache_resize(c, 3 * (long)mesh->faces, (long)c->planes, (long)c->data_type, 0) == 0 && c->data) {
         auto *idx = static_cast<uint32_t *>(c->data);
@@ -337,7 +337,7 @@ const aiNode *find_node_with_name(const aiNode *node, symbol *name, symbol *mode
 {
     if (!node) return nullptr;
     if (symbol_from_name_and_string(modelname, node->mName.C_Str()) == name) return node;
-    for (unsigned i = 0; i < node->mNumChildren; ++i)
+    for (unsigned i = 0; node->mChildren && i < node->mNumChildren; ++i)
         if (const aiNode *found = find_node_with_name(node->mChildren[i], name, modelname)) return found;
     return nullptr;
 }
@@ -345,7 +345,7 @@ const aiNode *find_node_with_name(const aiNode *node, symbol *name, symbol *mode
 void recursive_meshattachnode(model_node *node, t_tzl_gl_model *x)
 {
     if (!node || !node->ainode) return;
-    for (unsigned k = 0; k < node->ainode->mNumMeshes; ++k) {
+    for (unsigned k = 0; node->ainode->mMeshes && k < node->ainode->mNumMeshes; ++k) {
         const unsigned i = node->ainode->mMeshes[k];
         if ((long)i < x->meshcount && x->meshes[i].mesh) linklist_append(x->meshes[i].nodenames, node->name);
     }
@@ -357,7 +357,7 @@ void recursive_meshattachnode(model_node *node, t_tzl_gl_model *x)
 void model_build_skeleton(model_node *node, t_tzl_gl_model *x)
 {
     if (!node || !node->ainode || !x->skeleton) return;
-    for (unsigned k = 0; k < node->ainode->mNumMeshes; ++k) {
+    for (unsigned k = 0; node->ainode->mMeshes && k < node->ainode->mNumMeshes; ++k) {
         const unsigned mi = node->ainode->mMeshes[k];
         if ((long)mi >= x->meshcount || !x->meshes[mi].mesh) continue;
         tzl_gl_model_mesh *mesh = x->meshes + mi;
@@ -401,7 +401,7 @@ void tzl_gl_model_mesh_doskinning(tzl_gl_model_mesh *mesh, hashtab *nodes, const
         }
         mat3_from_mat4(bone->normal, bone->skin);
         const float *s = bone->skin, *nm = bone->normal;
-        for (unsigned w = 0; w < bone->bone->mNumWeights; ++w) {
+        for (unsigned w = 0; bone->bone->mWeights && w < bone->bone->mNumWeights; ++w) {
             const aiVertexWeight &vw = bone->bone->mWeights[w];
             if (vw.mVertexId >= m->mNumVertices) continue;
             const aiVector3D &p = m->mVertices[vw.mVertexId];

@@ -265,6 +265,30 @@ TEST(GlModel, FacesOfOtherThanThreeIndicesAreSkipped)
     const auto *idx = static_cast<const uint32_t *>(m.x->meshes[0].indices->data);
     EXPECT_EQ(std::vector<uint32_t>(idx, idx + 6), (std::vector<uint32_t>{0, 1, 2, 1, 3, 2}));
     EXPECT_EQ(chunk_vertices(m.x->meshes[0].chunk), 6);
+
+    // Scenes with lists missing behind their counts load what there is.
+    Model broken;
+    aiNode *top = node("top", nullptr, {0, 7});
+    aiMesh *faceless = modeltest::mesh({{0, 0, 0}}, {});
+    delete[] faceless->mFaces;
+    faceless->mFaces = nullptr;
+    faceless->mNumFaces = 4;  // and no faces
+    auto *bone = new aiBone;
+    bone->mName = aiString("top");
+    bone->mNumWeights = 9;  // and no weights
+    faceless->mNumBones = 1;
+    faceless->mBones = new aiBone *[1]{bone};
+    aiScene *s = scene(top, {faceless});
+    s->mNumAnimations = 2;  // and no animations
+    delete s->mMaterials[0];
+    s->mMaterials[0] = nullptr;
+    broken.take(s);
+    EXPECT_EQ(broken.x->meshcount, 1);
+    EXPECT_EQ(broken.x->meshes[0].faces, 0);
+    EXPECT_EQ(broken.x->meshes[0].chunk, nullptr);
+    EXPECT_EQ(tzl_attr_getlong(broken.x, S("numanimations")), 0);
+    tzl_gl_model_mesh_doskinning(&broken.x->meshes[0], broken.x->info.nodes, broken.x->invxform);
+    EXPECT_EQ(broken.x->meshes[0].positions[0], 0.0f);
 }
 
 TEST(GlModel, NodeBoxTextKeepsAnyNameOneSymbol)
