@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 #include "bundles/orvane/drawables/tests/orvane_drawables_test_support.h"
@@ -208,5 +209,88 @@ TEST_F(GuiGlModel, AReadFromAnotherThreadIsSwappedInOnTheMainThread)
     EXPECT_EQ(tzl_attr_getlong(m.x, S("numgroups")), 1);
     picture("gl_model_one_triangle.png");
     EXPECT_NE(lit(), before);
+    close(m);
+}
+
+TEST_F(GuiGlModel, SkeletonAndNodeAxesAreDrawnForInspection)
+{
+    Model m("model_target");
+    tzl_attr_setlong(m.x, S("normalize"), 0);
+    aiNode *root = modeltest::node("root", nullptr);
+    aiNode *body = modeltest::node("body", root, {0});
+    aiNode *hip = modeltest::node("hip", body);
+    hip->mTransformation = modeltest::translation(0.5f, -0.5f, 0);
+    aiNode *knee = modeltest::node("knee", hip);
+    knee->mTransformation = modeltest::translation(0, 1, 0);
+    // A sliver of a mesh far outside the view, skinned to both bones.
+    aiMesh *mesh = modeltest::mesh({{5, 5, 0}, {5.01f, 5, 0}, {5, 5.01f, 0}}, {{0, 1, 2}});
+    mesh->mNumBones = 2;
+    mesh->mBones = new aiBone *[2];
+    for (int i = 0; i < 2; ++i) {
+        auto *b = mesh->mBones[i] = new aiBone;
+        b->mName = aiString(i ? "knee" : "hip");
+        b->mNumWeights = 1;
+        b->mWeights = new aiVertexWeight[1]{aiVertexWeight(0, 1)};
+    }
+    m.take(modeltest::scene(root, {mesh}));
+    frame();
+    EXPECT_EQ(lit(), 0);
+    // Where pixels of a colour are, in the unit square's coordinates.
+    struct Spread {
+        long count = 0;
+        double x0 = 9, x1 = -9, y0 = 9, y1 = -9;
+    };
+    auto spread = [&](int channel) {
+        Spread s;
+        for (long py = 0; py < 64; ++py)
+            for (long px = 0; px < 64; ++px) {
+                const unsigned char *c = target.cell(px, py);
+                const int v[3] = {c[1], c[2], c[3]};
+                if (v[channel] < 100 || v[(channel + 1) % 3] > 60 || v[(channel + 2) % 3] > 60) continue;
+                const double x = (px + 0.5) / 32 - 1, y = (63 - py + 0.5) / 32 - 1;
+                ++s.count;
+                s.x0 = std::min(s.x0, x), s.x1 = std::max(s.x1, x);
+                s.y0 = std::min(s.y0, y), s.y1 = std::max(s.y1, y);
+            }
+        return s;
+    };
+    tzl_attr_setlong(m.x, S("drawskeleton"), 1);
+    frame();
+    picture("gl_model_skeleton.png");
+    // The red bone from the hip up to the knee, right of the middle.
+    Spread bone = spread(0);
+    EXPECT_GT(bone.count, 10);
+    EXPECT_GT(bone.x0, 0.2);
+    EXPECT_LT(bone.y0, -0.3);
+    EXPECT_GT(bone.y1, 0.3);
+    EXPECT_LT(bone.x1 - bone.x0, 0.15);
+    EXPECT_EQ(spread(1).count, 0);
+    // The node axes of every node (the root and the body at the origin, the hip, the
+    // knee): red along x, green along y from each.
+    tzl_attr_setlong(m.x, S("drawskeleton"), 0);
+    tzl_attr_setlong(m.x, S("nodeaxes"), 1);
+    frame();
+    picture("gl_model_node_axes.png");
+    long red = 0, green = 0;
+    auto near_one = [](double v, std::initializer_list<double> at) {
+        for (double a : at)
+            if (std::fabs(v - a) < 0.06) return true;
+        return false;
+    };
+    for (long py = 0; py < 64; ++py)
+        for (long px = 0; px < 64; ++px) {
+            const unsigned char *c = target.cell(px, py);
+            const double x = (px + 0.5) / 32 - 1, y = (63 - py + 0.5) / 32 - 1;
+            if (c[1] > 100 && c[2] < 60) {
+                ++red;
+                EXPECT_TRUE(near_one(y, {0, -0.5, 0.5}) && x > -0.06) << x << "," << y;
+            }
+            if (c[2] > 100 && c[1] < 60) {
+                ++green;
+                EXPECT_TRUE(near_one(x, {0, 0.5}) && y > -0.56) << x << "," << y;
+            }
+        }
+    EXPECT_GT(red, 30);
+    EXPECT_GT(green, 30);
     close(m);
 }
