@@ -513,7 +513,9 @@ void model_render_scene(t_tzl_gl_model *x, tzl_gl_drawinfo *di, tzl_gl_model_mes
                 rebind = true;
                 tzl_gl_unbindtexture(di, nullptr, 0);
             }
+            // Capturing into many targets, each node's draw binds the material itself.
             if (flags & TZL_MODEL_MANY_TARGETS) {
+                // nothing here
             } else if (flags & TZL_MODEL_MTL_MATERIAL) {
                 if (material) tzl_object_method(material, S("bind"), x);
             } else if (flags & TZL_MODEL_TEX_GROUP) {
@@ -872,15 +874,14 @@ void *getmaterial_dict(t_tzl_gl_model *x, symbol *, long argc, atom *argv, atom 
     if (g < 1 || g > x->meshcount) return nullptr;
     tzl_gl_model_mat *m = x->meshes[g - 1].material;
     if (!m || !m->dict) return nullptr;
+    // The material object's description, or an empty one without it, with the colours.
     dictionary *d = m->material ? static_cast<dictionary *>(tzl_object_method(m->material, S("get_description"), S("")))
                                 : nullptr;
-    const bool made_here = !d;
     if (!d) d = dictionary_new();
     if (!d) return nullptr;
     tzl_gl_model_mat_write_dict(m, d);
     dictionary_clone_to_existing(d, static_cast<dictionary *>(m->dict));
     object_free(d);
-    (void)made_here;
     atom out[2];
     atom_setsym(out, S("dictionary"));
     atom_setsym(out + 1, m->dictname);
