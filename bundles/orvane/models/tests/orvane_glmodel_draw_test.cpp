@@ -16,6 +16,8 @@
 #include "orvane_glmodel_test_support.h"
 #include "pictures.h"
 #include "ruv/defer.h"
+#include "ruv/jgraphics.h"
+#include "ruv/sysmem.h"
 #include "test_atoms.h"
 
 using modeltest::Model;
@@ -292,5 +294,62 @@ TEST_F(GuiGlModel, SkeletonAndNodeAxesAreDrawnForInspection)
         }
     EXPECT_GT(red, 30);
     EXPECT_GT(green, 30);
+    close(m);
+}
+
+TEST_F(GuiGlModel, MaterialTexturesFromFilesBesideTheModelAreDrawn)
+{
+    // A blue picture on the square's material.
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 2, 2);
+    const jrgba blue{0, 0, 1, 1};
+    for (long y = 0; y < 2; ++y)
+        for (long x = 0; x < 2; ++x) jgraphics_image_surface_set_pixel(surface, x, y, &blue);
+    void *data = nullptr;
+    long size = 0;
+    jgraphics_write_image_surface_to_filedata(surface, JGRAPHICS_FILEDATA_PNG, &data, &size);
+    jgraphics_surface_destroy(surface);
+    ASSERT_GT(size, 0);
+    modeltest::write(dir, "blue.png", std::string(static_cast<const char *>(data), (size_t)size));
+    sysmem_freeptr(data);
+    modeltest::write(dir, "square.mtl", "newmtl pictured\nKd 1 1 1\nmap_Kd blue.png\n");
+    const std::string square = modeltest::write(dir, "square.obj", R"(mtllib square.mtl
+v -1 -1 0
+v 1 -1 0
+v 1 1 0
+v -1 1 0
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+usemtl pictured
+f 1/1 2/2 3/3 4/4
+)");
+    Model m("model_target");
+    ASSERT_EQ(m.read(square)[1], "1");
+    const std::vector<std::string> names = m.ask("gettexnames");
+    ASSERT_EQ(names.size(), 1u);
+    void *texture = tzl_object_findregistered(S(names[0].c_str()));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(tzl_object_classname(texture), S("tzl_gl_texture"));
+    EXPECT_EQ(m.x->meshes[0].hasmattex, 1);
+    frame();
+    picture("gl_model_textured.png");
+    EXPECT_EQ(m.x->meshes[0].texmode, 3);
+    const unsigned char *c = target.cell(32, 32);
+    EXPECT_GT(c[3], 200);
+    EXPECT_LT(c[1], 40);
+    EXPECT_LT(c[2], 40);
+    // Messages reach the model's own textures only.
+    {
+        ConsoleCapture console;
+        m.send("sendtexture", {asym("no_such_texture_here"), asym("dim"), along(4)});
+        EXPECT_EQ(console.texts(1), std::vector<std::string>{"can't find file texture no_such_texture_here"});
+    }
+    m.send("sendtexture", {asym(names[0].c_str()), asym("flip"), along(1)});
+    EXPECT_EQ(tzl_attr_getlong(texture, S("flip")), 1);
+    // A texture of the drawable's own replaces the material's.
+    tzl_attr_setsym(m.x, S("texture"), S("model_no_such_texture"));
+    frame();
+    EXPECT_EQ(m.x->meshes[0].texmode, 1);
     close(m);
 }
