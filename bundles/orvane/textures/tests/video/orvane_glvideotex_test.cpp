@@ -515,3 +515,52 @@ TEST_F(GuiVideoTexture, A1080pFrameHasAFullLumaAndQuarterChromaPlanes)
     EXPECT_EQ(h, 1080);
     expect_near(px[(size_t)(700 * 1920 + 1000)], convert(tzl_gl_video_coef_sd, frame.luma(1000, 700), 100, 150), 2, "1080p");
 }
+
+TEST_F(GuiVideoTexture, SixteenBitPlanesAndDxt5Frames)
+{
+    setup_gl();
+    // Ten-bit samples in 16-bit words: 4:2:2 (kind 6) and 4:4:4 (kind 7).
+    for (signed char kind : {6, 7}) {
+        SCOPED_TRACE((int)kind);
+        const long w = 16, h = 8, cw = kind == 6 ? w / 2 : w;
+        std::vector<uint16_t> y((size_t)(w * h)), u((size_t)(cw * h), 300), v((size_t)(cw * h), 800);
+        for (size_t i = 0; i < y.size(); ++i) y[i] = (uint16_t)(64 + (i * 37) % 876);
+        tzl_video_bitmap b{};
+        b.width = w;
+        b.height = h;
+        b.kind = kind;
+        b.planes[0] = y.data();
+        b.planes[1] = u.data();
+        b.planes[2] = v.data();
+        b.planebytes[0] = w * 2;
+        b.planebytes[1] = b.planebytes[2] = cw * 2;
+        ASSERT_EQ(submit(b), 0);
+        EXPECT_EQ(vt->fbotex->source_kind, 3);
+        ASSERT_EQ(draw(), 0);
+        const std::vector<Rgb> px = output();
+        for (long i : {0L, 17L, 70L, 127L}) {
+            const float (*c)[4] = tzl_gl_video_coef_sd;
+            const double yy = y[(size_t)i] * 64.0 / 65535, cb = 300 * 64.0 / 65535, cr = 800 * 64.0 / 65535;
+            Rgb want;
+            for (int k = 0; k < 3; ++k)
+                want[(size_t)k] = (int)std::lround(std::clamp(c[0][k] * yy + c[1][k] * cb + c[2][k] * cr + c[3][k], 0.0, 1.0) * 255);
+            expect_near(px[(size_t)i], want, 2, "pixel " + std::to_string(i));
+        }
+    }
+    // A DXT5 frame of scaled CoCgY takes its shader; another DXT5 kind has none.
+    if (root.ctx->extensions && strstr(root.ctx->extensions, "GL_EXT_texture_compression_s3tc")) {
+        std::vector<unsigned char> blocks(16 * 4, 0);
+        tzl_video_bitmap b{};
+        b.width = 8;
+        b.height = 8;
+        b.kind = 'f';
+        b.data = blocks.data();
+        ASSERT_EQ(submit(b), 0);
+        EXPECT_EQ(vt->fbotex->source_kind, 8);
+        EXPECT_NE(vt->fbotex->shader, nullptr);
+        EXPECT_EQ(draw(), 0);
+        b.kind = 'e';
+        ASSERT_EQ(submit(b), 0);
+        EXPECT_EQ(vt->fbotex->shader, nullptr);
+    }
+}
