@@ -15,6 +15,7 @@
 
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "bundles/orvane/context/tzl_glattrs.h"
+#include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "console_capture.h"
 #include "pictures.h"
 #include "ruv/atom.h"
@@ -563,4 +564,15 @@ TEST_F(GuiVideoTexture, SixteenBitPlanesAndDxt5Frames)
         ASSERT_EQ(submit(b), 0);
         EXPECT_EQ(vt->fbotex->shader, nullptr);
     }
+}
+
+TEST_F(GuiVideoTexture, ItsParentIsAVideoClientOfTheSceneItDrawsIn)
+{
+    tzl_attr_setsym(vt, S("drawto"), S("videotex_scene"));
+    EXPECT_EQ(tzl_attr_getsym(vt, S("drawto")), S("videotex_scene"));
+    ASSERT_NE(tzl_gl_scenegraph_getscenegraph_if_exists(S("videotex_scene")), nullptr);
+    // Joining the scene's clients made the parent automatic, implicitly.
+    EXPECT_EQ(parent->automatic_implicit, 1);
+    // The output texture went along.
+    EXPECT_EQ(tzl_attr_getsym(vt->fbotex->output, S("drawto")), S("videotex_scene"));
 }
