@@ -116,6 +116,19 @@ long tzl_gl_object_is_texture(void *obj)
     return isTexture(obj) ? 1 : 0;
 }
 
+void *tzl_gl_new_in_destination(symbol *classname, symbol *dest)
+{
+    t_tzl_class *c = classname ? tzl_class_findbyname(classname) : nullptr;
+    if (!c) return nullptr;
+    if (!dest) dest = sym("");
+    if (tzl_class_argtype(c) == TZL_NEW_ATOMS) {
+        atom a;
+        atom_setsym(&a, dest);
+        return tzl_object_new(classname, (void *)1, &a);
+    }
+    return tzl_object_new(classname, dest);
+}
+
 long tzl_gl_texture_get(void **slot, symbol *name)
 {
     if (!slot) return 0;

@@ -62,6 +62,11 @@ long tzl_gl_object_is_texture(void *obj);
 // empty slot when none can be made).
 long tzl_gl_texture_get(void **slot, symbol *name);
 
+// An object of a GL class made by name in the destination `dest`, whichever way the
+// class takes its arguments (the name alone, or as one atom); null when the class is
+// not there or refuses.
+void *tzl_gl_new_in_destination(symbol *classname, symbol *dest);
+
 // Registers "tzl_gl_implicit" (once); the scene graph's class registration calls it.
 long tzl_gl_implicit_init(void);
 
