@@ -38,6 +38,17 @@ long holder_get_params(tzl_gl_material_shader *x, tzl_gl_material_param_list **p
 
 }  // namespace
 
+tzl_gl_material_counters &tzl_gl_material_counting(void)
+{
+    static tzl_gl_material_counters counters{};
+    return counters;
+}
+
+tzl_gl_material_counters tzl_gl_material_get_counters(void)
+{
+    return tzl_gl_material_counting();
+}
+
 long tzl_gl_material_param_init(void)
 {
     if (g_param_class) return 0;
@@ -62,6 +73,7 @@ tzl_gl_material_param *tzl_gl_material_param_new(symbol *name, symbol *alias, sy
     x->texture = gensym("");
     x->unit = -1;
     x->references = 0;
+    ++tzl_gl_material_counting().params;
     if (!x->values || !x->default_values) {
         tzl_object_free(x);
         return nullptr;
@@ -90,6 +102,7 @@ void tzl_gl_material_param_release(tzl_gl_material_param *x)
 
 tzl_gl_material_param_list *tzl_gl_material_param_list_new(void)
 {
+    ++tzl_gl_material_counting().lists;
     return hashtab_new(10);
 }
 

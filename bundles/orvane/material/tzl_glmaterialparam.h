@@ -71,6 +71,19 @@ TZL_MTL_API long tzl_gl_material_shader_set_params(tzl_gl_material_shader *x, tz
 TZL_MTL_API long tzl_gl_material_shader_set_param(tzl_gl_material_shader *x, symbol *s, long argc, atom *argv);
 TZL_MTL_API dictionary *tzl_gl_material_shader_get_description(tzl_gl_material_shader *x);
 
+// What the material side has done since the process started: definitions generated,
+// shader descriptions made, shaders built, parameter lists and parameters made.
+typedef struct _tzl_gl_material_counters {
+    long generations;
+    long descriptions;
+    long builds;
+    long lists;
+    long params;
+} tzl_gl_material_counters;
+TZL_MTL_API tzl_gl_material_counters tzl_gl_material_get_counters(void);
+
 #ifdef __cplusplus
 }
+// The counters, for the material side's own code to count in.
+tzl_gl_material_counters &tzl_gl_material_counting(void);
 #endif

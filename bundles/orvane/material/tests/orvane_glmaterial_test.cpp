@@ -1,0 +1,301 @@
+// The material object: its attributes and the generator requests they make, texture
+// slots, and in frames of a render object the shader it generates only after a change,
+// the values set with `param` surviving regeneration, code that does not parse, and a
+// drawable shaded by it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bundles/orvane/drawables/tzl_glgridshape.h"
+#include "bundles/orvane/scene/tests/orvane_scene_frame_fixture.h"
+#include "console_capture.h"
+#include "kernel/tests/support/test_atoms.h"
+#include "platform/tazzle/tazzleapi.h"
+#include "ruv/atom.h"
+#include "ruv/symbol.h"
+#include "ruv/object.h"
+#include "tzl_glmaterial.h"
+#include "tzl_glmaterialsystem.h"
+#include "tzl_glshader.h"
+
+using ruvtest::afloat;
+using ruvtest::asym;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+struct Material {
+    t_tzl_gl_material *x;
+    explicit Material(const char *drawto = "")
+    {
+        EXPECT_EQ(tzl_gl_material_init(), 0);
+        atom a = asym(drawto);
+        x = static_cast<t_tzl_gl_material *>(tzl_object_new(S("tzl_gl_material"), (void *)1, &a));
+        EXPECT_NE(x, nullptr);
+    }
+    ~Material()
+    {
+        if (x) tzl_object_free(x);
+    }
+    void send(const char *msg, std::vector<atom> atoms = {})
+    {
+        tzl_object_method_typed(x, S(msg), (long)atoms.size(), atoms.data(), nullptr);
+    }
+    Material(const Material &) = delete;
+    Material &operator=(const Material &) = delete;
+};
+
+std::vector<std::string> entries(const tzl_gl_material_generator_entry *e, long n)
+{
+    std::vector<std::string> out;
+    for (long i = 0; i < n; ++i) out.push_back(std::string(e[i].name->name) + (e[i].flag ? "+" : "-"));
+    return out;
+}
+
+TEST(MaterialObject, ModelsFogAndShadingAttributes)
+{
+    Material m;
+    EXPECT_EQ(m.x->type, S("default"));
+    EXPECT_EQ(m.x->rebuild, 1);
+    EXPECT_EQ(m.x->generate, 0);
+
+    tzl_attr_setsym(m.x, S("diffuse_model"), S("oren_nayer"));
+    EXPECT_EQ(m.x->generate, 1);
+    m.x->generate = 0;
+    tzl_attr_setsym(m.x, S("diffuse_model"), S("oren_nayer"));
+    EXPECT_EQ(m.x->generate, 0);
+    tzl_attr_setsym(m.x, S("diffuse_model"), S("phong"));
+    EXPECT_EQ(tzl_attr_getsym(m.x, S("diffuse_model")), S("oren_nayer"));
+    tzl_attr_setsym(m.x, S("specular_model"), S("cook_torrance"));
+    EXPECT_EQ(m.x->generator->specular, S("cook_torrance"));
+
+    m.x->rebuild = 0;
+    tzl_attr_setsym(m.x, S("fog"), S("fog"));
+    EXPECT_EQ(m.x->fog, S("none"));
+    EXPECT_EQ(m.x->rebuild, 0);
+    tzl_attr_setsym(m.x, S("fog"), S("exp2"));
+    EXPECT_EQ(m.x->rebuild, 1);
+    m.x->rebuild = 0;
+    m.send("fog");
+    EXPECT_EQ(m.x->fog, S("none"));
+    EXPECT_EQ(m.x->rebuild, 1);
+
+    tzl_attr_setfloat(m.x, S("shadow_soft"), 0.25);
+    EXPECT_FLOAT_EQ(m.x->shadow_radius, 0.25f);
+    EXPECT_FLOAT_EQ(m.x->shadow_hard, 0.75f);
+    EXPECT_FLOAT_EQ((float)tzl_attr_getfloat(m.x, S("shadow_soft")), 0.25f);
+
+    EXPECT_EQ(m.x->override, 0);
+    const float red[4] = {1, 0, 0, 1};
+    tzl_attr_setfloat_array(m.x, S("mat_diffuse"), 4, red);
+    EXPECT_EQ(m.x->override, 1);
+    EXPECT_FLOAT_EQ(m.x->ob3d->mat_diffuse[0], 1.0f);
+
+    m.send("reset_shading_model");
+    EXPECT_FLOAT_EQ(m.x->diffuse_size, 0.4f);
+    EXPECT_FLOAT_EQ(m.x->ob3d->shininess, 10.0f);
+    EXPECT_EQ(m.x->generator->diffuse, S("lambert"));
+    m.send("reset_colors");
+    EXPECT_FLOAT_EQ(m.x->ob3d->mat_diffuse[0], 0.5f);
+    EXPECT_FLOAT_EQ(m.x->ob3d->mat_emission[3], 1.0f);
+}
+
+TEST(MaterialObject, GeneratorRequestsFollowTheSlots)
+{
+    const struct {
+        const char *kind, *name;
+        long flag;
+        std::vector<std::string> textures, options;
+    } cases[] = {
+        {"texture", "environment", 1, {"environment+"}, {"fresnel+"}},
+        {"texture", "normals", 1, {"normals+"}, {"bump+"}},
+        {"option", "parallax", 1, {"heightmap+"}, {"parallax+"}},
+        {"texture", "diffuse", 0, {"diffuse-"}, {}},
+        {"request", "diffuse", 1, {}, {}},
+    };
+    for (const auto &c : cases) {
+        Material m;
+        tzl_gl_material_generator_do(m.x, S(c.kind), S(c.name), c.flag);
+        EXPECT_EQ(entries(m.x->generator->textures, m.x->generator->texture_count), c.textures) << c.name;
+        EXPECT_EQ(entries(m.x->generator->options, m.x->generator->option_count), c.options) << c.name;
+        EXPECT_EQ(m.x->generate, c.textures.empty() ? 0 : 1) << c.name;
+    }
+    // Environment off clears both options; entries stay sorted and stay once added.
+    Material m;
+    tzl_gl_material_generator_do(m.x, S("option"), S("cubemap"), 1);
+    tzl_gl_material_generator_do(m.x, S("texture"), S("environment"), 1);
+    tzl_gl_material_generator_do(m.x, S("texture"), S("environment"), 0);
+    EXPECT_EQ(entries(m.x->generator->options, m.x->generator->option_count),
+              (std::vector<std::string>{"cubemap-", "fresnel-"}));
+    dictionary *d = tzl_gl_material_generator_get_description(m.x->generator);
+    EXPECT_TRUE(dictionary_hasentry(d, S("tex_environment")));
+    EXPECT_TRUE(dictionary_hasentry(d, S("cubemap")));
+    EXPECT_FALSE(dictionary_hasentry(d, S("heightmap_mode")));
+    object_free(d);
+}
+
+TEST(MaterialObject, TextureSlots)
+{
+    Material m;
+    ConsoleCapture cap;
+    m.x->activeinput = 9;
+    m.send("clear");
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"input 9 to tzl.gl.material not used right now"});
+
+    m.send("diffuse_texture", {asym("tex_a")});
+    EXPECT_EQ(m.x->activeinput, 0);
+    EXPECT_EQ(m.x->texture_names[0], S("tex_a"));
+    EXPECT_EQ(m.x->generator->texture_count, 1);
+    // Two atoms that are not a texture or matrix message: the slot is cleared.
+    m.send("tzl_gl_texture", {asym("foo"), asym("bar")});
+    EXPECT_EQ(m.x->texture_names[0], S(""));
+    EXPECT_EQ(m.x->generator->textures[0].flag, 0);
+
+    // A heightmap in a vertex-fetch mode wants rectangle 0, said once until reset.
+    tzl_attr_setsym(m.x, S("heightmap_mode"), S("vtf"));
+    void *rect = tzl_object_new(S("tzl_gl_texture"), S(""));
+    tzl_attr_setsym(rect, S("name"), S("rect_height"));
+    tzl_attr_setlong(rect, S("rectangle"), 1);
+    cap.clear();
+    m.send("heightmap_texture", {asym("rect_height")});
+    m.send("heightmap_texture", {asym("rect_height")});
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{
+                               "tzl.gl.material: heightmap_mode vtf requires rectangle 0 on heightmap input texture"});
+    EXPECT_EQ(m.x->generator->heightmap_mode, S("vtf"));
+    m.send("reset");
+    m.send("heightmap_texture", {asym("rect_height")});
+    EXPECT_EQ(cap.texts().size(), 2u);
+    tzl_object_free(rect);
+}
+
+// ---- in frames ----------------------------------------------------------------------
+
+struct GuiMaterial : scenetest::GuiSceneGraph {
+    void SetUp() override
+    {
+        GuiSceneGraph::SetUp();
+        ASSERT_EQ(tzl_gl_material_init(), 0);
+        ASSERT_EQ(tzl_gl_gridshape_init(), 0);
+    }
+    void *shape(const char *drawto, const char *material)
+    {
+        atom a = asym(drawto);
+        void *s = tzl_object_new(S("tzl_gl_gridshape"), (void *)1, &a);
+        tzl_attr_setsym(s, S("material"), S(material));
+        return s;
+    }
+};
+
+TEST_F(GuiMaterial, AnUnchangedMaterialBindsTheDefaultWithoutGenerating)
+{
+    make("mtl_frame_a");
+    Material m("mtl_frame_a");
+    tzl_attr_setsym(m.x, S("name"), S("mtl_a"));
+    void *s = shape("mtl_frame_a", "mtl_a");
+    const tzl_gl_material_counters before = tzl_gl_material_get_counters();
+    ConsoleCapture cap;
+    frame();
+    for (int i = 0; i < 5; ++i) frame();
+    const tzl_gl_material_counters after = tzl_gl_material_get_counters();
+    EXPECT_EQ(after.generations, before.generations);
+    EXPECT_EQ(after.descriptions, before.descriptions + 1);
+    EXPECT_EQ(m.x->type, S("default"));
+    EXPECT_EQ(m.x->rebuild, 0);
+    EXPECT_NE(static_cast<tzl_gl_shader *>(m.x->shader)->built_program, 0);
+    for (const std::string &t : cap.texts())
+        if (t.find("software renderer") == std::string::npos) ADD_FAILURE() << t;
+    tzl_object_free(s);
+}
+
+TEST_F(GuiMaterial, ARegisteredDefinitionShadesTheDrawable)
+{
+    make("mtl_frame_d");
+    Material m("mtl_frame_d");
+    tzl_attr_setsym(m.x, S("name"), S("mtl_d"));
+    // The drawable takes the material's colour as its diffuse colour; the definition
+    // halves it once per light (one default light here). Drawn without the shader the
+    // shape would be unlit pure red.
+    const float red[4] = {1, 0, 0, 1};
+    tzl_attr_setfloat_array(m.x, S("color"), 4, red);
+    tzl_gl_material_system_read_source(
+        "<tazzlematerial><param name=\"gain\" type=\"float\" default=\"0.5\"/>"
+        "<material name=\"halved\"><![CDATA[uniform float gain;\n"
+        "void main() { accumulate() { tzl_Material.color += tzl_Material.diffuse*gain; } }]]></material>"
+        "</tazzlematerial>");
+    m.x->type = S("halved");  // the type is set by generation only
+    void *s = shape("mtl_frame_d", "mtl_d");
+    frame();
+    picture(64, 48, "material_halved_red");
+    const scenetest::Argb centre = at(32, 24);
+    EXPECT_NEAR(centre[1], 128, 3);
+    EXPECT_EQ(centre[2], 0);
+    EXPECT_EQ(centre[3], 0);
+    // A value set on the material reaches the shader at the next frame.
+    m.send("param", {asym("gain"), afloat(1.0)});
+    frame();
+    EXPECT_NEAR(at(32, 24)[1], 255, 2);
+    tzl_object_free(s);
+}
+
+TEST_F(GuiMaterial, ParametersSurviveRegeneration)
+{
+    make("mtl_frame_b");
+    Material m("mtl_frame_b");
+    tzl_attr_setsym(m.x, S("name"), S("mtl_b"));
+    tzl_attr_setsym(m.x, S("diffuse_model"), S("toon"));
+    void *s = shape("mtl_frame_b", "mtl_b");
+    frame();
+    EXPECT_EQ(m.x->type, S("tzl.material.toon.blinn"));
+    EXPECT_EQ(m.x->generate, 0);
+    tzl_attr_setfloat(m.x, S("diffuse_smooth"), 0.25);
+    atom rv;
+    std::vector<atom> name = {asym("diffuse_smooth")};
+    ASSERT_EQ(tzl_object_method_typed(m.x, S("getparamval"), 1, name.data(), &rv), 0);
+    EXPECT_FLOAT_EQ((float)atom_getfloat(&rv), 0.25f);
+
+    // A fog change rebuilds: the value set stays.
+    tzl_attr_setsym(m.x, S("fog"), S("linear"));
+    const long descriptions = tzl_gl_material_get_counters().descriptions;
+    frame();
+    EXPECT_EQ(tzl_gl_material_get_counters().descriptions, descriptions + 1);
+    ASSERT_EQ(tzl_object_method_typed(m.x, S("getparamval"), 1, name.data(), &rv), 0);
+    EXPECT_FLOAT_EQ((float)atom_getfloat(&rv), 0.25f);
+    EXPECT_NE(std::string(tzl_gl_material_source(m.x)).find("fog_linear(tzl_Material.color"), std::string::npos);
+    std::vector<atom> missing = {asym("nothing")};
+    EXPECT_EQ(tzl_gl_material_param_list_get_param(m.x->uniforms, S("nothing")), nullptr);
+    atom none;
+    atom_setlong(&none, -1);
+    tzl_object_method_typed(m.x, S("getparamval"), 1, missing.data(), &none);
+    EXPECT_EQ(atom_getlong(&none), -1);
+    tzl_object_free(s);
+}
+
+TEST_F(GuiMaterial, CodeThatDoesNotParseKeepsRebuildSet)
+{
+    make("mtl_frame_c");
+    Material m("mtl_frame_c");
+    tzl_attr_setsym(m.x, S("name"), S("mtl_c"));
+    void *s = shape("mtl_frame_c", "mtl_c");
+    tzl_gl_material_system_read_source(
+        "<tazzlematerial><material name=\"broken\"><![CDATA[void main() { float x = ; }]]></material>"
+        "</tazzlematerial>");
+    ASSERT_NE(tzl_gl_material_system_get_material_code(S("broken")), nullptr);
+    testing::internal::CaptureStdout();
+    m.x->type = S("broken");
+    m.x->rebuild = 1;
+    frame();
+    frame();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("error generating material: Language: line 1: expected an expression near ';'"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(m.x->rebuild, 1);
+    tzl_object_free(s);
+}
+
+}  // namespace
