@@ -1,13 +1,16 @@
 // Attributes of one engine object alone: kernel attribute objects the object owns, read
 // and written through the kernel (their filters apply) where the class has no attribute
-// of the name.
+// of the name. A write from another thread to one flagged for deferred writes (0x8000000)
+// runs on the main thread, as the class attributes' do.
 #include <algorithm>
 #include <vector>
 
 #include "platform/tazzle/tazzle_internal.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/attr.h"
+#include "ruv/defer.h"
 #include "ruv/sysmem.h"
+#include "ruv/systhread.h"
 
 namespace tazzle_internal {
 
@@ -26,8 +29,24 @@ std::vector<atom> read_own_attr(void *x, symbol *s, long max)
     return out;
 }
 
+namespace {
+
+// The deferred write: the attribute is looked up again by its name, so one removed
+// meanwhile is not written.
+void write_own_attr_later(void *x, symbol *s, long ac, atom *av)
+{
+    if (has_own_attr(x, s)) object_attr_setvalueof(x, s, ac, av);
+}
+
+}  // namespace
+
 ruv_err write_own_attr(void *x, symbol *s, long ac, atom *av)
 {
+    object *attr = object_attr_get_own(x, s);
+    if (attr && (attr_getflags(attr) & TZL_ATTR_DEFER_SET) && !systhread_ismainthread()) {
+        defer_low(x, reinterpret_cast<method>(write_own_attr_later), s, ac, av);
+        return 0;
+    }
     return object_attr_setvalueof(x, s, ac, av) ? TZL_ERR_GENERIC : 0;
 }
 

@@ -141,8 +141,11 @@ void tzl_gl_dynamic_param_addattr(void *host, symbol *alias, long count, tzl_gl_
     if (!host || !alias || !param) return;
     const method get = as_method(tzl_gl_dynamic_param_getattr_attr),
                  set = as_method(tzl_gl_dynamic_param_setattr_attr);
-    object *attr = count > 1 ? attr_offset_array_new(alias->name, names().float32, count, 0, get, set, 0, 0)
-                             : attr_offset_new(alias->name, names().float32, 0, get, set, 0);
+    // Read and written from any thread while the main thread draws: deferred like every
+    // user attribute.
+    const long flags = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
+    object *attr = count > 1 ? attr_offset_array_new(alias->name, names().float32, count, flags, get, set, 0, 0)
+                             : attr_offset_new(alias->name, names().float32, flags, get, set, 0);
     if (!attr) return;
     if (method filter = filter_for(param)) attr_addfilterset_proc(attr, filter);
     if (tzl_object_addattr(host, attr)) {

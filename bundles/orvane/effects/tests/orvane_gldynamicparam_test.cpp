@@ -1,15 +1,19 @@
 // Attributes standing for shader parameters on a host whose compiler is a slab: reads and
 // writes reaching the shader, the clamping filters, the attribute following a shader read
 // anew (a new size, kept user values, new defaults), reset to the default, and the
-// notification under the attribute's own (aliased) name.
+// notification under the attribute's own (aliased) name; writes from other threads
+// wait for the main thread.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bundles/orvane/shader/tests/orvane_shader_test_support.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "ruv/attr.h"
+#include "ruv/mainthread.h"
+#include "ruv/qelem.h"
 #include "ruv/typedcall.h"
 #include "tzl_gldynamicparam.h"
 #include "tzl_glslab.h"
@@ -171,6 +175,32 @@ TEST_F(GuiDynamicParam, AttributesReadAndWriteTheShaderClampedToItsLimits)
 
     tzl_gl_dynamic_param_deleteattr(host, S("amount"));
     EXPECT_EQ(object_attr_get_own(host, S("amount")), nullptr);
+}
+
+TEST_F(GuiDynamicParam, WritesFromOtherThreadsWaitForTheMainThread)
+{
+    const auto drain = [] {
+        for (int i = 0; i < 1000 && sched_queuecount() > 0; ++i) sched_dequeue();
+        sysqelem_dequeue();
+    };
+    drain();
+    add("amount", "amount");
+    add("floor", "floor");
+    EXPECT_EQ(attr_getflags(object_attr_get_own(host, S("amount"))), 0x8040000);
+    heard().clear();
+    std::thread other([this] {
+        tzl_attr_setfloat(host, S("amount"), 0.25f);
+        tzl_attr_setfloat(host, S("floor"), 5);
+    });
+    other.join();
+    EXPECT_EQ(value("amount"), (std::vector<float>{0.5f}));
+    EXPECT_TRUE(heard().empty());
+    // An attribute removed before its write comes to run is not written.
+    tzl_gl_dynamic_param_deleteattr(host, S("floor"));
+    drain();
+    EXPECT_EQ(value("amount"), (std::vector<float>{0.25f}));
+    EXPECT_EQ(value("floor"), (std::vector<float>{2}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"amount"}));
 }
 
 TEST_F(GuiDynamicParam, AnAliasNotifiesUnderItsOwnName)
