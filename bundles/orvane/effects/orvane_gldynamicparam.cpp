@@ -72,15 +72,9 @@ symbol *name_of(void *attr)
     return attr ? static_cast<symbol *>(object_method(attr, names().getname)) : nullptr;
 }
 
-// The shader's list answer for a parameter name, as a list the caller frees.
 atomarray *ask(tzl_gl_shader *shader, symbol *query, symbol *name)
 {
-    if (!shader || !name) return nullptr;
-    atom arg, rv;
-    atom_setsym(&arg, name);
-    atom_setobj(&rv, nullptr);
-    tzl_object_method_typed(shader, query, 1, &arg, &rv);
-    return atom_gettype(&rv) == atomtype_obj ? static_cast<atomarray *>(atom_getobj(&rv)) : nullptr;
+    return name ? static_cast<atomarray *>(tzl_gl_dynamic_param_ask(shader, query, name)) : nullptr;
 }
 
 enum class Clamp { MinMax, Min, Max };
@@ -135,6 +129,16 @@ atomarray *cached(void *table, symbol *name)
 }  // namespace
 
 extern "C" {
+
+void *tzl_gl_dynamic_param_ask(void *shader, symbol *query, symbol *name)
+{
+    if (!shader) return nullptr;
+    atom arg, rv;
+    atom_setsym(&arg, name);
+    atom_setobj(&rv, nullptr);
+    tzl_object_method_typed(shader, query, name ? 1 : 0, name ? &arg : nullptr, &rv);
+    return atom_gettype(&rv) == atomtype_obj ? atom_getobj(&rv) : nullptr;
+}
 
 void tzl_gl_dynamic_param_addattr(void *host, symbol *alias, long count, tzl_gl_shader_param *param)
 {

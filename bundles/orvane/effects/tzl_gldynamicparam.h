@@ -17,6 +17,10 @@ extern "C" {
 
 #define TZL_GL_DYNAMIC_PARAM_API __attribute__((visibility("default")))
 
+// The shader's list answer (an atomarray the caller frees, or null) to a query such as
+// "getparamval" for the parameter name, or to one without argument ("getparamlist")
+// when name is null.
+TZL_GL_DYNAMIC_PARAM_API void *tzl_gl_dynamic_param_ask(void *shader, symbol *query, symbol *name);
 TZL_GL_DYNAMIC_PARAM_API void tzl_gl_dynamic_param_addattr(void *host, symbol *alias, long count,
                                                            tzl_gl_shader_param *param);
 TZL_GL_DYNAMIC_PARAM_API void tzl_gl_dynamic_param_update_param(void *host, void *compiler, symbol *alias,

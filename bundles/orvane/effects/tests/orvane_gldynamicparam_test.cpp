@@ -11,6 +11,7 @@
 
 #include "bundles/orvane/shader/tests/orvane_shader_test_support.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
+#include "orvane_effects_test_shaders.h"
 #include "ruv/attr.h"
 #include "ruv/mainthread.h"
 #include "ruv/qelem.h"
@@ -18,6 +19,7 @@
 #include "tzl_gldynamicparam.h"
 #include "tzl_glslab.h"
 
+using effectstest::description;
 using shadertest::num;
 using shadertest::sym;
 
@@ -26,20 +28,6 @@ namespace {
 symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-// A description of the parameters, each bound to its fragment program.
-std::string description(const std::string &params)
-{
-    std::string binds;
-    for (size_t at = params.find("name=\""); at != std::string::npos; at = params.find("name=\"", at + 1)) {
-        const size_t start = at + 6, end = params.find('"', start);
-        binds += "<bind param=\"" + params.substr(start, end - start) + "\" program=\"fp\"/>";
-    }
-    return "<tazzleshader>" + params + R"(<language name="glsl" version="1.2">)" + binds +
-           R"(<program name="fp" type="fragment"><![CDATA[
-void main() { gl_FragColor = vec4(1.0); }
-]]></program></language></tazzleshader>)";
 }
 
 const char *kParams = R"(<param name="amount" type="float" default="0.5" min="0" max="1"/>
