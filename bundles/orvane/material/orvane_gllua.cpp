@@ -1,44 +1,6 @@
-// The material system's side of Lua: its modules registered with the Lua framework, and
 // C objects handed to Lua as values of a class whose methods the C side registers.
 #include "tzl_gllua.h"
 
-#include <cstring>
-
-#include "orvane_material_lua_texts.h"
-#include "platform/ruvlua/ruvlua.h"
-#include "ruv/object.h"
-#include "ruv/symbol.h"
-
-tzl_lua_lines::tzl_lua_lines(const char *text)
-{
-    const char *p = text ? text : "";
-    for (;;) {
-        const char *end = std::strchr(p, '\n');
-        if (!end) {
-            if (*p) lines.emplace_back(p);
-            break;
-        }
-        lines.emplace_back(p, static_cast<size_t>(end - p));
-        p = end + 1;
-    }
-    for (const std::string &l : lines) pointers.push_back(l.c_str());
-    pointers.push_back(nullptr);
-}
-
-void tzl_gl_material_lua_register_modules(void)
-{
-    // The module objects live as long as the process: the modules stay registered.
-    static std::vector<void *> *const modules = [] {
-        ruv_lua_init();
-        auto *made = new std::vector<void *>;
-        for (const tzl_material_lua_text *t = tzl_material_lua_modules; t->name; ++t) {
-            tzl_lua_lines lines(t->text);
-            made->push_back(object_new(gensym("nobox"), gensym("lua_module"), gensym(t->name), lines.data()));
-        }
-        return made;
-    }();
-    (void)modules;
-}
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "orvane_material_lua_texts.h"
 #include "platform/ruvlua/ruvlua.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "platform/tazzle/tzl_boxes.h"
@@ -30,6 +29,7 @@
 #include "tzl_glmaterial.h"
 #include "tzl_gllua.h"
 #include "tzl_glscenegraph.h"
+#include "tzl_glscriptlua.h"
 
 namespace {
 
@@ -317,7 +317,7 @@ int push_nothing(lua_State *)
 tzl_gl_material_system *system_new()
 {
     auto *s = new tzl_gl_material_system;
-    tzl_gl_material_lua_register_modules();
+    tzl_gl_script_lua_init();
     s->lua = object_new(S("nobox"), S("lua"));
     if (!s->lua) {
         delete s;
@@ -325,8 +325,7 @@ tzl_gl_material_system *system_new()
     }
     s->L = static_cast<lua_State *>(object_method(s->lua, S("getstate")));
     tzl_lua_class_register(s->L, kSystemClass, kMethods);
-    tzl_lua_lines lines(tzl_material_lua_main);
-    object_method(s->lua, S("dolisting"), lines.data(), "material_main");
+    object_method(s->lua, S("dolisting"), tzl_gl_script_lua_lines("material_main"), "material_main");
     char name[512] = "oren-nayer.lut.exr";
     short path = 0;
     long type = 0;

@@ -12,12 +12,11 @@
 
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "console_capture.h"
-#include "orvane_material_lua_texts.h"
 #include "platform/ruvlua/ruvlua.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
-#include "tzl_gllua.h"
+#include "tzl_glscriptlua.h"
 #include "tzl_glshader.h"
 
 namespace {
@@ -58,20 +57,17 @@ protected:
 
     void SetUp() override
     {
-        tzl_gl_material_lua_register_modules();
+        tzl_gl_script_lua_init();
         lua_ = object_new(gensym("nobox"), gensym("lua"));
         ASSERT_NE(lua_, nullptr);
         L_ = static_cast<lua_State *>(object_method(lua_, gensym("getstate")));
-        ASSERT_EQ(listing(tzl_material_lua_main), 0);
-        ASSERT_EQ(listing(kFakeSystem), 0);
+        ASSERT_EQ(reinterpret_cast<long>(
+                      object_method(lua_, gensym("dolisting"), tzl_gl_script_lua_lines("material_main"), nullptr)),
+                  0);
+        ASSERT_EQ(run(kFakeSystem), "");
     }
     void TearDown() override { object_free(lua_); }
 
-    long listing(const char *text)
-    {
-        tzl_lua_lines lines(text);
-        return reinterpret_cast<long>(object_method(lua_, gensym("dolisting"), lines.data(), nullptr));
-    }
     // Runs a chunk and answers its first result as text, or "error: " and the message.
     std::string run(const std::string &chunk)
     {
