@@ -611,6 +611,16 @@ long setup_message(t_tzl_gl_material *x)
     return 0;
 }
 
+dictionary *get_description_message(t_tzl_gl_material *x, symbol *path)
+{
+    return tzl_gl_material_get_description(x, path);
+}
+
+long set_textures_message(t_tzl_gl_material *x, symbol *path, dictionary *d)
+{
+    return tzl_gl_material_set_textures(x, path, d);
+}
+
 void *material_new_atoms(long argc, atom *argv)
 {
     symbol *dest = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : S("");
@@ -892,6 +902,8 @@ long tzl_gl_material_init(void)
         {tzl_box_method(get_params), "get_params"},
         {tzl_box_method(set_params), "set_params"},
         {tzl_box_method(set_uniforms), "set_uniforms"},
+        {tzl_box_method(get_description_message), "get_description"},
+        {tzl_box_method(set_textures_message), "set_textures"},
     };
     tzl_gl_add_methods(c, privates, TZL_METHOD_PRIVATE);
     const tzl_gl_method_entry deferred[] = {{tzl_box_method(bind_message), "bind"},

@@ -69,6 +69,17 @@ TZL_GL_MATERIAL_API const char *tzl_gl_material_source(t_tzl_gl_material *x);
 TZL_GL_MATERIAL_API symbol *tzl_gl_material_slot_kind(long index);
 TZL_GL_MATERIAL_API long tzl_gl_material_slot_index(symbol *kind);
 
+// Descriptions, textures from descriptions, thumbnails and clones. A description is a
+// new dictionary the caller owns; with a path stem its textures and thumbnail are also
+// written as PNG files beside it.
+TZL_GL_MATERIAL_API dictionary *tzl_gl_material_get_description(t_tzl_gl_material *x, symbol *path);
+TZL_GL_MATERIAL_API dictionary *tzl_gl_material_write_textures(t_tzl_gl_material *x, symbol *path);
+TZL_GL_MATERIAL_API long tzl_gl_material_set_textures(t_tzl_gl_material *x, symbol *path, dictionary *d);
+TZL_GL_MATERIAL_API long tzl_gl_material_generate_thumbnail(t_tzl_gl_material *x, void *wrapper);
+TZL_GL_MATERIAL_API t_tzl_gl_material *tzl_gl_material_clone(t_tzl_gl_material *x);
+TZL_GL_MATERIAL_API long tzl_gl_material_do_clone(t_tzl_gl_material *src, t_tzl_gl_material *dst);
+TZL_GL_MATERIAL_API long tzl_gl_material_copy_texture(t_tzl_gl_material *x, symbol *kind, void *matrix);
+
 #ifdef __cplusplus
 }
 #endif
