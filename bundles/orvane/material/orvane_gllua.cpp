@@ -40,3 +40,9 @@ void *tzl_lua_checkto(lua_State *L, int index, const char *classname)
     lua_pop(L, 2);
     return same ? b->object : nullptr;
 }
+
+int tzl_lua_raise(lua_State *L, const char *text)
+{
+    lua_pushstring(L, text);
+    return lua_error(L);
+}

@@ -18,6 +18,7 @@
 #include "ruv/sysmem.h"
 #include "tzl_glattrs.h"
 #include "tzl_glcontext.h"
+#include "tzl_gllua.h"
 #include "tzl_glscenegraph.h"
 #include "tzl_glshader.h"
 #include "tzl_gltextures.h"
@@ -621,6 +622,28 @@ long set_textures_message(t_tzl_gl_material *x, symbol *path, dictionary *d)
     return tzl_gl_material_set_textures(x, path, d);
 }
 
+// Lua methods of materials: `clone` (self, source) and `copy_texture` (self, kind name,
+// matrix), the latter answering whether the copy was made.
+int lua_clone(lua_State *L)
+{
+    auto *self = static_cast<t_tzl_gl_material *>(tzl_lua_checkto(L, 1, "tzl_gl_material"));
+    auto *source = static_cast<t_tzl_gl_material *>(tzl_lua_checkto(L, 2, "tzl_gl_material"));
+    if (!self || !source) return tzl_lua_raise(L, "tzl_gl_material.clone: invalid arguments");
+    tzl_gl_material_do_clone(source, self);
+    return 0;
+}
+
+int lua_copy_texture(lua_State *L)
+{
+    auto *self = static_cast<t_tzl_gl_material *>(tzl_lua_checkto(L, 1, "tzl_gl_material"));
+    if (!self || !lua_isstring(L, 2) || !lua_isuserdata(L, 3))
+        return tzl_lua_raise(L, "tzl_gl_material.copy_texture: invalid arguments");
+    void *matrix = lua_touserdata(L, 3);
+    if (!lua_islightuserdata(L, 3)) matrix = tzl_lua_checkto(L, 3, "tzl_matrix");
+    lua_pushboolean(L, matrix && tzl_gl_material_copy_texture(self, S(lua_tostring(L, 2)), matrix) == 0);
+    return 1;
+}
+
 void *material_new_atoms(long argc, atom *argv)
 {
     symbol *dest = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : S("");
@@ -628,6 +651,12 @@ void *material_new_atoms(long argc, atom *argv)
 }
 
 }  // namespace
+
+void tzl_gl_material_lua_register(lua_State *L)
+{
+    static const luaL_Reg methods[] = {{"clone", lua_clone}, {"copy_texture", lua_copy_texture}, {nullptr, nullptr}};
+    tzl_lua_class_register(L, "tzl_gl_material", methods);
+}
 
 symbol *tzl_gl_material_slot_kind(long index)
 {

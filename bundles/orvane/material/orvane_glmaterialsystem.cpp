@@ -172,20 +172,27 @@ void *light_of(symbol *destination, long index)
     return tzl_gl_scenegraph_get_light(sg, index);
 }
 
+void raise_for(lua_State *L, const char *method, const char *fault)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "tzl_gl_material_system.%s: %s", method, fault);
+    tzl_lua_raise(L, text);
+}
+
 // The arguments every light question takes: the system, a destination and an index.
 void *checked_light(lua_State *L, const char *method)
 {
     if (!tzl_lua_checkto(L, 1, kSystemClass) || !lua_isstring(L, 2) || !lua_isnumber(L, 3))
-        luaL_error(L, "tzl_gl_material_system.%s: invalid arguments", method);
+        raise_for(L, method, "invalid arguments");
     void *light = light_of(S(lua_tostring(L, 2)), (long)lua_tonumber(L, 3));
-    if (!light) luaL_error(L, "tzl_gl_material_system.%s: invalid light index", method);
+    if (!light) raise_for(L, method, "invalid light index");
     return light;
 }
 
 int lua_nlights(lua_State *L)
 {
     if (!tzl_lua_checkto(L, 1, kSystemClass) || !lua_isstring(L, 2))
-        return luaL_error(L, "tzl_gl_material_system.nlights: invalid arguments");
+        return tzl_lua_raise(L, "tzl_gl_material_system.nlights: invalid arguments");
     void *sg = tzl_gl_scenegraph_getscenegraph_if_exists(S(lua_tostring(L, 2)));
     lua_pushnumber(L, sg ? (lua_Number)tzl_gl_scenegraph_nlights(sg) : 0);
     return 1;
@@ -222,7 +229,7 @@ int lua_create_param(lua_State *L)
     auto *list = static_cast<tzl_gl_material_param_list *>(lua_touserdata(L, 2));
     if (!tzl_lua_checkto(L, 1, kSystemClass) || !list || !lua_islightuserdata(L, 2) || !lua_isstring(L, 3) ||
         !lua_isstring(L, 4) || !lua_isstring(L, 5))
-        return luaL_error(L, "tzl_gl_material_system.create_param: invalid arguments");
+        return tzl_lua_raise(L, "tzl_gl_material_system.create_param: invalid arguments");
     tzl_gl_material_param *p =
         tzl_gl_material_param_new(S(lua_tostring(L, 3)), S(lua_tostring(L, 5)), S(lua_tostring(L, 4)));
     if (!p) return 0;
@@ -251,7 +258,7 @@ void push_values(lua_State *L, const tzl_gl_material_param *p)
 int lua_set_lightparams(lua_State *L)
 {
     if (!tzl_lua_checkto(L, 1, kSystemClass) || !lua_isstring(L, 2) || !lua_isnumber(L, 3))
-        return luaL_error(L, "tzl_gl_material_system.set_lightparams: invalid arguments");
+        return tzl_lua_raise(L, "tzl_gl_material_system.set_lightparams: invalid arguments");
     tzl_gl_material_param_list *defaults = tzl_gl_material_system_get_light_defaults(S(lua_tostring(L, 2)));
     const lua_Number index = lua_tonumber(L, 3);
     struct Ctx {
@@ -325,6 +332,7 @@ tzl_gl_material_system *system_new()
     }
     s->L = static_cast<lua_State *>(object_method(s->lua, S("getstate")));
     tzl_lua_class_register(s->L, kSystemClass, kMethods);
+    tzl_gl_material_lua_register(s->L);
     object_method(s->lua, S("dolisting"), tzl_gl_script_lua_lines("material_main"), "material_main");
     char name[512] = "oren-nayer.lut.exr";
     short path = 0;
@@ -486,6 +494,12 @@ tzl_gl_material_system *tzl_gl_material_system_get(void)
 {
     if (!g_system) g_system = system_new();
     return g_system;
+}
+
+lua_State *tzl_gl_material_system_lua_state(void)
+{
+    tzl_gl_material_system *s = tzl_gl_material_system_get();
+    return s ? s->L : nullptr;
 }
 
 long tzl_gl_material_system_uses_oren_nayer_lut(void)

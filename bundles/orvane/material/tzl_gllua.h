@@ -19,6 +19,9 @@ TZL_LUA_API void tzl_lua_pushobject(lua_State *L, const char *classname, void *o
 // The object behind the value at the index when it is of the class, else null.
 TZL_LUA_API void *tzl_lua_checkto(lua_State *L, int index, const char *classname);
 
+// Raises the text as the Lua error, as it stands (no position before it).
+TZL_LUA_API int tzl_lua_raise(lua_State *L, const char *text);
+
 #ifdef __cplusplus
 }
 #endif

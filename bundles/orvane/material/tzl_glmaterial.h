@@ -64,6 +64,10 @@ TZL_GL_MATERIAL_API long tzl_gl_material_generator_do(t_tzl_gl_material *x, symb
 // The generated shader description text (empty before the first build).
 TZL_GL_MATERIAL_API const char *tzl_gl_material_source(t_tzl_gl_material *x);
 
+// Registers the materials' Lua methods (clone, copy_texture) in a Lua state.
+struct lua_State;
+TZL_GL_MATERIAL_API void tzl_gl_material_lua_register(struct lua_State *L);
+
 // Slot kinds: the kind of an index (the empty symbol outside 0 to 7), the index of a kind
 // (-1 for a name that is not one).
 TZL_GL_MATERIAL_API symbol *tzl_gl_material_slot_kind(long index);

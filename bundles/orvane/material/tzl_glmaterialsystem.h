@@ -65,6 +65,10 @@ TZL_MTLSYS_API long tzl_gl_material_system_get_material_texture_count(symbol *na
 TZL_MTLSYS_API symbol *tzl_gl_material_system_get_material_texture(symbol *name, long index);
 TZL_MTLSYS_API long tzl_gl_material_system_has_volume(symbol *name);
 
+// The Lua state the templates run in.
+struct lua_State;
+TZL_MTLSYS_API struct lua_State *tzl_gl_material_system_lua_state(void);
+
 // Whether the Oren-Nayar lookup table was found when the system was made.
 TZL_MTLSYS_API long tzl_gl_material_system_uses_oren_nayer_lut(void);
 

@@ -22,6 +22,8 @@
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "tzl_glmaterial.h"
+#include "tzl_gllua.h"
+#include "tzl_glmaterialsystem.h"
 #include "tzl_glmaterialfile.h"
 
 using ruvtest::afloat;
@@ -315,6 +317,28 @@ TEST_F(GuiMaterialFile, ClonesAndEmptyDescriptions)
     EXPECT_EQ(info.dim[0], 4);
     EXPECT_EQ(tzl_gl_material_copy_texture(m, S("diffuse"), out.matrix), TZL_ERR_GENERIC);
     EXPECT_EQ(tzl_gl_material_copy_texture(m, S("nothing"), out.matrix), TZL_ERR_GENERIC);
+
+    // The same through the materials' Lua methods.
+    lua_State *L = tzl_gl_material_system_lua_state();
+    ASSERT_NE(L, nullptr);
+    t_tzl_gl_material *blank = material("mtlfile_d", "mtlfile_blank");
+    tzl_lua_pushobject(L, "tzl_gl_material", blank);
+    lua_setglobal(L, "blank");
+    tzl_lua_pushobject(L, "tzl_gl_material", m);
+    lua_setglobal(L, "source");
+    lua_pushlightuserdata(L, out.matrix);
+    lua_setglobal(L, "target");
+    ASSERT_EQ(luaL_dostring(L, "blank:clone(source) "
+                               "return tostring(source:copy_texture('specular', target)) .. ' ' .."
+                               " tostring(blank:copy_texture('diffuse', target))"),
+              0);
+    EXPECT_STREQ(lua_tostring(L, -1), "true false");
+    lua_settop(L, 0);
+    EXPECT_EQ(blank->generator->specular, S("phong"));
+    EXPECT_NE(luaL_dostring(L, "blank:clone(42)"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "tzl_gl_material.clone: invalid arguments");
+    lua_settop(L, 0);
+    tzl_object_free(blank);
     tzl_object_free(c);
     tzl_object_free(s);
     tzl_object_free(m);
