@@ -773,8 +773,17 @@ long tzl_gl_material_system_get_tzs(void *material, symbol *type, void *text, lo
         lua_pushnumber(L, (lua_Number)i);
         pcall(L, 3, 0, "error setting light parameters: %s");
         add_to_uniforms(list, uniforms);
-        // The light keeps a parameter list of its own kind; the uniform list holds
-        // these for the material's binding.
+        // The light keeps a parameter list of its own kind, filled through its "param"
+        // message; the uniform list holds these for the material's binding.
+        tzl_gl_material_param_list_funall(
+            list,
+            [](tzl_gl_material_param *p, void *light) {
+                atom args[5];
+                atom_setsym(args, p->name);
+                for (long k = 0; k < p->count && k < 4; ++k) atom_setfloat(args + 1 + k, p->values[k]);
+                tzl_object_method_typed(light, S("param"), 1 + std::min(p->count, 4L), args, nullptr);
+            },
+            tzl_gl_scenegraph_get_light(sg, i));
         tzl_gl_material_param_list_free(list);
     }
     tzl_gl_material_param_list *list = tzl_gl_material_param_list_new();

@@ -17,6 +17,8 @@
 #include "ruv/object.h"
 #include "tzl_glmaterial.h"
 #include "tzl_glmaterialsystem.h"
+#include "tzl_gllight.h"
+#include "tzl_gllua.h"
 #include "tzl_glshader.h"
 
 using ruvtest::afloat;
@@ -296,6 +298,70 @@ TEST_F(GuiMaterial, CodeThatDoesNotParseKeepsRebuildSet)
         << out;
     EXPECT_EQ(m.x->rebuild, 1);
     tzl_object_free(s);
+}
+
+TEST_F(GuiMaterial, TheDestinationsLightsShapeTheShader)
+{
+    ASSERT_EQ(tzl_gl_light_init(), 0);
+    make("mtl_frame_e");
+    Material m("mtl_frame_e");
+    tzl_attr_setsym(m.x, S("name"), S("mtl_e"));
+    atom dest = asym("mtl_frame_e");
+    void *point = tzl_object_new(S("tzl_gl_light"), (void *)1, &dest);
+    auto *spot = static_cast<t_tzl_gl_light *>(tzl_object_new(S("tzl_gl_light"), (void *)1, &dest));
+    tzl_attr_setsym(spot, S("type"), S("spot"));
+    tzl_attr_setlong(spot, S("shadows"), 1);
+    void *s = shape("mtl_frame_e", "mtl_e");
+    frame();
+    frame();
+    const std::string source = tzl_gl_material_source(m.x);
+    EXPECT_NE(source.find("gl_LightSource[1].spotCosCutoff"), std::string::npos);
+    EXPECT_NE(source.find("uniform sampler2D shadowMap2;"), std::string::npos);
+    EXPECT_EQ(m.x->rebuild, 0);
+    // The shadowed light's sampler: in the uniforms, given to the light, bound to its map.
+    tzl_gl_material_param *map = tzl_gl_material_param_list_get_param(m.x->uniforms, S("shadowMap2"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->unit, 0);
+    EXPECT_EQ(tzl_gl_light_params_get(spot->params, S("shadowMap2"), 0, nullptr), 1);
+    auto *shader = static_cast<tzl_gl_shader *>(m.x->shader);
+    symbol *shadow = tzl_attr_getsym(spot, S("shadowtexoutname"));
+    EXPECT_EQ(shader->textures[0], tzl_object_findregistered(shadow));
+    // The shadow softening, as the shader receives it.
+    const tzl_gl_shader_param *vsm = tzl_gl_shader_getshaderparam(shader, S("vsm_params"));
+    ASSERT_NE(vsm, nullptr);
+    ASSERT_GE(vsm->float_count, 3);
+    EXPECT_FLOAT_EQ(vsm->float_values[0], 0.003f);
+    EXPECT_FLOAT_EQ(vsm->float_values[1], 0.0002f);
+    EXPECT_FLOAT_EQ(vsm->float_values[2], 0.7f);
+    tzl_attr_setfloat(m.x, S("shadow_hard"), 1.0);
+    frame();
+    EXPECT_FLOAT_EQ(vsm->float_values[2], 0.999f);
+
+    // The scene questions the templates ask, and their faults.
+    lua_State *L = tzl_gl_material_system_lua_state();
+    tzl_lua_pushobject(L, "tzl_gl_material_system", tzl_gl_material_system_get());
+    lua_setglobal(L, "system");
+    ASSERT_EQ(luaL_dostring(L, "return system:nlights('mtl_frame_e') .. ' ' .. system:lightname('mtl_frame_e', 1)"
+                               " .. ' ' .. system:lightshadows('mtl_frame_e', 1) .. ' ' .. system:nlights('none')"),
+              0);
+    EXPECT_STREQ(lua_tostring(L, -1), "2 spot 1 0");
+    lua_settop(L, 0);
+    const struct {
+        const char *chunk, *error;
+    } faults[] = {
+        {"system:lightname('mtl_frame_e', 2)", "tzl_gl_material_system.lightname: invalid light index"},
+        {"system:lightcode('mtl_frame_e')", "tzl_gl_material_system.lightcode: invalid arguments"},
+        {"system.nlights(1, 'mtl_frame_e')", "tzl_gl_material_system.nlights: invalid arguments"},
+        {"system:create_param(nil, 'a', 'float', 'a')", "tzl_gl_material_system.create_param: invalid arguments"},
+    };
+    for (const auto &f : faults) {
+        EXPECT_NE(luaL_dostring(L, f.chunk), 0) << f.chunk;
+        EXPECT_STREQ(lua_tostring(L, -1), f.error);
+        lua_settop(L, 0);
+    }
+    tzl_object_free(s);
+    tzl_object_free(spot);
+    tzl_object_free(point);
 }
 
 }  // namespace
