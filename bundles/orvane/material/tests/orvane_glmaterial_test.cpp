@@ -13,6 +13,7 @@
 #include "kernel/tests/support/test_atoms.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/symbol.h"
 #include "ruv/object.h"
 #include "tzl_glmaterial.h"
@@ -173,6 +174,105 @@ TEST(MaterialObject, TextureSlots)
     m.send("heightmap_texture", {asym("rect_height")});
     EXPECT_EQ(cap.texts().size(), 2u);
     tzl_object_free(rect);
+}
+
+TEST(MaterialSystem, HeightmapModesAndTheirWarnings)
+{
+    const struct {
+        std::vector<const char *> textures;
+        const char *mode;
+        const char *warning;
+        const char *name;
+        const char *mode_after;
+    } cases[] = {
+        {{"heightmap"}, "parallax",
+         "tzl.gl.material: heightmap_mode parallax requires a normals texture, ignoring heightmap texture.",
+         "tzl.material.lambert.blinn", "parallax"},
+        {{"heightmap", "normals"}, "parallax", nullptr, "tzl.material.lambert.blinn.bump.parallax", "parallax"},
+        {{"heightmap", "normals"}, "vtf_normals",
+         "tzl.gl.material: heightmap_mode vtf_normals not compatible with normal map, using heightmap_mode vtf.",
+         "tzl.material.lambert.blinn.bump.vtf", "vtf"},
+    };
+    for (const auto &c : cases) {
+        tzl_gl_material_generator *g = tzl_gl_material_generator_create();
+        for (const char *t : c.textures) tzl_gl_material_generator_texture(g, S(t), 1);
+        if (c.textures.size() > 1) tzl_gl_material_generator_option(g, S("bump"), 1);
+        g->heightmap_mode = S(c.mode);
+        ConsoleCapture cap;
+        ASSERT_EQ(tzl_gl_material_system_generate(g), 0);
+        EXPECT_EQ(cap.texts(), c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{})
+            << c.mode;
+        EXPECT_EQ(g->name, S(c.name)) << c.mode;
+        EXPECT_EQ(g->heightmap_mode, S(c.mode_after));
+        // The generated definition is registered under its name.
+        EXPECT_NE(tzl_gl_material_system_get_material_code(g->name), nullptr);
+        tzl_gl_material_generator_destroy(g);
+    }
+}
+
+TEST(MaterialSystem, DefinitionDocuments)
+{
+    tzl_gl_material_system_read_source(
+        "<tazzlematerial><param name=\"vtf\" type=\"samplerTzl3\" default=\"3\"/>"
+        "<param name=\"tint\" type=\"vec3\" default=\"0.5 0.25 1\"/>"
+        "<texture file=\"a.png\" rectangle=\"0\"/>"
+        "<light name=\"doc_light\"><![CDATA[void main() { illuminate() { } }]]></light>"
+        "<material name=\"doc_material\"><![CDATA[void main() { }]]></material></tazzlematerial>");
+    ASSERT_NE(tzl_gl_material_system_get_light_code(S("doc_light")), nullptr);
+    EXPECT_EQ(tzl_gl_material_system_get_material_code(S("doc_material")), nullptr);
+    tzl_gl_material_param_list *d = tzl_gl_material_system_get_light_defaults(S("doc_light"));
+    tzl_gl_material_param *h = tzl_gl_material_param_list_get_param(d, S("heightmap"));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->type, S("sampler2D"));
+    EXPECT_EQ(h->unit, 3);
+    tzl_gl_material_param *tint = tzl_gl_material_param_list_get_param(d, S("tint"));
+    ASSERT_NE(tint, nullptr);
+    EXPECT_FLOAT_EQ(tint->default_values[1], 0.25f);
+    // Documents without a root, a definition or its code register nothing.
+    for (const char *bad : {"<nothing/>", "<tazzlematerial/>", "<tazzlematerial><material name=\"e\"/></tazzlematerial>",
+                            "not xml at all <"}) {
+        tzl_gl_material_system_read_source(bad);
+        EXPECT_EQ(tzl_gl_material_system_get_material_code(S("e")), nullptr) << bad;
+    }
+    ConsoleCapture cap;
+    EXPECT_EQ(tzl_gl_material_system_read(S("no_such_material.xml")), TZL_ERR_GENERIC);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"tzl.gl.material.system: can't find file no_such_material.xml"});
+}
+
+TEST(MaterialObject, ParameterQueries)
+{
+    Material m;
+    atom rv;
+    std::vector<atom> name = {asym("size")};
+    atom_setlong(&rv, -1);
+    tzl_object_method_typed(m.x, S("getparamlist"), 0, nullptr, &rv);
+    EXPECT_EQ(atom_getlong(&rv), -1);  // no uniforms: nothing answered
+    tzl_gl_material_param_list *u = tzl_gl_material_param_list_new();
+    tzl_gl_material_param *p = tzl_gl_material_param_new(S("size"), S("size"), S("vec2"));
+    p->values[0] = 1, p->values[1] = 2, p->default_values[1] = 5;
+    tzl_gl_material_param_list_add_name(u, p);
+    tzl_object_method(m.x, S("set_uniforms"), u);
+    ASSERT_EQ(tzl_object_method_typed(m.x, S("getparamtype"), 1, name.data(), &rv), 0);
+    EXPECT_EQ(atom_getsym(&rv), S("vec2"));
+    const auto floats = [&](const char *query) {
+        tzl_object_method_typed(m.x, S(query), 1, name.data(), &rv);
+        long n = 0;
+        atom *av = nullptr;
+        atomarray_getatoms(static_cast<atomarray *>(atom_getobj(&rv)), &n, &av);
+        std::vector<double> out;
+        for (long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
+        object_free(atom_getobj(&rv));
+        return out;
+    };
+    EXPECT_EQ(floats("getparamval"), (std::vector<double>{1, 2}));
+    EXPECT_EQ(floats("getparamdefault"), (std::vector<double>{0, 5}));
+    tzl_object_method_typed(m.x, S("getparamlist"), 0, nullptr, &rv);
+    long n = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(static_cast<atomarray *>(atom_getobj(&rv)), &n, &av);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(atom_getsym(av), S("size"));
+    object_free(atom_getobj(&rv));
 }
 
 // ---- in frames ----------------------------------------------------------------------
