@@ -87,7 +87,8 @@ void BM_MaterialGenerateTwoLights(benchmark::State &state)
     const tzl_gl_material_counters after = tzl_gl_material_get_counters();
     state.counters["ms_per_generate"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
     state.counters["generations"] = (double)(after.generations - before.generations);
-    state.counters["lights"] = (double)tzl_gl_scenegraph_nlights(tzl_gl_scenegraph_getscenegraph(gensym("bench_material_generate")));
+    state.counters["lights"] =
+        (double)tzl_gl_scenegraph_nlights(tzl_gl_scenegraph_getscenegraph(gensym("bench_material_generate")));
 }
 BENCHMARK(BM_MaterialGenerateTwoLights)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -113,7 +114,8 @@ void BM_MaterialBoundThousandFrames(benchmark::State &state)
             ++binds;
         }
         const tzl_gl_material_counters after = tzl_gl_material_get_counters();
-        regenerations += (after.generations - before.generations) + (after.descriptions - before.descriptions);
+        regenerations +=
+            (after.generations - before.generations) + (after.descriptions - before.descriptions);
     }
     state.counters["regenerations"] = (double)regenerations;
     state.counters["allocs_per_bind"] = binds ? (double)allocations / (double)binds : 0.0;

@@ -1,7 +1,6 @@
 // C objects handed to Lua as values of a class whose methods the C side registers.
 #include "tzl_gllua.h"
 
-
 namespace {
 
 // Values of a class: a userdata holding the object, with the class's metatable.

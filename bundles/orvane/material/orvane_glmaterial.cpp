@@ -1,8 +1,6 @@
 // The material object: its attributes and messages, the generator requests its models
 // and textures make, the texture slots, and the bind that regenerates and rebuilds the
 // shader only after a change, then binds the current parameter values and textures.
-#include "tzl_glmaterial.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "tzl_glattrs.h"
 #include "tzl_glcontext.h"
 #include "tzl_gllua.h"
+#include "tzl_glmaterial.h"
 #include "tzl_glscenegraph.h"
 #include "tzl_glshader.h"
 #include "tzl_gltextures.h"
@@ -38,8 +37,8 @@ bool empty(symbol *s)
     return !s || !s->name[0];
 }
 
-const char *const kKinds[TZL_GL_MATERIAL_SLOTS] = {"diffuse",  "specular",    "ambient",   "emission",
-                                                   "normals",  "environment", "heightmap", "glossmap"};
+const char *const kKinds[TZL_GL_MATERIAL_SLOTS] = {"diffuse", "specular",    "ambient",   "emission",
+                                                   "normals", "environment", "heightmap", "glossmap"};
 
 symbol *slot_message(long index)
 {
@@ -198,7 +197,8 @@ long fog_set(t_tzl_gl_material *x, void *, long ac, atom *av)
     return 0;
 }
 
-long model_set(t_tzl_gl_material *x, const char *kind, long ac, atom *av, std::initializer_list<const char *> names)
+long model_set(t_tzl_gl_material *x, const char *kind, long ac, atom *av,
+               std::initializer_list<const char *> names)
 {
     if (ac < 1 || !av || atom_gettype(av) != atomtype_sym) return 0;
     symbol *v = atom_getsym(av);
@@ -233,7 +233,8 @@ long heightmap_mode_set(t_tzl_gl_material *x, void *, long ac, atom *av)
     symbol *v = atom_getsym(av);
     if (v == x->heightmap_mode || !one_of(v, {"parallax", "vtf", "vtf_normals"})) return 0;
     x->heightmap_mode = v;
-    if (!empty(x->generator->heightmap_mode)) tzl_gl_material_generator_do(x, S("texture"), S("heightmap"), 1);
+    if (!empty(x->generator->heightmap_mode))
+        tzl_gl_material_generator_do(x, S("texture"), S("heightmap"), 1);
     return 0;
 }
 
@@ -339,10 +340,13 @@ long texture_input(t_tzl_gl_material *x, long ac, atom *av)
     }
     void *named = tzl_object_findregistered(name);
     tzl_gl_material_generator_do(x, S("texture"), S(kKinds[slot]), 1);
-    if (slot == 5) tzl_gl_material_generator_do(x, S("option"), S("cubemap"), is_class(named, "tzl_gl_cubemap"));
+    if (slot == 5)
+        tzl_gl_material_generator_do(x, S("option"), S("cubemap"), is_class(named, "tzl_gl_cubemap"));
     if (slot == 6 && !x->vtf_seen && x->heightmap_mode != S("parallax")) {
         if (named && tzl_attr_getlong(named, S("rectangle")))
-            object_warn(nullptr, "tzl.gl.material: heightmap_mode vtf requires rectangle 0 on heightmap input texture");
+            object_warn(
+                nullptr,
+                "tzl.gl.material: heightmap_mode vtf requires rectangle 0 on heightmap input texture");
         x->vtf_seen = 1;
     }
     name_slot(x, slot, name);
@@ -394,7 +398,8 @@ long reset_shading_model(t_tzl_gl_material *x, symbol *, long, atom *)
 long reset_colors(t_tzl_gl_material *x, symbol *, long, atom *)
 {
     set_floats(x, "mat_emission", {0, 0, 0, 1});
-    for (const char *n : {"mat_ambient", "mat_diffuse", "mat_specular"}) set_floats(x, n, {0.5f, 0.5f, 0.5f, 1});
+    for (const char *n : {"mat_ambient", "mat_diffuse", "mat_specular"})
+        set_floats(x, n, {0.5f, 0.5f, 0.5f, 1});
     return 0;
 }
 
@@ -654,7 +659,8 @@ void *material_new_atoms(long argc, atom *argv)
 
 void tzl_gl_material_lua_register(lua_State *L)
 {
-    static const luaL_Reg methods[] = {{"clone", lua_clone}, {"copy_texture", lua_copy_texture}, {nullptr, nullptr}};
+    static const luaL_Reg methods[] = {
+        {"clone", lua_clone}, {"copy_texture", lua_copy_texture}, {nullptr, nullptr}};
     tzl_lua_class_register(L, "tzl_gl_material", methods);
 }
 
@@ -882,9 +888,10 @@ long tzl_gl_material_init(void)
          TZL_OB3D_MAX_NAMES, ROFF(drawto_count)},
         {"fog", "symbol", user, nullptr, tzl_box_method(fog_set), MOFF(fog)},
         {"override", "long", user, nullptr, nullptr, MOFF(override)},
-        {"specular_model", "symbol", user, tzl_box_method(specular_model_get), tzl_box_method(specular_model_set),
-         0},
-        {"diffuse_model", "symbol", user, tzl_box_method(diffuse_model_get), tzl_box_method(diffuse_model_set), 0},
+        {"specular_model", "symbol", user, tzl_box_method(specular_model_get),
+         tzl_box_method(specular_model_set), 0},
+        {"diffuse_model", "symbol", user, tzl_box_method(diffuse_model_get),
+         tzl_box_method(diffuse_model_set), 0},
         {"diffuse_size", "float32", user, nullptr, shading, MOFF(diffuse_size)},
         {"diffuse_smooth", "float32", user, nullptr, shading, MOFF(diffuse_smooth)},
         {"specular_size", "float32", user, nullptr, shading, MOFF(specular_size)},
@@ -902,8 +909,8 @@ long tzl_gl_material_init(void)
     // The colour and lighting-material values, read and written through the record as
     // the 3D-object base does, turn `override` on.
     const tzl_gl_attr_entry overriding[] = {
-        {"color", "float32", user, tzl_box_method(tzl_ob3d_attr_color_get), tzl_box_method(overriding_color_set),
-         ROFF(color), 4},
+        {"color", "float32", user, tzl_box_method(tzl_ob3d_attr_color_get),
+         tzl_box_method(overriding_color_set), ROFF(color), 4},
         {"mat_ambient", "float32", user, tzl_box_method(tzl_ob3d_attr_offset_array_get),
          tzl_box_method(overriding_array_set), ROFF(mat_ambient), 4},
         {"mat_diffuse", "float32", user, tzl_box_method(tzl_ob3d_attr_offset_array_get),
@@ -912,8 +919,8 @@ long tzl_gl_material_init(void)
          tzl_box_method(overriding_array_set), ROFF(mat_specular), 4},
         {"mat_emission", "float32", user, tzl_box_method(tzl_ob3d_attr_offset_array_get),
          tzl_box_method(overriding_array_set), ROFF(mat_emission), 4},
-        {"shininess", "float32", user, tzl_box_method(tzl_ob3d_attr_offset_get), tzl_box_method(overriding_set),
-         ROFF(shininess)},
+        {"shininess", "float32", user, tzl_box_method(tzl_ob3d_attr_offset_get),
+         tzl_box_method(overriding_set), ROFF(shininess)},
     };
     for (const tzl_gl_attr_entry &a : overriding) tzl_gl_add_offset_attr(c, a);
 #undef MOFF
@@ -942,8 +949,8 @@ long tzl_gl_material_init(void)
     tzl_class_addmethod(c, tzl_box_method(matrix_message), "tzl_matrix", (long)TZL_METHOD_ATOMS, 0L);
     tzl_class_addmethod(c, tzl_box_method(texture_message), "tzl_gl_texture", (long)TZL_METHOD_ATOMS, 0L);
     for (long i = 0; i < TZL_GL_MATERIAL_SLOTS; ++i)
-        tzl_class_addmethod(c, tzl_box_method(slot_texture_message), slot_message(i)->name, (long)TZL_METHOD_ATOMS,
-                            0L);
+        tzl_class_addmethod(c, tzl_box_method(slot_texture_message), slot_message(i)->name,
+                            (long)TZL_METHOD_ATOMS, 0L);
     const tzl_gl_method_entry lists[] = {{tzl_box_method(clear_message), "clear"},
                                          {tzl_box_method(reset_shading_model), "reset_shading_model"},
                                          {tzl_box_method(reset_colors), "reset_colors"},

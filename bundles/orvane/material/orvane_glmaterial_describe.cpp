@@ -164,8 +164,8 @@ void each_named_sampler(t_tzl_gl_material *x, F fn)
         &ctx);
 }
 
-const char *const kTextureKeys[] = {"type", "colormode", "rectangle", "correction", "filter",
-                                    "mipmap", "texgen", "wrap", "bordercolor", "anisotropy"};
+const char *const kTextureKeys[] = {"type",   "colormode", "rectangle", "correction",  "filter",
+                                    "mipmap", "texgen",    "wrap",      "bordercolor", "anisotropy"};
 const char *const kCubemapKeys[] = {"edge_length", "wrap", "bordercolor", "filter", "mipmap"};
 
 long list_max(const char *key)
@@ -242,9 +242,11 @@ dictionary *tzl_gl_material_get_description(t_tzl_gl_material *x, symbol *path)
     dictionary *d = tzl_gl_material_generator_get_description(x->generator);
     if (!d) return nullptr;
     dictionary_appendsym(d, S("fog"), x->fog);
-    dictionary_appenddictionary(d, S("params"),
-                                reinterpret_cast<object *>(tzl_gl_material_shader_get_description(x->parameter_holder)));
-    dictionary_appenddictionary(d, S("textures"), reinterpret_cast<object *>(tzl_gl_material_write_textures(x, path)));
+    dictionary_appenddictionary(
+        d, S("params"),
+        reinterpret_cast<object *>(tzl_gl_material_shader_get_description(x->parameter_holder)));
+    dictionary_appenddictionary(d, S("textures"),
+                                reinterpret_cast<object *>(tzl_gl_material_write_textures(x, path)));
     void *wrapper = tzl_object_new(S("tzl_matrix_wrapper"));
     if (!wrapper || tzl_gl_material_generate_thumbnail(x, wrapper)) {
         object_error(nullptr, "tzl.gl.material: unable to write thumbnail");
@@ -340,7 +342,8 @@ long tzl_gl_material_set_textures(t_tzl_gl_material *x, symbol *path, dictionary
             if (names[k] == S("cubemap") || dictionary_getatoms(e, names[k], &ac, &av) || ac < 1) continue;
             bool whole = true;
             for (long a = 0; a < ac; ++a)
-                whole = whole && (atom_gettype(av + a) == atomtype_long || atom_gettype(av + a) == atomtype_sym);
+                whole =
+                    whole && (atom_gettype(av + a) == atomtype_long || atom_gettype(av + a) == atomtype_sym);
             if (whole) tzl_object_method_typed(held, names[k], ac, av, nullptr);
         }
         if (names) dictionary_freekeys(e, n, names);
@@ -381,7 +384,8 @@ long tzl_gl_material_do_clone(t_tzl_gl_material *src, t_tzl_gl_material *dst)
         if (n > 0) tzl_object_method_typed(dst, S(name), n, values, nullptr);
     };
     for (const char *name : {"diffuse_model", "specular_model", "fog", "heightmap_mode"}) copy(name, 1);
-    for (const char *name : {"color", "mat_emission", "mat_ambient", "mat_diffuse", "mat_specular"}) copy(name, 4);
+    for (const char *name : {"color", "mat_emission", "mat_ambient", "mat_diffuse", "mat_specular"})
+        copy(name, 4);
     copy("shininess", 1);
     copy("fog_params", 7);
     each_named_sampler(src, [&](tzl_gl_material_param *p, void *o) {
@@ -391,7 +395,8 @@ long tzl_gl_material_do_clone(t_tzl_gl_material *src, t_tzl_gl_material *dst)
         if (is_class(o, "tzl_gl_texture")) {
             tzl_gl_texture_get(&dst->slot_textures[slot], destination(dst));
             if (dst->slot_textures[slot])
-                copy_attrs(o, dst->slot_textures[slot], kTextureKeys, sizeof kTextureKeys / sizeof *kTextureKeys);
+                copy_attrs(o, dst->slot_textures[slot], kTextureKeys,
+                           sizeof kTextureKeys / sizeof *kTextureKeys);
             matrix = texture_to_matrix(o);
             if (matrix) {
                 symbol *name = symbol_unique();

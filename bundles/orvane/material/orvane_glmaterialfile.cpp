@@ -52,8 +52,8 @@ bool bare_name(const char *name)
     return name && *name && !std::strchr(name, '/') && !std::strstr(name, "..");
 }
 
-const char *const kStateKeys[] = {"color", "mat_emission", "mat_ambient", "mat_diffuse",
-                                  "mat_specular", "shininess", "fog_params"};
+const char *const kStateKeys[] = {"color",        "mat_emission", "mat_ambient", "mat_diffuse",
+                                  "mat_specular", "shininess",    "fog_params"};
 
 }  // namespace
 
@@ -78,7 +78,8 @@ void tzl_ob3d_set_material_attr(dictionary *d, void *x, symbol *name)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, name, &ac, &av) == 0 && ac > 0) tzl_object_method_typed(x, name, ac, av, nullptr);
+    if (dictionary_getatoms(d, name, &ac, &av) == 0 && ac > 0)
+        tzl_object_method_typed(x, name, ac, av, nullptr);
 }
 
 void tzl_ob3d_set_shading_model(dictionary *d, symbol *name, void *x)
@@ -150,7 +151,8 @@ long tzl_ob3d_export_material(void *x, symbol *, long ac, atom *av)
     symbol *full = tzl_ob3d_full_path(name, path);
     // The stem of the side files: the full path without its suffix.
     std::string stem = full->name;
-    if (const size_t dot = stem.rfind('.'); dot != std::string::npos && stem.find('/', dot) == std::string::npos)
+    if (const size_t dot = stem.rfind('.');
+        dot != std::string::npos && stem.find('/', dot) == std::string::npos)
         stem.erase(dot);
     void *material = is_material(x) ? x : nullptr;
     if (!material && !empty(r->material)) {

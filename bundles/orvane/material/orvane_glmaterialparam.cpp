@@ -1,16 +1,15 @@
 // Material parameters, their lists and the holder of a material's current list. A list
 // holds one reference on each parameter stored in it; a parameter lives while some list
 // holds it.
-#include "tzl_glmaterialparam.h"
-
 #include <cstring>
 
+#include "platform/tazzle/tzl_boxes.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
-#include "platform/tazzle/tzl_boxes.h"
 #include "tzl_glattrs.h"
+#include "tzl_glmaterialparam.h"
 
 namespace {
 
@@ -52,8 +51,9 @@ tzl_gl_material_counters tzl_gl_material_get_counters(void)
 long tzl_gl_material_param_init(void)
 {
     if (g_param_class) return 0;
-    t_tzl_class *c = tzl_class_new("tzl_gl_material_param", nullptr, tzl_box_method(tzl_gl_material_param_free),
-                                   (long)sizeof(tzl_gl_material_param), (long)TZL_NEW_POINTERS, 0L);
+    t_tzl_class *c =
+        tzl_class_new("tzl_gl_material_param", nullptr, tzl_box_method(tzl_gl_material_param_free),
+                      (long)sizeof(tzl_gl_material_param), (long)TZL_NEW_POINTERS, 0L);
     if (!c || tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_param_class = c;
     return 0;
@@ -136,7 +136,8 @@ tzl_gl_material_param *tzl_gl_material_param_list_get_param(tzl_gl_material_para
     return static_cast<tzl_gl_material_param *>(p);
 }
 
-void tzl_gl_material_param_list_funall(tzl_gl_material_param_list *list, tzl_gl_material_param_fn fn, void *arg)
+void tzl_gl_material_param_list_funall(tzl_gl_material_param_list *list, tzl_gl_material_param_fn fn,
+                                       void *arg)
 {
     if (!list || !fn) return;
     struct Call {
@@ -164,7 +165,8 @@ void tzl_gl_material_param_list_merge(tzl_gl_material_param_list *a, tzl_gl_mate
             tzl_gl_material_param *q =
                 tzl_gl_material_param_list_get_param(static_cast<tzl_gl_material_param_list *>(arg), e->key);
             if (!q) return 0;
-            if (q->type != p->type && !(begins(q->type, "samplerTzl") && begins(p->type, "samplerTzl"))) return 0;
+            if (q->type != p->type && !(begins(q->type, "samplerTzl") && begins(p->type, "samplerTzl")))
+                return 0;
             const long n = p->count < q->count ? p->count : q->count;
             for (long i = 0; i < n; ++i) q->values[i] = p->values[i];
             q->texture = p->texture;
@@ -197,8 +199,9 @@ long tzl_gl_material_shader_init(void)
 {
     if (g_holder_class) return 0;
     if (tzl_gl_material_param_init()) return TZL_ERR_GENERIC;
-    t_tzl_class *c = tzl_class_new("tzl_gl_material_shader", nullptr, tzl_box_method(tzl_gl_material_shader_free),
-                                   (long)sizeof(tzl_gl_material_shader), (long)TZL_NEW_POINTERS, 0L);
+    t_tzl_class *c =
+        tzl_class_new("tzl_gl_material_shader", nullptr, tzl_box_method(tzl_gl_material_shader_free),
+                      (long)sizeof(tzl_gl_material_shader), (long)TZL_NEW_POINTERS, 0L);
     if (!c) return TZL_ERR_GENERIC;
     const tzl_gl_method_entry methods[] = {
         {tzl_box_method(holder_get_params), "get_params"},
@@ -292,7 +295,8 @@ dictionary *tzl_gl_material_shader_get_description(tzl_gl_material_shader *x)
             }
             atom values[4];
             for (long i = 0; i < p->count && i < 4; ++i) atom_setfloat(values + i, p->values[i]);
-            dictionary_appendatomarray(dict, p->name, reinterpret_cast<object *>(atomarray_new(p->count, values)));
+            dictionary_appendatomarray(dict, p->name,
+                                       reinterpret_cast<object *>(atomarray_new(p->count, values)));
         },
         d);
     return d;

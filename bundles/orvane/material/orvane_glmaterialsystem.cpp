@@ -2,8 +2,6 @@
 // in (with the system's methods for the scene questions the templates ask), the
 // registry of definitions read from material documents, and the two generation stages.
 // Material code is only ever parsed by the templates, never run.
-#include "tzl_glmaterialsystem.h"
-
 #include <lauxlib.h>
 
 #include <algorithm>
@@ -26,8 +24,9 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/xmltree.h"
-#include "tzl_glmaterial.h"
 #include "tzl_gllua.h"
+#include "tzl_glmaterial.h"
+#include "tzl_glmaterialsystem.h"
 #include "tzl_glscenegraph.h"
 #include "tzl_glscriptlua.h"
 
@@ -370,6 +369,31 @@ const char *first_cdata(Element *el)
     return nullptr;
 }
 
+// A value as XML attribute text: & < > and " escaped.
+std::string escaped(const char *text)
+{
+    std::string out;
+    for (const char *c = text; *c; ++c) {
+        switch (*c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += *c;
+        }
+    }
+    return out;
+}
+
 // The text of a texture element: "<texture ", every attribute as name="value", "/>".
 symbol *texture_text(Element *el)
 {
@@ -382,7 +406,7 @@ symbol *texture_text(Element *el)
             xmltree_node_getnodevalasstring(a, &size, &value);
             char piece[128];
             std::snprintf(piece, sizeof piece, "%s=\"%s\" ", a->nodename ? a->nodename->name : "",
-                          value ? value : "");
+                          escaped(value ? value : "").c_str());
             if (value) sysmem_freeptr(value);
             if (text.size() + std::strlen(piece) + 2 > 2047) break;
             text += piece;
@@ -440,7 +464,8 @@ Definition *read_definition(tzl_gl_material_system *s, Element *root, const char
             xmltree_element_getattribute(p, S("default"), &count, &values) == 0 && values) {
             for (long i = 0; i < count && i < 4 && i < param->count; ++i)
                 param->values[i] = param->default_values[i] = (float)atom_getfloat(values + i);
-            if (tzl_gl_material_param_is_sampler(param) && count > 0) param->unit = (long)atom_getfloat(values);
+            if (tzl_gl_material_param_is_sampler(param) && count > 0)
+                param->unit = (long)atom_getfloat(values);
             sysmem_freeptr(values);
         }
         tzl_gl_material_param_list_add_name(d->defaults, param);
@@ -543,10 +568,12 @@ long tzl_gl_material_system_generate(tzl_gl_material_generator *g)
         else
             request("enable_texture", e.name, e.flag != 0);
     }
-    for (long i = 0; i < g->option_count; ++i) request("set_option", g->options[i].name, g->options[i].flag != 0);
+    for (long i = 0; i < g->option_count; ++i)
+        request("set_option", g->options[i].name, g->options[i].flag != 0);
     if (!normals && g->heightmap_mode == S("parallax")) {
         object_warn(nullptr,
-                    "tzl.gl.material: heightmap_mode parallax requires a normals texture, ignoring heightmap texture.");
+                    "tzl.gl.material: heightmap_mode parallax requires a normals texture, ignoring heightmap "
+                    "texture.");
     } else if (heightmap && !empty(g->heightmap_mode)) {
         request("enable_texture", S("heightmap"), heightmap->flag != 0);
         if (normals && g->heightmap_mode == S("vtf_normals")) {
@@ -802,7 +829,8 @@ long tzl_gl_material_system_get_tzs(void *material, symbol *type, void *text, lo
         list,
         [](tzl_gl_material_param *p, void *arg) {
             auto *d = static_cast<tzl_gl_material_param_list *>(arg);
-            if (tzl_gl_material_param *q = tzl_gl_material_param_list_get_param(d, p->alias)) p->unit = q->unit;
+            if (tzl_gl_material_param *q = tzl_gl_material_param_list_get_param(d, p->alias))
+                p->unit = q->unit;
         },
         defaults);
     tzl_object_method(material, S("set_params"), list);

@@ -2,8 +2,8 @@
 // name, objects pushed as values of that class and taken back.
 #pragma once
 
-#include <lua.h>
 #include <lauxlib.h>
+#include <lua.h>
 
 #ifdef __cplusplus
 extern "C" {

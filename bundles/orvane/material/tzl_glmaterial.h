@@ -60,7 +60,8 @@ TZL_GL_MATERIAL_API long tzl_gl_material_do_generate(t_tzl_gl_material *x);
 TZL_GL_MATERIAL_API long tzl_gl_material_rebuild_shader(t_tzl_gl_material *x);
 TZL_GL_MATERIAL_API long tzl_gl_material_build_shader(t_tzl_gl_material *x);
 TZL_GL_MATERIAL_API long tzl_gl_material_setparam(t_tzl_gl_material *x, symbol *s, long argc, atom *argv);
-TZL_GL_MATERIAL_API long tzl_gl_material_generator_do(t_tzl_gl_material *x, symbol *kind, symbol *name, long flag);
+TZL_GL_MATERIAL_API long tzl_gl_material_generator_do(t_tzl_gl_material *x, symbol *kind, symbol *name,
+                                                      long flag);
 // The generated shader description text (empty before the first build).
 TZL_GL_MATERIAL_API const char *tzl_gl_material_source(t_tzl_gl_material *x);
 

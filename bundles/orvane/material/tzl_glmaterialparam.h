@@ -47,28 +47,34 @@ TZL_MTL_API long tzl_gl_material_param_is_sampler(tzl_gl_material_param *x);
 TZL_MTL_API void tzl_gl_material_param_release(tzl_gl_material_param *x);
 
 TZL_MTL_API tzl_gl_material_param_list *tzl_gl_material_param_list_new(void);
-TZL_MTL_API long tzl_gl_material_param_list_add_alias(tzl_gl_material_param_list *list, tzl_gl_material_param *p);
-TZL_MTL_API long tzl_gl_material_param_list_add_name(tzl_gl_material_param_list *list, tzl_gl_material_param *p);
+TZL_MTL_API long tzl_gl_material_param_list_add_alias(tzl_gl_material_param_list *list,
+                                                      tzl_gl_material_param *p);
+TZL_MTL_API long tzl_gl_material_param_list_add_name(tzl_gl_material_param_list *list,
+                                                     tzl_gl_material_param *p);
 // Stores under any key, releasing what was stored there.
 TZL_MTL_API long tzl_gl_material_param_list_add(tzl_gl_material_param_list *list, symbol *key,
                                                 tzl_gl_material_param *p);
 TZL_MTL_API tzl_gl_material_param *tzl_gl_material_param_list_get_param(tzl_gl_material_param_list *list,
                                                                         symbol *key);
 typedef void (*tzl_gl_material_param_fn)(tzl_gl_material_param *p, void *arg);
-TZL_MTL_API void tzl_gl_material_param_list_funall(tzl_gl_material_param_list *list, tzl_gl_material_param_fn fn,
-                                                   void *arg);
+TZL_MTL_API void tzl_gl_material_param_list_funall(tzl_gl_material_param_list *list,
+                                                   tzl_gl_material_param_fn fn, void *arg);
 // Copies the values of every parameter of a into the parameter of the same key in b
 // when their types agree (any two "samplerTzl" types agree), with texture and unit.
-TZL_MTL_API void tzl_gl_material_param_list_merge(tzl_gl_material_param_list *a, tzl_gl_material_param_list *b);
+TZL_MTL_API void tzl_gl_material_param_list_merge(tzl_gl_material_param_list *a,
+                                                  tzl_gl_material_param_list *b);
 TZL_MTL_API void tzl_gl_material_param_list_free(tzl_gl_material_param_list *list);
 
 TZL_MTL_API tzl_gl_material_shader *tzl_gl_material_shader_new(void);
 TZL_MTL_API void tzl_gl_material_shader_free(tzl_gl_material_shader *x);
-TZL_MTL_API long tzl_gl_material_shader_get_params(tzl_gl_material_shader *x, tzl_gl_material_param_list **place);
+TZL_MTL_API long tzl_gl_material_shader_get_params(tzl_gl_material_shader *x,
+                                                   tzl_gl_material_param_list **place);
 TZL_MTL_API long tzl_gl_material_shader_get_param(tzl_gl_material_shader *x, symbol *name, long *count,
                                                   atom **values);
-TZL_MTL_API long tzl_gl_material_shader_set_params(tzl_gl_material_shader *x, tzl_gl_material_param_list *list);
-TZL_MTL_API long tzl_gl_material_shader_set_param(tzl_gl_material_shader *x, symbol *s, long argc, atom *argv);
+TZL_MTL_API long tzl_gl_material_shader_set_params(tzl_gl_material_shader *x,
+                                                   tzl_gl_material_param_list *list);
+TZL_MTL_API long tzl_gl_material_shader_set_param(tzl_gl_material_shader *x, symbol *s, long argc,
+                                                  atom *argv);
 TZL_MTL_API dictionary *tzl_gl_material_shader_get_description(tzl_gl_material_shader *x);
 
 // What the material side has done since the process started: definitions generated,

@@ -40,7 +40,8 @@ typedef struct _tzl_gl_material_generator {
 TZL_MTLSYS_API tzl_gl_material_generator *tzl_gl_material_generator_create(void);
 TZL_MTLSYS_API void tzl_gl_material_generator_destroy(tzl_gl_material_generator *g);
 TZL_MTLSYS_API void tzl_gl_material_generator_reset(tzl_gl_material_generator *g);
-TZL_MTLSYS_API long tzl_gl_material_generator_set_model(tzl_gl_material_generator *g, symbol *kind, symbol *model);
+TZL_MTLSYS_API long tzl_gl_material_generator_set_model(tzl_gl_material_generator *g, symbol *kind,
+                                                        symbol *model);
 TZL_MTLSYS_API long tzl_gl_material_generator_texture(tzl_gl_material_generator *g, symbol *name, long flag);
 TZL_MTLSYS_API long tzl_gl_material_generator_option(tzl_gl_material_generator *g, symbol *name, long flag);
 TZL_MTLSYS_API dictionary *tzl_gl_material_generator_get_description(tzl_gl_material_generator *g);

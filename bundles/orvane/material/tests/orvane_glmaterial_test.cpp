@@ -14,12 +14,12 @@
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
-#include "ruv/symbol.h"
 #include "ruv/object.h"
-#include "tzl_glmaterial.h"
-#include "tzl_glmaterialsystem.h"
+#include "ruv/symbol.h"
 #include "tzl_gllight.h"
 #include "tzl_gllua.h"
+#include "tzl_glmaterial.h"
+#include "tzl_glmaterialsystem.h"
 #include "tzl_glshader.h"
 
 using ruvtest::afloat;
@@ -160,6 +160,8 @@ TEST(MaterialObject, TextureSlots)
     EXPECT_EQ(m.x->generator->textures[0].flag, 0);
 
     // A heightmap in a vertex-fetch mode wants rectangle 0, said once until reset.
+    tzl_attr_setsym(m.x, S("heightmap_mode"), S("sideways"));
+    EXPECT_EQ(m.x->heightmap_mode, S("parallax"));
     tzl_attr_setsym(m.x, S("heightmap_mode"), S("vtf"));
     void *rect = tzl_object_new(S("tzl_gl_texture"), S(""));
     tzl_attr_setsym(rect, S("name"), S("rect_height"));
@@ -167,8 +169,9 @@ TEST(MaterialObject, TextureSlots)
     cap.clear();
     m.send("heightmap_texture", {asym("rect_height")});
     m.send("heightmap_texture", {asym("rect_height")});
-    EXPECT_EQ(cap.texts(), std::vector<std::string>{
-                               "tzl.gl.material: heightmap_mode vtf requires rectangle 0 on heightmap input texture"});
+    EXPECT_EQ(cap.texts(),
+              std::vector<std::string>{
+                  "tzl.gl.material: heightmap_mode vtf requires rectangle 0 on heightmap input texture"});
     EXPECT_EQ(m.x->generator->heightmap_mode, S("vtf"));
     m.send("reset");
     m.send("heightmap_texture", {asym("rect_height")});
@@ -185,13 +188,22 @@ TEST(MaterialSystem, HeightmapModesAndTheirWarnings)
         const char *name;
         const char *mode_after;
     } cases[] = {
-        {{"heightmap"}, "parallax",
+        {{"heightmap"},
+         "parallax",
          "tzl.gl.material: heightmap_mode parallax requires a normals texture, ignoring heightmap texture.",
-         "tzl.material.lambert.blinn", "parallax"},
-        {{"heightmap", "normals"}, "parallax", nullptr, "tzl.material.lambert.blinn.bump.parallax", "parallax"},
-        {{"heightmap", "normals"}, "vtf_normals",
-         "tzl.gl.material: heightmap_mode vtf_normals not compatible with normal map, using heightmap_mode vtf.",
-         "tzl.material.lambert.blinn.bump.vtf", "vtf"},
+         "tzl.material.lambert.blinn",
+         "parallax"},
+        {{"heightmap", "normals"},
+         "parallax",
+         nullptr,
+         "tzl.material.lambert.blinn.bump.parallax",
+         "parallax"},
+        {{"heightmap", "normals"},
+         "vtf_normals",
+         "tzl.gl.material: heightmap_mode vtf_normals not compatible with normal map, using heightmap_mode "
+         "vtf.",
+         "tzl.material.lambert.blinn.bump.vtf",
+         "vtf"},
     };
     for (const auto &c : cases) {
         tzl_gl_material_generator *g = tzl_gl_material_generator_create();
@@ -215,7 +227,7 @@ TEST(MaterialSystem, DefinitionDocuments)
     tzl_gl_material_system_read_source(
         "<tazzlematerial><param name=\"vtf\" type=\"samplerTzl3\" default=\"3\"/>"
         "<param name=\"tint\" type=\"vec3\" default=\"0.5 0.25 1\"/>"
-        "<texture file=\"a.png\" rectangle=\"0\"/>"
+        "<texture file=\"a&amp;b &lt;c&gt; &quot;d&quot;.png\" rectangle=\"0\"/>"
         "<light name=\"doc_light\"><![CDATA[void main() { illuminate() { } }]]></light>"
         "<material name=\"doc_material\"><![CDATA[void main() { }]]></material></tazzlematerial>");
     ASSERT_NE(tzl_gl_material_system_get_light_code(S("doc_light")), nullptr);
@@ -228,15 +240,23 @@ TEST(MaterialSystem, DefinitionDocuments)
     tzl_gl_material_param *tint = tzl_gl_material_param_list_get_param(d, S("tint"));
     ASSERT_NE(tint, nullptr);
     EXPECT_FLOAT_EQ(tint->default_values[1], 0.25f);
+    // Texture elements are written back as XML, their values escaped.
+    tzl_gl_material_system_read_source(
+        "<tazzlematerial><texture file=\"a&amp;b &lt;c&gt; &quot;d&quot;.png\" rectangle=\"0\"/>"
+        "<material name=\"doc_textured\"><![CDATA[void main() { }]]></material></tazzlematerial>");
+    ASSERT_EQ(tzl_gl_material_system_get_material_texture_count(S("doc_textured")), 1);
+    EXPECT_STREQ(tzl_gl_material_system_get_material_texture(S("doc_textured"), 0)->name,
+                 "<texture file=\"a&amp;b &lt;c&gt; &quot;d&quot;.png\" rectangle=\"0\" />");
     // Documents without a root, a definition or its code register nothing.
-    for (const char *bad : {"<nothing/>", "<tazzlematerial/>", "<tazzlematerial><material name=\"e\"/></tazzlematerial>",
-                            "not xml at all <"}) {
+    for (const char *bad : {"<nothing/>", "<tazzlematerial/>",
+                            "<tazzlematerial><material name=\"e\"/></tazzlematerial>", "not xml at all <"}) {
         tzl_gl_material_system_read_source(bad);
         EXPECT_EQ(tzl_gl_material_system_get_material_code(S("e")), nullptr) << bad;
     }
     ConsoleCapture cap;
     EXPECT_EQ(tzl_gl_material_system_read(S("no_such_material.xml")), TZL_ERR_GENERIC);
-    EXPECT_EQ(cap.texts(), std::vector<std::string>{"tzl.gl.material.system: can't find file no_such_material.xml"});
+    EXPECT_EQ(cap.texts(),
+              std::vector<std::string>{"tzl.gl.material.system: can't find file no_such_material.xml"});
 }
 
 TEST(MaterialObject, ParameterQueries)
@@ -367,7 +387,8 @@ TEST_F(GuiMaterial, ParametersSurviveRegeneration)
     EXPECT_EQ(tzl_gl_material_get_counters().descriptions, descriptions + 1);
     ASSERT_EQ(tzl_object_method_typed(m.x, S("getparamval"), 1, name.data(), &rv), 0);
     EXPECT_FLOAT_EQ((float)atom_getfloat(&rv), 0.25f);
-    EXPECT_NE(std::string(tzl_gl_material_source(m.x)).find("fog_linear(tzl_Material.color"), std::string::npos);
+    EXPECT_NE(std::string(tzl_gl_material_source(m.x)).find("fog_linear(tzl_Material.color"),
+              std::string::npos);
     std::vector<atom> missing = {asym("nothing")};
     EXPECT_EQ(tzl_gl_material_param_list_get_param(m.x->uniforms, S("nothing")), nullptr);
     atom none;
@@ -441,9 +462,11 @@ TEST_F(GuiMaterial, TheDestinationsLightsShapeTheShader)
     lua_State *L = tzl_gl_material_system_lua_state();
     tzl_lua_pushobject(L, "tzl_gl_material_system", tzl_gl_material_system_get());
     lua_setglobal(L, "system");
-    ASSERT_EQ(luaL_dostring(L, "return system:nlights('mtl_frame_e') .. ' ' .. system:lightname('mtl_frame_e', 1)"
-                               " .. ' ' .. system:lightshadows('mtl_frame_e', 1) .. ' ' .. system:nlights('none')"),
-              0);
+    ASSERT_EQ(
+        luaL_dostring(L,
+                      "return system:nlights('mtl_frame_e') .. ' ' .. system:lightname('mtl_frame_e', 1)"
+                      " .. ' ' .. system:lightshadows('mtl_frame_e', 1) .. ' ' .. system:nlights('none')"),
+        0);
     EXPECT_STREQ(lua_tostring(L, -1), "2 spot 1 0");
     lua_settop(L, 0);
     const struct {
@@ -452,7 +475,8 @@ TEST_F(GuiMaterial, TheDestinationsLightsShapeTheShader)
         {"system:lightname('mtl_frame_e', 2)", "tzl_gl_material_system.lightname: invalid light index"},
         {"system:lightcode('mtl_frame_e')", "tzl_gl_material_system.lightcode: invalid arguments"},
         {"system.nlights(1, 'mtl_frame_e')", "tzl_gl_material_system.nlights: invalid arguments"},
-        {"system:create_param(nil, 'a', 'float', 'a')", "tzl_gl_material_system.create_param: invalid arguments"},
+        {"system:create_param(nil, 'a', 'float', 'a')",
+         "tzl_gl_material_system.create_param: invalid arguments"},
     };
     for (const auto &f : faults) {
         EXPECT_NE(luaL_dostring(L, f.chunk), 0) << f.chunk;

@@ -21,10 +21,10 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
-#include "tzl_glmaterial.h"
 #include "tzl_gllua.h"
-#include "tzl_glmaterialsystem.h"
+#include "tzl_glmaterial.h"
 #include "tzl_glmaterialfile.h"
+#include "tzl_glmaterialsystem.h"
 
 using ruvtest::afloat;
 using ruvtest::asym;
@@ -146,8 +146,8 @@ TEST_F(GuiMaterialFile, ADrawableWithoutMaterialExportsItsOwnValues)
     void *s = shape("mtlfile_a");
     ASSERT_EQ(export_(s, "plain.tzlmtl"), 0);
     const std::string json = slurp(folder.dir / "plain.tzlmtl");
-    const std::vector<long> at = positions(json, {"filename", "color", "mat_emission", "mat_ambient", "mat_diffuse",
-                                                  "mat_specular", "shininess", "fog_params"});
+    const std::vector<long> at = positions(json, {"filename", "color", "mat_emission", "mat_ambient",
+                                                  "mat_diffuse", "mat_specular", "shininess", "fog_params"});
     for (size_t i = 0; i < at.size(); ++i) {
         ASSERT_GE(at[i], 0) << i << "\n" << json;
         if (i) {
@@ -180,9 +180,8 @@ TEST_F(GuiMaterialFile, AMaterialExportsItsDescriptionPicturesAndImportsBack)
     ASSERT_EQ(export_(m, "shiny.tzlmtl"), 0);
 
     const std::string json = slurp(folder.dir / "shiny.tzlmtl");
-    const std::vector<long> at =
-        positions(json, {"diffuse_model", "specular_model", "tex_diffuse", "fog", "params", "textures", "filename",
-                         "color", "fog_params"});
+    const std::vector<long> at = positions(json, {"diffuse_model", "specular_model", "tex_diffuse", "fog",
+                                                  "params", "textures", "filename", "color", "fog_params"});
     for (size_t i = 0; i < at.size(); ++i) {
         ASSERT_GE(at[i], 0) << i << "\n" << json;
         if (i) {
@@ -328,9 +327,10 @@ TEST_F(GuiMaterialFile, ClonesAndEmptyDescriptions)
     lua_setglobal(L, "source");
     lua_pushlightuserdata(L, out.matrix);
     lua_setglobal(L, "target");
-    ASSERT_EQ(luaL_dostring(L, "blank:clone(source) "
-                               "return tostring(source:copy_texture('specular', target)) .. ' ' .."
-                               " tostring(blank:copy_texture('diffuse', target))"),
+    ASSERT_EQ(luaL_dostring(L,
+                            "blank:clone(source) "
+                            "return tostring(source:copy_texture('specular', target)) .. ' ' .."
+                            " tostring(blank:copy_texture('diffuse', target))"),
               0);
     EXPECT_STREQ(lua_tostring(L, -1), "true false");
     lua_settop(L, 0);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "kernel/tests/support/test_atoms.h"
+#include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
-#include "platform/tazzle/tazzleapi.h"
 #include "tzl_glmaterialparam.h"
 
 namespace {
@@ -45,9 +45,10 @@ TEST(MaterialParam, TypesGiveCountsAndSamplersTheirUnits)
         const char *type;
         long count;
         bool sampler;
-    } cases[] = {{"float", 1, false}, {"vec2", 2, false},       {"vec3", 3, false},      {"vec4", 4, false},
-                 {"int", 1, false},   {"mat4", 1, false},       {"sampler2D", 1, true},  {"samplerCube", 1, true},
-                 {"samplerTzl3", 1, true}, {"sample", 1, false}};
+    } cases[] = {{"float", 1, false},    {"vec2", 2, false},       {"vec3", 3, false},
+                 {"vec4", 4, false},     {"int", 1, false},        {"mat4", 1, false},
+                 {"sampler2D", 1, true}, {"samplerCube", 1, true}, {"samplerTzl3", 1, true},
+                 {"sample", 1, false}};
     for (const auto &c : cases) {
         tzl_gl_material_param *p = param("p", c.type);
         ASSERT_NE(p, nullptr);
@@ -136,8 +137,8 @@ TEST(MaterialParam, ListsCountTheirReferences)
 {
     tzl_gl_material_param_list *a = tzl_gl_material_param_list_new();
     tzl_gl_material_param_list *b = tzl_gl_material_param_list_new();
-    tzl_gl_material_param *shared = tzl_gl_material_param_new(gensym("shadowMap1"), gensym("shadowMap"),
-                                                              gensym("sampler2D"));
+    tzl_gl_material_param *shared =
+        tzl_gl_material_param_new(gensym("shadowMap1"), gensym("shadowMap"), gensym("sampler2D"));
     tzl_gl_material_param_list_add_alias(a, shared);
     tzl_gl_material_param_list_add_name(b, shared);
     EXPECT_EQ(shared->references, 2);

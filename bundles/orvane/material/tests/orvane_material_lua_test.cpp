@@ -4,7 +4,6 @@
 // link on the software renderer for 0 to 2 lights, shadowed lights, every fog type and 1
 // to 3 targets; unparsable code fails generation with a Lua error.
 #include <gtest/gtest.h>
-
 #include <lauxlib.h>
 
 #include <string>
@@ -61,8 +60,8 @@ protected:
         lua_ = object_new(gensym("nobox"), gensym("lua"));
         ASSERT_NE(lua_, nullptr);
         L_ = static_cast<lua_State *>(object_method(lua_, gensym("getstate")));
-        ASSERT_EQ(reinterpret_cast<long>(
-                      object_method(lua_, gensym("dolisting"), tzl_gl_script_lua_lines("material_main"), nullptr)),
+        ASSERT_EQ(reinterpret_cast<long>(object_method(lua_, gensym("dolisting"),
+                                                       tzl_gl_script_lua_lines("material_main"), nullptr)),
                   0);
         ASSERT_EQ(run(kFakeSystem), "");
     }
@@ -116,7 +115,8 @@ TEST_F(MaterialLua, SettingsNameTheirMaterial)
          "tzl.material.lambert.blinn"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(run(std::string("material('reset') ") + c.settings + " return material('get_name')"), c.name)
+        EXPECT_EQ(run(std::string("material('reset') ") + c.settings + " return material('get_name')"),
+                  c.name)
             << c.settings;
     }
 }
@@ -163,12 +163,15 @@ TEST_F(MaterialLua, DocumentsFollowTheSettings)
           "textureTzl1(normals, ptex)"},
          {}},
         {"material('enable_texture', 'ambient', true)",
-         {"vec4 ambient_tex = textureTzl0(ambient, tzl_Surface.texcoord0);", "}\n\ttzl_Material.color *= ambient_tex;"},
+         {"vec4 ambient_tex = textureTzl0(ambient, tzl_Surface.texcoord0);",
+          "}\n\ttzl_Material.color *= ambient_tex;"},
          {}},
     };
     for (const auto &c : cases) {
-        const std::string doc = run(std::string("material('reset') ") + c.settings + " return material('get_material')");
-        for (const std::string &p : c.present) EXPECT_TRUE(contains(doc, p)) << c.settings << "\nlacks: " << p << "\n" << doc;
+        const std::string doc =
+            run(std::string("material('reset') ") + c.settings + " return material('get_material')");
+        for (const std::string &p : c.present)
+            EXPECT_TRUE(contains(doc, p)) << c.settings << "\nlacks: " << p << "\n" << doc;
         for (const std::string &a : c.absent) EXPECT_FALSE(contains(doc, a)) << c.settings << "\nhas: " << a;
     }
 }
@@ -239,8 +242,13 @@ TEST_F(MaterialLua, FogAndTargetsEndTheFragmentProgram)
         {"none", 0, "gl_FragColor = tzl_Material.color;", {"(tzl_Material.color, length", "gl_FragData"}},
         {"none", 1, "gl_FragColor = tzl_Material.color;", {"(tzl_Material.color, length", "gl_FragData"}},
         {"exp2", 1, "tzl_Material.color = fog_exp2(tzl_Material.color, length(tzl_Surface_position));", {}},
-        {"linear", 1, "tzl_Material.color = fog_linear(tzl_Material.color, length(tzl_Surface_position));", {}},
-        {"exp", 2, "gl_FragData[1] = vec4(Nn, length(tzl_Surface_position.xyz) / tzl_FARCLIP);",
+        {"linear",
+         1,
+         "tzl_Material.color = fog_linear(tzl_Material.color, length(tzl_Surface_position));",
+         {}},
+        {"exp",
+         2,
+         "gl_FragData[1] = vec4(Nn, length(tzl_Surface_position.xyz) / tzl_FARCLIP);",
          {"gl_FragData[2]", "gl_FragColor ="}},
         {"none", 3, "gl_FragData[2] = vec4(a-b, 0., 0.);", {"gl_FragColor ="}},
     };
@@ -248,10 +256,12 @@ TEST_F(MaterialLua, FogAndTargetsEndTheFragmentProgram)
         run(std::string("set_fog_type('") + c.fog + "') set_targets(" + std::to_string(c.targets) + ")");
         const std::string tzs = generate();
         EXPECT_TRUE(contains(tzs, c.present)) << c.fog << " " << c.targets;
-        for (const std::string &a : c.absent) EXPECT_FALSE(contains(tzs, a)) << c.fog << " " << c.targets << ": " << a;
+        for (const std::string &a : c.absent)
+            EXPECT_FALSE(contains(tzs, a)) << c.fog << " " << c.targets << ": " << a;
     }
     run("set_targets(2)");
-    EXPECT_TRUE(contains(generate(), "<param name=\"tzl_FARCLIP\" type=\"float\" default=\"100.0\" state=\"FAR_CLIP\""));
+    EXPECT_TRUE(contains(generate(),
+                         "<param name=\"tzl_FARCLIP\" type=\"float\" default=\"100.0\" state=\"FAR_CLIP\""));
 }
 
 TEST_F(MaterialLua, MaterialParametersAndBadCode)
@@ -293,19 +303,23 @@ TEST_F(GuiMaterialLua, GeneratedShadersCompileAndLink)
         {"fake.lights = { {'point', 0}, {'spot', 0} } set_fog_type('exp') set_targets(2)"},
         {"fake.lights = { {'directional', 1}, {'spot', 1} } set_fog_type('exp2') set_targets(3)"},
         {"fake.lights = { {'point', 1} } set_fog_type('none') set_targets(1)"},
-        {"material('reset') material('enable_texture', 'diffuse', true) material('enable_texture', 'specular', true) "
+        {"material('reset') material('enable_texture', 'diffuse', true) material('enable_texture', "
+         "'specular', true) "
          "material('enable_texture', 'shininess', true) material('enable_texture', 'emission', true) "
          "material('enable_texture', 'ambient', true) material('material_type', 'diffuse', 'oren_nayer') "
          "material('material_type', 'specular', 'cook_torrance') use_generated() "
          "fake.lights = { {'spot', 0}, {'directional', 0} }"},
         {"material('reset') material('enable_texture', 'normals', true) material('set_option', 'bump', true) "
          "material('set_option', 'parallax', true) material('set_option', 'fresnel', true) "
-         "material('material_type', 'diffuse', 'toon') material('material_type', 'specular', 'toon') use_generated()"},
+         "material('material_type', 'diffuse', 'toon') material('material_type', 'specular', 'toon') "
+         "use_generated()"},
         {"material('reset') material('set_option', 'cubemap', true) material('set_option', 'fresnel', true) "
          "material('material_type', 'specular', 'ward') use_generated() set_targets(3)"},
         {"material('reset') material('set_option', 'vtf_normals', true) material('set_option', 'bump', true) "
-         "material('set_option', 'vtf', true) material('material_type', 'diffuse', 'minnaert') use_generated()"},
-        {"material('reset') material('set_option', 'vtf', true) material('material_type', 'specular', 'phong') "
+         "material('set_option', 'vtf', true) material('material_type', 'diffuse', 'minnaert') "
+         "use_generated()"},
+        {"material('reset') material('set_option', 'vtf', true) material('material_type', 'specular', "
+         "'phong') "
          "use_generated() fake.lights = { {'spot', 1} }"},
         // The lookup table's file is not here: its texture element stays out.
         {"material('reset') material('material_type', 'diffuse', 'oren_nayer_lut') use_generated(true)"},
