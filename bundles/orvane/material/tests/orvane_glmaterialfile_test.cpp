@@ -199,6 +199,8 @@ TEST_F(GuiMaterialFile, AMaterialExportsItsDescriptionPicturesAndImportsBack)
     EXPECT_EQ(c.green, 0.0);
     EXPECT_EQ(c.alpha, 1.0);
     jgraphics_surface_destroy(thumb);
+    ruvtest::write_picture(juce::ImageFileFormat::loadFrom(juce::File((folder.dir / "shiny.thumbnail.png").string())),
+                           "material_thumbnail");
     t_jsurface *tex = jgraphics_image_surface_create_from_file("shiny.diffuse.png", path_getdefault());
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(jgraphics_image_surface_get_width(tex), 8);
