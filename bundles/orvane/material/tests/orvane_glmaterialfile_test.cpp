@@ -25,6 +25,7 @@
 #include "tzl_glmaterial.h"
 #include "tzl_glmaterialfile.h"
 #include "tzl_glmaterialsystem.h"
+#include "tzl_glshader.h"
 
 using ruvtest::afloat;
 using ruvtest::asym;
@@ -176,6 +177,11 @@ TEST_F(GuiMaterialFile, AMaterialExportsItsDescriptionPicturesAndImportsBack)
     void *s = shape("mtlfile_b");
     tzl_attr_setsym(s, S("material"), S("mtlfile_mb"));
     frame();
+    // The matrix went into the slot's own texture, which the slot now names and the
+    // shader draws with at the diffuse unit.
+    EXPECT_EQ(m->texture_names[0], tzl_attr_getsym(m->slot_textures[0], S("name")));
+    EXPECT_EQ(static_cast<tzl_gl_shader *>(m->shader)->textures[0], m->slot_textures[0]);
+    EXPECT_EQ(m->type, S("tzl.material.toon.blinn.diffuse"));
     tzl_attr_setfloat(m, S("diffuse_size"), 0.6);
     ASSERT_EQ(export_(m, "shiny.tzlmtl"), 0);
 
