@@ -7,14 +7,20 @@ local Language = require("Language")
 local Program = {}
 Program.__index = Program
 
--- One parse per code text; every program works on its own copy.
-local parsed = {}
+-- One parse per code text; every program works on its own copy. The cache is emptied
+-- when it holds many texts, so that endless new codes cannot grow it without bound.
+local parsed, parsed_count = {}, 0
+local parsed_limit = 64
 
 local function parse(code)
     local tree = parsed[code]
     if not tree then
         tree = Language.parse(code)
+        if parsed_count >= parsed_limit then
+            parsed, parsed_count = {}, 0
+        end
         parsed[code] = tree
+        parsed_count = parsed_count + 1
     end
     return Language.copy(tree)
 end
