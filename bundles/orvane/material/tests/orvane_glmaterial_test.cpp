@@ -222,6 +222,21 @@ TEST(MaterialSystem, HeightmapModesAndTheirWarnings)
     }
 }
 
+TEST(MaterialSystem, OrenNayarIsAnalyticWithoutTheLookupTable)
+{
+    // The search path of the tests holds no "oren-nayer.lut.exr".
+    ASSERT_EQ(tzl_gl_material_system_uses_oren_nayer_lut(), 0);
+    tzl_gl_material_generator *g = tzl_gl_material_generator_create();
+    tzl_gl_material_generator_set_model(g, S("diffuse"), S("oren_nayer"));
+    ASSERT_EQ(tzl_gl_material_system_generate(g), 0);
+    EXPECT_EQ(g->name, S("tzl.material.oren_nayer.blinn"));
+    const char *code = tzl_gl_material_system_get_material_code(g->name);
+    ASSERT_NE(code, nullptr);
+    EXPECT_NE(std::string(code).find("oren_nayer(Vn, Nn, L, roughness)"), std::string::npos);
+    EXPECT_EQ(tzl_gl_material_system_get_material_texture_count(g->name), 0);
+    tzl_gl_material_generator_destroy(g);
+}
+
 TEST(MaterialSystem, DefinitionDocuments)
 {
     tzl_gl_material_system_read_source(
