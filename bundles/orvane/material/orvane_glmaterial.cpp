@@ -810,6 +810,7 @@ t_tzl_gl_material *tzl_gl_material_new(symbol *dest)
     auto *x = static_cast<t_tzl_gl_material *>(tzl_object_alloc(g_class));
     if (!x) return nullptr;
     if (!dest) dest = S("");
+    ++tzl_gl_material_counting().materials;
     x->shader = tzl_gl_shader_new(dest);
     x->type = S("default");
     x->source = new std::string;
@@ -848,6 +849,7 @@ t_tzl_gl_material *tzl_gl_material_new(symbol *dest)
 void tzl_gl_material_free(t_tzl_gl_material *x)
 {
     if (!x) return;
+    --tzl_gl_material_counting().materials;
     if (x->ob3d)
         if (void *sg = scenegraph_of(x)) tzl_gl_scenegraph_remove_material(sg, x);
     for (void *&t : x->slot_textures) {

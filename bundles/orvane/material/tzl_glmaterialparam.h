@@ -78,8 +78,10 @@ TZL_MTL_API long tzl_gl_material_shader_set_param(tzl_gl_material_shader *x, sym
 TZL_MTL_API dictionary *tzl_gl_material_shader_get_description(tzl_gl_material_shader *x);
 
 // What the material side has done since the process started: definitions generated,
-// shader descriptions made, shaders built, parameter lists and parameters made.
+// shader descriptions made, shaders built, parameter lists and parameters made; and the
+// materials alive now.
 typedef struct _tzl_gl_material_counters {
+    long materials;
     long generations;
     long descriptions;
     long builds;

@@ -230,7 +230,10 @@ TEST_F(GuiMaterialFile, AMaterialExportsItsDescriptionPicturesAndImportsBack)
     EXPECT_FALSE(inner->texture_names[0] == S(""));
     frame();
     EXPECT_EQ(inner->type, S("tzl.material.toon.blinn.diffuse"));
+    // The internal material goes with its drawable.
+    const long alive = tzl_gl_material_get_counters().materials;
     tzl_object_free(other);
+    EXPECT_EQ(tzl_gl_material_get_counters().materials, alive - 1);
     tzl_object_free(s);
     tzl_object_free(m);
 }
