@@ -503,4 +503,32 @@ TEST_F(GuiMaterial, TheDestinationsLightsShapeTheShader)
     tzl_object_free(point);
 }
 
+TEST_F(GuiMaterial, ARegisteredLightDefinitionGivesItsCodeAndDefaults)
+{
+    ASSERT_EQ(tzl_gl_light_init(), 0);
+    tzl_gl_material_system_read_source(
+        "<tazzlematerial><param name=\"strength\" type=\"float\" default=\"0.25\"/>"
+        "<light name=\"directional\"><![CDATA[uniform float strength;\n"
+        "void main() { illuminate() { tzl_Light.diffuse = tzl_Light.diffuse*strength; } }]]></light>"
+        "</tazzlematerial>");
+    make("mtl_frame_f");
+    Material m("mtl_frame_f");
+    tzl_attr_setsym(m.x, S("name"), S("mtl_f"));
+    atom dest = asym("mtl_frame_f");
+    auto *light = static_cast<t_tzl_gl_light *>(tzl_object_new(S("tzl_gl_light"), (void *)1, &dest));
+    tzl_attr_setsym(light, S("type"), S("directional"));
+    void *s = shape("mtl_frame_f", "mtl_f");
+    frame();
+    frame();
+    const std::string source = tzl_gl_material_source(m.x);
+    EXPECT_NE(source.find("<param name=\"strength1\" type=\"float\" default=\"0.25\""), std::string::npos)
+        << source;
+    EXPECT_NE(source.find("tzl_Light[0].diffuse = gl_LightSource[0].diffuse * strength1;"), std::string::npos);
+    atom value;
+    EXPECT_EQ(tzl_gl_light_params_get(light->params, S("strength1"), 1, &value), 1);
+    EXPECT_FLOAT_EQ((float)atom_getfloat(&value), 0.25f);
+    tzl_object_free(s);
+    tzl_object_free(light);
+}
+
 }  // namespace
