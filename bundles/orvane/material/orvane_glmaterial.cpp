@@ -7,13 +7,17 @@
 #include <cstring>
 #include <string>
 
+#include "editor/texteditor/jed.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "platform/tazzle/tzl_boxes.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "tzl_glattrs.h"
 #include "tzl_glcontext.h"
 #include "tzl_gllua.h"
@@ -617,6 +621,26 @@ long setup_message(t_tzl_gl_material *x)
     return 0;
 }
 
+// The editor window's title and text follow the generated shader.
+void show_in_editor(t_tzl_gl_material *x)
+{
+    object_attr_setsym(x->editor, S("title"), x->generator->name);
+    object_method(x->editor, S("settext"), source_of(x).c_str(), S("utf-8"));
+}
+
+long shader_code(t_tzl_gl_material *x, symbol *, long, atom *)
+{
+    if (!x->editor) {
+        jed_initclass();  // the editor class joins its namespace on first use
+        x->editor = object_new(S("nobox"), S("jed"), reinterpret_cast<object *>(x), 0L);
+        if (!x->editor) return TZL_ERR_GENERIC;
+    }
+    show_in_editor(x);
+    object_attr_setchar(x->editor, S("visible"), 1);
+    object_attr_setchar(x->editor, S("dirty"), 0);
+    return 0;
+}
+
 dictionary *get_description_message(t_tzl_gl_material *x, symbol *path)
 {
     return tzl_gl_material_get_description(x, path);
@@ -748,6 +772,7 @@ long tzl_gl_material_build_shader(t_tzl_gl_material *x)
         result = tzl_gl_shader_read_buffer(shader_of(x), text.c_str());
         if (!result) x->rebuild = 0;
     }
+    if (x->editor) show_in_editor(x);
     return result;
 }
 
@@ -838,6 +863,7 @@ t_tzl_gl_material *tzl_gl_material_new(symbol *dest)
     x->shadow_hard = 0.7f;
     x->heightmap_mode = S("parallax");
     x->vtf_seen = 0;
+    x->editor = nullptr;
     if (!x->shader || !x->parameter_holder || !x->generator || !tzl_ob3d_new(x, S(""))) {
         tzl_object_free(x);
         return nullptr;
@@ -861,6 +887,8 @@ void tzl_gl_material_free(t_tzl_gl_material *x)
     tzl_gl_material_param_list_free(x->uniforms);
     delete static_cast<std::string *>(x->source);
     tzl_gl_material_generator_destroy(x->generator);
+    if (x->editor) object_free(x->editor);
+    x->editor = nullptr;
     x->shader = x->parameter_holder = nullptr;
     x->uniforms = nullptr;
     x->source = nullptr;
@@ -946,7 +974,8 @@ long tzl_gl_material_init(void)
     tzl_gl_add_methods(c, privates, TZL_METHOD_PRIVATE);
     const tzl_gl_method_entry deferred[] = {{tzl_box_method(bind_message), "bind"},
                                             {tzl_box_method(unbind_message), "unbind"},
-                                            {tzl_box_method(param_message), "param"}};
+                                            {tzl_box_method(param_message), "param"},
+                                            {tzl_box_method(shader_code), "shader_code"}};
     tzl_gl_add_methods(c, deferred, TZL_METHOD_DEFER_LOW);
     tzl_class_addmethod(c, tzl_box_method(matrix_message), "tzl_matrix", (long)TZL_METHOD_ATOMS, 0L);
     tzl_class_addmethod(c, tzl_box_method(texture_message), "tzl_gl_texture", (long)TZL_METHOD_ATOMS, 0L);

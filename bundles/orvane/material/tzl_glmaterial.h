@@ -49,6 +49,7 @@ typedef struct _tzl_gl_material {
     float shadow_hard;
     symbol *heightmap_mode;
     char vtf_seen;
+    void *editor;  // owned text editor window showing `source`, or null
 } t_tzl_gl_material;
 
 TZL_GL_MATERIAL_API long tzl_gl_material_init(void);

@@ -14,8 +14,11 @@
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
+#include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "tzl_gllight.h"
 #include "tzl_gllua.h"
 #include "tzl_glmaterial.h"
@@ -404,6 +407,24 @@ TEST_F(GuiMaterial, ParametersSurviveRegeneration)
     EXPECT_FLOAT_EQ((float)atom_getfloat(&rv), 0.25f);
     EXPECT_NE(std::string(tzl_gl_material_source(m.x)).find("fog_linear(tzl_Material.color"),
               std::string::npos);
+
+    // The editor window shows the generated text, titled with the definition's name,
+    // and follows the next rebuild.
+    const auto editor_text = [&] {
+        char *text = nullptr;
+        object_method(m.x->editor, S("gettext"), &text);
+        std::string out = text ? text : "";
+        if (text) sysmem_freeptr(text);
+        return out;
+    };
+    m.send("shader_code");
+    ASSERT_NE(m.x->editor, nullptr);
+    EXPECT_EQ(editor_text(), tzl_gl_material_source(m.x));
+    EXPECT_EQ(object_attr_getsym(m.x->editor, S("title")), S("tzl.material.toon.blinn"));
+    EXPECT_EQ(object_attr_getchar(m.x->editor, S("dirty")), 0);
+    tzl_attr_setsym(m.x, S("fog"), S("exp2"));
+    frame();
+    EXPECT_NE(editor_text().find("fog_exp2(tzl_Material.color"), std::string::npos);
     std::vector<atom> missing = {asym("nothing")};
     EXPECT_EQ(tzl_gl_material_param_list_get_param(m.x->uniforms, S("nothing")), nullptr);
     atom none;
@@ -523,7 +544,8 @@ TEST_F(GuiMaterial, ARegisteredLightDefinitionGivesItsCodeAndDefaults)
     const std::string source = tzl_gl_material_source(m.x);
     EXPECT_NE(source.find("<param name=\"strength1\" type=\"float\" default=\"0.25\""), std::string::npos)
         << source;
-    EXPECT_NE(source.find("tzl_Light[0].diffuse = gl_LightSource[0].diffuse * strength1;"), std::string::npos);
+    EXPECT_NE(source.find("tzl_Light[0].diffuse = gl_LightSource[0].diffuse * strength1;"),
+              std::string::npos);
     atom value;
     EXPECT_EQ(tzl_gl_light_params_get(light->params, S("strength1"), 1, &value), 1);
     EXPECT_FLOAT_EQ((float)atom_getfloat(&value), 0.25f);
