@@ -338,6 +338,9 @@ void tzl_ob3d_free(void *x)
         if (tzl_object_classname(x) == names().node_class && tzl_gl_scenegraph_node_release)
             if (void **slot = slot_of(r->name); slot && *slot) tzl_gl_scenegraph_node_release(slot);
         if (r->own_node) tzl_object_free(r->own_node);
+        // The internal material an import made is the drawable's own.
+        if (r->internal_material) tzl_object_free(r->internal_material);
+        r->internal_material = nullptr;
         for (long i = 1; i < std::min(r->drawto_count, (long)TZL_OB3D_MAX_NAMES); ++i)
             if (!is_empty(r->drawto[i]))
                 leave_scenegraph(r, tzl_gl_scenegraph_getscenegraph_sym(r->drawto[i]));
