@@ -12,10 +12,10 @@ namespace {
 // Below this many cells a band is not worth a thread.
 constexpr long kCellsPerWorker = 16384;
 
-long workerCount(long rows, long cellsPerRow)
+long workerCount(long rows, long cellsPerRow, bool costly)
 {
     const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
-    const long byWork = std::max(1L, rows * cellsPerRow / kCellsPerWorker);
+    const long byWork = costly ? cores : std::max(1L, rows * cellsPerRow / kCellsPerWorker);
     return std::clamp(std::min(cores, byWork), 1L, std::max(rows, 1L));
 }
 
@@ -24,11 +24,11 @@ long workerCount(long rows, long cellsPerRow)
 extern "C" {
 
 void tzl_parallel_ndim_simplecalc1(tzl_parallel_ndim_fn fn, void *data, long dimcount, long *dim,
-                                   long planecount, t_tzl_matrix_info *info, char *bp, long)
+                                   long planecount, t_tzl_matrix_info *info, char *bp, long flags)
 {
     if (!fn || !dim || dimcount < 1 || dimcount > TZL_MATRIX_MAX_DIMCOUNT) return;
     const long rows = dimcount > 1 ? dim[1] : 1;
-    const long workers = workerCount(rows, dim[0]);
+    const long workers = workerCount(rows, dim[0], flags & TZL_PARALLEL_COSTLY_CELLS);
     const long rowStride = info && dimcount > 1 ? info->dimstride[1] : 0;
     auto run = [&](long index, long first, long count) {
         std::vector<long> sizes(dim, dim + dimcount);

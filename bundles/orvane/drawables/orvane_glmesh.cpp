@@ -22,18 +22,10 @@ namespace {
 
 using mesh::info_of;
 
+using mesh::M;
+using mesh::S;
+
 t_tzl_class *g_class = nullptr;
-
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
 
 // The message that feeds each slot and the names its cache is found by.
 struct SlotNames {

@@ -1,11 +1,23 @@
-// What the mesh's files share: reads of a matrix, the test for a combined matrix, and
-// the cache-set view the cache draws read.
+// What the files of the mesh and the NURBS surface share: the method cast and symbol
+// shorthands of their class set-up, reads of a matrix, the test for a combined matrix,
+// and the cache-set view the cache draws read.
 #pragma once
 
 #include "ruv/symbol.h"
 #include "tzl_glmesh.h"
 
 namespace mesh {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(fn);
+}
+
+inline symbol *S(const char *s)
+{
+    return gensym(s);
+}
 
 // A matrix's info (the engine's default for none) and its data (null for none).
 inline t_tzl_matrix_info info_of(void *matrix)
