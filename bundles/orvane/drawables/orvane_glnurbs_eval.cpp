@@ -54,7 +54,8 @@ struct Direction {
         const long base = o - k + 1;
         std::fill(N, N + k, 0.0);
         N[k - 1] = 1;
-        double lower[kMaxOrder] = {};
+        double lower[kMaxOrder];
+        lower[0] = 0;
         for (long m = 2; m <= k; ++m) {
             if (m == k) std::copy(N, N + k, lower);
             for (long q = k - m; q < k; ++q) {
@@ -89,19 +90,26 @@ Direction direction_of(const t_tzl_gl_nurbs *x, int d)
     return dir;
 }
 
-// The span and basis of one output column or row.
-struct Sample {
-    long span;
-    double N[kMaxOrder], D[kMaxOrder];
-};
+// The spans and bases of a run of output columns or rows: k values and k derivatives
+// each.
+struct Samples {
+    long k;
+    std::vector<long> span;
+    std::vector<double> N, D;
 
-void sample(const Direction &dir, long i, long count, Sample &s)
-{
-    const double f = count > 1 ? double(i) / double(count - 1) : 0;
-    const double u = dir.lo + f * (dir.hi - dir.lo);
-    s.span = dir.span(u);
-    dir.basis(s.span, u, s.N, s.D);
-}
+    Samples(const Direction &dir, long first, long n, long total)
+        : k(dir.k), span(size_t(n)), N(size_t(n * dir.k)), D(size_t(n * dir.k))
+    {
+        for (long i = 0; i < n; ++i) {
+            const double f = total > 1 ? double(first + i) / double(total - 1) : 0;
+            const double u = dir.lo + f * (dir.hi - dir.lo);
+            span[size_t(i)] = dir.span(u);
+            dir.basis(span[size_t(i)], u, &N[size_t(i * k)], &D[size_t(i * k)]);
+        }
+    }
+    const double *n(long i) const { return &N[size_t(i * k)]; }
+    const double *d(long i) const { return &D[size_t(i * k)]; }
+};
 
 }  // namespace
 
@@ -167,26 +175,24 @@ void nurbs_calc_surface_mcalc(void *data, long, long *dim, long planecount, t_tz
     const Direction du = direction_of(x, 0), dv = direction_of(x, 1);
     const long w = dim[0], rows = dim[1], first = worker ? worker->offset[1] : 0;
     const long height = info->dimcount > 1 ? info->dim[1] : 1;
-    std::vector<Sample> columns(static_cast<size_t>(w));
-    for (long c = 0; c < w; ++c) sample(du, c, w, columns[size_t(c)]);
+    const Samples &columns = *static_cast<const Samples *>(e->columns);
+    const Samples rows_of(dv, first, rows, height);
     const t_tzl_matrix_info &ci = e->control_info;
     const bool weighted = ci.planecount >= 4;
-    Sample sv;
     for (long r = 0; r < rows; ++r) {
-        const long row = first + r;
-        sample(dv, row, height, sv);
-        const double t = height > 1 ? double(row) / double(height - 1) : 0;
+        const double t = height > 1 ? double(first + r) / double(height - 1) : 0;
+        const double *nv_of = rows_of.n(r), *dv_of = rows_of.d(r);
         for (long c = 0; c < w; ++c) {
-            const Sample &su = columns[size_t(c)];
+            const double *nu_of = columns.n(c), *du_of = columns.d(c);
             double X[3] = {}, Xu[3] = {}, Xv[3] = {}, W = 0, Wu = 0, Wv = 0;
             for (long b = 0; b < dv.k; ++b) {
-                const long cr = dv.control(sv.span - dv.k + 1 + b);
+                const long cr = dv.control(rows_of.span[size_t(r)] - dv.k + 1 + b);
                 const char *line = e->control + cr * ci.dimstride[1];
                 for (long a = 0; a < du.k; ++a) {
-                    const long cc = du.control(su.span - du.k + 1 + a);
+                    const long cc = du.control(columns.span[size_t(c)] - du.k + 1 + a);
                     const float *p = reinterpret_cast<const float *>(line + cc * ci.dimstride[0]);
                     const double wt = weighted && p[3] != 0 ? p[3] : 1.0;
-                    const double nn = su.N[a] * sv.N[b], nu = su.D[a] * sv.N[b], nv = su.N[a] * sv.D[b];
+                    const double nn = nu_of[a] * nv_of[b], nu = du_of[a] * nv_of[b], nv = nu_of[a] * dv_of[b];
                     for (int k = 0; k < 3; ++k) {
                         X[k] += nn * p[k];
                         Xu[k] += nu * p[k];
@@ -223,7 +229,7 @@ long nurbs_calc_surface(t_tzl_gl_nurbs *x, long parallel)
     void *vertices = x->chunk->vertex_matrix;
     t_tzl_matrix_info info = info_of(vertices);
     char *data = data_of(vertices);
-    t_tzl_gl_nurbs_eval e{x, data_of(x->ctlmatrix), info_of(x->ctlmatrix), {1, 1, 1, 1}};
+    t_tzl_gl_nurbs_eval e{x, data_of(x->ctlmatrix), info_of(x->ctlmatrix), {1, 1, 1, 1}, nullptr};
     if (!data || !e.control || info.planecount < 12 || info.dimcount < 2) return 0;
     // An order beyond the control points, or equal to them, has no span of its own.
     if (x->count[0] < x->order[0] || x->count[1] < x->order[1]) {
@@ -237,6 +243,9 @@ long nurbs_calc_surface(t_tzl_gl_nurbs *x, long parallel)
     float colour[4];
     if (tzl_attr_getfloat_array(x, gensym("color"), 4, colour) == 4)
         std::memcpy(e.colour, colour, sizeof colour);
+    // Every band has the same columns.
+    const Samples columns(direction_of(x, 0), 0, info.dim[0], info.dim[0]);
+    e.columns = &columns;
     if (parallel) {
         tzl_parallel_ndim_simplecalc1(nurbs_calc_surface_mcalc, &e, 2, info.dim, info.planecount, &info, data,
                                       TZL_PARALLEL_COSTLY_CELLS);

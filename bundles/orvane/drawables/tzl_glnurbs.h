@@ -35,13 +35,14 @@ typedef struct _tzl_gl_nurbs {
     double *recip[2];  // (count + 2 x order) squared each: 1 / (t[i] - t[j]), 0 for equal knots
 } t_tzl_gl_nurbs;
 
-// What one evaluation reads: the control net, the knots and the colour, read once
-// before the blocks run so that the blocks only read it.
+// What one evaluation reads: the control net, the knots, the colour and the bases of
+// the columns, made once before the blocks run so that the blocks only read them.
 typedef struct _tzl_gl_nurbs_eval {
     t_tzl_gl_nurbs *nurbs;
     const char *control;
     t_tzl_matrix_info control_info;
     float colour[4];
+    const void *columns;  // the spans and bases of the output columns
 } t_tzl_gl_nurbs_eval;
 
 TZL_GEOMETRY_API long tzl_gl_nurbs_init(void);
