@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -262,6 +263,29 @@ TEST(Mesh, AGenerationSwitchKeepsTheSuppliedMatrixUnpoured)
     m.send("normal_matrix", normals);
     ASSERT_EQ(tzl_gl_mesh_rebuild(m.x), 0);
     EXPECT_EQ(m.vec3("normal", 2), (V3{1, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Mesh, BoundsComeFromThePositionCache)
+{
+    Mesh m;
+    tzl_attr_setlong(m.x, S("boundcalc"), 1);
+    Matrix pos("float32", 3, 3, 2);
+    pos.fill([](long i, long j, long p) {
+        if (i == 1 && j == 1) return std::nan("");
+        return p == 0 ? i * 2.0 - 2 : p == 1 ? j * 0.5 : -(i + j) * 1.0;
+    });
+    m.send("vertex_matrix", pos);
+    ConsoleCapture console;
+    EXPECT_EQ(tzl_gl_mesh_draw(m.x), 0);
+    EXPECT_TRUE(console.texts(1).empty());
+    float bounds[6] = {};
+    ASSERT_EQ(tzl_attr_getfloat_array(m.x, S("bounds"), 6, bounds), 6);
+    EXPECT_EQ(std::vector<float>(bounds, bounds + 6), (std::vector<float>{-2, 0, -3, 2, 0.5f, 0}))
+        << "the cell of no number takes no part";
 }
 
 }  // namespace

@@ -191,6 +191,12 @@ TEST(Nurbs, BilinearPatchesRunThroughTheControlPoints)
     EXPECT_NEAR(v[5], 0, 1e-6);
     EXPECT_NEAR(v[6], 0, 1e-6);
     EXPECT_LT(v[7], -0.1) << "the normal S_v x S_u";
+    // Its bounds are those of the surface's positions.
+    tzl_attr_setlong(n.x, S("boundcalc"), 1);
+    EXPECT_EQ(tzl_ob3d_calcbounds(n.x, n.x->chunk, nullptr), 0);
+    float bounds[6] = {};
+    ASSERT_EQ(tzl_attr_getfloat_array(n.x, S("bounds"), 6, bounds), 6);
+    EXPECT_EQ(std::vector<float>(bounds, bounds + 6), (std::vector<float>{0, 0, 0, 3, 2, 0}));
     // A name that finds nothing, or no matrix, leaves the net.
     ConsoleCapture console;
     n.net("nurbs_test_nothing");
