@@ -230,6 +230,25 @@ TEST(Mesh, RefusalsSayWhatWentWrong)
     EXPECT_EQ(info_of(m.x->matrices[0]).dim[0], 4);
 }
 
+TEST(Mesh, EmptyAndUnnumberedPositionsDrawNothingAndBreakNothing)
+{
+    Mesh m;
+    tzl_attr_setlong(m.x, S("auto_normals"), 1);
+    tzl_attr_setlong(m.x, S("auto_tangents"), 1);
+    Matrix empty("float32", 3, 0, 0);
+    EXPECT_EQ(m.send("vertex_matrix", empty), 0);
+    EXPECT_EQ(tzl_gl_mesh_rebuild(m.x), TZL_ERR_INVALID_PTR) << "no data";
+    EXPECT_EQ(tzl_gl_mesh_draw(m.x), TZL_ERR_INVALID_PTR);
+    Matrix nan("float64", 3, 4, 4);
+    nan.fill([](long i, long, long) { return i == 2 ? std::nan("") : double(i); });
+    EXPECT_EQ(m.send("vertex_matrix", nan), 0);
+    ConsoleCapture console;
+    EXPECT_EQ(tzl_gl_mesh_rebuild(m.x), 0);
+    EXPECT_EQ(m.cache("vertex")->vertex_count, 24);
+    EXPECT_EQ(m.cache("normal")->vertex_count, 24);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"tzl.gl.mesh: failed to auto generate tangents!"});
+}
+
 TEST(Mesh, UseColourZeroDropsTheColours)
 {
     Mesh m;

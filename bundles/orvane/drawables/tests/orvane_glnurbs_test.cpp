@@ -121,6 +121,32 @@ TEST(Nurbs, ANewSurfaceIsBicubicOverARandomNet)
               std::vector<float>(colour, colour + 4));
 }
 
+TEST(Nurbs, RandMakesANewNetAndBadValuesAreBounded)
+{
+    Nurbs n;
+    ASSERT_EQ(nurbs_calc_surface(n.x, 0), 0);
+    n.x->dirty = 0;
+    char *control = nullptr;
+    tzl_object_method(n.x->ctlmatrix, S("getdata"), &control);
+    const std::vector<float> before(reinterpret_cast<float *>(control),
+                                    reinterpret_cast<float *>(control) + 48);
+    tzl_object_method_typed(n.x, S("rand"), 0, nullptr, nullptr);
+    EXPECT_EQ(n.x->dirty, 1);
+    EXPECT_NE(std::vector<float>(reinterpret_cast<float *>(control), reinterpret_cast<float *>(control) + 48),
+              before);
+    // An order beyond any net is bounded, and a net of one row is refused by its order.
+    n.set("order", {100000, 2});
+    EXPECT_EQ(n.get("order"), (std::vector<long>{255, 2}));
+    NamedMatrixOf row("nurbs_test_row", "char", 3, 5, 1);
+    n.net("nurbs_test_row");
+    EXPECT_EQ(n.x->count[0] * 10 + n.x->count[1], 51);
+    n.set("order", {1});
+    ConsoleCapture console;
+    EXPECT_EQ(nurbs_calc_surface(n.x, 1), TZL_ERR_GENERIC);
+    EXPECT_EQ(console.texts(),
+              std::vector<std::string>{"tzl.gl.nurbs: requires order <= number of control points"});
+}
+
 TEST(Nurbs, KnotsForEachOrderAndClosure)
 {
     struct Case {
