@@ -130,6 +130,15 @@ const Part kParts[] = {
     {TZL_GL_CACHE_EDGEFLAG, 12, 13, 1, TZL_GL_MESH_EDGEFLAG_TYPE, 13},
 };
 
+// What an earlier combined matrix left in the slots a matrix of so many planes (0 for
+// a plain position matrix) does not feed, unless the slot has a matrix of its own.
+void drop_split_leftovers(t_tzl_gl_mesh *x, long planes)
+{
+    for (const Part &p : kParts)
+        if (p.slot != TZL_GL_CACHE_VERTEX && planes < p.fed_from && !x->matrices[p.slot])
+            tzl_gl_cache_reset(x->caches[p.slot]);
+}
+
 }  // namespace
 
 namespace mesh {
@@ -284,6 +293,7 @@ long tzl_gl_mesh_from_matrix(t_tzl_gl_mesh *x, void *matrix)
     t_tzl_matrix_info info = info_of(matrix);
     if (info.type != gensym("float32")) return TZL_ERR_MISMATCH;
     const long planes = info.planecount;
+    drop_split_leftovers(x, planes >= 3 && planes <= 16 ? planes : 0);
     if (planes < 3 || planes > 16) return 0;
     // The edge flag goes in as a separately sent edge-flag matrix would: a byte a vertex.
     for (const Part &p : kParts) {
@@ -316,6 +326,7 @@ long tzl_gl_mesh_rebuild(t_tzl_gl_mesh *x)
             if (const long err = tzl_gl_mesh_from_matrix(x, m)) return err;
             continue;
         }
+        if (s == TZL_GL_CACHE_VERTEX) drop_split_leftovers(x, 0);
         if (!x->poured[s]) continue;
         if ((s == TZL_GL_CACHE_NORMAL && x->auto_normals) ||
             (s == TZL_GL_CACHE_TANGENT && x->auto_tangents) ||

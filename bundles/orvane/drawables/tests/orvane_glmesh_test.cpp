@@ -200,6 +200,27 @@ TEST(Mesh, CombinedMatricesSplitByTheirPlanes)
     }
 }
 
+TEST(Mesh, AttributesOfAnEarlierCombinedMatrixGoWithIt)
+{
+    Mesh m;
+    Matrix chunk("float32", 13, 3, 3), fewer("float32", 7, 4, 4), plain("float32", 3, 5, 5),
+        colour("char", 4, 5, 5);
+    m.send("vertex_matrix", chunk);
+    ASSERT_EQ(tzl_gl_mesh_rebuild(m.x), 0);
+    EXPECT_EQ(m.cache("edgeflag")->valid, 1);
+    m.send("vertex_matrix", fewer);
+    ASSERT_EQ(tzl_gl_mesh_rebuild(m.x), 0);
+    EXPECT_EQ(m.cache("texcoord")->vertex_count, 24);
+    for (const char *gone : {"normal", "color", "edgeflag"}) EXPECT_EQ(m.cache(gone)->valid, 0) << gone;
+    // A plain position matrix keeps a colour matrix of its own.
+    m.send("color_matrix", colour);
+    m.send("vertex_matrix", plain);
+    ASSERT_EQ(tzl_gl_mesh_rebuild(m.x), 0);
+    EXPECT_EQ(m.cache("texcoord")->valid, 0);
+    EXPECT_EQ(m.cache("color")->vertex_count, 40);
+    EXPECT_EQ(m.cache("vertex")->vertex_count, 40);
+}
+
 TEST(Mesh, RefusalsSayWhatWentWrong)
 {
     Mesh m;
