@@ -192,6 +192,7 @@ ruv_err set_dim(t_tzl_gl_nurbs *x, void *, long ac, atom *av)
     for (long i = 0; i < 2; ++i)
         atom_setlong(a + i, std::max(2L, (long)atom_getlong(av + std::min(i, ac - 1))));
     if (ac < 2) atom_setlong(a + 1, x->dim[1]);
+    if (atom_getlong(a) == x->dim[0] && atom_getlong(a + 1) == x->dim[1]) return 0;
     tzl_object_method_typed(x->chunk->vertex_matrix, S("dim"), 2, a, nullptr);
     const t_tzl_matrix_info info = info_of(x->chunk->vertex_matrix);
     x->dim[0] = info.dim[0];
@@ -202,7 +203,7 @@ ruv_err set_dim(t_tzl_gl_nurbs *x, void *, long ac, atom *av)
 
 ruv_err set_displaylist(t_tzl_gl_nurbs *x, void *, long ac, atom *av)
 {
-    if (ac < 1 || !av) return 0;
+    if (ac < 1 || !av || (atom_getlong(av) != 0) == (x->displaylist != 0)) return 0;
     x->displaylist = atom_getlong(av) != 0;
     x->dirty = 1;
     return 0;
@@ -217,8 +218,12 @@ ruv_err get_order(t_tzl_gl_nurbs *x, void *, long *ac, atom **av)
 ruv_err set_order(t_tzl_gl_nurbs *x, void *, long ac, atom *av)
 {
     if (ac < 1 || !av) return 0;
+    long order[2];
     for (long d = 0; d < 2; ++d)
-        x->order[d] = std::clamp((long)atom_getlong(av + std::min(d, ac - 1)), 1L, kMaxShownOrder) + 1;
+        order[d] = std::clamp((long)atom_getlong(av + std::min(d, ac - 1)), 1L, kMaxShownOrder) + 1;
+    if (order[0] == x->order[0] && order[1] == x->order[1]) return 0;
+    x->order[0] = order[0];
+    x->order[1] = order[1];
     remake_knots(x);
     return 0;
 }
@@ -230,8 +235,11 @@ ruv_err get_closed(t_tzl_gl_nurbs *x, void *, long *ac, atom **av)
 
 ruv_err set_closed(t_tzl_gl_nurbs *x, void *, long ac, atom *av)
 {
-    x->closed[0] = ac > 0 && av ? atom_getlong(av) != 0 : 0;
-    x->closed[1] = ac > 1 && av ? atom_getlong(av + 1) != 0 : 0;
+    const long closed[2] = {ac > 0 && av ? atom_getlong(av) != 0 : 0,
+                            ac > 1 && av ? atom_getlong(av + 1) != 0 : 0};
+    if (closed[0] == x->closed[0] && closed[1] == x->closed[1]) return 0;
+    x->closed[0] = closed[0];
+    x->closed[1] = closed[1];
     tzl_gl_nurbs_autoknots(x);
     x->dirty = 1;
     return 0;

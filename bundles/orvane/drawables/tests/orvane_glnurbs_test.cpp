@@ -115,6 +115,13 @@ TEST(Nurbs, ANewSurfaceIsBicubicOverARandomNet)
     expect_point(n.vertex(19, 19), last[0], last[1], last[2], "last corner");
     EXPECT_EQ(n.vertex(0, 0)[3] + n.vertex(0, 0)[4], 0);
     EXPECT_EQ(n.vertex(19, 19)[3] * n.vertex(19, 19)[4], 1);
+    // Equal values change nothing.
+    n.x->dirty = 0;
+    n.set("order", {3, 3});
+    n.set("dim", {20, 20});
+    n.set("closed", {0, 0});
+    n.set("displaylist", {0});
+    EXPECT_EQ(n.x->dirty, 0);
     float colour[4] = {};
     ASSERT_EQ(tzl_attr_getfloat_array(n.x, S("color"), 4, colour), 4);
     EXPECT_EQ(std::vector<float>(n.vertex(7, 3) + 8, n.vertex(7, 3) + 12),
