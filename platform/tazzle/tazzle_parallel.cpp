@@ -44,8 +44,8 @@ public:
     // Runs task(0) .. task(count - 1), each once; returns when all are done.
     void run(long count, const std::function<void(long)> &task)
     {
-        std::unique_lock<std::mutex> batch(batch_, std::try_to_lock);
-        if (!batch.owns_lock()) {
+        std::unique_lock<std::mutex> batch(batch_, std::defer_lock);
+        if (inside_band() || !batch.try_lock()) {
             for (long i = 0; i < count; ++i) task(i);
             return;
         }
@@ -75,6 +75,14 @@ public:
     }
 
 private:
+    // Whether the calling thread is running a band (the caller of a calculation runs
+    // some too).
+    static bool &inside_band()
+    {
+        thread_local bool inside = false;
+        return inside;
+    }
+
     void start()
     {
         if (!threads_.empty()) return;
@@ -90,7 +98,9 @@ private:
             const long index = next_++;
             const std::function<void(long)> *task = task_;
             g.unlock();
+            inside_band() = true;
             (*task)(index);
+            inside_band() = false;
             g.lock();
             if (++finished_ == count_) done_.notify_all();
         }
