@@ -8,11 +8,11 @@
 #include <cmath>
 #include <set>
 
-#include "bundles/orvane/entry/tzl_glgateway.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "bundles/orvane/view/tzl_glview.h"
+#include "bundles/orvane/entry/tzl_glgateway.h"
 #include "console_capture.h"
 #include "orvane_drawables_test_support.h"
 #include "orvane_plato_tables.h"
