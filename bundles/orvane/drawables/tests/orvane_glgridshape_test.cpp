@@ -8,7 +8,12 @@
 #include <array>
 #include <cmath>
 
-#include "orvane_drawables_render_fixture.h"
+#include "bundles/orvane/render/tzl_glrender.h"
+#include "bundles/orvane/scene/tzl_glscenegraph.h"
+#include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
+#include "bundles/orvane/view/tzl_glview.h"
+#include "orvane_drawables_test_support.h"
+#include "pictures.h"
 #include "tzl_glgridshape.h"
 
 using namespace drawtest;
@@ -148,7 +153,53 @@ TEST(GridShape, ColourFillsTheColourPlanes)
 }
 
 // A render object drawing into a named matrix on the private X server.
-struct GuiGridShape : RenderFixture {};
+struct GuiGridShape : ::testing::Test {
+    RootContext root;
+    t_tzl_gl_render *render = nullptr;
+    std::unique_ptr<NamedMatrix> matrix;
+
+    void SetUp() override
+    {
+        ASSERT_NE(root.ctx, nullptr);
+        ASSERT_EQ(orvane_view_init(), 0);
+        ASSERT_EQ(orvane_render_init(), 0);
+    }
+    void TearDown() override
+    {
+        if (render) tzl_object_free(render);
+    }
+    void make(const char *name, long width, long height)
+    {
+        matrix = std::make_unique<NamedMatrix>(name, width, height);
+        ASSERT_NE(matrix->matrix, nullptr);
+        atom a;
+        atom_setsym(&a, S(name));
+        render = static_cast<t_tzl_gl_render *>(tzl_object_new(S("tzl_gl_render"), (void *)1, &a));
+        ASSERT_NE(render, nullptr);
+        const float black[4] = {0, 0, 0, 1};
+        tzl_attr_setfloat_array(render, S("erase_color"), 4, black);
+    }
+    void frame()
+    {
+        tzl_object_method_typed(render, S("erase"), 0, nullptr, nullptr);
+        tzl_object_method_typed(render, S("drawswap"), 0, nullptr, nullptr);
+    }
+    bool lit(long x, long y)
+    {
+        const unsigned char *c = matrix->cell(x, y);
+        return c[1] > 100 || c[2] > 100 || c[3] > 100;
+    }
+    void picture(long width, long height, const std::string &name)
+    {
+        juce::Image image(juce::Image::ARGB, (int)width, (int)height, true);
+        for (long y = 0; y < height; ++y)
+            for (long x = 0; x < width; ++x) {
+                const unsigned char *c = matrix->cell(x, y);
+                image.setPixelAt((int)x, (int)y, juce::Colour(c[1], c[2], c[3]));
+            }
+        ruvtest::write_picture(image, name);
+    }
+};
 
 TEST_F(GuiGridShape, ATorusDrawsARingWithAHole)
 {
