@@ -203,11 +203,15 @@ void *matrix_of(long ac, atom *av, long *err)
     *err = 0;
     if (ac < 1 || !av) return nullptr;
     if (ac >= 2 && atom_gettype(av) == atomtype_sym && atom_getsym(av) == S("tzl_matrix")) ++av;
-    if (atom_gettype(av) == atomtype_obj) return atom_getobj(av);
-    if (atom_gettype(av) != atomtype_sym) return nullptr;
-    symbol *name = atom_getsym(av);
-    if (!name || !*name->name) return nullptr;
-    void *m = tzl_object_findregistered(name);
+    void *m = nullptr;
+    if (atom_gettype(av) == atomtype_obj) {
+        m = atom_getobj(av);
+        if (!m) return nullptr;
+    } else {
+        symbol *name = atom_gettype(av) == atomtype_sym ? atom_getsym(av) : nullptr;
+        if (!name || !*name->name) return nullptr;
+        m = tzl_object_findregistered(name);
+    }
     if (!m || !tzl_object_is(m) || tzl_object_classname(m) != S("tzl_matrix")) {
         object_post(nullptr, "tzl.gl.mesh: couldn't get matrix object!");
         *err = TZL_ERR_GENERIC;

@@ -235,11 +235,15 @@ TEST(Mesh, RefusalsSayWhatWentWrong)
     atom none;
     atom_setlong(&none, 3);
     EXPECT_EQ(tzl_gl_mesh_tzl_matrix(m.x, S("vertex_matrix"), 1, &none), 0) << "no name: nothing";
+    Mesh other;
+    atom_setobj(&none, other.x);
+    EXPECT_EQ(tzl_gl_mesh_tzl_matrix(m.x, S("vertex_matrix"), 1, &none), TZL_ERR_GENERIC) << "not a matrix";
     EXPECT_EQ(console.texts(), (std::vector<std::string>{
                                    "tzl.gl.mesh: specular matrix currently unsupported",
                                    "tzl.gl.mesh: couldn't get matrix object!",
                                    "tzl.gl.mesh: no cache associated with given input type!",
                                    "tzl.gl.mesh: invalid color mode: 'index'",
+                                   "tzl.gl.mesh: couldn't get matrix object!",
                                }));
     // The word before the name, and a registered matrix.
     NamedMatrixOf named("mesh_test_named", "float32", 3, 4, 4);
