@@ -551,9 +551,11 @@ long tzl_gl_mesh_init(void)
         {"use_color", "long", kHidden, nullptr, nullptr, (long)offsetof(X, use_color)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
-    tzl_class_addmethod(c, M(matrix_method), "tzl_matrix", (long)TZL_METHOD_ATOMS, 0L);
+    // Matrices run at once on the main thread, where the mesh is drawn, and are handed
+    // to it from any other, so that no arrival refills a cache while a frame reads it.
+    tzl_class_addmethod(c, M(matrix_method), "tzl_matrix", (long)TZL_METHOD_DEFER, 0L);
     for (const SlotNames &slot : kSlots)
-        tzl_class_addmethod(c, M(matrix_method), slot.message, (long)TZL_METHOD_ATOMS, 0L);
+        tzl_class_addmethod(c, M(matrix_method), slot.message, (long)TZL_METHOD_DEFER, 0L);
     for (const auto &[fn, name] : {std::pair{M(bind_method), "bind"}, std::pair{M(unbind_method), "unbind"},
                                    std::pair{M(reset_method), "reset"}})
         tzl_class_addmethod(c, fn, name, (long)TZL_METHOD_DEFER_LOW, 0L);

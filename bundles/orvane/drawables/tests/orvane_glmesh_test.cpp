@@ -7,11 +7,14 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
 #include "orvane_drawables_test_support.h"
 #include "orvane_mesh_test_support.h"
+#include "ruv/mainthread.h"
+#include "ruv/qelem.h"
 #include "tzl_glmesh.h"
 
 using namespace drawtest;
@@ -272,6 +275,28 @@ TEST(Mesh, EmptyAndUnnumberedPositionsDrawNothingAndBreakNothing)
     EXPECT_EQ(m.cache("vertex")->vertex_count, 24);
     EXPECT_EQ(m.cache("normal")->vertex_count, 24);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"tzl.gl.mesh: failed to auto generate tangents!"});
+}
+
+TEST(Mesh, AMatrixFromAnotherThreadArrivesOnTheMainThread)
+{
+    Mesh m;
+    NamedMatrixOf pos("mesh_test_threaded", "float32", 3, 4, 4);
+    auto drain = [] {
+        for (int i = 0; i < 1000 && sched_queuecount() > 0; ++i) sched_dequeue();
+        sysqelem_dequeue();
+    };
+    drain();
+    std::thread other([&] {
+        atom a[2];
+        atom_setsym(a, S("tzl_matrix"));
+        atom_setsym(a + 1, S("mesh_test_threaded"));
+        tzl_object_method_typed(m.x, S("vertex_matrix"), 2, a, nullptr);
+    });
+    other.join();
+    EXPECT_EQ(m.x->matrices[TZL_GL_CACHE_VERTEX], nullptr) << "not yet";
+    drain();
+    ASSERT_NE(m.x->matrices[TZL_GL_CACHE_VERTEX], nullptr);
+    EXPECT_EQ(info_of(m.x->matrices[TZL_GL_CACHE_VERTEX]).dim[0], 4);
 }
 
 TEST(Mesh, UseColourZeroDropsTheColours)
