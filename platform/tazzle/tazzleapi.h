@@ -192,7 +192,11 @@ TAZZLE_API long tzl_matrix_exprfill(void *matrix, long plane, const char *expres
 // The parallel n-dimensional calculation: the function is called once per slice (a band
 // of whole rows of a matrix of dim), maybe on worker threads, with the slice's sizes, the
 // matrix information and the slice's first cell; the worker's offsets say where the slice
-// starts in the whole matrix. Returns when every slice is done.
+// starts in the whole matrix. Returns when every slice is done. Small matrices are done
+// in one slice unless the flags say that every cell is costly.
+enum {
+    TZL_PARALLEL_COSTLY_CELLS = 1,  // a band for every core, whatever the cell count
+};
 typedef struct _tzl_parallel_ndim_worker {
     long offset[TZL_MATRIX_MAX_DIMCOUNT];
     long index;

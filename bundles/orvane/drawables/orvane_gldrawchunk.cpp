@@ -4,6 +4,7 @@
 // as it is. Output is one "tzl_matrix" message per chunk, sent to the drawable's clients
 // as a "typedmess" notification whose atom array begins with the selector.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "bundles/orvane/geometry/tzl_glchunk.h"
@@ -89,6 +90,24 @@ void drawables::release_own_chunk(t_ob3d *ob3d)
     if (!ob3d) return;
     tzl_glchunk_delete(static_cast<tzl_glchunk *>(ob3d->own_chunk));
     ob3d->own_chunk = nullptr;
+}
+
+void drawables::colour_chunk(void *drawable, tzl_glchunk *chunk)
+{
+    float colour[4];
+    if (!chunk || tzl_attr_getfloat_array(drawable, gensym("color"), 4, colour) != 4) return;
+    t_tzl_matrix_info info;
+    tzl_matrix_info_default(&info);
+    char *data = nullptr;
+    tzl_object_method(chunk->vertex_matrix, gensym("getinfo"), &info);
+    tzl_object_method(chunk->vertex_matrix, gensym("getdata"), &data);
+    if (!data || info.planecount < 12 || info.type != gensym("float32")) return;
+    if (std::memcmp(reinterpret_cast<float *>(data) + 8, colour, sizeof colour) == 0) return;
+    const long rows = info.dimcount > 1 ? info.dim[1] : 1;
+    for (long y = 0; y < rows; ++y)
+        for (long i = 0; i < info.dim[0]; ++i)
+            std::memcpy(reinterpret_cast<float *>(data + y * info.dimstride[1] + i * info.dimstride[0]) + 8,
+                        colour, sizeof colour);
 }
 
 long tzl_ob3d_draw_chunk(void *ob3d, void *chunk)

@@ -75,16 +75,7 @@ bool read_colour(t_tzl_gl_gridshape *x, float colour[4])
 
 void colour_surface(t_tzl_gl_gridshape *x)
 {
-    float colour[4];
-    if (!x->chunk || !read_colour(x, colour)) return;
-    const t_tzl_matrix_info info = info_of(x->chunk->vertex_matrix);
-    char *data = data_of(x->chunk->vertex_matrix);
-    if (!data || info.planecount < 12) return;
-    if (std::memcmp(reinterpret_cast<float *>(data) + 8, colour, sizeof colour) == 0) return;
-    for (long y = 0; y < info.dim[1]; ++y)
-        for (long i = 0; i < info.dim[0]; ++i)
-            std::memcpy(reinterpret_cast<float *>(data + y * info.dimstride[1] + i * info.dimstride[0]) + 8,
-                        colour, sizeof colour);
+    drawables::colour_chunk(x, x->chunk);
 }
 
 void resubmit(t_tzl_gl_gridshape *x)

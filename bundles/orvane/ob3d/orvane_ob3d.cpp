@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bundles/orvane/context/tzl_glcontextname.h"
+#include "orvane_ob3d_bounds.h"
 #include "orvane_ob3d_internal.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -531,14 +532,10 @@ long tzl_ob3d_calcbounds(void *x, void *chunk, void *cache)
     t_ob3d *r = record_of(x);
     if (!r) return TZL_OB3D_ERR_INVALID_PTR;
     if (r->class3d->flags & TZL_OB3D_NO_BOUNDS) return 0;
-    if (chunk || cache) {
-        // Geometry chunks and vertex caches come with the geometry layer; until then
-        // their bounds are refused rather than guessed.
-        object_error(nullptr, "%s: bounds from geometry are not available", tzl_object_classname(x)->name);
-        return TZL_OB3D_ERR_GENERIC;
-    }
-    // Without geometry the box is the unit cube around the origin.
-    const float b[6] = {-1, -1, -1, 1, 1, 1};
+    // Without geometry the box is the unit cube around the origin; geometry without a
+    // finite position leaves the box as it was.
+    float b[6] = {-1, -1, -1, 1, 1, 1};
+    if ((chunk || cache) && !ob3d_bounds::of_geometry(chunk, cache, b)) return 0;
     memcpy(r->bounds, b, sizeof b);
     r->bounds_changed = 1;
     return 0;
