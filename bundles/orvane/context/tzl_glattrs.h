@@ -27,6 +27,17 @@ struct tzl_gl_method_entry {
     const char *name;
 };
 
+namespace tzl_gl {
+
+// Any function as the engine's method type, for the rows of these tables.
+template <typename F>
+inline method as_method(F fn)
+{
+    return reinterpret_cast<method>(fn);
+}
+
+}  // namespace tzl_gl
+
 // Makes the attribute and adds it to the class; answers it, or null when it could not
 // be made.
 void *tzl_gl_add_offset_attr(t_tzl_class *c, const tzl_gl_attr_entry &entry);

@@ -3,6 +3,7 @@
 // with a set filter clamping to the parameter's limits.
 #include <algorithm>
 
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -40,11 +41,7 @@ Names &names()
     return n;
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using tzl_gl::as_method;
 
 // The compiler's shader; a shader stands for itself (a pass's depth step).
 tzl_gl_shader *shader_of_compiler(void *compiler)

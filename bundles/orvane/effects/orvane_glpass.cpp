@@ -78,11 +78,7 @@ Names &names()
     return n;
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using tzl_gl::as_method;
 
 bool empty(symbol *s)
 {

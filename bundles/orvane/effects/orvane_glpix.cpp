@@ -35,11 +35,7 @@ Names &names()
     return n;
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using tzl_gl::as_method;
 
 symbol *first_symbol(long argc, atom *argv)
 {

@@ -39,11 +39,7 @@ bool is_empty(symbol *s)
     return !s || s == names().empty;
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using tzl_gl::as_method;
 
 t_ob3d *owner_record(Mrt *x)
 {

@@ -16,12 +16,7 @@ using ob3d_internal::names;
 
 namespace {
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
-
+using tzl_gl::as_method;
 
 constexpr long kUser = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
 constexpr long kHiddenUser = kUser | TZL_ATTR_NO_USER_GET | TZL_ATTR_NO_USER_SET;

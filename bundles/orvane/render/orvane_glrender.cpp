@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/context/tzl_glcontextname.h"
 #include "bundles/orvane/render/orvane_glrender_internal.h"
 #include "platform/tazzle/tazzleapi.h"
@@ -424,11 +425,7 @@ void add_array_attr(const char *name, const char *type, long max, long offset)
     tzl_class_addattr(g_render_class, a);
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using tzl_gl::as_method;
 
 #define RENDER_OFFSET(field) ((long)offsetof(t_tzl_gl_render, field))
 

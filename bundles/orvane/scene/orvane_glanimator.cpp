@@ -344,11 +344,7 @@ void animator_free(Animator *x)
     off_free_list(x);
 }
 
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(f);
-}
+using tzl_gl::as_method;
 
 }  // namespace
 

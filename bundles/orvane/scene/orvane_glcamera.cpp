@@ -70,11 +70,7 @@ t_tzl_class *g_camera_class = nullptr;
 
 using Camera = t_tzl_gl_camera;
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using tzl_gl::as_method;
 
 bool is_empty(symbol *s)
 {

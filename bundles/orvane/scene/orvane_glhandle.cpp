@@ -307,11 +307,7 @@ void *handle_new(long argc, atom *argv)
     return x;
 }
 
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(f);
-}
+using tzl_gl::as_method;
 
 }  // namespace
 

@@ -117,11 +117,7 @@ namespace {
 
 t_tzl_class *g_class = nullptr;
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using tzl_gl::as_method;
 
 void touch(void *x, symbol *attr)
 {

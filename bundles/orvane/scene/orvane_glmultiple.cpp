@@ -740,11 +740,7 @@ void multiple_free(Multiple *x)
     x->wrapper = nullptr;
 }
 
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(f);
-}
+using tzl_gl::as_method;
 
 }  // namespace
 

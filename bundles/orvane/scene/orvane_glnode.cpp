@@ -67,11 +67,7 @@ const Names &names()
     return n;
 }
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(fn);
-}
+using tzl_gl::as_method;
 
 bool is_empty(symbol *s)
 {

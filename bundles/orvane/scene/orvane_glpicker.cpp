@@ -192,11 +192,7 @@ void *picker_new(long argc, atom *argv)
     return x;
 }
 
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(f);
-}
+using tzl_gl::as_method;
 
 }  // namespace
 
