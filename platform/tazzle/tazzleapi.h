@@ -159,6 +159,16 @@ TAZZLE_API ruv_err tzl_object_deleteattr(void *x, symbol *name);
 
 TAZZLE_API void *tzl_getbytes(long size);
 TAZZLE_API void tzl_freebytes(void *p, long size);
+// Copies bytes between blocks that may overlap; nothing for a null block or a count
+// below 1.
+TAZZLE_API void tzl_copy_bytes(const void *src, void *dst, long bytes);
+// The next value of the engine's pseudo-random generator, from 1 to 2147483646.
+TAZZLE_API long tzl_rand(void);
+// A symbol no other name has had, for registering objects under a fresh name.
+TAZZLE_API symbol *tzl_symbol_unique(void);
+// Console rows in the name of an object (null: none), printf-style.
+TAZZLE_API void tzl_object_post(void *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+TAZZLE_API void tzl_object_error(void *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // The default read and write of an offset attribute, on the record at base rather than
 // on the object: for handlers whose fields live in a record the object points to.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -509,6 +510,48 @@ TEST_F(TazzleEngine, TheKernelReachesEngineObjectsThroughTheBoundEngine)
     auto *x = static_cast<Thing *>(tzl_object_new(S("tazzle_test_thing"), nullptr));
     x->number = 1;
     EXPECT_EQ(object_method(x, S("twice"), reinterpret_cast<void *>(20)), reinterpret_cast<void *>(41));
+    tzl_object_free(x);
+}
+
+TEST_F(TazzleEngine, SmallServicesCopyDrawFreshNamesAndPostInTheObjectsName)
+{
+    // Copies, overlapping ones included; a null block or no bytes copy nothing.
+    char buf[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    tzl_copy_bytes(buf, buf + 2, 4);
+    EXPECT_EQ(std::string(buf, 8), "ababcdgh");
+    tzl_copy_bytes(buf + 2, buf, 4);
+    EXPECT_EQ(std::string(buf, 8), "abcdcdgh");
+    tzl_copy_bytes(nullptr, buf, 4);
+    tzl_copy_bytes(buf, nullptr, 4);
+    tzl_copy_bytes(buf + 4, buf, 0);
+    tzl_copy_bytes(buf + 4, buf, -3);
+    EXPECT_EQ(std::string(buf, 8), "abcdcdgh");
+    // Random values stay in the generator's range and do not repeat one value.
+    std::vector<long> drawn;
+    for (int i = 0; i < 64; ++i) drawn.push_back(tzl_rand());
+    for (long v : drawn) {
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, 2147483646);
+    }
+    EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [&](long v) { return v != drawn[0]; }), 0);
+    // Fresh names differ and name nothing yet.
+    symbol *a = tzl_symbol_unique(), *b = tzl_symbol_unique();
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(tzl_object_findregistered(a), nullptr);
+    // Console rows of both kinds, formatted, in the object's name.
+    auto *x = static_cast<Thing *>(tzl_object_new(S("tazzle_test_thing"), nullptr));
+    ConsoleCapture cap;
+    tzl_object_post(x, "%s has %d", "thing", 3);
+    tzl_object_error(nullptr, "no %s", "object");
+    const std::vector<CapturedRow> rows = cap.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].kind, 0);
+    EXPECT_EQ(rows[0].text, "thing has 3");
+    EXPECT_EQ(rows[0].obj, reinterpret_cast<object *>(x));
+    EXPECT_EQ(rows[1].kind, 1);
+    EXPECT_EQ(rows[1].text, "no object");
+    EXPECT_EQ(rows[1].obj, nullptr);
     tzl_object_free(x);
 }
 
