@@ -90,6 +90,12 @@ TAZZLE_API ruv_err tzl_class_addinterface(t_tzl_class *c, t_tzl_class *iclass, l
 TAZZLE_API ruv_err tzl_class_register(t_tzl_class *c);
 TAZZLE_API t_tzl_class *tzl_class_findbyname(symbol *name);
 TAZZLE_API void *tzl_class_attr_get(t_tzl_class *c, symbol *name);
+// Filters on an attribute's writes (the attribute as tzl_class_attr_get answers it): the
+// values are kept within min and max where usemin and usemax say so, or passed through
+// proc(object, attribute, count, values), which may change them, before the setter
+// sees them. Installing one again replaces it. The generic error for no attribute.
+TAZZLE_API ruv_err tzl_attr_addfilterset_proc(void *attr, method proc);
+TAZZLE_API ruv_err tzl_attr_addfilterset_clip(void *attr, double min, double max, long usemin, long usemax);
 TAZZLE_API symbol *tzl_class_name(t_tzl_class *c);
 // How the class's constructor takes its arguments (TZL_NEW_POINTERS and kin).
 TAZZLE_API long tzl_class_argtype(t_tzl_class *c);

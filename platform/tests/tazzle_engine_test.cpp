@@ -555,4 +555,74 @@ TEST_F(TazzleEngine, SmallServicesCopyDrawFreshNamesAndPostInTheObjectsName)
     tzl_object_free(x);
 }
 
+struct Filtered {
+    object ob;
+    long whole;
+    float part;
+    symbol *word;
+    long count;
+    long values[3];
+};
+
+ruv_err double_values(void *, void *, long ac, atom *av)
+{
+    for (long i = 0; i < ac; ++i) atom_setlong(av + i, atom_getlong(av + i) * 2);
+    return 0;
+}
+
+void *filtered_new()
+{
+    static t_tzl_class *c = nullptr;
+    if (!c) {
+        c = tzl_class_new("tazzle_test_filtered", M(filtered_new), nullptr, sizeof(Filtered), 0);
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("whole"), S("long"), 0L, nullptr, nullptr,
+                                            (long)offsetof(Filtered, whole)));
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("part"), S("float32"), 0L, nullptr,
+                                            nullptr, (long)offsetof(Filtered, part)));
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("word"), S("symbol"), 0L, nullptr,
+                                            nullptr, (long)offsetof(Filtered, word)));
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset_array"), S("values"), S("long"), 3L, 0L,
+                                            nullptr, nullptr, (long)offsetof(Filtered, count),
+                                            (long)offsetof(Filtered, values)));
+        EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("whole")), 0, 10, 1, 1), 0);
+        EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("part")), 0.5, 0, 1, 0), 0);
+        EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("word")), 0, 1, 1, 1), 0);
+        EXPECT_EQ(tzl_attr_addfilterset_proc(tzl_class_attr_get(c, S("values")), M(double_values)), 0);
+        tzl_class_register(c);
+    }
+    return tzl_object_alloc(c);
+}
+
+TEST_F(TazzleEngine, FiltersKeepWrittenValuesInBoundsOrPassThemThroughAProcedure)
+{
+    auto *x = static_cast<Filtered *>(filtered_new());
+    ASSERT_NE(x, nullptr);
+    struct Case {
+        const char *attr;
+        std::vector<double> given;
+        std::vector<double> read;
+    } cases[] = {
+        {"whole", {-4}, {0}},       {"whole", {7.9}, {7}},           {"whole", {25}, {10}},
+        {"part", {0.25}, {0.5}},    {"part", {1e6}, {1e6}},          {"values", {1, 2, 3}, {2, 4, 6}},
+        {"values", {5}, {10}},
+    };
+    for (const Case &c : cases) {
+        std::vector<atom> in(c.given.size());
+        for (size_t i = 0; i < in.size(); ++i) atom_setfloat(&in[i], c.given[i]);
+        ASSERT_EQ(tzl_object_method_typed(x, S(c.attr), (long)in.size(), in.data(), nullptr), 0) << c.attr;
+        atom out[3];
+        const long n = tzl_attr_getatoms(x, S(c.attr), 3, out);
+        ASSERT_EQ(n, (long)c.read.size()) << c.attr;
+        for (long i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(atom_getfloat(out + i), c.read[(size_t)i]) << c.attr;
+        // The caller's values are not changed by the filter.
+        EXPECT_DOUBLE_EQ(atom_getfloat(in.data()), c.given[0]) << c.attr;
+    }
+    // Values that are no numbers pass a clip untouched; no attribute takes no filter.
+    ASSERT_EQ(tzl_attr_setsym(x, S("word"), S("kept")), 0);
+    EXPECT_EQ(x->word, S("kept"));
+    EXPECT_EQ(tzl_attr_addfilterset_clip(nullptr, 0, 1, 1, 1), TZL_ERR_GENERIC);
+    EXPECT_EQ(tzl_attr_addfilterset_proc(x, M(double_values)), TZL_ERR_GENERIC);
+    tzl_object_free(x);
+}
+
 }  // namespace
