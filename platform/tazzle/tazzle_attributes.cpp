@@ -162,7 +162,8 @@ std::vector<atom> read_attr(void *x, symbol *s, long max)
 {
     void *target = nullptr;
     Attr *a = tazzle_internal::find_object_attr(x, s, &target);
-    if (!a && max >= 1 && tazzle_internal::has_own_attr(x, s)) return tazzle_internal::read_own_attr(x, s, max);
+    if (!a && max >= 1 && tazzle_internal::has_own_attr(x, s))
+        return tazzle_internal::read_own_attr(x, s, max);
     if (!a || max < 1) return {};
     std::vector<atom> buf((size_t)max);
     long ac = max;

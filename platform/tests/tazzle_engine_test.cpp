@@ -581,9 +581,9 @@ void *filtered_new()
                                             nullptr, (long)offsetof(Filtered, part)));
         tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("word"), S("symbol"), 0L, nullptr,
                                             nullptr, (long)offsetof(Filtered, word)));
-        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset_array"), S("values"), S("long"), 3L, 0L,
-                                            nullptr, nullptr, (long)offsetof(Filtered, count),
-                                            (long)offsetof(Filtered, values)));
+        tzl_class_addattr(
+            c, tzl_object_new(S("tzl_attr_offset_array"), S("values"), S("long"), 3L, 0L, nullptr, nullptr,
+                              (long)offsetof(Filtered, count), (long)offsetof(Filtered, values)));
         EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("whole")), 0, 10, 1, 1), 0);
         EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("part")), 0.5, 0, 1, 0), 0);
         EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("word")), 0, 1, 1, 1), 0);
@@ -602,8 +602,8 @@ TEST_F(TazzleEngine, FiltersKeepWrittenValuesInBoundsOrPassThemThroughAProcedure
         std::vector<double> given;
         std::vector<double> read;
     } cases[] = {
-        {"whole", {-4}, {0}},       {"whole", {7.9}, {7}},           {"whole", {25}, {10}},
-        {"part", {0.25}, {0.5}},    {"part", {1e6}, {1e6}},          {"values", {1, 2, 3}, {2, 4, 6}},
+        {"whole", {-4}, {0}},    {"whole", {7.9}, {7}},  {"whole", {25}, {10}},
+        {"part", {0.25}, {0.5}}, {"part", {1e6}, {1e6}}, {"values", {1, 2, 3}, {2, 4, 6}},
         {"values", {5}, {10}},
     };
     for (const Case &c : cases) {
