@@ -708,6 +708,23 @@ TEST_F(GuiGlTextureBind, BadMatricesAreRefusedAndTheOldImageStays)
     EXPECT_EQ(show(x, "width") + " " + show(x, "height"), "4 4");
     EXPECT_EQ(bind(), 0);
     unbind();
+    // A 3-D matrix where the context has no 3-D textures.
+    tzl_gl_support flat = *root.ctx->support;
+    flat.texture_3d = 0;
+    tzl_gl_support *own = root.ctx->support;
+    x->support = &flat;
+    info.dimcount = 3;
+    info.dim[0] = info.dim[1] = info.dim[2] = 2;
+    void *cube = tzl_object_new(S("tzl_matrix"), &info);
+    ASSERT_NE(cube, nullptr);
+    atom_setobj(&a, cube);
+    EXPECT_EQ(tzl_gl_texture_tzl_matrix(x, nullptr, 1, &a), TZL_ERR_GENERIC);
+    EXPECT_EQ(console.texts(1).back(), "tzl.gl.texture: 3D textures not supported by hardware");
+    x->support = own;
+    EXPECT_EQ(show(x, "width") + " " + show(x, "height") + " " + show(x, "depth"), "4 4 0");
+    EXPECT_EQ(bind(), 0);
+    unbind();
+    tzl_object_free(cube);
     tzl_object_free(wide);
     tzl_object_free(fourD);
 }
