@@ -395,8 +395,25 @@ TEST_F(GuiMultiple, ATextureMatrixGivesTheTargetItsFirstTextureNames)
     EXPECT_EQ(draw().size(), 2u);
 }
 
-void *material_heard(Plain *, void *)
+void *material_bind(Plain *, void *)
 {
+    events().push_back("bind");
+    return nullptr;
+}
+
+void *material_unbind(Plain *, void *)
+{
+    events().push_back("unbind");
+    return nullptr;
+}
+
+void *material_param(Plain *, symbol *, long argc, atom *argv)
+{
+    std::string heard = "param";
+    for (long i = 0; i < argc; ++i)
+        heard += " " + (atom_gettype(argv + i) == atomtype_sym ? std::string(atom_getsym(argv + i)->name)
+                                                               : num(atom_getfloat(argv + i)));
+    events().push_back(heard);
     return nullptr;
 }
 
@@ -405,8 +422,10 @@ TEST_F(GuiMultiple, InsideANodeOfManyTargetsTheMaterialGetsParametersAndInstance
     if (!tzl_class_findbyname(S("tzl_gl_material"))) {
         t_tzl_class *k = tzl_class_new("tzl_gl_material", nullptr, nullptr, (long)sizeof(Plain),
                                        (long)TZL_NEW_POINTERS, 0L);
-        for (const char *m : {"bind", "unbind"})
-            tzl_class_addmethod(k, reinterpret_cast<method>(material_heard), m, (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(material_bind), "bind", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(material_unbind), "unbind", (long)TZL_METHOD_PRIVATE,
+                            0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(material_param), "param", (long)TZL_METHOD_ATOMS, 0L);
         tzl_class_register(k);
     }
     void *material = tzl_object_new(S("tzl_gl_material"));
@@ -429,6 +448,16 @@ TEST_F(GuiMultiple, InsideANodeOfManyTargetsTheMaterialGetsParametersAndInstance
     EXPECT_EQ(frame(0), (std::vector<float>{0, 1, 2}));
     EXPECT_EQ(frame(10), (std::vector<float>{0, 1, 2}));
     EXPECT_EQ(frame(20), (std::vector<float>{10, 11, 12}));
+    // A "shader" glparam gives the material the parameter named after its separator,
+    // with up to four of the cell's values, before the material binds for the instance.
+    glparams({"position", "shader_gain"});
+    Values at("mult_pa", 3, {2}, [](long i) { return std::vector<float>{(float)i, 0, 0}; });
+    Values gains("mult_gain", 5, {2}, [](long i) { return std::vector<float>{(float)i, 0.5f, 1, 2, 9}; });
+    give("position_matrix", at.name);
+    tzl_attr_setlong(multiple, S("inlet"), 1);
+    give("tzl_matrix", gains.name);
+    EXPECT_EQ(draw(), (Log{"param gain 0 0.5 1 2", "bind", "0,0,0 0.5,0.5,0.5,0.5 p1", "unbind",
+                           "param gain 1 0.5 1 2", "bind", "1,0,0 0.5,0.5,0.5,0.5 p1", "unbind"}));
     own->many_targets = 0;
     own->material = S("");
     tzl_object_free(material);
