@@ -883,7 +883,12 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *, long argc, atom *argv)
         lockMatrix(dest, lock);
         if (direct) return TZL_ERR_NONE;
     }
-    if (!captured || tzl_gl_readback_readpixels(x->readback, x, wrapped, map) != 0) {
+    bool readBack = false;
+    if (captured) {
+        readBack = tzl_gl_readback_readpixels(x->readback, x, wrapped, map) == 0;
+        if (tzl_gl_report_error("readback error")) readBack = false;
+    }
+    if (!readBack) {
         if (long status = readWithGl(x, wrapped, map, adapt, destInfo.planecount)) return status;
         t_tzl_matrix_info read;
         char *data = infoAndData(wrapped, &read);

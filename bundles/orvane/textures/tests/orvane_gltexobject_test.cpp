@@ -913,3 +913,36 @@ TEST_F(GuiGlTextureBind, BindingSetsTheTextureMatrixCombinersTexgenAndComparison
 }
 
 }  // namespace
+
+namespace {
+
+// With GL error checking on, a GL error the bind meets is posted under the label of the
+// step that finds it, and binding goes on; with checking off the error passes unseen.
+TEST_F(GuiGlTextureBind, WithErrorCheckingABindPostsTheGlErrorItMeetsUnderItsLabel)
+{
+    NamedMatrix image("gltexobj_checked", 4, 4);
+    ASSERT_EQ(send("tzl_matrix", image), 0);
+    ASSERT_EQ(bind(), 0);
+    unbind();
+    const long checking = _tzl_glerrorcheck;
+    struct Case {
+        long check;
+        std::vector<std::string> posts;
+    } cases[] = {
+        {1, {"tzl.gl.texture: setting active texture target.: GL Error: Invalid enumeration"}},
+        {0, {}},
+    };
+    for (const Case &c : cases) {
+        _tzl_glerrorcheck = c.check;
+        ConsoleCapture console;
+        glEnable(0x1234);  // no capability: GL_INVALID_ENUM waits to be read
+        EXPECT_EQ(bind(), 0) << c.check;
+        unbind();
+        EXPECT_EQ(console.texts(), c.posts) << c.check;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    _tzl_glerrorcheck = checking;
+}
+
+}  // namespace
