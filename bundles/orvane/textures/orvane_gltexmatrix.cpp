@@ -886,7 +886,7 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *, long argc, atom *argv)
     bool readBack = false;
     if (captured) {
         readBack = tzl_gl_readback_readpixels(x->readback, x, wrapped, map) == 0;
-        if (tzl_gl_report_error("readback error")) readBack = false;
+        tzl_gl_report_error("readback error");
     }
     if (!readBack) {
         if (long status = readWithGl(x, wrapped, map, adapt, destInfo.planecount)) return status;
