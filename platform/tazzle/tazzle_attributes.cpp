@@ -2,6 +2,8 @@
 // "tzl_attr_offset_array", their default getters and setters reading and writing the
 // object's field, and the typed reads and writes (tzl_attr_get..., tzl_attr_set...).
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -107,7 +109,13 @@ Attr *make_attr(t_tzl_class *c, symbol *name, symbol *type, long flags, method g
               max,
               countoffset,
               array,
-              a};
+              a,
+              nullptr,
+              false,
+              false,
+              false,
+              0,
+              0};
     return a;
 }
 
@@ -154,7 +162,8 @@ std::vector<atom> read_attr(void *x, symbol *s, long max)
 {
     void *target = nullptr;
     Attr *a = tazzle_internal::find_object_attr(x, s, &target);
-    if (!a && max >= 1 && tazzle_internal::has_own_attr(x, s)) return tazzle_internal::read_own_attr(x, s, max);
+    if (!a && max >= 1 && tazzle_internal::has_own_attr(x, s))
+        return tazzle_internal::read_own_attr(x, s, max);
     if (!a || max < 1) return {};
     std::vector<atom> buf((size_t)max);
     long ac = max;
@@ -174,6 +183,22 @@ ruv_err write_attr(void *x, symbol *s, long ac, atom *av)
     return a ? tazzle_internal::attr_set(target, a, ac, av) : TZL_ERR_GENERIC;
 }
 
+// A number within the clip filter's bounds, as an integer for integer attributes.
+void clip_value(const Attr *a, atom *v)
+{
+    const char *t = a->type ? a->type->name : "";
+    const bool integer = !strcmp(t, "char") || !strcmp(t, "long");
+    if (!integer && strcmp(t, "float32") && strcmp(t, "float64")) return;
+    double d = atom_getfloat(v);
+    if (std::isnan(d)) d = 0;
+    if (a->clip_usemin && d < a->clip_min) d = a->clip_min;
+    if (a->clip_usemax && d > a->clip_max) d = a->clip_max;
+    if (integer)
+        atom_setlong(v, d >= 9.2e18 ? LONG_MAX : d <= -9.2e18 ? LONG_MIN : (long)d);
+    else
+        atom_setfloat(v, d);
+}
+
 }  // namespace
 
 namespace tazzle_internal {
@@ -188,6 +213,15 @@ Attr *attr_from_object(void *x)
 
 ruv_err attr_set_now(void *x, Attr *a, long ac, atom *av)
 {
+    std::vector<atom> filtered;
+    if ((a->clip || a->filter) && av && ac > 0) {
+        filtered.assign(av, av + ac);
+        if (a->clip)
+            for (atom &v : filtered) clip_value(a, &v);
+        if (a->filter)
+            reinterpret_cast<ruv_err (*)(void *, void *, long, atom *)>(a->filter)(x, a, ac, filtered.data());
+        av = filtered.data();
+    }
     return a->set ? a->set(x, a, ac, av) : default_set(x, a, ac, av);
 }
 
@@ -320,6 +354,30 @@ ruv_err tzl_attr_setsym_array(void *x, symbol *s, long count, symbol *const *val
     std::vector<atom> a((size_t)std::max(count, 0L));
     for (size_t i = 0; i < a.size(); ++i) atom_setsym(&a[i], vals[i]);
     return write_attr(x, s, (long)a.size(), a.data());
+}
+
+}  // extern "C"
+
+extern "C" {
+
+ruv_err tzl_attr_addfilterset_proc(void *attr, method proc)
+{
+    Attr *a = attr ? tazzle_internal::attr_from_object(attr) : nullptr;
+    if (!a) return TZL_ERR_GENERIC;
+    a->filter = proc;
+    return 0;
+}
+
+ruv_err tzl_attr_addfilterset_clip(void *attr, double min, double max, long usemin, long usemax)
+{
+    Attr *a = attr ? tazzle_internal::attr_from_object(attr) : nullptr;
+    if (!a) return TZL_ERR_GENERIC;
+    a->clip = true;
+    a->clip_min = min;
+    a->clip_max = max;
+    a->clip_usemin = usemin != 0;
+    a->clip_usemax = usemax != 0;
+    return 0;
 }
 
 }  // extern "C"

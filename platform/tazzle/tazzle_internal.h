@@ -28,6 +28,11 @@ struct Attr {
     long countoffset;  // arrays only: where the count lives (0: always max)
     bool array;
     void *self;
+    // Filters every write passes through, on a copy of its values: the bounds first,
+    // then the procedure.
+    method filter;
+    bool clip, clip_usemin, clip_usemax;
+    double clip_min, clip_max;
 };
 
 Attr *attr_from_object(void *x);

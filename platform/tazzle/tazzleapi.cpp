@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -25,6 +26,8 @@
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/random.h"
+#include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
@@ -819,3 +822,54 @@ Attr *find_object_attr(void *x, symbol *s, void **target)
 }
 
 }  // namespace tazzle_internal
+
+// ---- Small services ----
+
+namespace {
+
+void post_formatted(void *x, bool is_error, const char *fmt, va_list args)
+{
+    char text[4096];
+    vsnprintf(text, sizeof text, fmt, args);
+    if (is_error)
+        object_error(static_cast<object *>(x), "%s", text);
+    else
+        object_post(static_cast<object *>(x), "%s", text);
+}
+
+}  // namespace
+
+extern "C" {
+
+void tzl_copy_bytes(const void *src, void *dst, long bytes)
+{
+    if (src && dst && bytes > 0) memmove(dst, src, (size_t)bytes);
+}
+
+long tzl_rand(void)
+{
+    return rerand();
+}
+
+symbol *tzl_symbol_unique(void)
+{
+    return symbol_unique();
+}
+
+void tzl_object_post(void *x, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    post_formatted(x, false, fmt, args);
+    va_end(args);
+}
+
+void tzl_object_error(void *x, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    post_formatted(x, true, fmt, args);
+    va_end(args);
+}
+
+}  // extern "C"

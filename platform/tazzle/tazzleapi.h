@@ -90,6 +90,12 @@ TAZZLE_API ruv_err tzl_class_addinterface(t_tzl_class *c, t_tzl_class *iclass, l
 TAZZLE_API ruv_err tzl_class_register(t_tzl_class *c);
 TAZZLE_API t_tzl_class *tzl_class_findbyname(symbol *name);
 TAZZLE_API void *tzl_class_attr_get(t_tzl_class *c, symbol *name);
+// Filters on an attribute's writes (the attribute as tzl_class_attr_get answers it): the
+// values are kept within min and max where usemin and usemax say so, or passed through
+// proc(object, attribute, count, values), which may change them, before the setter
+// sees them. Installing one again replaces it. The generic error for no attribute.
+TAZZLE_API ruv_err tzl_attr_addfilterset_proc(void *attr, method proc);
+TAZZLE_API ruv_err tzl_attr_addfilterset_clip(void *attr, double min, double max, long usemin, long usemax);
 TAZZLE_API symbol *tzl_class_name(t_tzl_class *c);
 // How the class's constructor takes its arguments (TZL_NEW_POINTERS and kin).
 TAZZLE_API long tzl_class_argtype(t_tzl_class *c);
@@ -159,6 +165,16 @@ TAZZLE_API ruv_err tzl_object_deleteattr(void *x, symbol *name);
 
 TAZZLE_API void *tzl_getbytes(long size);
 TAZZLE_API void tzl_freebytes(void *p, long size);
+// Copies bytes between blocks that may overlap; nothing for a null block or a count
+// below 1.
+TAZZLE_API void tzl_copy_bytes(const void *src, void *dst, long bytes);
+// The next value of the engine's pseudo-random generator, from 1 to 2147483646.
+TAZZLE_API long tzl_rand(void);
+// A symbol no other name has had, for registering objects under a fresh name.
+TAZZLE_API symbol *tzl_symbol_unique(void);
+// Console rows in the name of an object (null: none), printf-style.
+TAZZLE_API void tzl_object_post(void *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+TAZZLE_API void tzl_object_error(void *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // The default read and write of an offset attribute, on the record at base rather than
 // on the object: for handlers whose fields live in a record the object points to.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -509,6 +510,118 @@ TEST_F(TazzleEngine, TheKernelReachesEngineObjectsThroughTheBoundEngine)
     auto *x = static_cast<Thing *>(tzl_object_new(S("tazzle_test_thing"), nullptr));
     x->number = 1;
     EXPECT_EQ(object_method(x, S("twice"), reinterpret_cast<void *>(20)), reinterpret_cast<void *>(41));
+    tzl_object_free(x);
+}
+
+TEST_F(TazzleEngine, SmallServicesCopyDrawFreshNamesAndPostInTheObjectsName)
+{
+    // Copies, overlapping ones included; a null block or no bytes copy nothing.
+    char buf[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    tzl_copy_bytes(buf, buf + 2, 4);
+    EXPECT_EQ(std::string(buf, 8), "ababcdgh");
+    tzl_copy_bytes(buf + 2, buf, 4);
+    EXPECT_EQ(std::string(buf, 8), "abcdcdgh");
+    tzl_copy_bytes(nullptr, buf, 4);
+    tzl_copy_bytes(buf, nullptr, 4);
+    tzl_copy_bytes(buf + 4, buf, 0);
+    tzl_copy_bytes(buf + 4, buf, -3);
+    EXPECT_EQ(std::string(buf, 8), "abcdcdgh");
+    // Random values stay in the generator's range and do not repeat one value.
+    std::vector<long> drawn;
+    for (int i = 0; i < 64; ++i) drawn.push_back(tzl_rand());
+    for (long v : drawn) {
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, 2147483646);
+    }
+    EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [&](long v) { return v != drawn[0]; }), 0);
+    // Fresh names differ and name nothing yet.
+    symbol *a = tzl_symbol_unique(), *b = tzl_symbol_unique();
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(tzl_object_findregistered(a), nullptr);
+    // Console rows of both kinds, formatted, in the object's name.
+    auto *x = static_cast<Thing *>(tzl_object_new(S("tazzle_test_thing"), nullptr));
+    ConsoleCapture cap;
+    tzl_object_post(x, "%s has %d", "thing", 3);
+    tzl_object_error(nullptr, "no %s", "object");
+    const std::vector<CapturedRow> rows = cap.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].kind, 0);
+    EXPECT_EQ(rows[0].text, "thing has 3");
+    EXPECT_EQ(rows[0].obj, reinterpret_cast<object *>(x));
+    EXPECT_EQ(rows[1].kind, 1);
+    EXPECT_EQ(rows[1].text, "no object");
+    EXPECT_EQ(rows[1].obj, nullptr);
+    tzl_object_free(x);
+}
+
+struct Filtered {
+    object ob;
+    long whole;
+    float part;
+    symbol *word;
+    long count;
+    long values[3];
+};
+
+ruv_err double_values(void *, void *, long ac, atom *av)
+{
+    for (long i = 0; i < ac; ++i) atom_setlong(av + i, atom_getlong(av + i) * 2);
+    return 0;
+}
+
+void *filtered_new()
+{
+    static t_tzl_class *c = nullptr;
+    if (!c) {
+        c = tzl_class_new("tazzle_test_filtered", M(filtered_new), nullptr, sizeof(Filtered), 0);
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("whole"), S("long"), 0L, nullptr, nullptr,
+                                            (long)offsetof(Filtered, whole)));
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("part"), S("float32"), 0L, nullptr,
+                                            nullptr, (long)offsetof(Filtered, part)));
+        tzl_class_addattr(c, tzl_object_new(S("tzl_attr_offset"), S("word"), S("symbol"), 0L, nullptr,
+                                            nullptr, (long)offsetof(Filtered, word)));
+        tzl_class_addattr(
+            c, tzl_object_new(S("tzl_attr_offset_array"), S("values"), S("long"), 3L, 0L, nullptr, nullptr,
+                              (long)offsetof(Filtered, count), (long)offsetof(Filtered, values)));
+        EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("whole")), 0, 10, 1, 1), 0);
+        EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("part")), 0.5, 0, 1, 0), 0);
+        EXPECT_EQ(tzl_attr_addfilterset_clip(tzl_class_attr_get(c, S("word")), 0, 1, 1, 1), 0);
+        EXPECT_EQ(tzl_attr_addfilterset_proc(tzl_class_attr_get(c, S("values")), M(double_values)), 0);
+        tzl_class_register(c);
+    }
+    return tzl_object_alloc(c);
+}
+
+TEST_F(TazzleEngine, FiltersKeepWrittenValuesInBoundsOrPassThemThroughAProcedure)
+{
+    auto *x = static_cast<Filtered *>(filtered_new());
+    ASSERT_NE(x, nullptr);
+    struct Case {
+        const char *attr;
+        std::vector<double> given;
+        std::vector<double> read;
+    } cases[] = {
+        {"whole", {-4}, {0}},    {"whole", {7.9}, {7}},  {"whole", {25}, {10}},
+        {"part", {0.25}, {0.5}}, {"part", {1e6}, {1e6}}, {"values", {1, 2, 3}, {2, 4, 6}},
+        {"values", {5}, {10}},
+    };
+    for (const Case &c : cases) {
+        std::vector<atom> in(c.given.size());
+        for (size_t i = 0; i < in.size(); ++i) atom_setfloat(&in[i], c.given[i]);
+        ASSERT_EQ(tzl_object_method_typed(x, S(c.attr), (long)in.size(), in.data(), nullptr), 0) << c.attr;
+        atom out[3];
+        const long n = tzl_attr_getatoms(x, S(c.attr), 3, out);
+        ASSERT_EQ(n, (long)c.read.size()) << c.attr;
+        for (long i = 0; i < n; ++i) EXPECT_DOUBLE_EQ(atom_getfloat(out + i), c.read[(size_t)i]) << c.attr;
+        // The caller's values are not changed by the filter.
+        EXPECT_DOUBLE_EQ(atom_getfloat(in.data()), c.given[0]) << c.attr;
+    }
+    // Values that are no numbers pass a clip untouched; no attribute takes no filter.
+    ASSERT_EQ(tzl_attr_setsym(x, S("word"), S("kept")), 0);
+    EXPECT_EQ(x->word, S("kept"));
+    EXPECT_EQ(tzl_attr_addfilterset_clip(nullptr, 0, 1, 1, 1), TZL_ERR_GENERIC);
+    EXPECT_EQ(tzl_attr_addfilterset_proc(x, M(double_values)), TZL_ERR_GENERIC);
     tzl_object_free(x);
 }
 

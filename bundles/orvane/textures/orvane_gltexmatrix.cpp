@@ -496,10 +496,11 @@ long tzl_gl_texture_domatrix(tzl_gl_texture *x, void *matrix)
     tzl_matrix_conv_info_default(&conv);
     for (long p = 0; p < TZL_MATRIX_MAX_PLANECOUNT; ++p) conv.planemap[p] = p;
     const DecisionState before(x);
-    tzl_gl_texture_matrix_format(x, matrix, &info, &conv);
-    if (!fits(x, info)) {
-        before.restore(x);  // the old image stays
-        return TZL_ERR_GENERIC;
+    // A refused shape (a 3-D matrix without 3-D textures) or size: the old image stays.
+    const long refused = tzl_gl_texture_matrix_format(x, matrix, &info, &conv);
+    if (refused || !fits(x, info)) {
+        before.restore(x);
+        return refused ? refused : TZL_ERR_GENERIC;
     }
     if (!x->cache_matrix) {
         t_tzl_matrix_info info;
@@ -882,7 +883,12 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *, long argc, atom *argv)
         lockMatrix(dest, lock);
         if (direct) return TZL_ERR_NONE;
     }
-    if (!captured || tzl_gl_readback_readpixels(x->readback, x, wrapped, map) != 0) {
+    bool readBack = false;
+    if (captured) {
+        readBack = tzl_gl_readback_readpixels(x->readback, x, wrapped, map) == 0;
+        tzl_gl_report_error("readback error");
+    }
+    if (!readBack) {
         if (long status = readWithGl(x, wrapped, map, adapt, destInfo.planecount)) return status;
         t_tzl_matrix_info read;
         char *data = infoAndData(wrapped, &read);

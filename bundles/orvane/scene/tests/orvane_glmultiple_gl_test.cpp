@@ -2,7 +2,7 @@
 // the model-view translation, the current colour and its point size, so the tests see the
 // instance order (x fastest, the last dimension outermost), matrices wrapped to the
 // driving size, colours by plane count, attribute glparams, and the glparams and
-// dimparam rules.
+// dimparam rules; in rendered frames, targetmode 0 against 1 and a node as target.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +13,10 @@
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
 #include "console_capture.h"
 #include "orvane_glui_test_support.h"
+#include "orvane_scene_test_new.h"
+#include "orvane_scene_test_view.h"
 #include "tzl_glmultiple.h"
+#include "tzl_glnode.h"
 
 using namespace scenetest;
 using namespace uitest;
@@ -52,8 +55,9 @@ void *target_new(long, atom *)
                           reinterpret_cast<method>(tzl_ob3d_free), (long)sizeof(Target), (long)TZL_NEW_ATOMS,
                           0L);
         tzl_ob3d_setup(c, (long)offsetof(Target, ob3d), 0);
-        tzl_class_addmethod(c, reinterpret_cast<method>(target_drawraw), "drawraw", (long)TZL_METHOD_PRIVATE,
-                            0L);
+        // Drawn as an instance ("drawraw") or as a drawable of a scene ("ob3d_draw").
+        for (const char *m : {"drawraw", "ob3d_draw"})
+            tzl_class_addmethod(c, reinterpret_cast<method>(target_drawraw), m, (long)TZL_METHOD_PRIVATE, 0L);
         tzl_class_register(c);
         return nullptr;
     }
@@ -244,6 +248,102 @@ TEST_F(GuiMultiple, ATargetThatIsNoDrawableIsSaidAndNothingIsDrawn)
     EXPECT_EQ(draw(), Log{});
 }
 
+// The x of each recorded draw ("x,y,z colour p<point size>") with its colour and point
+// size: in a rendered frame the camera's view adds the same to every draw.
+Log x_and_colour(const Log &drawn)
+{
+    Log out;
+    for (const std::string &e : drawn)
+        out.push_back(e.substr(0, e.find(',')) + " " + e.substr(e.find(' ') + 1));
+    return out;
+}
+
+// In a rendered frame, with targetmode 0 every instance is drawn inside the target's own
+// transform and colour; with targetmode 1 only the multiple's set-up and the instance's
+// values apply. The target itself is not drawn on its own (automatic 0).
+TEST(GuiMultipleFrame, TargetModeZeroDrawsEachInstanceInsideTheTargetsOwnTransform)
+{
+    const char *dest_name = "mult_frame_dest";
+    scenetest::RenderedDestination dest(dest_name, 16, 16);
+    ASSERT_NE(dest.render, nullptr);
+    ASSERT_EQ(tzl_gl_multiple_init(), 0);
+    target_new(0, nullptr);
+    void *target = tzl_object_new(S("mult_test_target"), 0L, nullptr);
+    void *multiple = scenetest::new_with_destination<void>("tzl_gl_multiple", dest_name);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(multiple, nullptr);
+    tzl_attr_setsym(target, S("name"), S("mult_frame_target"));
+    tzl_attr_setsym(target, S("drawto"), S(dest_name));
+    tzl_attr_setlong(target, S("automatic"), 0);
+    const float own[3] = {5, 0, 0}, green[4] = {0, 1, 0, 1}, grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    tzl_attr_setfloat_array(target, S("position"), 3, own);
+    tzl_attr_setfloat_array(target, S("color"), 4, green);
+    tzl_attr_setfloat_array(multiple, S("color"), 4, grey);
+    tzl_attr_setsym(multiple, S("targetname"), S("mult_frame_target"));
+    symbol *only[1] = {S("position")};
+    tzl_attr_setsym_array(multiple, S("glparams"), 1, only);
+    Values position("mult_frame_pos", 3, {2}, [](long i) { return std::vector<float>{(float)i, 0, 0}; });
+    atom a;
+    atom_setsym(&a, position.name);
+    tzl_object_method_typed(multiple, S("position_matrix"), 1, &a, nullptr);
+    auto frame = [&](long mode) {
+        tzl_attr_setlong(multiple, S("targetmode"), mode);
+        events().clear();
+        dest.frame();
+        EXPECT_EQ(static_cast<t_ob3d *>(tzl_ob3d_get(target))->apply_transform, 1) << mode;
+        return events();
+    };
+    EXPECT_EQ(x_and_colour(frame(1)), (Log{"0 0.5,0.5,0.5,1 p1", "1 0.5,0.5,0.5,1 p1"}));
+    EXPECT_EQ(x_and_colour(frame(0)), (Log{"5 0,1,0,1 p1", "6 0,1,0,1 p1"}));
+    EXPECT_EQ(x_and_colour(frame(1)), (Log{"0 0.5,0.5,0.5,1 p1", "1 0.5,0.5,0.5,1 p1"}));
+    tzl_object_free(multiple);
+    tzl_object_free(target);
+}
+
+// A node as target is drawn whole once per instance: its sub-scene's drawable is drawn
+// inside the node's position and colour set from the instance's cells.
+TEST(GuiMultipleFrame, ANodeTargetIsDrawnWholeOncePerInstanceWithItsAttributesFromTheCells)
+{
+    const char *dest_name = "mult_node_dest";
+    scenetest::RenderedDestination dest(dest_name, 16, 16);
+    ASSERT_NE(dest.render, nullptr);
+    ASSERT_EQ(tzl_gl_multiple_init(), 0);
+    ASSERT_EQ(tzl_gl_node_init(), 0);
+    target_new(0, nullptr);
+    void *node = scenetest::new_with_destination<void>("tzl_gl_node", dest_name);
+    void *inside = tzl_object_new(S("mult_test_target"), 0L, nullptr);
+    void *multiple = scenetest::new_with_destination<void>("tzl_gl_multiple", dest_name);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(multiple, nullptr);
+    tzl_attr_setsym(node, S("name"), S("mult_node_sub"));
+    tzl_attr_setlong(node, S("automatic"), 0);
+    tzl_attr_setlong(node, S("capture"), 0);
+    tzl_attr_setsym(inside, S("drawto"), S("mult_node_sub"));
+    tzl_attr_setsym(multiple, S("targetname"), S("mult_node_sub"));
+    symbol *params[2] = {S("position"), S("color")};
+    tzl_attr_setsym_array(multiple, S("glparams"), 2, params);
+    Values position("mult_node_pos", 3, {3}, [](long i) { return std::vector<float>{(float)i * 2, 0, 0}; });
+    Values colour("mult_node_col", 4, {3}, [](long i) {
+        return std::vector<float>{1, (float)i * 0.5f, 0, 1};
+    });
+    for (auto [message, m] :
+         {std::pair{"position_matrix", position.name}, std::pair{"color_matrix", colour.name}}) {
+        atom a;
+        atom_setsym(&a, m);
+        tzl_object_method_typed(multiple, S(message), 1, &a, nullptr);
+    }
+    dest.frame();
+    events().clear();
+    dest.frame();
+    // The node takes each instance's position and colour and passes the colour on to
+    // the drawable it draws.
+    EXPECT_EQ(x_and_colour(events()), (Log{"0 1,0,0,1 p1", "2 1,0.5,0,1 p1", "4 1,1,0,1 p1"}));
+    tzl_object_free(multiple);
+    tzl_object_free(inside);
+    tzl_object_free(node);
+}
+
 // A char matrix of one cell per entry, every plane holding the entry's values.
 struct Indices {
     void *m;
@@ -295,8 +395,25 @@ TEST_F(GuiMultiple, ATextureMatrixGivesTheTargetItsFirstTextureNames)
     EXPECT_EQ(draw().size(), 2u);
 }
 
-void *material_heard(Plain *, void *)
+void *material_bind(Plain *, void *)
 {
+    events().push_back("bind");
+    return nullptr;
+}
+
+void *material_unbind(Plain *, void *)
+{
+    events().push_back("unbind");
+    return nullptr;
+}
+
+void *material_param(Plain *, symbol *, long argc, atom *argv)
+{
+    std::string heard = "param";
+    for (long i = 0; i < argc; ++i)
+        heard += " " + (atom_gettype(argv + i) == atomtype_sym ? std::string(atom_getsym(argv + i)->name)
+                                                               : num(atom_getfloat(argv + i)));
+    events().push_back(heard);
     return nullptr;
 }
 
@@ -305,8 +422,10 @@ TEST_F(GuiMultiple, InsideANodeOfManyTargetsTheMaterialGetsParametersAndInstance
     if (!tzl_class_findbyname(S("tzl_gl_material"))) {
         t_tzl_class *k = tzl_class_new("tzl_gl_material", nullptr, nullptr, (long)sizeof(Plain),
                                        (long)TZL_NEW_POINTERS, 0L);
-        for (const char *m : {"bind", "unbind"})
-            tzl_class_addmethod(k, reinterpret_cast<method>(material_heard), m, (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(material_bind), "bind", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(material_unbind), "unbind", (long)TZL_METHOD_PRIVATE,
+                            0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(material_param), "param", (long)TZL_METHOD_ATOMS, 0L);
         tzl_class_register(k);
     }
     void *material = tzl_object_new(S("tzl_gl_material"));
@@ -329,6 +448,16 @@ TEST_F(GuiMultiple, InsideANodeOfManyTargetsTheMaterialGetsParametersAndInstance
     EXPECT_EQ(frame(0), (std::vector<float>{0, 1, 2}));
     EXPECT_EQ(frame(10), (std::vector<float>{0, 1, 2}));
     EXPECT_EQ(frame(20), (std::vector<float>{10, 11, 12}));
+    // A "shader" glparam gives the material the parameter named after its separator,
+    // with up to four of the cell's values, before the material binds for the instance.
+    glparams({"position", "shader_gain"});
+    Values at("mult_pa", 3, {2}, [](long i) { return std::vector<float>{(float)i, 0, 0}; });
+    Values gains("mult_gain", 5, {2}, [](long i) { return std::vector<float>{(float)i, 0.5f, 1, 2, 9}; });
+    give("position_matrix", at.name);
+    tzl_attr_setlong(multiple, S("inlet"), 1);
+    give("tzl_matrix", gains.name);
+    EXPECT_EQ(draw(), (Log{"param gain 0 0.5 1 2", "bind", "0,0,0 0.5,0.5,0.5,0.5 p1", "unbind",
+                           "param gain 1 0.5 1 2", "bind", "1,0,0 0.5,0.5,0.5,0.5 p1", "unbind"}));
     own->many_targets = 0;
     own->material = S("");
     tzl_object_free(material);

@@ -1,6 +1,7 @@
 // Captures through the readback object: the targets of one capture and their own
 // clearing, power-of-two capture sizes, the pbuffer methods of the readback preference, the
-// supersampling twin, copies of one texture into another, and framebuffers GL finds
+// supersampling twin, the pbuffer a framebuffer preference falls back to without
+// framebuffer objects, copies of one texture into another, and framebuffers GL finds
 // incomplete. Captured images are left as pictures.
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -213,6 +214,39 @@ TEST_F(GuiGlTexCapture, PbufferMethodsCaptureIntoTheFirstTextureOnly)
         ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
         EXPECT_EQ(tzl_gl_readback_method(t->readback), 1);
     }
+}
+
+TEST_F(GuiGlTexCapture, WithoutFramebufferObjectsTheFboPreferenceCapturesThroughAPbuffer)
+{
+    ASSERT_NE(tzl_gl_pbuffer_new, nullptr);
+    tzl_gl_support noFbo = *root.ctx->support;
+    noFbo.fbo = 0;
+    tzl_gl_support *own = root.ctx->support;
+    root.ctx->support = &noFbo;
+    tzl_gl_texture *t = make(16, 8);
+    // A texture of the drawing, enabled and bound before the capture, is so after it.
+    GLuint before = 0;
+    glGenTextures(1, &before);
+    glBindTexture(GL_TEXTURE_2D, before);
+    glEnable(GL_TEXTURE_2D);
+    ConsoleCapture console;
+    ASSERT_EQ(begin(t), 0);
+    EXPECT_EQ(tzl_gl_readback_method(t->readback), 2);
+    drawLeftHalfRed();
+    ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{"tzl.gl.readback: error initializing framebuffer: "
+                                                         "framebuffer objects not supported!"});
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(before));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &before);
+    ReadBack r(t, 16, 8);
+    EXPECT_EQ(r.at(2, 4), kRed);
+    EXPECT_EQ(r.at(13, 4), kErase);
+    root.ctx->support = own;
 }
 
 TEST_F(GuiGlTexCapture, SupersampledCaptureDrawsIntoATwinOfTwiceTheSize)

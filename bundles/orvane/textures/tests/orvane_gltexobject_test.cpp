@@ -708,6 +708,23 @@ TEST_F(GuiGlTextureBind, BadMatricesAreRefusedAndTheOldImageStays)
     EXPECT_EQ(show(x, "width") + " " + show(x, "height"), "4 4");
     EXPECT_EQ(bind(), 0);
     unbind();
+    // A 3-D matrix where the context has no 3-D textures.
+    tzl_gl_support flat = *root.ctx->support;
+    flat.texture_3d = 0;
+    tzl_gl_support *own = root.ctx->support;
+    x->support = &flat;
+    info.dimcount = 3;
+    info.dim[0] = info.dim[1] = info.dim[2] = 2;
+    void *cube = tzl_object_new(S("tzl_matrix"), &info);
+    ASSERT_NE(cube, nullptr);
+    atom_setobj(&a, cube);
+    EXPECT_EQ(tzl_gl_texture_tzl_matrix(x, nullptr, 1, &a), TZL_ERR_GENERIC);
+    EXPECT_EQ(console.texts(1).back(), "tzl.gl.texture: 3D textures not supported by hardware");
+    x->support = own;
+    EXPECT_EQ(show(x, "width") + " " + show(x, "height") + " " + show(x, "depth"), "4 4 0");
+    EXPECT_EQ(bind(), 0);
+    unbind();
+    tzl_object_free(cube);
     tzl_object_free(wide);
     tzl_object_free(fourD);
 }
@@ -893,6 +910,39 @@ TEST_F(GuiGlTextureBind, BindingSetsTheTextureMatrixCombinersTexgenAndComparison
         unbind();
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+// With GL error checking on, a GL error the bind meets is posted under the label of the
+// step that finds it, and binding goes on; with checking off the error passes unseen.
+TEST_F(GuiGlTextureBind, WithErrorCheckingABindPostsTheGlErrorItMeetsUnderItsLabel)
+{
+    NamedMatrix image("gltexobj_checked", 4, 4);
+    ASSERT_EQ(send("tzl_matrix", image), 0);
+    ASSERT_EQ(bind(), 0);
+    unbind();
+    const long checking = _tzl_glerrorcheck;
+    struct Case {
+        long check;
+        std::vector<std::string> posts;
+    } cases[] = {
+        {1, {"tzl.gl.texture: setting active texture target.: GL Error: Invalid enumeration"}},
+        {0, {}},
+    };
+    for (const Case &c : cases) {
+        _tzl_glerrorcheck = c.check;
+        ConsoleCapture console;
+        glEnable(0x1234);  // no capability: GL_INVALID_ENUM waits to be read
+        EXPECT_EQ(bind(), 0) << c.check;
+        unbind();
+        EXPECT_EQ(console.texts(), c.posts) << c.check;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    _tzl_glerrorcheck = checking;
 }
 
 }  // namespace
