@@ -69,12 +69,32 @@ public:
         if (!shown) return;
         // A click on the canvas's empty lower right makes the document's window the
         // one keys go to, also when a window restored from a run before (the console)
-        // took the focus.
+        // took the focus; on a loaded machine that window can come up after the click,
+        // so the click is made again until the document's window holds the focus.
         const int x = std::stoi(window[4].str()) + std::stoi(window[2].str()) - 20;
         const int y = std::stoi(window[5].str()) + std::stoi(window[3].str()) - 50;
-        run_program({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"},
-                    root / "xdotool.out", 20000);
+        const std::string document_window = window[1].str();
+        for (int click = 0; click < 10; ++click) {
+            run_program({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"},
+                        root / "xdotool.out", 20000);
+            if (focused(document_window, 1500)) break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // Whether the X window given holds the input focus, waited for at most `milliseconds`;
+    // `focus` is the window that holds it.
+    bool focused(const std::string &window_id, int milliseconds = 15000)
+    {
+        const unsigned long wanted = std::stoul(window_id, nullptr, 16);
+        return wait_for(
+            [&] {
+                if (run_program({"/usr/bin/xdotool", "getwindowfocus"}, root / "focus.txt", 20000) != 0)
+                    return false;
+                focus = read_text_file(root / "focus.txt");
+                return !focus.empty() && std::stoul(focus) == wanted;
+            },
+            milliseconds);
     }
     // A program still running when the test ends is killed. One that has ended has been
     // waited for already: its id may be another process's now.
@@ -108,6 +128,7 @@ public:
     fs::path root, document, out;
     pid_t pid = -1;
     bool shown = false;
+    std::string focus;
     std::smatch window;
     std::string tree;
 };
@@ -135,16 +156,8 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     })) << tree;
 
     // The X window that holds the input focus, waited for until it is the one given.
-    std::string focus;
-    auto focused = [&](const std::string &window) {
-        const unsigned long wanted = std::stoul(window, nullptr, 16);
-        return wait_for([&] {
-            if (run_program({"/usr/bin/xdotool", "getwindowfocus"}, root / "focus.txt", 20000) != 0)
-                return false;
-            focus = read_text_file(root / "focus.txt");
-            return !focus.empty() && std::stoul(focus) == wanted;
-        });
-    };
+    const std::string &focus = program.focus;
+    auto focused = [&](const std::string &window) { return program.focused(window); };
     // No window manager gives the document's window the keys back: it takes them itself
     // as the window in front of it closes, with the pointer on no window of ours.
     EXPECT_EQ(run_program({"/usr/bin/xdotool", "mousemove", "1270", "1010"}, root / "xdotool.out", 20000), 0);
