@@ -158,13 +158,7 @@ TEST(GridShape, ColourFillsTheColourPlanes)
 }
 
 // A render object drawing into a named matrix on the private X server.
-struct GuiGridShape : RenderedFrames {
-    bool lit(long x, long y)
-    {
-        const Rgb c = rgb(x, y);
-        return c[0] > 100 || c[1] > 100 || c[2] > 100;
-    }
-};
+struct GuiGridShape : RenderedFrames {};
 
 // The sphere's normals point outward, along each vertex's position (a unit sphere):
 // in the chunk and in the caches the mesh draws from.
