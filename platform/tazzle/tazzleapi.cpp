@@ -198,7 +198,9 @@ Engine &engine()
 
 t_tzl_class *class_of_object(void *x)
 {
-    if (!x) return nullptr;
+    // The kernel's registry of live objects answers first, so nothing of a freed object
+    // (or of memory that never held one) is read.
+    if (!x || object_isnogood(x)) return nullptr;
     auto *o = static_cast<object *>(x);
     if (!o->mlist) return nullptr;
     uint32_t kind;

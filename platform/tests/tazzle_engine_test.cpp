@@ -192,6 +192,23 @@ TEST_F(TazzleEngine, ObjectsAnswerTheirMethodsAndTheirInterfaceObjects)
     tzl_object_free(x);
 }
 
+// A freed object, or memory that never held one, is no engine object: asking about it
+// answers nothing and reads none of it.
+TEST_F(TazzleEngine, AFreedObjectIsNoObjectAnyMore)
+{
+    auto *x = static_cast<Thing *>(tzl_object_new(S("tazzle_test_thing"), S("gone")));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(tzl_object_is(x), 1);
+    tzl_object_free(x);
+    EXPECT_EQ(tzl_object_is(x), 0);
+    EXPECT_EQ(tzl_object_classname(x), S(""));
+    EXPECT_EQ(tzl_object_method(x, S("twice"), 5L), nullptr);
+    EXPECT_NE(tzl_object_free(x), 0);
+    long plain[8] = {};
+    EXPECT_EQ(tzl_object_is(plain), 0);
+    EXPECT_EQ(tzl_object_is(nullptr), 0);
+}
+
 TEST_F(TazzleEngine, AttributesReadAndWriteThroughGettersAndSetters)
 {
     auto *x = static_cast<Thing *>(tzl_object_new(S("tazzle_test_thing"), nullptr));

@@ -517,7 +517,7 @@ void model_render_scene(t_tzl_gl_model *x, tzl_gl_drawinfo *di, tzl_gl_model_mes
             if (flags & TZL_MODEL_MANY_TARGETS) {
                 // nothing here
             } else if (flags & TZL_MODEL_MTL_MATERIAL) {
-                if (material) tzl_object_method(material, S("bind"), x);
+                if (material) send_to_material(material, S("bind"), x);
             } else if (flags & TZL_MODEL_TEX_GROUP) {
                 if (mesh->texmode == 2) {
                     model_bindtexture(x, di, mesh->grouptexture, 0);
@@ -537,7 +537,7 @@ void model_render_scene(t_tzl_gl_model *x, tzl_gl_drawinfo *di, tzl_gl_model_mes
         model_render_mesh(x, mesh, di, draw, x->info.nodes, x->invxform);
         if (!(flags & (TZL_MODEL_SHADOW | TZL_MODEL_MANY_TARGETS))) {
             if (flags & TZL_MODEL_MTL_MATERIAL) {
-                if (material) tzl_object_method(material, S("unbind"), x);
+                if (material) send_to_material(material, S("unbind"), x);
             } else if (flags & TZL_MODEL_TEX_GROUP) {
                 if (mesh->texmode == 2) {
                     tzl_gl_unbindtexture(di, mesh->grouptexture, 0);
@@ -979,6 +979,13 @@ void model_free(t_tzl_gl_model *x)
 }
 
 }  // namespace
+
+void tzl_glmodel::send_to_material(void *material, symbol *message, t_tzl_gl_model *model)
+{
+    atom drawable;
+    atom_setobj(&drawable, model);
+    tzl_object_method_typed(material, message, 1, &drawable, nullptr);
+}
 
 std::string tzl_glmodel::node_box_text(symbol *name)
 {

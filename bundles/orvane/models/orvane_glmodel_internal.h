@@ -34,6 +34,10 @@ void compose(float *out, const float *position, const float *quat, const float *
 // (the importer takes it and frees it with `delete`); answers 0 when it was taken.
 long model_importer_take_scene(void *importer, aiScene *scene);
 
+// Sends a mesh's material "bind" or "unbind" for the model, which goes as an object atom:
+// the material's messages take atom lists.
+void send_to_material(void *material, symbol *message, t_tzl_gl_model *model);
+
 // The text of the animation-node box of a node: the class, "@name" and the name as one
 // symbol (quoted where it needs to be).
 std::string node_box_text(symbol *name);

@@ -435,9 +435,9 @@ void model_render_mesh(t_tzl_gl_model *x, tzl_gl_model_mesh *mesh, tzl_gl_drawin
         void *material = mesh->material ? mesh->material->material : nullptr;
         if ((x->renderflags & 0x600) == TZL_MODEL_MANY_TARGETS && material && x->ob3d) {
             std::memcpy(x->ob3d->last_modelview, mesh->prev_modelview, sizeof mesh->prev_modelview);
-            tzl_object_method(material, S("bind"), x);
+            send_to_material(material, S("bind"), x);
             draw(mesh, di);
-            tzl_object_method(material, S("unbind"), x);
+            send_to_material(material, S("unbind"), x);
             glGetFloatv(GL_MODELVIEW_MATRIX, mesh->prev_modelview);
         } else {
             draw(mesh, di);

@@ -287,6 +287,13 @@ void *shading_object(const t_ob3d *r, const char **label)
     return found;
 }
 
+void send_shading(void *bound, symbol *message, const t_ob3d *r)
+{
+    atom owner;
+    atom_setobj(&owner, r->owner);
+    tzl_object_method_typed(bound, message, 1, &owner, nullptr);
+}
+
 void post_error(const t_ob3d *r, const char *text)
 {
     symbol *cls = r && r->owner ? tzl_object_classname(r->owner) : nullptr;
@@ -413,7 +420,7 @@ long ob3d_draw_end(void *ob3d, long)
         _tzl_gl_get_proctable()->ActiveTextureARB(GL_TEXTURE0);
     const char *label = nullptr;
     if (void *bound = ob3d_draw::shading_object(r, &label)) {
-        tzl_object_method(bound, OB3D_SYM("unbind"), r->owner);
+        ob3d_draw::send_shading(bound, OB3D_SYM("unbind"), r);
         report(!strcmp(label, "shader") ? "ob3d_draw_end shader" : "ob3d_draw_end material");
     }
     if (r->tex_map) {

@@ -34,6 +34,9 @@ Override override_of(const t_ob3d *r, void *scenegraph);
 // The object bound by the shading selection ("bind" before drawing, "unbind" after) and
 // the label of its GL error check; none when the selection names nothing of its class.
 void *shading_object(const t_ob3d *r, const char **label);
+// Sends "bind" or "unbind" to that object with the drawable as an object atom, the
+// form its atom-list messages can read.
+void send_shading(void *bound, symbol *message, const t_ob3d *r);
 
 // The animation node in use: the one bound to the record's node name, else its own.
 void *node_in_use(const t_ob3d *r);

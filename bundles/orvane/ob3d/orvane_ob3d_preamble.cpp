@@ -173,7 +173,7 @@ void preamble_shading(const t_ob3d *r)
 {
     const char *label = nullptr;
     if (void *bound = ob3d_draw::shading_object(r, &label)) {
-        tzl_object_method(bound, OB3D_SYM("bind"), r->owner);
+        ob3d_draw::send_shading(bound, OB3D_SYM("bind"), r);
         report(label);
     }
 }

@@ -512,10 +512,7 @@ long tzl_gl_readback_readpixels(tzl_gl_readback *rb, tzl_gl_texture *texture, vo
         tzl_gl_fbo_unbind(f);
         glReadBuffer(static_cast<GLenum>(readBuffer));
         flipRows(data, info);
-        if (type == S().float32 || texture->glinternal == GL_RGBA)
-            set(3, 0, 1, 2);
-        else
-            set(3, 2, 1, 0);
+        argbPlanemapFor(f->format, planemap);
         return TZL_ERR_NONE;
     }
     if (rb->mode == 2 || rb->mode == 3) {
@@ -576,10 +573,9 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
 {
     if (!rb || rb->mode != 1 || !rb->fbo || !rb->fbo->framebuffer || !texture || !data) return false;
     tzl_gl_fbo *f = rb->fbo;
-    // Bytes in the order the general read's plane map turns into a, r, g, b.
+    // Byte cells of four colour planes, read as r, g, b, a whatever order they are kept in.
     const bool bytes = f->datatype == GL_UNSIGNED_BYTE || f->datatype == GL_UNSIGNED_INT_8_8_8_8_REV;
-    const bool argb = (f->format == GL_RGBA && texture->glinternal == GL_RGBA) ||
-                      (f->format == GL_BGRA && texture->glinternal != GL_RGBA);
+    const bool argb = f->format == GL_RGBA || f->format == GL_BGRA;
     if (!bytes || !argb || info.type != S().char_ || info.planecount != 4 || info.dimcount != 2 ||
         info.dim[0] != f->width || info.dim[1] != f->height || info.dimstride[0] != 4 || info.dimstride[1] % 4)
         return false;

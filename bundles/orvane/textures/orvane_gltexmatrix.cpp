@@ -440,10 +440,8 @@ long readWithGl(tzl_gl_texture *x, void *wrapped, long *map, bool adapt, long de
     };
     if (x->gldatatype == GL_UNSIGNED_INT_8_8_8_8)
         set(0, 1, 2, 3);
-    else if (planes == 4 && info.type == s.float32)
-        set(3, 0, 1, 2);
     else if (planes == 4)
-        set(3, 2, 1, 0);
+        argbPlanemapFor(static_cast<uint32_t>(glFormat(x)), map);
     else if (adapt || destPlanes < 4)
         set(0, 1, 2, 3);
     else

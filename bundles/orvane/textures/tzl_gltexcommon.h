@@ -102,6 +102,17 @@ inline long nextPowerOfTwo(long v)
 bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *texture, char *data,
                                const t_tzl_matrix_info &info);
 
+// The plane map that turns four-plane cells read with this GL format into a, r, g, b:
+// the order of a read's cells is the format's, whatever the texture's cell type.
+inline void argbPlanemapFor(uint32_t format, long *planemap)
+{
+    const bool bgra = format == GL_BGRA;
+    planemap[0] = 3;
+    planemap[1] = bgra ? 2 : 0;
+    planemap[2] = 1;
+    planemap[3] = bgra ? 0 : 2;
+}
+
 // The rows of a matrix turned over in place (GL's row 0 is the image's bottom).
 inline void flipRows(char *data, const t_tzl_matrix_info &info)
 {

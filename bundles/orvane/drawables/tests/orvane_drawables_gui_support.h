@@ -1,7 +1,7 @@
-// Support of the image drawables' tests: a render object drawing into a named 4-plane
-// char matrix on the private X server (a frame drawn, the colour of a pixel, origin
-// top-left, the frame written as a picture), images painted, drawables made by class
-// name, atoms of messages.
+// Support of the drawables' tests that draw frames: a render object drawing into a named
+// 4-plane char matrix on the private X server (a frame drawn, the colour of a pixel,
+// origin top-left, whether anything was drawn there, the frame written as a picture),
+// images painted, drawables made by class name, atoms of messages.
 #pragma once
 
 #include <GL/gl.h>
@@ -63,6 +63,12 @@ struct RenderedFrames : ::testing::Test {
     {
         const unsigned char *c = matrix->cell(x, y);
         return {c[1], c[2], c[3]};
+    }
+    // Something bright was drawn at the pixel.
+    bool lit(long x, long y)
+    {
+        const Rgb c = rgb(x, y);
+        return c[0] > 100 || c[1] > 100 || c[2] > 100;
     }
     void picture(const std::string &name)
     {

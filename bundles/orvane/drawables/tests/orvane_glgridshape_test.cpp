@@ -1,13 +1,16 @@
 // The grid shape object: its defaults and attribute setters (clips, equal values, the
 // rebuild flag), generation through its messages, matrix output through a recording
-// client whatever the grid mode, colours, and a torus drawn into a matrix destination by
-// a render object on the private X server, read back at points.
+// client whatever the grid mode, colours, the sphere's outward normals (in the caches it
+// draws from, and lit), and a torus drawn into a matrix destination by a render object
+// on the private X server, read back at points.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "bundles/orvane/geometry/tzl_glcache.h"
 #include "bundles/orvane/render/tzl_glrender.h"
 #include "bundles/orvane/scene/tzl_glscenegraph.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
@@ -16,6 +19,7 @@
 #include "orvane_drawables_test_support.h"
 #include "pictures.h"
 #include "tzl_glgridshape.h"
+#include "tzl_glmesh.h"
 
 using namespace drawtest;
 
@@ -154,13 +158,51 @@ TEST(GridShape, ColourFillsTheColourPlanes)
 }
 
 // A render object drawing into a named matrix on the private X server.
-struct GuiGridShape : RenderedFrames {
-    bool lit(long x, long y)
-    {
-        const Rgb c = rgb(x, y);
-        return c[0] > 100 || c[1] > 100 || c[2] > 100;
+struct GuiGridShape : RenderedFrames {};
+
+// The sphere's normals point outward, along each vertex's position (a unit sphere):
+// in the chunk and in the caches the mesh draws from.
+TEST_F(GuiGridShape, TheSpheresNormalsPointOutward)
+{
+    ASSERT_EQ(tzl_gl_mesh_init(), 0);
+    Gridshape g;
+    g.set("dim", {8, 6});
+    g.send("rebuild");
+    for (long cell : {7L, 12L, 20L, 33L, 41L}) {
+        const float *v = vertex_at(g.x->chunk, cell % 8, cell / 8);
+        expect_vertex(v + 5, {v[0], v[1], v[2]}, "the chunk's normal");
     }
-};
+    auto *position = static_cast<tzl_gl_cache *>(tzl_object_method(g.x, S("get_cache"), S("POSITION")));
+    auto *normal = static_cast<tzl_gl_cache *>(tzl_object_method(g.x, S("get_cache"), S("NORMAL")));
+    ASSERT_NE(position, nullptr);
+    ASSERT_NE(normal, nullptr);
+    ASSERT_TRUE(position->data && normal->data);
+    ASSERT_EQ(position->data_type, GL_FLOAT);
+    ASSERT_EQ(normal->data_type, GL_FLOAT);
+    const long count = std::min(position->vertex_count, normal->element_count / 3);
+    ASSERT_GT(count, 0);
+    const auto *p = static_cast<const float *>(position->data);
+    const auto *n = static_cast<const float *>(normal->data);
+    const long pstep = position->planes;
+    for (long k = 0; k < count; k += 5) {
+        const float *at = p + k * pstep, *dir = n + k * 3;
+        const float along = at[0] * dir[0] + at[1] * dir[1] + at[2] * dir[2];
+        EXPECT_GT(along, 0.9f) << "vertex " << k << " at z " << at[2] << ", normal z " << dir[2];
+    }
+}
+
+// Lit, the half of the sphere that faces the viewer catches the light (with its normals
+// turned inward it would stay black).
+TEST_F(GuiGridShape, ALitSphereIsLitOnTheSideFacingTheViewer)
+{
+    ASSERT_EQ(tzl_gl_mesh_init(), 0);
+    destination("gridshape_lit", 64, 64);
+    Gridshape g("gridshape_lit");
+    tzl_attr_setlong(g.x, S("lighting_enable"), 1);
+    frame();
+    picture("gridshape_lit_sphere.png");
+    EXPECT_GT(rgb(32, 32)[0], 40);
+}
 
 TEST_F(GuiGridShape, ATorusDrawsARingWithAHole)
 {

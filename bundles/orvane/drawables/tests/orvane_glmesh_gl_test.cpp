@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "orvane_drawables_render_fixture.h"
+#include "orvane_drawables_gui_support.h"
 #include "orvane_mesh_test_support.h"
 #include "tzl_glgridshape.h"
 
@@ -17,7 +17,7 @@ using namespace meshtest;
 
 namespace {
 
-struct GuiMesh : RenderFixture {
+struct GuiMesh : RenderedFrames {
     // A square of w x h vertices from -0.5 to 0.5 in the z = 0 plane.
     static void square(Matrix &m)
     {
@@ -38,7 +38,7 @@ struct GuiMesh : RenderFixture {
 
 TEST_F(GuiMesh, EveryCacheModeDrawsTheSquare)
 {
-    make("mesh_modes", 64, 64);
+    destination("mesh_modes", 64, 64);
     struct Case {
         std::vector<const char *> modes;
         long resolved;
@@ -63,7 +63,7 @@ TEST_F(GuiMesh, EveryCacheModeDrawsTheSquare)
         frame();
         frame();
         EXPECT_EQ(m.x->resolved_mode, c.resolved);
-        picture(64, 64, "mesh_mode_" + name + ".png");
+        picture("mesh_mode_" + name + ".png");
         EXPECT_TRUE(red(32, 32));
         EXPECT_TRUE(red(20, 44));
         EXPECT_FALSE(lit(4, 4));
@@ -74,7 +74,7 @@ TEST_F(GuiMesh, EveryCacheModeDrawsTheSquare)
 
 TEST_F(GuiMesh, AnIndexListDrawsFromBufferObjects)
 {
-    make("mesh_indexed", 32, 32);
+    destination("mesh_indexed", 32, 32);
     for (const char *mode : {"vertexbuffer", "vertexarray", "displaylist"}) {
         SCOPED_TRACE(mode);
         Mesh m("mesh_indexed");
@@ -98,7 +98,7 @@ TEST_F(GuiMesh, AnIndexListDrawsFromBufferObjects)
 
 TEST_F(GuiMesh, AnIndexPastTheVerticesDrawsNothing)
 {
-    make("mesh_bad_index", 32, 32);
+    destination("mesh_bad_index", 32, 32);
     Mesh m("mesh_bad_index");
     tzl_attr_setsym(m.x, S("cache_mode"), S("vertexbuffer"));
     tzl_attr_setsym(m.x, S("draw_mode"), S("triangles"));
@@ -116,7 +116,7 @@ TEST_F(GuiMesh, AnIndexPastTheVerticesDrawsNothing)
 
 TEST_F(GuiMesh, TheDisplayListFollowsARefill)
 {
-    make("mesh_list", 32, 32);
+    destination("mesh_list", 32, 32);
     Mesh m("mesh_list");
     tzl_attr_setsym(m.x, S("cache_mode"), S("displaylist"));
     Matrix pos("float32", 3, 4, 4), col("float32", 3, 4, 4);
@@ -143,7 +143,7 @@ TEST_F(GuiMesh, TheDisplayListFollowsARefill)
 
 TEST_F(GuiMesh, AGridShapeDrawsThroughItsMesh)
 {
-    make("mesh_gridshape", 64, 64);
+    destination("mesh_gridshape", 64, 64);
     ASSERT_EQ(tzl_gl_mesh_init(), 0);
     ASSERT_EQ(tzl_gl_gridshape_init(), 0);
     atom a;
@@ -156,7 +156,7 @@ TEST_F(GuiMesh, AGridShapeDrawsThroughItsMesh)
     const float blue[4] = {0, 0, 1, 1};
     tzl_attr_setfloat_array(g, S("color"), 4, blue);
     frame();
-    picture(64, 64, "mesh_gridshape_torus.png");
+    picture("mesh_gridshape_torus.png");
     EXPECT_FALSE(lit(32, 32)) << "the hole";
     for (auto [x, y] : {std::pair{61L, 32L}, {3L, 32L}, {32L, 61L}, {32L, 3L}})
         EXPECT_GT(rgb(x, y)[2], 200) << x << " " << y;

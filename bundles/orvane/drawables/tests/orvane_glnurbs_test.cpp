@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "orvane_drawables_render_fixture.h"
+#include "orvane_drawables_gui_support.h"
 #include "orvane_mesh_test_support.h"
 #include "tzl_glnurbs.h"
 
@@ -301,11 +301,11 @@ TEST(Nurbs, MatrixOutputSendsTheChunk)
     EXPECT_EQ(n.x->dirty, 0);
 }
 
-struct GuiNurbs : RenderFixture {};
+struct GuiNurbs : RenderedFrames {};
 
 TEST_F(GuiNurbs, ASurfaceAndItsControlNetDraw)
 {
-    make("nurbs_frame", 64, 64);
+    destination("nurbs_frame", 64, 64);
     NamedMatrixOf net("nurbs_frame_net", "float32", 3, 4, 4);
     net.fill([](long i, long j, long p) { return p == 0 ? i / 3.0 - 0.5 : p == 1 ? j / 3.0 - 0.5 : 0.0; });
     Nurbs n("nurbs_frame");
@@ -314,7 +314,7 @@ TEST_F(GuiNurbs, ASurfaceAndItsControlNetDraw)
     tzl_attr_setfloat_array(n.x, S("color"), 4, green);
     n.set("displaylist", {1});
     frame();
-    picture(64, 64, "nurbs_surface.png");
+    picture("nurbs_surface.png");
     EXPECT_NE(n.x->list, 0);
     EXPECT_GT(rgb(32, 32)[1], 200);
     EXPECT_GT(rgb(24, 40)[1], 200);
@@ -322,7 +322,7 @@ TEST_F(GuiNurbs, ASurfaceAndItsControlNetDraw)
     tzl_attr_setlong(n.x, S("ctlshow"), 1);
     n.set("displaylist", {0});
     frame();
-    picture(64, 64, "nurbs_control_net.png");
+    picture("nurbs_control_net.png");
     // The net's middle lines run through a third of the way in.
     long red = 0;
     for (long x = 0; x < 64; ++x) red += rgb(x, 32)[0] > 200 && rgb(x, 32)[1] < 50;

@@ -84,10 +84,10 @@ struct GuiPassFrame : ::testing::Test {
     }
 };
 
-// In the qualities whose textures read back as captured ("lo" char, "hi" float32).
+// In every quality: "lo" char, "med" float16, "hi" float32 textures.
 TEST_F(GuiPassFrame, TheNodeRunsItsPassOverItsCaptureAndTakesItsOutput)
 {
-    for (const char *quality : {"lo", "hi"}) {
+    for (const char *quality : {"lo", "med", "hi"}) {
         SCOPED_TRACE(quality);
         const std::string sub = std::string("passframe_sub_") + quality;
         auto *n = scenetest::new_with_destination<t_tzl_gl_node>("tzl_gl_node", "passframe");

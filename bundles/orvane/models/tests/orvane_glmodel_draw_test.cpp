@@ -166,6 +166,60 @@ TEST_F(GuiGlModel, EveryModeDrawsTheMeshesInTheirColours)
     close(m);
 }
 
+// A stand-in material class: its "bind" and "unbind" are written down with what their
+// atoms say of the drawable ("model" when it came as the one object atom).
+struct StandInMaterial {
+    object ob;
+};
+std::vector<std::string> g_material_calls;
+void *g_material_drawable = nullptr;
+
+std::string material_call(const char *message, long argc, atom *argv)
+{
+    const bool model = argc == 1 && argv && atom_gettype(argv) == atomtype_obj &&
+                       atom_getobj(argv) == g_material_drawable;
+    return std::string(message) + (model ? " model" : " with " + std::to_string(argc) + " atoms");
+}
+void material_bind(StandInMaterial *, symbol *, long argc, atom *argv)
+{
+    g_material_calls.push_back(material_call("bind", argc, argv));
+}
+void material_unbind(StandInMaterial *, symbol *, long argc, atom *argv)
+{
+    g_material_calls.push_back(material_call("unbind", argc, argv));
+}
+t_tzl_class *g_material_class = nullptr;
+void *material_new(long, atom *)
+{
+    return tzl_object_alloc(g_material_class);
+}
+
+// In material mode 3 each mesh binds its material around its drawing, naming the model.
+TEST_F(GuiGlModel, EachMeshBindsItsMaterialForTheModel)
+{
+    if (!tzl_class_findbyname(S("tzl_gl_material"))) {
+        g_material_class = tzl_class_new("tzl_gl_material", reinterpret_cast<method>(material_new), nullptr,
+                                         (long)sizeof(StandInMaterial), (long)TZL_NEW_ATOMS, 0L);
+        tzl_class_addmethod(g_material_class, reinterpret_cast<method>(material_bind), "bind",
+                            (long)TZL_METHOD_DEFER_LOW, 0L);
+        tzl_class_addmethod(g_material_class, reinterpret_cast<method>(material_unbind), "unbind",
+                            (long)TZL_METHOD_DEFER_LOW, 0L);
+        tzl_class_register(g_material_class);
+    }
+    Model m("model_target");
+    ASSERT_EQ(m.read(file)[1], "1");
+    g_material_drawable = m.x;
+    tzl_attr_setlong(m.x, S("material_mode"), 3);
+    g_material_calls.clear();
+    frame();
+    // Each of the two meshes, in every drawing of the frame.
+    ASSERT_FALSE(g_material_calls.empty());
+    EXPECT_EQ(g_material_calls.size() % 4, 0u);
+    for (size_t i = 0; i < g_material_calls.size(); ++i)
+        EXPECT_EQ(g_material_calls[i], i % 2 ? "unbind model" : "bind model") << i;
+    close(m);
+}
+
 TEST_F(GuiGlModel, MatrixOutputSendsOneTrianglesMatrixPerMesh)
 {
     Model m("model_target");

@@ -2,11 +2,13 @@
 // uniforms arrive clamped and read back with glGetUniformfv, a fragment-only
 // description links, failures post their logs and empty the shader, source dumps show
 // the sampler macros where they go, and vertex arrays enabled for a drawable are all
-// disabled again at unbind.
+// disabled again at unbind, and a drawable naming the shader binds it for itself.
 #include <GL/gl.h>
 
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
+#include "bundles/orvane/ob3d/tests/orvane_ob3d_test_drawable.h"
 #include "orvane_shader_test_support.h"
+#include "tzl_ob3d_draw.h"
 #include "tzl_glprocs.h"
 #include "tzl_ob3d.h"
 
@@ -251,6 +253,28 @@ TEST_F(GuiGlsl, UnbindDisablesEveryArrayItEnabled)
     tzl_gl_shader_unbind(s.x, nullptr, 0, nullptr);
     slot->thing = nullptr;
     tzl_object_free(drawable);
+}
+
+// A drawable whose "shader" names the shader binds it for itself: the shader knows it as
+// the bound drawable and sets its texture count.
+TEST_F(GuiGlsl, ADrawableNamingTheShaderBindsItForItself)
+{
+    ASSERT_EQ(tzl_gl_shader_init(), 0);
+    Shader s;
+    ASSERT_EQ(s.read(kUniforms), 0);
+    ASSERT_NE(tzl_object_register(s.x, gensym("shader_glsl_named")), nullptr);
+    tzl_gl_texture *texture = tzl_gl_texture_new(gensym(""));
+    ASSERT_NE(tzl_object_register(texture, gensym("shader_glsl_named_tex")), nullptr);
+    s.x->textures[0] = texture;
+    ob3d_test::Drawable d;
+    d.set("shader", {sym("shader_glsl_named")});
+    ASSERT_EQ(ob3d_draw_preamble(d.r()), 0);
+    EXPECT_EQ(s.x->bound, static_cast<void *>(d.x));
+    EXPECT_EQ(tzl_attr_getlong(d.x, gensym("texturecount")), 1);
+    ASSERT_EQ(tzl_gl_shader_unbind(s.x, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(tzl_attr_getlong(d.x, gensym("texturecount")), 0);
+    s.x->textures[0] = nullptr;
+    tzl_object_free(texture);
 }
 
 TEST(GlslNames, GeometryPrimitives)

@@ -305,6 +305,33 @@ TEST_F(GuiGlTexture, CaptureDrawsWithDepthAtItsSizeAndReadsBackUpright)
     EXPECT_EQ(prop(texture, "capturing"), 2);
 }
 
+// A capture reads back with its planes in place whatever the texture's cell type:
+// half cells come back as floats, not as bytes in another order.
+TEST_F(GuiGlTexture, CaptureReadsBackItsColoursInEveryCellType)
+{
+    for (const char *type : {"char", "float16", "half", "float32"}) {
+        SCOPED_TRACE(type);
+        tzl_attr_setsym(texture, gensym("type"), gensym(type));
+        setDim(16, 8);
+        ConsoleCapture console;
+        ASSERT_EQ(tzl_gl_texture_begin_capture(texture, gensym("begin_capture"), 0, nullptr), 0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        quad(-1, 0, 1, 1, 0, 1, 0, 0);   // top: red
+        quad(-1, -1, 0, 0, 0, 0, 1, 0);  // lower left: green
+        quad(0, -1, 1, 0, 0, 0, 0, 1);   // lower right: blue
+        EXPECT_EQ(tzl_gl_texture_end_capture(texture), 0);
+        NamedMatrix out("gltex_capture_types", 16, 8);
+        send(texture, "tomatrix", out.name);
+        EXPECT_EQ(cellOf(out, 8, 1), (Rgba{255, 255, 0, 0}));
+        EXPECT_EQ(cellOf(out, 3, 6), (Rgba{255, 0, 255, 0}));
+        EXPECT_EQ(cellOf(out, 12, 6), (Rgba{255, 0, 0, 255}));
+        EXPECT_TRUE(console.texts().empty());
+    }
+}
+
 TEST_F(GuiGlTexture, CaptureIntoSeveralTexturesAtOnce)
 {
     setDim(16, 16);

@@ -435,21 +435,30 @@ TEST_F(InScene, TheGatewaysProjectionAsksTheCameraUnlessTheDrawableNeedsTheDrawi
 
 namespace {
 
-// Shading objects of the tests: "bind" and "unbind" with the drawable are written down.
+// Shading objects of the tests: "bind" and "unbind" are written down with what their
+// atoms say of the drawable ("owner" when it came as the one object atom).
 struct Shading {
     object ob;
 };
 std::vector<std::string> g_shading;
+void *g_shading_owner = nullptr;
 
-long shading_bind(Shading *x, void *owner)
+std::string shading_call(const char *message, Shading *x, long argc, atom *argv)
 {
-    g_shading.push_back(std::string("bind ") + tzl_object_classname(x)->name + (owner ? " owner" : ""));
-    return 0;
+    std::string call = std::string(message) + " " + tzl_object_classname(x)->name;
+    if (argc == 1 && argv && atom_gettype(argv) == atomtype_obj && atom_getobj(argv) == g_shading_owner)
+        call += " owner";
+    else
+        call += " with " + std::to_string(argc) + " atoms";
+    return call;
 }
-long shading_unbind(Shading *x, void *owner)
+void shading_bind(Shading *x, symbol *, long argc, atom *argv)
 {
-    g_shading.push_back(std::string("unbind ") + tzl_object_classname(x)->name + (owner ? " owner" : ""));
-    return 0;
+    g_shading.push_back(shading_call("bind", x, argc, argv));
+}
+void shading_unbind(Shading *x, symbol *, long argc, atom *argv)
+{
+    g_shading.push_back(shading_call("unbind", x, argc, argv));
 }
 void *shading_new(long, atom *)
 {
@@ -462,8 +471,8 @@ void *shading_object(const char *cls, const char *name)
     if (!c) {
         c = tzl_class_new(cls, reinterpret_cast<method>(shading_new), nullptr, (long)sizeof(Shading),
                           (long)TZL_NEW_ATOMS, 0L);
-        tzl_class_addmethod(c, reinterpret_cast<method>(shading_bind), "bind", (long)TZL_METHOD_PRIVATE, 0L);
-        tzl_class_addmethod(c, reinterpret_cast<method>(shading_unbind), "unbind", (long)TZL_METHOD_PRIVATE,
+        tzl_class_addmethod(c, reinterpret_cast<method>(shading_bind), "bind", (long)TZL_METHOD_DEFER_LOW, 0L);
+        tzl_class_addmethod(c, reinterpret_cast<method>(shading_unbind), "unbind", (long)TZL_METHOD_DEFER_LOW,
                             0L);
         tzl_class_register(c);
     }
@@ -493,6 +502,7 @@ TEST_F(GuiInScene, AShaderOrMaterialNamedByTheDrawableIsBoundAroundItsDrawing)
         ob3d_render_ptr_set(d.r(), fake_render());
         d.set(c.attr, {sym(c.name)});
         g_shading.clear();
+        g_shading_owner = d.x;
         ASSERT_EQ(ob3d_draw_begin(d.r(), 0), 0);
         ASSERT_EQ(ob3d_draw_end(d.r(), 0), 0);
         EXPECT_EQ(g_shading, c.calls);
