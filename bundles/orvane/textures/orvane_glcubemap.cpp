@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "ruv/atom.h"
 #include "ruv/post.h"
@@ -28,6 +29,10 @@ t_tzl_class *g_cubemap_class = nullptr;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr long kDefaultEdge = 256;
+
+// Panoramas may arrive from any thread while the main thread uploads or another reads:
+// the faces of every cube map are swapped and read under this lock.
+std::mutex g_faces_lock;
 
 object *asObject(tzl_gl_cubemap *x)
 {
@@ -141,6 +146,7 @@ unsigned char *makeFaces(long edge, Sampler sample)
     return faces;
 }
 
+// With the faces lock held.
 void replaceFaces(tzl_gl_cubemap *x, unsigned char *faces, long edge)
 {
     std::free(x->faces);
@@ -283,6 +289,7 @@ void applyParameters(tzl_gl_cubemap *x)
 
 long upload(tzl_gl_cubemap *x)
 {
+    std::lock_guard<std::mutex> hold(g_faces_lock);
     GLint most = 0;
     glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &most);
     if (most > 0 && x->face_edge > most) {
@@ -511,6 +518,7 @@ long tzl_gl_cubemap_set_edge_length(tzl_gl_cubemap *x, long edge)
     if (kept != edge)
         object_error(asObject(x), "tzl.gl.cubemap: edge_length %ld out of range 1 to %ld, using %ld", edge,
                      TZL_GL_CUBEMAP_MAX_EDGE, kept);
+    std::lock_guard<std::mutex> hold(g_faces_lock);
     if (kept == x->face_edge && x->faces) {
         x->edge_length = kept;
         return TZL_ERR_NONE;
@@ -549,7 +557,8 @@ long tzl_gl_cubemap_panorama_matrix(tzl_gl_cubemap *x, symbol *, long argc, atom
         object_error(asObject(x), "tzl.gl.cubemap: panorama_matrix needs a 4-plane char matrix of 2 dimensions");
         return TZL_ERR_GENERIC;
     }
-    unsigned char *faces = makeFaces(x->edge_length, [&view](const double *dir, Rgba c) {
+    const long edge = x->edge_length;
+    unsigned char *faces = makeFaces(edge, [&view](const double *dir, Rgba c) {
         double u = 0, v = 0;
         directionPanorama(dir, &u, &v);
         samplePanorama(view, u, v, c);
@@ -561,7 +570,8 @@ long tzl_gl_cubemap_panorama_matrix(tzl_gl_cubemap *x, symbol *, long argc, atom
         object_error(asObject(x), "tzl.gl.cubemap: out of memory for the faces");
         return TZL_ERR_GENERIC;
     }
-    replaceFaces(x, faces, x->edge_length);
+    std::lock_guard<std::mutex> hold(g_faces_lock);
+    replaceFaces(x, faces, edge);
     return TZL_ERR_NONE;
 }
 
@@ -573,6 +583,7 @@ long tzl_gl_cubemap_to_panorama_matrix(tzl_gl_cubemap *x, symbol *, long argc, a
         object_error(asObject(x), "tzl.gl.cubemap: to_panorama_matrix: couldn't get matrix object!");
         return TZL_ERR_GENERIC;
     }
+    std::lock_guard<std::mutex> hold(g_faces_lock);
     if (!x->faces) return TZL_ERR_GENERIC;
     t_tzl_matrix_info info;
     tzl_object_method(matrix, S().getinfo, &info);
