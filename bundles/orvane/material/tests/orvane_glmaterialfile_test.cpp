@@ -471,6 +471,20 @@ TEST_F(GuiMaterialFile, ACubeMapEnvironmentIsDrawnDescribedReadBackAndCloned)
     EXPECT_EQ(panoramaCell(cloned, 4, 4), scenetest::kRed);
     EXPECT_EQ(panoramaCell(cloned, 12, 4), scenetest::kGreen);
 
+    // A matrix into the cloned cube map's slot: a texture takes its place, and the
+    // environment is no cube map any more.
+    const auto cubemapOption = [](t_tzl_gl_material *x) {
+        for (long i = 0; i < x->generator->option_count; ++i)
+            if (x->generator->options[i].name == S("cubemap")) return static_cast<long>(x->generator->options[i].flag);
+        return -1L;
+    };
+    EXPECT_EQ(cubemapOption(k), 1);
+    k->activeinput = 5;
+    send(k, "tzl_matrix", {asym("mtlfile_pano")});
+    EXPECT_TRUE(isClass(k->slot_textures[5], "tzl_gl_texture"));
+    EXPECT_EQ(k->texture_names[5], tzl_attr_getsym(k->slot_textures[5], S("name")));
+    EXPECT_EQ(cubemapOption(k), 0);
+
     // A description whose environment is no cube map puts a texture back in the slot.
     dictionary *plain = dictionary_new();
     dictionary *off = dictionary_new();
