@@ -15,6 +15,7 @@
 #include "ruv/post.h"
 #include "ruv/xmltree.h"
 #include "tzl_glattrs.h"
+#include "tzl_glcubemap.h"
 #include "tzl_glshader.h"
 #include "tzl_gltextures.h"
 #include "tzl_glview.h"
@@ -73,6 +74,13 @@ const Backend *backendOf(tzl_gl_shader *x)
 bool textureLive(void *texture)
 {
     return texture && tzl_object_findregisteredname(texture) != nullptr;
+}
+
+// A unit's texture that is a cube map, which binds as one; null for a plain texture.
+tzl_gl_cubemap *cubemapOf(void *texture)
+{
+    static symbol *const cubemap = gensym("tzl_gl_cubemap");
+    return tzl_object_classname(texture) == cubemap ? static_cast<tzl_gl_cubemap *>(texture) : nullptr;
 }
 
 void freeOwnedTextures(tzl_gl_shader *x)
@@ -466,12 +474,17 @@ long tzl_gl_shader_bind(tzl_gl_shader *x, symbol *, long argc, atom *argv)
 
     long bound = 0;
     for (long i = 0; i < TZL_SHADER_TEXTURES; ++i) {
-        auto *t = static_cast<tzl_gl_texture *>(x->textures[i]);
-        if (!textureLive(t)) continue;
-        t->shader_bound = 1;
+        if (!textureLive(x->textures[i])) continue;
         atom unit;
         atom_setlong(&unit, i);
-        tzl_gl_texture_bind(t, nullptr, 1, &unit);
+        if (tzl_gl_cubemap *cube = cubemapOf(x->textures[i])) {
+            cube->shader_bound = 1;
+            tzl_gl_cubemap_bind(cube, nullptr, 1, &unit);
+        } else {
+            auto *t = static_cast<tzl_gl_texture *>(x->textures[i]);
+            t->shader_bound = 1;
+            tzl_gl_texture_bind(t, nullptr, 1, &unit);
+        }
         ++bound;
     }
     if (bound && x->bound) tzl_attr_setlong(x->bound, S.texturecount, bound);
@@ -514,11 +527,13 @@ long tzl_gl_shader_unbind(tzl_gl_shader *x, symbol *, long, atom *)
     if (!x) return TZL_SHADER_INVP;
     long bound = 0;
     for (long i = 0; i < TZL_SHADER_TEXTURES; ++i) {
-        auto *t = static_cast<tzl_gl_texture *>(x->textures[i]);
-        if (!textureLive(t)) continue;
+        if (!textureLive(x->textures[i])) continue;
         atom unit;
         atom_setlong(&unit, i);
-        tzl_gl_texture_unbind(t, nullptr, 1, &unit);
+        if (tzl_gl_cubemap *cube = cubemapOf(x->textures[i]))
+            tzl_gl_cubemap_unbind(cube, nullptr, 1, &unit);
+        else
+            tzl_gl_texture_unbind(static_cast<tzl_gl_texture *>(x->textures[i]), nullptr, 1, &unit);
         ++bound;
     }
     if (bound && x->bound) tzl_attr_setlong(x->bound, tzl_shader_syms().texturecount, 0);

@@ -470,6 +470,14 @@ long tzl_gl_shader_get_texture_dim(tzl_gl_shader *x, long k, float *width, float
     const long count = tzl_attr_getsym_array(x->bound, gensym("texture"), k, names);
     if (count < k || !names[k - 1] || !names[k - 1]->name[0]) return TZL_SHADER_EROR;
     void *texture = tzl_object_findregistered(names[k - 1]);
+    if (texture && tzl_object_classname(texture) == gensym("tzl_gl_cubemap")) {
+        // A cube map's faces are squares of its edge.
+        const float edge = static_cast<float>(tzl_attr_getlong(texture, gensym("edge_length")));
+        if (width) *width = edge;
+        if (height) *height = edge;
+        if (depth) *depth = 0;
+        return 0;
+    }
     if (!texture || tzl_object_classname(texture) != gensym("tzl_gl_texture")) return TZL_SHADER_EROR;
     if (width) *width = static_cast<float>(tzl_attr_getlong(texture, gensym("width")));
     if (height) *height = static_cast<float>(tzl_attr_getlong(texture, gensym("height")));

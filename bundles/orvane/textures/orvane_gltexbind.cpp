@@ -30,11 +30,7 @@ bool multitexture(const tzl_gl_texture *x)
 // The unit the arguments name when it can be selected, else -1 (the active unit).
 long unitOf(const tzl_gl_texture *x, long argc, const atom *argv)
 {
-    if (!multitexture(x) || argc < 1 || !argv) return -1;
-    const long unit = atom_getlong(argv);
-    if (unit < 0) return -1;
-    const long limit = x->shader_bound ? x->support->texture_image_units : x->support->texture_units;
-    return unit < limit ? unit : -1;
+    return tzl_gl_texture_unit_of(x->support, x->shader_bound, argc, argv);
 }
 
 GLint activeUnit()

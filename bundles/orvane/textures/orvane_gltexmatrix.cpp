@@ -40,12 +40,7 @@ char *infoAndData(void *matrix, t_tzl_matrix_info *info)
 // The matrix behind an atom: an engine matrix object, or the name of a registered one.
 void *matrixFromAtom(const atom *a)
 {
-    void *m = nullptr;
-    if (atom_gettype(a) == atomtype_obj)
-        m = atom_getobj(a);
-    else if (atom_gettype(a) == atomtype_sym)
-        m = tzl_object_findregistered(atom_getsym(a));
-    return m && tzl_object_is(m) && tzl_object_classname(m) == S().tzl_matrix ? m : nullptr;
+    return tzl_gl_matrix_from_atom(a);
 }
 
 long lockMatrix(void *m, long state)

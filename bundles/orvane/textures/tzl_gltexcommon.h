@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "ruv/atom.h"
 #include "ruv/symbol.h"
 #include "tzl_glprocs.h"
 #include "tzl_gltextures.h"
@@ -76,6 +77,31 @@ inline object *asObject(tzl_gl_texture *x)
 inline tzl_gl_proctable *gl()
 {
     return _tzl_gl_get_proctable();
+}
+
+// The matrix an atom names: the object itself or the one registered under the symbol;
+// null for anything but a matrix.
+inline void *tzl_gl_matrix_from_atom(const atom *a)
+{
+    void *m = nullptr;
+    if (atom_gettype(a) == atomtype_obj)
+        m = atom_getobj(a);
+    else if (atom_gettype(a) == atomtype_sym)
+        m = tzl_object_findregistered(atom_getsym(a));
+    return m && tzl_object_is(m) && tzl_object_classname(m) == S().tzl_matrix ? m : nullptr;
+}
+
+// The texture unit the binding arguments name when it can be selected with the support
+// record (a shader reaches its image units, fixed drawing its texture units), else -1:
+// the active unit.
+inline long tzl_gl_texture_unit_of(const tzl_gl_support *support, long shader_bound, long argc,
+                                   const atom *argv)
+{
+    if (!support || !support->valid || !support->multitexture || argc < 1 || !argv) return -1;
+    const long unit = atom_getlong(argv);
+    if (unit < 0) return -1;
+    const long limit = shader_bound ? support->texture_image_units : support->texture_units;
+    return unit < limit ? unit : -1;
 }
 
 // Whether the texture holds a filled support record.

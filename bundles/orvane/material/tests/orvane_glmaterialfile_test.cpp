@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bundles/orvane/drawables/tzl_glgridshape.h"
@@ -61,6 +62,19 @@ std::vector<long> positions(const std::string &json, std::vector<std::string> ke
         out.push_back(at == std::string::npos ? -1 : (long)at);
     }
     return out;
+}
+
+// The size of a PNG file of the default folder (0 0 when it cannot be read) and the
+// colour of one of its pixels.
+std::pair<long, long> pngPixel(const char *file, long x, long y, jrgba *colour)
+{
+    *colour = jrgba{};
+    t_jsurface *png = jgraphics_image_surface_create_from_file(file, path_getdefault());
+    if (!png) return {0, 0};
+    jgraphics_image_surface_get_pixel(png, x, y, colour);
+    const std::pair<long, long> size{jgraphics_image_surface_get_width(png), jgraphics_image_surface_get_height(png)};
+    jgraphics_surface_destroy(png);
+    return size;
 }
 
 // A private folder that is the default folder while the test runs.
@@ -195,16 +209,11 @@ TEST_F(GuiMaterialFile, AMaterialExportsItsDescriptionPicturesAndImportsBack)
         }
     }
     // The thumbnail: 160 by 120, its first cell red.
-    t_jsurface *thumb = jgraphics_image_surface_create_from_file("shiny.thumbnail.png", path_getdefault());
-    ASSERT_NE(thumb, nullptr);
-    EXPECT_EQ(jgraphics_image_surface_get_width(thumb), 160);
-    EXPECT_EQ(jgraphics_image_surface_get_height(thumb), 120);
     jrgba c;
-    jgraphics_image_surface_get_pixel(thumb, 0, 0, &c);
+    EXPECT_EQ(pngPixel("shiny.thumbnail.png", 0, 0, &c), (std::pair<long, long>{160, 120}));
     EXPECT_EQ(c.red, 1.0);
     EXPECT_EQ(c.green, 0.0);
     EXPECT_EQ(c.alpha, 1.0);
-    jgraphics_surface_destroy(thumb);
     ruvtest::write_picture(juce::ImageFileFormat::loadFrom(juce::File((folder.dir / "shiny.thumbnail.png").string())),
                            "material_thumbnail");
     t_jsurface *tex = jgraphics_image_surface_create_from_file("shiny.diffuse.png", path_getdefault());
@@ -353,6 +362,145 @@ TEST_F(GuiMaterialFile, ClonesAndEmptyDescriptions)
     tzl_object_free(c);
     tzl_object_free(s);
     tzl_object_free(m);
+}
+
+// A panorama whose left half is red and right half green, and the colour a cube map
+// gives back at a cell of its panorama.
+void halves(NamedMatrix &m, long width, long height)
+{
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x) {
+            unsigned char *c = m.cell(x, y);
+            const bool left = x < width / 2;
+            c[0] = 255, c[1] = left ? 255 : 0, c[2] = left ? 0 : 255, c[3] = 0;
+        }
+}
+
+scenetest::Argb panoramaCell(void *cube, long x, long y)
+{
+    NamedMatrix out("mtlfile_panorama_out", 1, 1);
+    atom a;
+    atom_setobj(&a, out.matrix);
+    tzl_object_method_typed(cube, S("to_panorama_matrix"), 1, &a, nullptr);
+    const unsigned char *c = out.cell(x, y);
+    return {c[0], c[1], c[2], c[3]};
+}
+
+bool isClass(void *o, const char *name)
+{
+    return o && tzl_object_classname(o) == S(name);
+}
+
+TEST_F(GuiMaterialFile, ACubeMapEnvironmentIsDrawnDescribedReadBackAndCloned)
+{
+    make("mtlfile_c");
+    t_tzl_gl_material *m = material("mtlfile_c", "mtlfile_mc");
+    atom dest = asym("mtlfile_c");
+    void *cube = tzl_object_new(S("tzl_gl_cubemap"), (void *)1, &dest);
+    ASSERT_NE(cube, nullptr);
+    tzl_attr_setlong(cube, S("edge_length"), 8);
+    tzl_attr_setsym(cube, S("wrap"), S("repeat"));
+    NamedMatrix pano("mtlfile_pano", 16, 8);
+    halves(pano, 16, 8);
+    ASSERT_EQ(send(cube, "panorama_matrix", {asym("mtlfile_pano")}), 0);
+    symbol *cubeName = tzl_attr_getsym(cube, S("name"));
+    ASSERT_EQ(tzl_object_findregistered(cubeName), cube);
+    send(m, "environment_texture", {asym(cubeName->name)});
+    EXPECT_EQ(m->texture_names[5], cubeName);
+
+    // Drawn: the shader binds the cube map at the environment's unit.
+    void *s = shape("mtlfile_c");
+    tzl_attr_setsym(s, S("material"), S("mtlfile_mc"));
+    frame();
+    EXPECT_EQ(m->type, S("tzl.material.lambert.blinn.fresnel.cubemap"));
+    auto *shader = static_cast<tzl_gl_shader *>(m->shader);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_NE(std::find(shader->textures, shader->textures + TZL_SHADER_TEXTURES, cube),
+              shader->textures + TZL_SHADER_TEXTURES);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Described: its entry and its panorama beside the file.
+    const std::string stem = (folder.dir / "env").string();
+    dictionary *d = tzl_gl_material_write_textures(m, S(stem.c_str()));
+    ASSERT_NE(d, nullptr);
+    object *entry = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("environment"), &entry), 0);
+    auto *e = reinterpret_cast<dictionary *>(entry);
+    const auto first = [e](const char *key) {
+        long ac = 0;
+        atom *av = nullptr;
+        EXPECT_EQ(dictionary_getatoms(e, S(key), &ac, &av), 0) << key;
+        return ac > 0 && av ? av[0] : atom{};
+    };
+    atom a = first("cubemap");
+    EXPECT_EQ(atom_getlong(&a), 1);
+    a = first("edge_length");
+    EXPECT_EQ(atom_getlong(&a), 8);
+    a = first("wrap");
+    EXPECT_EQ(atom_getsym(&a), S("repeat"));
+    for (const char *key : {"bordercolor", "filter", "mipmap"}) EXPECT_TRUE(dictionary_hasentry(e, S(key))) << key;
+    jrgba c;
+    EXPECT_EQ(pngPixel("env.environment.png", 12, 4, &c), (std::pair<long, long>{16, 8}));
+    EXPECT_EQ(c.green, 1.0);
+    EXPECT_EQ(c.red, 0.0);
+
+    // Read back into another material: its environment slot becomes a cube map.
+    t_tzl_gl_material *r = material("mtlfile_c", "mtlfile_mr");
+    ASSERT_EQ(tzl_gl_material_set_textures(r, S(stem.c_str()), d), 0);
+    void *held = r->slot_textures[5];
+    ASSERT_TRUE(isClass(held, "tzl_gl_cubemap"));
+    EXPECT_EQ(tzl_attr_getlong(held, S("edge_length")), 8);
+    EXPECT_EQ(tzl_attr_getsym(held, S("wrap")), S("repeat"));
+    EXPECT_EQ(r->texture_names[5], tzl_attr_getsym(held, S("name")));
+    EXPECT_EQ(panoramaCell(held, 4, 4), scenetest::kRed);
+    EXPECT_EQ(panoramaCell(held, 12, 4), scenetest::kGreen);
+
+    // Cloned once drawn (its samplers are known then): the clone's environment slot
+    // holds a cube map of its own, alike.
+    void *rs = shape("mtlfile_c");
+    tzl_attr_setsym(rs, S("material"), S("mtlfile_mr"));
+    frame();
+    t_tzl_gl_material *k = tzl_gl_material_clone(r);
+    ASSERT_NE(k, nullptr);
+    void *cloned = k->slot_textures[5];
+    ASSERT_TRUE(isClass(cloned, "tzl_gl_cubemap"));
+    EXPECT_NE(cloned, held);
+    EXPECT_EQ(tzl_attr_getlong(cloned, S("edge_length")), 8);
+    EXPECT_EQ(tzl_attr_getsym(cloned, S("wrap")), S("repeat"));
+    EXPECT_EQ(k->texture_names[5], tzl_attr_getsym(cloned, S("name")));
+    EXPECT_EQ(panoramaCell(cloned, 4, 4), scenetest::kRed);
+    EXPECT_EQ(panoramaCell(cloned, 12, 4), scenetest::kGreen);
+
+    // A matrix into the cloned cube map's slot: a texture takes its place, and the
+    // environment is no cube map any more.
+    const auto cubemapOption = [](t_tzl_gl_material *x) {
+        for (long i = 0; i < x->generator->option_count; ++i)
+            if (x->generator->options[i].name == S("cubemap")) return static_cast<long>(x->generator->options[i].flag);
+        return -1L;
+    };
+    EXPECT_EQ(cubemapOption(k), 1);
+    k->activeinput = 5;
+    send(k, "tzl_matrix", {asym("mtlfile_pano")});
+    EXPECT_TRUE(isClass(k->slot_textures[5], "tzl_gl_texture"));
+    EXPECT_EQ(k->texture_names[5], tzl_attr_getsym(k->slot_textures[5], S("name")));
+    EXPECT_EQ(cubemapOption(k), 0);
+
+    // A description whose environment is no cube map puts a texture back in the slot.
+    dictionary *plain = dictionary_new();
+    dictionary *off = dictionary_new();
+    dictionary_appendlong(off, S("cubemap"), 0);
+    dictionary_appenddictionary(plain, S("environment"), reinterpret_cast<object *>(off));
+    ASSERT_EQ(tzl_gl_material_set_textures(r, S(""), plain), 0);
+    EXPECT_TRUE(isClass(r->slot_textures[5], "tzl_gl_texture"));
+    object_free(plain);
+    object_free(d);
+
+    tzl_object_free(k);
+    tzl_object_free(rs);
+    tzl_object_free(r);
+    tzl_object_free(s);
+    tzl_object_free(m);
+    tzl_object_free(cube);
 }
 
 }  // namespace

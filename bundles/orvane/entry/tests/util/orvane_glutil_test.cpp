@@ -305,6 +305,33 @@ TEST_F(GuiGlUtil, TexturesBindWhereTheDrawableCanSeeThem)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(GuiGlUtil, ACubeMapBindsOnTheUnitAsATextureDoes)
+{
+    atom dest;
+    atom_setsym(&dest, gensym("glutil_ctx"));
+    void *cube = tzl_object_new(gensym("tzl_gl_cubemap"), (void *)1, &dest);
+    ASSERT_NE(cube, nullptr);
+    tzl_attr_setlong(cube, gensym("edge_length"), 4);
+    symbol *name = tzl_attr_getsym(cube, gensym("name"));
+    const auto boundCube = [](long unit) {
+        _tzl_gl_get_proctable()->ActiveTextureARB(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        GLint id = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &id);
+        _tzl_gl_get_proctable()->ActiveTextureARB(GL_TEXTURE0);
+        return id;
+    };
+    EXPECT_EQ(tzl_gl_bindtexture(&di, name, 2), 0);
+    EXPECT_GT(tzl_attr_getlong(cube, gensym("glid")), 0);
+    EXPECT_EQ(boundCube(2), tzl_attr_getlong(cube, gensym("glid")));
+    EXPECT_TRUE(enabledOn(2, GL_TEXTURE_CUBE_MAP));
+    EXPECT_EQ(boundCube(0), 0);
+    EXPECT_EQ(tzl_gl_unbindtexture(&di, name, 2), 0);
+    EXPECT_EQ(boundCube(2), 0);
+    EXPECT_FALSE(enabledOn(2, GL_TEXTURE_CUBE_MAP));
+    tzl_object_free(cube);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GuiGlUtil, ShaderBoundTellsWhetherTheDrawableShades)
 {
     NamedTexture texture("glutil_tex_shading", "glutil_elsewhere");
