@@ -326,6 +326,28 @@ long tzl_gl_cornerpin_init(void)
         {"position", "float32", flags, M(tzl_ob3d_transform_attr_get), M(set_position), 0, 3},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"ui_priority", "UI Priority"},
+        {"enable_mouse", "Enable Mouse", "onoff"},
+        {"mousereport", "Mouse Report", "onoff"},
+        {"hover", "Hover", "onoff"},
+        {"displaylist", "Displaylist", "onoff"},
+        {"interp", "Interp", "onoff"},
+        {"rect_tex", "Rect Tex", "onoff"},
+        {"preserve_aspect", "Preserve Aspect", "onoff"},
+        {"drawcorners", "Draw Corners", "enumindex", "off on on_hover on_click"},
+        {"corner_radius", "Corner Radius"},
+        {"colormode", "Colormode", "enum", "argb uyvy"},
+        {"texturename", "Texture Name"},
+        {"cornermode", "Corner Mode", "enum", "relative absolute absolute_texture"},
+        {"upper_left", "Upper Left"},
+        {"upper_right", "Upper Right"},
+        {"lower_left", "Lower Left"},
+        {"lower_right", "Lower Right"},
+        {"corner_color", "Corner Color", "rgba"},
+        {"invert_corners", "Invert Corners", "onoff"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     owntexture::add_to_class<T, kClass>(c);
     tzl_class_addmethod(c, M(reset_method), "reset", (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
     const tzl_gl_method_entry privates[] = {

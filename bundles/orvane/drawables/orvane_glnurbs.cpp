@@ -368,6 +368,14 @@ long tzl_gl_nurbs_init(void)
         {"closed", "long", kUser, M(get_closed), M(set_closed), (long)offsetof(X, closed), 2},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"dim", "Dim", nullptr, nullptr, true},
+        {"displaylist", "Displaylist", "onoff"},
+        {"ctlshow", "Ctlshow", "onoff"},
+        {"order", "Order"},
+        {"closed", "Closed"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     tzl_class_addmethod(c, M(ctlmatrix_method), "ctlmatrix", (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
     tzl_class_addmethod(c, M(rand_method), "rand", (long)TZL_METHOD_DEFER_LOW, 0L);
     tzl_class_addmethod(c, M(rebuild_geometry), "rebuild_geometry", (long)TZL_METHOD_ATOMS, 0L);

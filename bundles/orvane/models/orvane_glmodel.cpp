@@ -1105,6 +1105,32 @@ extern "C" long tzl_gl_model_init(void)
         {"name", "symbol", user, M(tzl_ob3d_attr_offset_get), M(set_name), (long)offsetof(t_ob3d, name)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"file", "File"},
+        {"verbose", "Verbose", "onoff"},
+        {"material_mode", "Material Mode", "enumindex",
+         "\"Ignore (Inherit Colors From OB3D)\" \"Diffuse (Use Diffuse Only)\" \"All (Use All Color "
+         "Values)\" "
+         "\"TZMTL (Use Tazzle Material)\""},
+        {"drawgroup", "Draw Group"},
+        {"normalize", "Normalize", "onoff"},
+        {"mode", "Mode", "enum", "displaylist var vbo immediate"},
+        {"cache_mode", "Cache Mode", "enum", "displaylist vertexarray vertexbuffer immediate"},
+        {"displaylist", "Displaylist", "onoff"},
+        {"animblendmode", "Anim Blend Mode", "enumindex", "Average Cumulative"},
+        {"nodeaxes", "Node Axes", "onoff"},
+        {"drawskeleton", "Draw Skeleton", "onoff"},
+        {"gen_normals", "Gen Normals", "onoff"},
+        {"gen_tangents", "Gen Tangents", "onoff"},
+        {"fix_normals", "Fix Normals", "onoff"},
+        {"optimize", "Optimize", "onoff"},
+        {"find_instances", "Find Instances", "onoff"},
+        {"smoothing_angle", "Smoothing Angle"},
+        {"numgroups", "Num Groups"},
+        {"hasbones", "Has Bones"},
+        {"numanimations", "Num Animations"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     const tzl_gl_method_entry deferred[] = {
         {M(texgroup), "texgroup"},          {M(sendtexture), "sendtexture"},
         {M(sendmaterial), "sendmaterial"},  {M(copynodestoclipboard), "copynodestoclipboard"},

@@ -1,13 +1,16 @@
 // The whole bundle as the engine loads it: the real start-up registers every class of
-// the geometry, text, model and video-texture objects, and the bundle exports the C
-// functions those objects are made of, each under its own name.
+// the geometry, text, model and video-texture objects, the bundle exports the C
+// functions those objects are made of, each under its own name, and their attributes
+// tell the inspector their labels, styles and choices.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "peer_process.h"
 #include "platform/tazzle/tazzleapi.h"
+#include "ruv/atom.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "tzl_glinit.h"
@@ -229,4 +232,109 @@ TEST(GlStart, TheBundleRegistersEveryDrawableAndTextureClassAndExportsTheirFunct
     ruvtest::PeerProcess peer("gl_bundle_classes_and_exports", {}, 30000);
     EXPECT_EQ(peer.wait(), 0) << "1: no bundle folder, 2: the bundle's library is not loaded, "
                                  "4: a class is not registered, 8: a function is not exported";
+}
+
+namespace {
+
+// An attribute property as words, and how many atoms it has.
+std::string property(void *x, const char *attr, const char *name, long *count)
+{
+    atom v[16];
+    const long n = tzl_object_attr_getattr(x, gensym(attr), gensym(name), 16, v);
+    if (count) *count = n;
+    std::string out;
+    for (long i = 0; i < n; ++i)
+        out += (i ? " " : "") + (atom_gettype(v + i) == atomtype_sym ? std::string(atom_getsym(v + i)->name)
+                                                                     : std::to_string(atom_getlong(v + i)));
+    return out;
+}
+
+}  // namespace
+
+// Exit status: 1 no bundle folder, 2 an object could not be made, 4 a property differs
+// (each named on the error stream).
+RUV_TEST_PEER(gl_bundle_attribute_labels)
+{
+    if (path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0) != 0) return 1;
+    tzl_gl_start_reset();
+    tzl_object_new(gensym("tzl_gl_not_a_class"));
+    struct Case {
+        const char *cls, *attr, *label, *style, *enumvals, *basic;
+        long choices;  // atoms of enumvals
+    };
+    const Case cases[] = {
+        {"tzl_gl_gridshape", "shape", "Shape", "enum",
+         "sphere torus cylinder opencylinder cube opencube plane circle cone capsule", "1", 10},
+        {"tzl_gl_gridshape", "rad_minor", "Radius Minor", "", "", "", 0},
+        {"tzl_gl_gridshape", "gridmode", "Grid Mode", "onoff", "", "", 0},
+        {"tzl_gl_plato", "shape", "Shape", "enumindex", "none tetra hexa octa dodeca icosa", "1", 6},
+        {"tzl_gl_mesh", "draw_mode", "Draw Mode", "enum",
+         "tri_grid quad_grid points lines line_strip line_loop triangles tri_fan tri_strip quads quad_strip "
+         "polygon lines_adjacency line_strip_adjacency triangles_adjacency triangle_strip_adjacency",
+         "1", 16},
+        {"tzl_gl_mesh", "color_mode", "Color Mode", "enum",
+         "vertex position texcoord normal tangent bitangent edgeflag", "", 7},
+        {"tzl_gl_mesh", "auto_bitangents", "Auto Bitangents", "onoff", "", "", 0},
+        {"tzl_gl_mesh", "input_type", "", "", "", "", 0},
+        {"tzl_gl_nurbs", "dim", "Dim", "", "", "1", 0},
+        {"tzl_gl_nurbs", "ctlshow", "Ctlshow", "onoff", "", "", 0},
+        {"tzl_gl_isosurf", "mode", "", "enum", "cubes tetra", "1", 2},
+        {"tzl_gl_isosurf", "isolevel", "Isolevel", "", "", "1", 0},
+        {"tzl_gl_videoplane", "preserve_aspect", "Preserve Aspect Ratio of Input", "onoff", "", "", 0},
+        {"tzl_gl_videoplane", "gridmode", "Grid Mode", "enumindex", "trigrid quadgrid", "", 2},
+        {"tzl_gl_videoplane", "tex_scale_y", "Tex Scale Y", "", "", "", 0},
+        {"tzl_gl_cornerpin", "drawcorners", "Draw Corners", "enumindex", "off on on_hover on_click", "", 4},
+        {"tzl_gl_cornerpin", "cornermode", "Corner Mode", "enum", "relative absolute absolute_texture", "",
+         3},
+        {"tzl_gl_cornerpin", "corner_color", "Corner Color", "rgba", "", "", 0},
+        {"tzl_gl_cornerpin", "ui_priority", "UI Priority", "", "", "", 0},
+        {"tzl_gl_text", "leadscale", "Leading Scale", "", "", "", 0},
+        {"tzl_gl_text", "align", "Align", "enumindex", "left center right justify", "", 4},
+        {"tzl_gl_text", "weight", "Weight", "enumindex", "normal bold", "", 2},
+        {"tzl_gl_model", "material_mode", "Material Mode", "enumindex",
+         "Ignore (Inherit Colors From OB3D) Diffuse (Use Diffuse Only) All (Use All Color Values) TZMTL (Use "
+         "Tazzle Material)",
+         "", 4},
+        {"tzl_gl_model", "animblendmode", "Anim Blend Mode", "enumindex", "Average Cumulative", "", 2},
+        {"tzl_gl_model", "smoothing_angle", "Smoothing Angle", "", "", "", 0},
+        {"tzl_gl_model", "numanimations", "Num Animations", "", "", "", 0},
+        {"tzl_gl_video_texture", "output_texture", "Output Texture", "onoff", "", "", 0},
+        {"tzl_gl_video_texture", "texture_name", "Texture Name", "", "", "", 0},
+    };
+    int failures = 0;
+    for (const Case &c : cases) {
+        void *x = std::string(c.cls) == "tzl_gl_video_texture" ? tzl_object_new(gensym(c.cls), nullptr)
+                                                               : tzl_object_new(gensym(c.cls), gensym(""));
+        if (!x) {
+            fprintf(stderr, "no object: %s\n", c.cls);
+            failures |= 2;
+            continue;
+        }
+        long choices = 0;
+        const std::vector<std::pair<const char *, std::string>> seen = {
+            {"label", property(x, c.attr, "label", nullptr)},
+            {"style", property(x, c.attr, "style", nullptr)},
+            {"enumvals", property(x, c.attr, "enumvals", &choices)},
+            {"basic", property(x, c.attr, "basic", nullptr)},
+        };
+        const char *expected[] = {c.label, c.style, c.enumvals, c.basic};
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (seen[i].second != expected[i]) {
+                fprintf(stderr, "%s %s %s: \"%s\", not \"%s\"\n", c.cls, c.attr, seen[i].first,
+                        seen[i].second.c_str(), expected[i]);
+                failures |= 4;
+            }
+        if (choices != c.choices) {
+            fprintf(stderr, "%s %s: %ld choices, not %ld\n", c.cls, c.attr, choices, c.choices);
+            failures |= 4;
+        }
+        tzl_object_free(x);
+    }
+    return failures;
+}
+
+TEST(GlStart, DrawableTextModelAndVideoTextureAttributesTellTheInspectorTheirLabelsStylesAndChoices)
+{
+    ruvtest::PeerProcess peer("gl_bundle_attribute_labels", {}, 30000);
+    EXPECT_EQ(peer.wait(), 0) << "1: no bundle folder, 2: an object could not be made, 4: a property differs";
 }
