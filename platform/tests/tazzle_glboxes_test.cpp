@@ -225,6 +225,44 @@ TEST_F(GuiTazzleGlBoxes, RenderBoxErasesAWindowBoxRed)
     object_free(render);
 }
 
+// The engine's own boxes, as a patcher would hold them: a grid shape under a render
+// object drawing into a window shows its torus, a ring around a dark hole.
+TEST_F(GuiTazzleGlBoxes, AGridShapeBoxUnderARenderBoxShowsATorusInAWindowBox)
+{
+    ConsoleCapture console;
+    nametab_add(S("tzl.window"), S("orvane"), nullptr, 0);
+    object *render = make_box("tzl.gl.render", "tbx_torus @erase_color 0 0 0 1");
+    ASSERT_NE(render, nullptr);
+    std::vector<atom> args = parse_atoms("tbx_torus 100 100 260 220");
+    auto *window =
+        static_cast<object *>(object_new_typed(S("box"), S("tzl.window"), (long)args.size(), args.data()));
+    ASSERT_NE(window, nullptr);
+    object *shape = make_box("tzl.gl.gridshape", "tbx_torus @shape torus @rad_minor 0.2 @scale 0.5 0.5 0.5");
+    ASSERT_NE(shape, nullptr);
+    ruvtest::run_loop(50);
+    send(render, "erase");
+    send(render, "drawswap");
+    ruvtest::run_loop(50);
+    void *view = tzl_object_findregistered(S("tbx_torus"));
+    ASSERT_NE(view, nullptr);
+    int64_t r[4] = {0, 0, 0, 0};
+    tzl_object_method(tzl_object_method(view, S("gettarget")), S("getrect"), r);
+    const juce::Image seen = read_screen(int(r[0]), int(r[1]), 160, 120);
+    ruvtest::write_picture(seen, "tzl_gl_gridshape_box_torus.png");
+    const auto lit = [&](int x, int y) { return seen.getPixelAt(x, y).getBrightness() > 0.25f; };
+    // The ring lies 0.4 to 0.6 from the centre: about 24 to 36 pixels up and down here.
+    EXPECT_FALSE(lit(80, 60)) << "the hole";
+    EXPECT_FALSE(lit(62, 60)) << "the hole";
+    for (auto [x, y] : {std::pair{115, 60}, {45, 60}, {80, 28}, {80, 92}})
+        EXPECT_TRUE(lit(x, y)) << x << " " << y;
+    for (auto [x, y] : {std::pair{2, 2}, {157, 117}, {80, 5}, {150, 60}})
+        EXPECT_FALSE(lit(x, y)) << x << " " << y;
+    EXPECT_EQ(errors(console), std::vector<std::string>{});
+    object_free(shape);
+    object_free(window);
+    object_free(render);
+}
+
 object *shown_patcher()
 {
     std::vector<atom> atoms = parse_atoms("@defrect 60 60 460 360 @toolbarvisible 0 @statusbarvisible 0");
