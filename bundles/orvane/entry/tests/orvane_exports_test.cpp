@@ -1,7 +1,7 @@
 // The whole bundle as the engine loads it: the real start-up registers every class of
 // the geometry, text, model and video-texture objects, the bundle exports the C
-// functions those objects are made of, each under its own name, and their attributes
-// tell the inspector their labels, styles and choices.
+// functions (and the iso-surface tables) those objects are made of, each under its own
+// name, and their attributes tell the inspector their labels, styles and choices.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -111,6 +111,17 @@ const char *const kFunctions[] = {
     // iso-surfaces
     "tzl_gl_isosurf_free",
     "tzl_gl_isosurf_new",
+    // the iso-surface tables
+    "tzl_gl_isosurf_cube_connects",
+    "tzl_gl_isosurf_cube_dirs",
+    "tzl_gl_isosurf_cube_edgebits",
+    "tzl_gl_isosurf_cube_offsets",
+    "tzl_gl_isosurf_cube_offsets_fixed",
+    "tzl_gl_isosurf_cube_tetras",
+    "tzl_gl_isosurf_tetra_connects",
+    "tzl_gl_isosurf_tetra_edgebits",
+    "tzl_gl_isosurf_tetra_tri",
+    "tzl_gl_isosurf_tri_connects",
     // corner pins
     "cornerpin_begin",
     "cornerpin_drag_corner",
