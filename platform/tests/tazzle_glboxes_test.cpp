@@ -195,32 +195,74 @@ protected:
     }
 };
 
-TEST_F(GuiTazzleGlBoxes, RenderBoxErasesAWindowBoxRed)
+// A window box of 160 x 120 pixels for the context name.
+object *window_box(const char *name)
 {
-    ConsoleCapture console;
     nametab_add(S("tzl.window"), S("orvane"), nullptr, 0);
-    object *render = make_box("tzl.gl.render", "tbx_w");
-    ASSERT_NE(render, nullptr);
-    std::vector<atom> args = parse_atoms("tbx_w 100 100 260 220");
-    auto *window =
-        static_cast<object *>(object_new_typed(S("box"), S("tzl.window"), (long)args.size(), args.data()));
-    ASSERT_NE(window, nullptr);
-    ruvtest::run_loop(50);
-    send(render, "erase_color", "1 0 0 1");
+    std::vector<atom> args = parse_atoms(std::string(name) + " 100 100 260 220");
+    return static_cast<object *>(object_new_typed(S("box"), S("tzl.window"), (long)args.size(), args.data()));
+}
+
+// What the window of the context name shows once the render box has erased, drawn and
+// swapped, kept as a picture.
+juce::Image drawn_window(object *render, const char *name, const char *picture)
+{
     send(render, "erase");
     send(render, "drawswap");
     ruvtest::run_loop(50);
-    void *view = tzl_object_findregistered(S("tbx_w"));
-    ASSERT_NE(view, nullptr);
+    void *view = tzl_object_findregistered(S(name));
+    EXPECT_NE(view, nullptr);
+    if (!view) return {};
     int64_t r[4] = {0, 0, 0, 0};
     tzl_object_method(tzl_object_method(view, S("gettarget")), S("getrect"), r);
-    const int sx = int(r[0]), sy = int(r[1]);
-    const juce::Image seen = read_screen(sx, sy, 160, 120);
-    ruvtest::write_picture(seen, "tzl_gl_render_box_window.png");
+    const juce::Image seen = read_screen(int(r[0]), int(r[1]), 160, 120);
+    ruvtest::write_picture(seen, picture);
+    return seen;
+}
+
+TEST_F(GuiTazzleGlBoxes, RenderBoxErasesAWindowBoxRed)
+{
+    ConsoleCapture console;
+    object *render = make_box("tzl.gl.render", "tbx_w");
+    ASSERT_NE(render, nullptr);
+    object *window = window_box("tbx_w");
+    ASSERT_NE(window, nullptr);
+    ruvtest::run_loop(50);
+    send(render, "erase_color", "1 0 0 1");
+    const juce::Image seen = drawn_window(render, "tbx_w", "tzl_gl_render_box_window.png");
+    ASSERT_TRUE(seen.isValid());
     EXPECT_EQ(seen.getPixelAt(80, 60), kRed);
     EXPECT_EQ(seen.getPixelAt(2, 2), kRed);
     EXPECT_EQ(seen.getPixelAt(157, 117), kRed);
     EXPECT_EQ(errors(console), std::vector<std::string>{});
+    object_free(window);
+    object_free(render);
+}
+
+// The engine's own boxes, as a patcher would hold them: a grid shape under a render
+// object drawing into a window shows its torus, a ring around a dark hole.
+TEST_F(GuiTazzleGlBoxes, AGridShapeBoxUnderARenderBoxShowsATorusInAWindowBox)
+{
+    ConsoleCapture console;
+    object *render = make_box("tzl.gl.render", "tbx_torus @erase_color 0 0 0 1");
+    ASSERT_NE(render, nullptr);
+    object *window = window_box("tbx_torus");
+    ASSERT_NE(window, nullptr);
+    object *shape = make_box("tzl.gl.gridshape", "tbx_torus @shape torus @rad_minor 0.2 @scale 0.5 0.5 0.5");
+    ASSERT_NE(shape, nullptr);
+    ruvtest::run_loop(50);
+    const juce::Image seen = drawn_window(render, "tbx_torus", "tzl_gl_gridshape_box_torus.png");
+    ASSERT_TRUE(seen.isValid());
+    const auto lit = [&](int x, int y) { return seen.getPixelAt(x, y).getBrightness() > 0.25f; };
+    // The ring lies 0.4 to 0.6 from the centre: about 24 to 36 pixels up and down here.
+    EXPECT_FALSE(lit(80, 60)) << "the hole";
+    EXPECT_FALSE(lit(62, 60)) << "the hole";
+    for (auto [x, y] : {std::pair{115, 60}, {45, 60}, {80, 28}, {80, 92}})
+        EXPECT_TRUE(lit(x, y)) << x << " " << y;
+    for (auto [x, y] : {std::pair{2, 2}, {157, 117}, {80, 5}, {150, 60}})
+        EXPECT_FALSE(lit(x, y)) << x << " " << y;
+    EXPECT_EQ(errors(console), std::vector<std::string>{});
+    object_free(shape);
     object_free(window);
     object_free(render);
 }

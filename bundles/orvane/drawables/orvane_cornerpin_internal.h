@@ -17,15 +17,11 @@ float *attr_field(t_tzl_gl_cornerpin *x, long corner);
 
 // The corner set from a value in the current unit, against the stored sizes.
 void update_corner(t_tzl_gl_cornerpin *x, long corner, const float *value, symbol *unit);
-// The corner's attribute rewritten in the current unit, and the change announced.
-void update_attr_from_corner(t_tzl_gl_cornerpin *x, long corner);
 // The four corners at the destination's corners, not grabbed.
 void init_corners(t_tzl_gl_cornerpin *x);
 // The four corners from their attributes (in the order upper-left, upper-right,
 // lower-left, lower-right).
 void corners_from_attrs(t_tzl_gl_cornerpin *x);
-// The focus released when a corner was being dragged; no corner grabbed afterwards.
-void release_focus(t_tzl_gl_cornerpin *x);
 // The scene graph the pin's destination draws, or null.
 void *scenegraph_of(t_tzl_gl_cornerpin *x);
 

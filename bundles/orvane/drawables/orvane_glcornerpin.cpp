@@ -72,37 +72,6 @@ void *cornerpin_new(long argc, atom *argv)
 
 // Attribute setters.
 
-ruv_err set_corner(T *x, void *attr, long ac, atom *av)
-{
-    x->recalc = 1;
-    const long i = corner_of_attr(static_cast<symbol *>(tzl_object_method(attr, S("getname"))));
-    if (i < 0 || ac < 1 || !av) return 0;
-    float *field = attr_field(x, i);
-    field[0] = (float)atom_getfloat(av);
-    field[1] = ac > 1 ? (float)atom_getfloat(av + 1) : 0.f;
-    update_corner(x, i, field, x->cornermode);
-    return 0;
-}
-
-ruv_err set_cornermode(T *x, void *, long ac, atom *av)
-{
-    if (ac < 1 || !av || atom_gettype(av) != atomtype_sym || atom_getsym(av) == x->cornermode) return 0;
-    x->cornermode = atom_getsym(av);
-    for (long i = 0; i < 4; ++i) update_attr_from_corner(x, i);
-    return 0;
-}
-
-ruv_err set_ui_priority(T *x, void *, long ac, atom *av)
-{
-    if (ac < 1 || !av || atom_getlong(av) == x->ui_priority) return 0;
-    x->ui_priority = atom_getlong(av);
-    // A change of layer makes the scene graph sort its mouse clients again.
-    const long layer = tzl_attr_getlong(x, S("layer"));
-    tzl_attr_setlong(x, S("layer"), layer + 1);
-    tzl_attr_setlong(x, S("layer"), layer);
-    return 0;
-}
-
 // The attributes that store a long and mark the rebuild, and those that only store.
 template <int64_t T::*Field, bool Rebuild>
 ruv_err set_long(T *x, void *, long ac, atom *av)
@@ -198,21 +167,9 @@ void update_corner(t_tzl_gl_cornerpin *x, long corner, const float *value, symbo
     cornerpin_update_corner(&x->corners[corner], value, unit, s.d, s.t);
 }
 
-void update_attr_from_corner(t_tzl_gl_cornerpin *x, long corner)
-{
-    corner_value(x->corners[corner], x->cornermode, attr_field(x, corner));
-    tzl_object_notify(x, S("attr_modified"), tzl_object_attr_get(x, attr_name(corner)));
-}
-
 void init_corners(t_tzl_gl_cornerpin *x)
 {
-    const Sizes s = sizes_of(x);
-    for (long i = 0; i < 4; ++i) {
-        const float fx = i == TZL_CORNERPIN_UPPER_RIGHT || i == TZL_CORNERPIN_LOWER_RIGHT ? 1.f : 0.f;
-        const float fy = i == TZL_CORNERPIN_LOWER_RIGHT || i == TZL_CORNERPIN_LOWER_LEFT ? 1.f : 0.f;
-        cornerpin_corner &c = x->corners[i];
-        c = cornerpin_corner{{fx * s.d[0], fy * s.d[1]}, {fx * s.t[0], fy * s.t[1]}, {fx, fy}, {0, 0}, 0};
-    }
+    for (long i = 0; i < 4; ++i) cornerpin_init_corner(x, i);
 }
 
 void corners_from_attrs(t_tzl_gl_cornerpin *x)
@@ -227,6 +184,53 @@ void corners_from_attrs(t_tzl_gl_cornerpin *x)
 using namespace cornerpin;
 
 extern "C" {
+
+void cornerpin_init_corner(t_tzl_gl_cornerpin *x, long corner)
+{
+    if (!x || corner < 0 || corner > 3) return;
+    const Sizes s = sizes_of(x);
+    const float fx = corner == TZL_CORNERPIN_UPPER_RIGHT || corner == TZL_CORNERPIN_LOWER_RIGHT ? 1.f : 0.f;
+    const float fy = corner == TZL_CORNERPIN_LOWER_RIGHT || corner == TZL_CORNERPIN_LOWER_LEFT ? 1.f : 0.f;
+    x->corners[corner] =
+        cornerpin_corner{{fx * s.d[0], fy * s.d[1]}, {fx * s.t[0], fy * s.t[1]}, {fx, fy}, {0, 0}, 0};
+}
+
+void cornerpin_update_attr_from_corner(t_tzl_gl_cornerpin *x, long corner)
+{
+    corner_value(x->corners[corner], x->cornermode, attr_field(x, corner));
+    tzl_object_notify(x, S("attr_modified"), tzl_object_attr_get(x, attr_name(corner)));
+}
+
+ruv_err tzl_gl_cornerpin_corner_set(t_tzl_gl_cornerpin *x, void *attr, long ac, atom *av)
+{
+    x->recalc = 1;
+    const long i = corner_of_attr(static_cast<symbol *>(tzl_object_method(attr, S("getname"))));
+    if (i < 0 || ac < 1 || !av) return 0;
+    float *field = attr_field(x, i);
+    field[0] = (float)atom_getfloat(av);
+    field[1] = ac > 1 ? (float)atom_getfloat(av + 1) : 0.f;
+    update_corner(x, i, field, x->cornermode);
+    return 0;
+}
+
+ruv_err tzl_gl_cornerpin_cornermode_set(t_tzl_gl_cornerpin *x, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av || atom_gettype(av) != atomtype_sym || atom_getsym(av) == x->cornermode) return 0;
+    x->cornermode = atom_getsym(av);
+    for (long i = 0; i < 4; ++i) cornerpin_update_attr_from_corner(x, i);
+    return 0;
+}
+
+ruv_err tzl_gl_cornerpin_ui_priority_set(t_tzl_gl_cornerpin *x, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av || atom_getlong(av) == x->ui_priority) return 0;
+    x->ui_priority = atom_getlong(av);
+    // A change of layer makes the scene graph sort its mouse clients again.
+    const long layer = tzl_attr_getlong(x, S("layer"));
+    tzl_attr_setlong(x, S("layer"), layer + 1);
+    tzl_attr_setlong(x, S("layer"), layer);
+    return 0;
+}
 
 t_tzl_gl_cornerpin *tzl_gl_cornerpin_new(symbol *dest_name)
 {
@@ -276,7 +280,7 @@ long tzl_gl_cornerpin_reset(t_tzl_gl_cornerpin *x)
 {
     if (!x) return TZL_ERR_INVALID_PTR;
     init_corners(x);
-    for (long i = 0; i < 4; ++i) update_attr_from_corner(x, i);
+    for (long i = 0; i < 4; ++i) cornerpin_update_attr_from_corner(x, i);
     x->recalc = 1;
     return 0;
 }
@@ -293,7 +297,8 @@ long tzl_gl_cornerpin_init(void)
     if (!tzl_ob3d_setup(c, (long)offsetof(T, ob3d), left_out)) return TZL_ERR_GENERIC;
     const long flags = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
     const tzl_gl_attr_entry attrs[] = {
-        {"ui_priority", "long", flags, nullptr, M(set_ui_priority), (long)offsetof(T, ui_priority)},
+        {"ui_priority", "long", flags, nullptr, M(tzl_gl_cornerpin_ui_priority_set),
+         (long)offsetof(T, ui_priority)},
         {"enable_mouse", "long", flags, nullptr, M(set_long<&T::enable_mouse, false>),
          (long)offsetof(T, enable_mouse)},
         {"mousereport", "long", flags, nullptr, M(set_long<&T::mousereport, false>),
@@ -305,17 +310,44 @@ long tzl_gl_cornerpin_init(void)
         {"drawcorners", "long", flags, nullptr, M(set_long<&T::drawcorners, true>),
          (long)offsetof(T, drawcorners)},
         {"corner_radius", "long", flags, nullptr, M(set_corner_radius), (long)offsetof(T, corner_radius)},
-        {"cornermode", "symbol", flags, nullptr, M(set_cornermode), (long)offsetof(T, cornermode)},
-        {"upper_left", "float32", flags, nullptr, M(set_corner), (long)offsetof(T, upper_left), 2},
-        {"upper_right", "float32", flags, nullptr, M(set_corner), (long)offsetof(T, upper_right), 2},
-        {"lower_left", "float32", flags, nullptr, M(set_corner), (long)offsetof(T, lower_left), 2},
-        {"lower_right", "float32", flags, nullptr, M(set_corner), (long)offsetof(T, lower_right), 2},
+        {"cornermode", "symbol", flags, nullptr, M(tzl_gl_cornerpin_cornermode_set),
+         (long)offsetof(T, cornermode)},
+        {"upper_left", "float32", flags, nullptr, M(tzl_gl_cornerpin_corner_set),
+         (long)offsetof(T, upper_left), 2},
+        {"upper_right", "float32", flags, nullptr, M(tzl_gl_cornerpin_corner_set),
+         (long)offsetof(T, upper_right), 2},
+        {"lower_left", "float32", flags, nullptr, M(tzl_gl_cornerpin_corner_set),
+         (long)offsetof(T, lower_left), 2},
+        {"lower_right", "float32", flags, nullptr, M(tzl_gl_cornerpin_corner_set),
+         (long)offsetof(T, lower_right), 2},
         {"corner_color", "float32", flags, nullptr, M(set_corner_color), (long)offsetof(T, corner_color), 4},
         {"invert_corners", "long", flags, nullptr, M(set_long<&T::invert_corners, true>),
          (long)offsetof(T, invert_corners)},
         {"position", "float32", flags, M(tzl_ob3d_transform_attr_get), M(set_position), 0, 3},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"ui_priority", "UI Priority"},
+        {"enable_mouse", "Enable Mouse", "onoff"},
+        {"mousereport", "Mouse Report", "onoff"},
+        {"hover", "Hover", "onoff"},
+        {"displaylist", "Displaylist", "onoff"},
+        {"interp", "Interp", "onoff"},
+        {"rect_tex", "Rect Tex", "onoff"},
+        {"preserve_aspect", "Preserve Aspect", "onoff"},
+        {"drawcorners", "Draw Corners", "enumindex", "off on on_hover on_click"},
+        {"corner_radius", "Corner Radius"},
+        {"colormode", "Colormode", "enum", "argb uyvy"},
+        {"texturename", "Texture Name"},
+        {"cornermode", "Corner Mode", "enum", "relative absolute absolute_texture"},
+        {"upper_left", "Upper Left"},
+        {"upper_right", "Upper Right"},
+        {"lower_left", "Lower Left"},
+        {"lower_right", "Lower Right"},
+        {"corner_color", "Corner Color", "rgba"},
+        {"invert_corners", "Invert Corners", "onoff"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     owntexture::add_to_class<T, kClass>(c);
     tzl_class_addmethod(c, M(reset_method), "reset", (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
     const tzl_gl_method_entry privates[] = {

@@ -76,18 +76,22 @@ void quad(const T *x, tzl_gl_drawinfo *di, long x0, long y0, long x1, long y1)
     glEnd();
 }
 
-void draw_quad(const T *x, tzl_gl_drawinfo *di)
+}  // namespace
+
+extern "C" {
+
+void cornerpin_draw_quad(const t_tzl_gl_cornerpin *x, tzl_gl_drawinfo *di)
 {
     quad(x, di, 0, 0, x->dest_size[0], x->dest_size[1]);
 }
 
-void draw_preserve_aspect(const T *x, tzl_gl_drawinfo *di)
+void cornerpin_draw_preserve_aspect(const t_tzl_gl_cornerpin *x, tzl_gl_drawinfo *di)
 {
     const long w = x->dest_size[0], h = x->dest_size[1];
     const float aspect = x->texture_size[1] ? (float)x->texture_size[0] / (float)x->texture_size[1] : 0.f;
     const float d = h ? (float)w / (float)h : 0.f;
     if (aspect <= 0 || d == aspect) {
-        draw_quad(x, di);
+        cornerpin_draw_quad(x, di);
     } else if (d < aspect) {
         const float m = ((float)h - (float)w / aspect) / 2;
         quad(x, di, 0, (long)m, w, (long)((float)h - m));
@@ -114,7 +118,7 @@ void draw_corner(const float *p, float r)
     glEnd();
 }
 
-void draw_corners(T *x, tzl_gl_drawinfo *di, const float *position)
+void cornerpin_draw_corners(t_tzl_gl_cornerpin *x, tzl_gl_drawinfo *di, const float *position)
 {
     if (x->drawcorners != kCornersOn && !x->show_corners) return;
     symbol *first = first_texture(x);
@@ -126,26 +130,24 @@ void draw_corners(T *x, tzl_gl_drawinfo *di, const float *position)
     if (!empty(first)) tzl_gl_bindtexture(di, first, 0);
 }
 
-void rebuild(T *x, tzl_gl_drawinfo *di)
+// The source and destination points of the homography: the destination's rectangle and
+// the corners, the other way round when the corners are inverted.
+void cornerpin_get_points(t_tzl_gl_cornerpin *x)
 {
-    float position[3] = {0, 0, 0};
-    tzl_attr_getfloat_array(x, gensym("position"), 3, position);
     const float w = (float)x->dest_size[0], h = (float)x->dest_size[1];
-    if (!(w > 0 && h > 0)) return;  // no destination to map onto yet
     const float rect[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    float corners[4][2];
-    for (long i = 0; i < 4; ++i) {
-        corners[i][0] = x->corners[i].position[0];
-        corners[i][1] = x->corners[i].position[1];
-    }
     const bool inverted = x->invert_corners != 0;
     for (long i = 0; i < 4; ++i)
         for (int k = 0; k < 2; ++k) {
-            x->source[i][k] = inverted ? corners[i][k] : rect[i][k];
-            x->destination[i][k] = inverted ? rect[i][k] : corners[i][k];
+            x->source[i][k] = inverted ? x->corners[i].position[k] : rect[i][k];
+            x->destination[i][k] = inverted ? rect[i][k] : x->corners[i].position[k];
         }
-    cornerpin_find_homography(x->source, x->destination, x->homography);
+}
 
+// A pixel projection of the destination, y down, with the homography applied after the
+// pin's position; the matrices before are kept.
+void cornerpin_begin(t_tzl_gl_cornerpin *x, const float *position)
+{
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
@@ -153,18 +155,17 @@ void rebuild(T *x, tzl_gl_drawinfo *di)
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, w, h, 0, 0, 1);
+    glOrtho(0, (double)x->dest_size[0], (double)x->dest_size[1], 0, 0, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     glTranslatef(position[0], position[1], 0);
     glMultMatrixf(x->homography);
-    if (x->preserve_aspect)
-        draw_preserve_aspect(x, di);
-    else
-        draw_quad(x, di);
-    glColor4fv(x->corner_color);
-    draw_corners(x, di, position);
+}
+
+// The matrices as they were before cornerpin_begin.
+void cornerpin_end(t_tzl_gl_cornerpin *)
+{
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -174,9 +175,22 @@ void rebuild(T *x, tzl_gl_drawinfo *di)
     glMatrixMode(GL_MODELVIEW);
 }
 
-}  // namespace
-
-extern "C" {
+void cornerpin_rebuild(t_tzl_gl_cornerpin *x, tzl_gl_drawinfo *di)
+{
+    float position[3] = {0, 0, 0};
+    tzl_attr_getfloat_array(x, gensym("position"), 3, position);
+    if (!(x->dest_size[0] > 0 && x->dest_size[1] > 0)) return;  // no destination to map onto yet
+    cornerpin_get_points(x);
+    cornerpin_find_homography(x->source, x->destination, x->homography);
+    cornerpin_begin(x, position);
+    if (x->preserve_aspect)
+        cornerpin_draw_preserve_aspect(x, di);
+    else
+        cornerpin_draw_quad(x, di);
+    glColor4fv(x->corner_color);
+    cornerpin_draw_corners(x, di, position);
+    cornerpin_end(x);
+}
 
 long tzl_gl_cornerpin_draw_preamble(t_tzl_gl_cornerpin *x)
 {
@@ -213,13 +227,13 @@ long tzl_gl_cornerpin_draw(t_tzl_gl_cornerpin *x)
     if (!x || tzl_gl_drawinfo_setup(x, &di)) return 0;
     tzl_gl_cornerpin_draw_preamble(x);
     if (x->recalc && x->displaylist) {
-        drawables::recompile_list(x, x->list, [&] { rebuild(x, &di); });
+        drawables::recompile_list(x, x->list, [&] { cornerpin_rebuild(x, &di); });
         x->recalc = 0;
     }
     if (x->displaylist && x->list)
         glCallList(x->list);
     else
-        rebuild(x, &di);
+        cornerpin_rebuild(x, &di);
     return 0;
 }
 

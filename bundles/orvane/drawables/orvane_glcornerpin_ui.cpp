@@ -24,21 +24,6 @@ bool any_grabbed(const T *x)
     return false;
 }
 
-// A corner within reach of the press is grabbed when the scene graph gives the pin the
-// focus (or the corner has it already).
-bool drag_corner(T *x, cornerpin_corner &c, const float *m)
-{
-    const float dx = c.position[0] - m[0], dy = c.position[1] - m[1];
-    if (!(std::sqrt(dx * dx + dy * dy) < (float)x->corner_radius)) return false;
-    if (c.grabbed) return true;
-    void *s = scenegraph_of(x);
-    if (!s || tzl_object_method(s, gensym("grab_uifocus"), x) != x) return false;
-    c.grabbed = 1;
-    c.drag_offset[0] = c.position[0] - m[0];
-    c.drag_offset[1] = c.position[1] - m[1];
-    return true;
-}
-
 // In a capturing node's sub-scene of another size than the root, destination pixels of
 // the root are scaled to the sub-scene's.
 void scale_to_subscene(T *x, float *m)
@@ -66,13 +51,13 @@ void press(T *x, const float *m)
             const float to[2] = {c.drag_offset[0] + m[0], c.drag_offset[1] + m[1]};
             update_corner(x, i, to, gensym("absolute"));
             x->recalc = 1;
-            update_attr_from_corner(x, i);
+            cornerpin_update_attr_from_corner(x, i);
             return;
         }
     }
     bool grabbed = false;
     for (cornerpin_corner &c : x->corners) {
-        grabbed = drag_corner(x, c, m) || grabbed;
+        grabbed = cornerpin_drag_corner(x, &c, m) != 0 || grabbed;
         x->show_corners = 1;
         if (grabbed) x->dragging = 1;
     }
@@ -102,8 +87,32 @@ void *scenegraph_of(t_tzl_gl_cornerpin *x)
     return x ? tzl_gl_scenegraph_getscenegraph_fromptr(x) : nullptr;
 }
 
-void release_focus(t_tzl_gl_cornerpin *x)
+}  // namespace cornerpin
+
+using namespace cornerpin;
+
+extern "C" {
+
+// A corner within reach of the press is grabbed when the scene graph gives the pin the
+// focus (or the corner has it already).
+long cornerpin_drag_corner(t_tzl_gl_cornerpin *x, cornerpin_corner *corner, const float *m)
 {
+    if (!x || !corner || !m) return 0;
+    cornerpin_corner &c = *corner;
+    const float dx = c.position[0] - m[0], dy = c.position[1] - m[1];
+    if (!(std::sqrt(dx * dx + dy * dy) < (float)x->corner_radius)) return 0;
+    if (c.grabbed) return 1;
+    void *s = scenegraph_of(x);
+    if (!s || tzl_object_method(s, gensym("grab_uifocus"), x) != x) return 0;
+    c.grabbed = 1;
+    c.drag_offset[0] = c.position[0] - m[0];
+    c.drag_offset[1] = c.position[1] - m[1];
+    return 1;
+}
+
+void cornerpin_release_focus(t_tzl_gl_cornerpin *x)
+{
+    if (!x) return;
     if (x->dragging) {
         if (void *s = scenegraph_of(x)) tzl_object_method(s, gensym("release_uifocus"), x);
         x->dragging = 0;
@@ -116,15 +125,13 @@ void release_focus(t_tzl_gl_cornerpin *x)
     }
 }
 
-}  // namespace cornerpin
-
-using namespace cornerpin;
+}  // extern "C"
 
 extern "C" long tzl_gl_cornerpin_ui(t_tzl_gl_cornerpin *x, float *, atom *event)
 {
     if (!x || !event) return TZL_ERR_INVALID_PTR;
     if (!x->ob3d || !x->ob3d->enable || !x->enable_mouse) {
-        release_focus(x);
+        cornerpin_release_focus(x);
         return 0;
     }
     const bool show_test = x->hover || x->drawcorners == kCornersOnHover;
@@ -134,7 +141,7 @@ extern "C" long tzl_gl_cornerpin_ui(t_tzl_gl_cornerpin *x, float *, atom *event)
     float m[2] = {(float)atom_getfloat(event) - position[0], (float)atom_getfloat(event + 1) - position[1]};
     x->button = atom_getlong(event + 2);
     if (!x->button) {
-        release_focus(x);
+        cornerpin_release_focus(x);
     } else {
         scale_to_subscene(x, m);
         press(x, m);

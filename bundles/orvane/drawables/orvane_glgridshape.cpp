@@ -457,6 +457,16 @@ long tzl_gl_gridshape_init(void)
          4, 0},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"shape", "Shape", "enum",
+         "sphere torus cylinder opencylinder cube opencube plane circle cone capsule", true},
+        {"dim", "Dim", nullptr, nullptr, true},
+        {"rad_minor", "Radius Minor"},
+        {"displaylist", "Displaylist", "onoff"},
+        {"cache_mode", "Cache Mode", "enum", "immediate vertexarray vertexbuffer"},
+        {"gridmode", "Grid Mode", "onoff"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     tzl_class_addmethod(c, M(rebuild_now), "rebuild", (long)TZL_METHOD_DEFER_LOW, 0L);
     tzl_class_addmethod(c, M(rebuild_geometry), "rebuild_geometry", (long)TZL_METHOD_DEFER_LOW, 0L);
     const tzl_gl_method_entry privates[] = {

@@ -315,6 +315,16 @@ long tzl_gl_isosurf_init(void)
          (long)offsetof(T, trianglecount)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"mode", nullptr, "enum", "cubes tetra", true},
+        {"dim", "Dim"},
+        {"autocolor", "Autocolor"},
+        {"autonormals", "Autonormals"},
+        {"isolevel", "Isolevel", nullptr, nullptr, true},
+        {"epsilon", "Epsilon", nullptr, nullptr, true},
+        {"displaylist", "Displaylist"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     tzl_class_addmethod(c, M(matrix_method), "tzl_matrix", (long)TZL_METHOD_DEFER_LOW, 0L);
     const tzl_gl_method_entry privates[] = {
         {M(draw_method), "ob3d_draw"},

@@ -551,6 +551,20 @@ long tzl_gl_mesh_init(void)
         {"use_color", "long", kHidden, nullptr, nullptr, (long)offsetof(X, use_color)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"cache_mode", "Cache Mode", "enum", "auto vertexarray vertexbuffer displaylist none"},
+        {"draw_mode", "Draw Mode", "enum",
+         "tri_grid quad_grid points lines line_strip line_loop triangles tri_fan tri_strip quads quad_strip "
+         "polygon "
+         "lines_adjacency line_strip_adjacency triangles_adjacency triangle_strip_adjacency",
+         true},
+        {"auto_normals", "Auto Normals", "onoff"},
+        {"auto_colors", "Auto Colors", "onoff"},
+        {"color_mode", "Color Mode", "enum", "vertex position texcoord normal tangent bitangent edgeflag"},
+        {"auto_tangents", "Auto Tangents", "onoff"},
+        {"auto_bitangents", "Auto Bitangents", "onoff"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     // Matrices run at once on the main thread, where the mesh is drawn, and are handed
     // to it from any other, so that no arrival refills a cache while a frame reads it.
     tzl_class_addmethod(c, M(matrix_method), "tzl_matrix", (long)TZL_METHOD_DEFER, 0L);

@@ -148,13 +148,15 @@ void compile_list(t_tzl_gl_nurbs *x)
     tzl_gl_set_context(before);
 }
 
+}  // namespace
+
 // ---- Construction ----
 
-void *nurbs_new(long argc, atom *argv)
+t_tzl_gl_nurbs *tzl_gl_nurbs_new(symbol *dest_name)
 {
     auto *x = static_cast<t_tzl_gl_nurbs *>(tzl_object_alloc(g_class));
     if (!x) return nullptr;
-    tzl_ob3d_new(x, argc > 0 && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : S(""));
+    tzl_ob3d_new(x, dest_name ? dest_name : S(""));
     x->chunk = tzl_glchunk_grid_new(S("quad_grid"), 12, 20, 20);
     x->dirty = 1;
     x->dim[0] = x->dim[1] = 20;
@@ -167,7 +169,7 @@ void *nurbs_new(long argc, atom *argv)
     return x;
 }
 
-void nurbs_free(t_tzl_gl_nurbs *x)
+void tzl_gl_nurbs_free(t_tzl_gl_nurbs *x)
 {
     tzl_glchunk_delete(x->chunk);
     x->chunk = nullptr;
@@ -181,6 +183,14 @@ void nurbs_free(t_tzl_gl_nurbs *x)
     tzl_gl_nurbs_freeknots(x);
     drawables::release_own_chunk(x->ob3d);
     tzl_ob3d_free(x);
+}
+
+namespace {
+
+void *nurbs_new(long argc, atom *argv)
+{
+    return tzl_gl_nurbs_new(argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv)
+                                                                                   : S(""));
 }
 
 // ---- Attributes ----
@@ -344,8 +354,8 @@ long tzl_gl_nurbs_draw(t_tzl_gl_nurbs *x)
 long tzl_gl_nurbs_init(void)
 {
     if (g_class) return 0;
-    t_tzl_class *c = tzl_class_new("tzl_gl_nurbs", M(nurbs_new), M(nurbs_free), (long)sizeof(t_tzl_gl_nurbs),
-                                   (long)TZL_NEW_ATOMS, 0L);
+    t_tzl_class *c = tzl_class_new("tzl_gl_nurbs", M(nurbs_new), M(tzl_gl_nurbs_free),
+                                   (long)sizeof(t_tzl_gl_nurbs), (long)TZL_NEW_ATOMS, 0L);
     if (!c) return TZL_ERR_GENERIC;
     if (!tzl_ob3d_setup(c, (long)offsetof(t_tzl_gl_nurbs, ob3d), 0)) return TZL_ERR_GENERIC;
     constexpr long kUser = TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET;
@@ -358,6 +368,14 @@ long tzl_gl_nurbs_init(void)
         {"closed", "long", kUser, M(get_closed), M(set_closed), (long)offsetof(X, closed), 2},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"dim", "Dim", nullptr, nullptr, true},
+        {"displaylist", "Displaylist", "onoff"},
+        {"ctlshow", "Ctlshow", "onoff"},
+        {"order", "Order"},
+        {"closed", "Closed"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     tzl_class_addmethod(c, M(ctlmatrix_method), "ctlmatrix", (long)TZL_METHOD_DEFER_LOW_REPLACE, 0L);
     tzl_class_addmethod(c, M(rand_method), "rand", (long)TZL_METHOD_DEFER_LOW, 0L);
     tzl_class_addmethod(c, M(rebuild_geometry), "rebuild_geometry", (long)TZL_METHOD_ATOMS, 0L);

@@ -139,6 +139,10 @@ extern "C" TZL_GEOMETRY_API long tzl_gl_plato_init(void)
     if (!tzl_ob3d_setup(c, (long)offsetof(t_tzl_gl_plato, ob3d), 0)) return TZL_ERR_GENERIC;
     tzl_gl_add_offset_attr(c, {"shape", "long", TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET, nullptr,
                                M(set_shape), (long)offsetof(t_tzl_gl_plato, shape)});
+    const tzl_gl_attr_label labels[] = {
+        {"shape", "Shape", "enumindex", "none tetra hexa octa dodeca icosa", true},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     const tzl_gl_method_entry privates[] = {
         {M(draw), "ob3d_draw"},
         {M(nothing), "dest_changed"},

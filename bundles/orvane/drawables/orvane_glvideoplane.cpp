@@ -339,6 +339,22 @@ long tzl_gl_videoplane_init(void)
         {"client_storage", "long", flags, nullptr, M(set_client_storage), (long)offsetof(T, client_storage)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"displaylist", "Displaylist", "onoff"},
+        {"preserve_aspect", "Preserve Aspect Ratio of Input", "onoff"},
+        {"gridmode", "Grid Mode", "enumindex", "trigrid quadgrid"},
+        {"interp", "Interp", "onoff"},
+        {"nudge", "Nudge"},
+        {"tex_offset_x", "Tex Offset X"},
+        {"tex_offset_y", "Tex Offset Y"},
+        {"tex_scale_x", "Tex Scale X"},
+        {"tex_scale_y", "Tex Scale Y"},
+        {"rect_tex", "Rect Tex"},
+        {"client_storage", "Client Storage"},
+        {"colormode", "Colormode", "enum", "argb uyvy"},
+        {"texturename", "Texture Name"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     owntexture::add_to_class<T, kClass>(c);
     const tzl_gl_method_entry privates[] = {
         {M(make_layer), "make_layer"},

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <stdint.h>
 
+#include "bundles/orvane/entry/tzl_glutil.h"
 #include "bundles/orvane/geometry/tzl_glchunk.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
 #include "ruv/core.h"
@@ -83,6 +84,35 @@ TZL_GEOMETRY_API long tzl_gl_cornerpin_draw(t_tzl_gl_cornerpin *x);
 TZL_GEOMETRY_API long tzl_gl_cornerpin_draw_preamble(t_tzl_gl_cornerpin *x);
 // One mouse event: the pick ray (six floats) and the event atoms (x, y, button...).
 TZL_GEOMETRY_API long tzl_gl_cornerpin_ui(t_tzl_gl_cornerpin *x, float *ray, atom *event);
+
+// The attribute setters of the corners, of their unit and of the mouse priority.
+TZL_GEOMETRY_API ruv_err tzl_gl_cornerpin_corner_set(t_tzl_gl_cornerpin *x, void *attr, long ac, atom *av);
+TZL_GEOMETRY_API ruv_err tzl_gl_cornerpin_cornermode_set(t_tzl_gl_cornerpin *x, void *attr, long ac,
+                                                         atom *av);
+TZL_GEOMETRY_API ruv_err tzl_gl_cornerpin_ui_priority_set(t_tzl_gl_cornerpin *x, void *attr, long ac,
+                                                          atom *av);
+
+// The corner (record order) at its corner of the destination, not grabbed.
+TZL_GEOMETRY_API void cornerpin_init_corner(t_tzl_gl_cornerpin *x, long corner);
+// The corner's attribute rewritten in the current unit, and the change announced.
+TZL_GEOMETRY_API void cornerpin_update_attr_from_corner(t_tzl_gl_cornerpin *x, long corner);
+// The warped quad rebuilt: points, homography, projection, image and handles.
+TZL_GEOMETRY_API void cornerpin_rebuild(t_tzl_gl_cornerpin *x, tzl_gl_drawinfo *di);
+TZL_GEOMETRY_API void cornerpin_get_points(t_tzl_gl_cornerpin *x);
+TZL_GEOMETRY_API void cornerpin_begin(t_tzl_gl_cornerpin *x, const float *position);
+TZL_GEOMETRY_API void cornerpin_end(t_tzl_gl_cornerpin *x);
+// The image over the whole destination, or letterboxed to its own aspect.
+TZL_GEOMETRY_API void cornerpin_draw_quad(const t_tzl_gl_cornerpin *x, tzl_gl_drawinfo *di);
+TZL_GEOMETRY_API void cornerpin_draw_preserve_aspect(const t_tzl_gl_cornerpin *x, tzl_gl_drawinfo *di);
+// The handles (when shown) at the corners, each a circle of the radius with a cross.
+TZL_GEOMETRY_API void cornerpin_draw_corners(t_tzl_gl_cornerpin *x, tzl_gl_drawinfo *di,
+                                             const float *position);
+TZL_GEOMETRY_API void draw_corner(const float *point, float radius);
+// A press at m (destination pixels) grabs the corner within reach when the scene graph
+// gives the pin the mouse focus: 1 when the corner is (or was already) grabbed.
+TZL_GEOMETRY_API long cornerpin_drag_corner(t_tzl_gl_cornerpin *x, cornerpin_corner *corner, const float *m);
+// The focus released when a corner was being dragged; no corner grabbed afterwards.
+TZL_GEOMETRY_API void cornerpin_release_focus(t_tzl_gl_cornerpin *x);
 
 // A corner set from a value in a unit ("relative", "absolute", "absolute_texture") with
 // the destination size d and the texture size t; another unit changes nothing.

@@ -46,6 +46,8 @@ typedef struct _tzl_gl_nurbs_eval {
 } t_tzl_gl_nurbs_eval;
 
 TZL_GEOMETRY_API long tzl_gl_nurbs_init(void);
+TZL_GEOMETRY_API t_tzl_gl_nurbs *tzl_gl_nurbs_new(symbol *dest_name);
+TZL_GEOMETRY_API void tzl_gl_nurbs_free(t_tzl_gl_nurbs *x);
 TZL_GEOMETRY_API long tzl_gl_nurbs_draw(t_tzl_gl_nurbs *x);
 TZL_GEOMETRY_API long tzl_gl_nurbs_ctlmatrix(t_tzl_gl_nurbs *x, symbol *s, long ac, atom *av);
 TZL_GEOMETRY_API long tzl_gl_nurbs_allocknots(t_tzl_gl_nurbs *x);

@@ -33,7 +33,10 @@ public:
     explicit TextOwner(t_tzl_gl_text *x) : x_(x) {}
     bool wants_chunks() override { return x_->ob3d && (x_->ob3d->matrixoutput || x_->ob3d->boundcalc); }
     bool draws_glyphs() override { return !(x_->ob3d && x_->ob3d->matrixoutput); }
-    void addchunks(tzl_glchunk *chain, double px, double py) override { tzl_gl_text_addchunks(x_, chain, px, py); }
+    void addchunks(tzl_glchunk *chain, double px, double py) override
+    {
+        tzl_gl_text_addchunks(x_, chain, px, py);
+    }
 
 private:
     t_tzl_gl_text *x_;
@@ -66,8 +69,10 @@ void text_error(t_tzl_gl_text *x, const char *format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (tzl_gl_object_error) tzl_gl_object_error(x, "%s", text);
-    else object_error(reinterpret_cast<object *>(x), "%s", text);
+    if (tzl_gl_object_error)
+        tzl_gl_object_error(x, "%s", text);
+    else
+        object_error(reinterpret_cast<object *>(x), "%s", text);
 }
 
 enum Dirty { kLayout = 1, kFont = 2, kBoth = 3 };
@@ -133,10 +138,14 @@ ruv_err set_plane(t_tzl_gl_text *x, void *, long ac, atom *av)
 FTGL::TextAlignment alignment(long align)
 {
     switch (align) {
-    case 1: return FTGL::ALIGN_CENTER;
-    case 2: return FTGL::ALIGN_RIGHT;
-    case 3: return FTGL::ALIGN_JUSTIFY;
-    default: return FTGL::ALIGN_LEFT;
+        case 1:
+            return FTGL::ALIGN_CENTER;
+        case 2:
+            return FTGL::ALIGN_RIGHT;
+        case 3:
+            return FTGL::ALIGN_JUSTIFY;
+        default:
+            return FTGL::ALIGN_LEFT;
     }
 }
 
@@ -181,23 +190,26 @@ void tzl_gl_text_doappend(t_tzl_gl_text *x, long argc, atom *argv)
         const atom *a = argv + i;
         piece[0] = 0;
         switch (atom_gettype(a)) {
-        case atomtype_long: snprintf(piece, sizeof piece, "%ld", (long)atom_getlong(a)); break;
-        case atomtype_float: {
-            char format[16];
-            snprintf(format, sizeof format, "%%.%ldlf", x->floatplaces);
-            snprintf(piece, sizeof piece, format, atom_getfloat(a));
-            if (x->floatchomp && strchr(piece, '.')) {
-                size_t len = strlen(piece);
-                while (len > 0 && piece[len - 1] == '0') piece[--len] = 0;
+            case atomtype_long:
+                snprintf(piece, sizeof piece, "%ld", (long)atom_getlong(a));
+                break;
+            case atomtype_float: {
+                char format[16];
+                snprintf(format, sizeof format, "%%.%ldlf", x->floatplaces);
+                snprintf(piece, sizeof piece, format, atom_getfloat(a));
+                if (x->floatchomp && strchr(piece, '.')) {
+                    size_t len = strlen(piece);
+                    while (len > 0 && piece[len - 1] == '0') piece[--len] = 0;
+                }
+                break;
             }
-            break;
-        }
-        case atomtype_sym: {
-            symbol *s = atom_getsym(a);
-            snprintf(piece, sizeof piece, "%s", s && s->name ? s->name : "");
-            break;
-        }
-        default: break;
+            case atomtype_sym: {
+                symbol *s = atom_getsym(a);
+                snprintf(piece, sizeof piece, "%s", s && s->name ? s->name : "");
+                break;
+            }
+            default:
+                break;
         }
         put(x, piece);
         if (i + 1 < n) put(x, " ");
@@ -267,9 +279,8 @@ void set_text_ptr_into_matrix(t_tzl_gl_text *x)
     const t_tzl_matrix_info &info = x->matrix_info;
     const long columns = std::min<long>(info.dimcount > 0 ? info.dim[0] : 0, 1024);
     // A matrix without planes or cells gives no lines.
-    const long rows = info.planecount < 1 || columns < 1
-                          ? 0
-                          : std::min<long>(info.dimcount > 1 ? info.dim[1] : 1, 1024);
+    const long rows =
+        info.planecount < 1 || columns < 1 ? 0 : std::min<long>(info.dimcount > 1 ? info.dim[1] : 1, 1024);
     const long plane = std::max(0L, std::min(x->plane, info.planecount - 1));
     const long size = rows + columns * rows + 1;
     char *buffer = static_cast<char *>(sysmem_newptrclear(size));
@@ -359,7 +370,9 @@ long tzl_gl_text_newftglfont(t_tzl_gl_text *x)
 #endif
     tzl_gltext::FontRequest request;
     const bool known = x->mode == S("2d") || x->mode == S("3d") || x->mode == S("outline");
-    request.kind = x->mode == S("3d") ? FontKind::extrude : x->mode == S("outline") ? FontKind::outline : FontKind::texture;
+    request.kind = x->mode == S("3d")        ? FontKind::extrude
+                   : x->mode == S("outline") ? FontKind::outline
+                                             : FontKind::texture;
     request.family = x->fontname && x->fontname->name ? x->fontname->name : "";
     request.slant = x->slant;
     request.weight = x->weight;
@@ -622,14 +635,37 @@ extern "C" long tzl_gl_text_init(void)
         {"floatplaces", "long", user, nullptr, nullptr, offsetof(X, floatplaces)},
         {"slant", "long", user, nullptr, M(set_field<&X::slant, kBoth>), offsetof(X, slant)},
         {"weight", "long", user, nullptr, M(set_field<&X::weight, kBoth>), offsetof(X, weight)},
-        {"line_length", "float32", user, nullptr, M(set_field<&X::line_length, kLayout>), offsetof(X, line_length)},
+        {"line_length", "float32", user, nullptr, M(set_field<&X::line_length, kLayout>),
+         offsetof(X, line_length)},
         {"screen_override", "float32", TZL_ATTR_DEFER_GET, nullptr, nullptr, offsetof(X, screen_override), 3,
          offsetof(X, screen_override_count)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(g_text_class, a);
+    const tzl_gl_attr_label labels[] = {
+        {"mode", "Mode", "enum", "2d 3d outline"},
+        {"screenmode", "Screen Mode", "onoff"},
+        {"fontsize", "Font Size"},
+        {"fontname", "Font Name"},
+        {"plane", "Plane"},
+        {"align", "Align", "enumindex", "left center right justify"},
+        {"leadscale", "Leading Scale"},
+        {"tracking", "Tracking"},
+        {"depth", "Depth"},
+        {"precision", "Precision"},
+        {"floatchomp", "Float Chomp"},
+        {"floatplaces", "Float Places"},
+        {"slant", "Slant", "enumindex", "normal italic"},
+        {"weight", "Weight", "enumindex", "normal bold"},
+        {"line_length", "Line Length"},
+    };
+    tzl_gl_add_attr_labels(g_text_class, labels);
     const tzl_gl_method_entry messages[] = {
-        {M(tzl_gl_text_text), "text"}, {M(tzl_gl_text_append), "append"}, {M(text_font), "font"},
-        {M(text_size), "size"},        {M(text_face), "face"},            {M(text_face), "style"},
+        {M(tzl_gl_text_text), "text"},
+        {M(tzl_gl_text_append), "append"},
+        {M(text_font), "font"},
+        {M(text_size), "size"},
+        {M(text_face), "face"},
+        {M(text_face), "style"},
         {M(tzl_gl_text_tzl_matrix), "tzl_matrix"},
     };
     tzl_gl_add_methods(g_text_class, messages, TZL_METHOD_DEFER_LOW);

@@ -70,6 +70,8 @@ long tzl_gl_text_newftglfont(t_tzl_gl_text *x);
 // answers the glyph chunks collected (the caller's), with *err the draw's status.
 tzl_glchunk *tzl_gl_text_render(t_tzl_gl_text *x, long *err);
 // The whole draw.
-long tzl_gl_text_draw(t_tzl_gl_text *x);
+extern "C" __attribute__((visibility("default"))) long tzl_gl_text_draw(t_tzl_gl_text *x);
 // The glyph code's hand-over: a moved, flattened copy of the glyph's chain appended.
-void tzl_gl_text_addchunks(t_tzl_gl_text *x, tzl_glchunk *chain, double pen_x, double pen_y);
+extern "C" __attribute__((visibility("default"))) void tzl_gl_text_addchunks(t_tzl_gl_text *x,
+                                                                             tzl_glchunk *chain, double pen_x,
+                                                                             double pen_y);

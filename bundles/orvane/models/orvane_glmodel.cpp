@@ -17,9 +17,9 @@
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
 #include "ruv/defer.h"
-#include "ruv/dispatch.h"
 #include "ruv/dictionary.h"
 #include "ruv/dictobj.h"
+#include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
@@ -104,6 +104,8 @@ void *bone_new()
     return tzl_object_alloc(g_bone_class);
 }
 
+}  // namespace
+
 void tzl_gl_model_mat_apply(t_tzl_gl_model *x, tzl_gl_model_mat *m, int64_t flags, bool matrixoutput)
 {
     if (!m) return;
@@ -122,16 +124,19 @@ void tzl_gl_model_mat_apply(t_tzl_gl_model *x, tzl_gl_model_mat *m, int64_t flag
             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m->shininess);
         }
     } else if (flags & TZL_MODEL_MTL_DIFFUSE) {
-        if (matrixoutput) tzl_attr_setfloat_array(x, S("color"), 4, m->diffuse);
-        else glColor4fv(m->diffuse);
+        if (matrixoutput)
+            tzl_attr_setfloat_array(x, S("color"), 4, m->diffuse);
+        else
+            glColor4fv(m->diffuse);
     }
 }
 
 void tzl_gl_model_mat_write_dict(tzl_gl_model_mat *m, dictionary *d)
 {
-    const std::pair<const char *, const float *> colours[] = {
-        {"mat_diffuse", m->diffuse}, {"mat_specular", m->specular}, {"mat_ambient", m->ambient},
-        {"mat_emission", m->emission}};
+    const std::pair<const char *, const float *> colours[] = {{"mat_diffuse", m->diffuse},
+                                                              {"mat_specular", m->specular},
+                                                              {"mat_ambient", m->ambient},
+                                                              {"mat_emission", m->emission}};
     for (const auto &[key, c] : colours) {
         atom a[4];
         for (int i = 0; i < 4; ++i) atom_setfloat(a + i, c[i]);
@@ -141,6 +146,8 @@ void tzl_gl_model_mat_write_dict(tzl_gl_model_mat *m, dictionary *d)
     atom_setfloat(&s, m->shininess);
     dictionary_appendatom(d, S("shininess"), &s);
 }
+
+namespace {
 
 // ---- Loading ----
 
@@ -161,6 +168,8 @@ linklist *kept_list()
     return l;
 }
 
+}  // namespace
+
 void model_init_groups(t_tzl_gl_model *x, symbol *dest)
 {
     const aiScene *scene = x->info.scene;
@@ -177,7 +186,8 @@ void model_init_groups(t_tzl_gl_model *x, symbol *dest)
         }
     }
     for (unsigned i = 0; scene->mMaterials && i < scene->mNumMaterials; ++i) {
-        auto *m = static_cast<tzl_gl_model_mat *>(tzl_object_new(S("tzl_gl_model_mat"), model_name(x), (long)i));
+        auto *m =
+            static_cast<tzl_gl_model_mat *>(tzl_object_new(S("tzl_gl_model_mat"), model_name(x), (long)i));
         if (!m) continue;
         m->material = tzl_gl_new_in_destination(S("tzl_gl_material"), dest);
         m->aimat = scene->mMaterials[i];
@@ -186,10 +196,12 @@ void model_init_groups(t_tzl_gl_model *x, symbol *dest)
     for (long i = 0; i < x->meshcount; ++i) {
         tzl_gl_model_mesh *mesh = x->meshes + i;
         if (mesh->mesh)
-            mesh->material = static_cast<tzl_gl_model_mat *>(linklist_getindex(x->materials, mesh->mesh->mMaterialIndex));
+            mesh->material =
+                static_cast<tzl_gl_model_mat *>(linklist_getindex(x->materials, mesh->mesh->mMaterialIndex));
     }
     const long n = linklist_getsize(x->materials);
-    for (long i = 0; i < n; ++i) tzl_object_method(x->importer, S("mat_build"), linklist_getindex(x->materials, i));
+    for (long i = 0; i < n; ++i)
+        tzl_object_method(x->importer, S("mat_build"), linklist_getindex(x->materials, i));
     if (x->info.hasbones) {
         x->skeleton = kept_list();
         model_build_skeleton(x->info.root, x);
@@ -199,8 +211,6 @@ void model_init_groups(t_tzl_gl_model *x, symbol *dest)
     if (x->animator) tzl_object_method(x->animator, S("build"), &x->info, x, x->animblendmode);
     recursive_meshattachnode(x->info.root, x);
 }
-
-}  // namespace
 
 extern "C" {
 
@@ -232,8 +242,8 @@ long model_load_scene(t_tzl_gl_model *x)
     model_unload_scene(x);
     x->textures = kept_list();
     x->materials = kept_list();
-    const long err = (long)(intptr_t)tzl_object_method(x->importer, S("load_scene"), &x->info, x->normalize,
-                                                       x->verbose);
+    const long err =
+        (long)(intptr_t)tzl_object_method(x->importer, S("load_scene"), &x->info, x->normalize, x->verbose);
     if (err || !x->info.scene) {
         std::memset(&x->info, 0, sizeof x->info);
         x->fileread = 0;
@@ -242,7 +252,8 @@ long model_load_scene(t_tzl_gl_model *x)
     x->meshcount = x->info.numgroups;
     x->meshes = tzl_gl_model_mesh_new_list(x->ob3d, x->importer, x->meshcount);
     if (!x->meshes) x->meshcount = 0;
-    tzl_gl_model_mesh_build_groups(x->meshes, x->meshcount, x->info.scene, x->normalize, x->info.normalization);
+    tzl_gl_model_mesh_build_groups(x->meshes, x->meshcount, x->info.scene, x->normalize,
+                                   x->info.normalization);
     model_init_groups(x, drawto(x));
     x->destchanged = 1;
     x->recalc = 1;
@@ -281,14 +292,14 @@ extern "C" long tzl_gl_model_read(t_tzl_gl_model *x, symbol *s, long argc, atom 
             x->sceneloaded = 0;
         }
     }
-    if (x->defer_set_file) defer_low(x, reinterpret_cast<method>(notify_read), s, 2, reply);
-    else notify_read(x, s, 2, reply);
+    if (x->defer_set_file)
+        defer_low(x, reinterpret_cast<method>(notify_read), s, 2, reply);
+    else
+        notify_read(x, s, 2, reply);
     return x->fileread ? 0 : TZL_ERR_GENERIC;
 }
 
-namespace {
-
-void *model_read_typed(t_tzl_gl_model *x, symbol *s, long argc, atom *argv, atom *rv)
+void *tzl_gl_model_read_typed(t_tzl_gl_model *x, symbol *s, long argc, atom *argv, atom *rv)
 {
     atom args[2];
     long n = std::min(argc, 2L);
@@ -304,6 +315,8 @@ void *model_read_typed(t_tzl_gl_model *x, symbol *s, long argc, atom *argv, atom
     reply_atoms(rv, 2, out);
     return nullptr;
 }
+
+namespace {
 
 ruv_err set_file(t_tzl_gl_model *x, void *, long ac, atom *av)
 {
@@ -366,8 +379,10 @@ ruv_err set_mode(t_tzl_gl_model *x, void *, long ac, atom *av)
 {
     if (ac < 1 || !av || atom_gettype(av) != atomtype_sym) return 0;
     symbol *m = atom_getsym(av);
-    if (m == S("vertexarray")) m = S("var");
-    else if (m == S("vertexbuffer")) m = S("vbo");
+    if (m == S("vertexarray"))
+        m = S("var");
+    else if (m == S("vertexbuffer"))
+        m = S("vbo");
     if (m == x->mode) return 0;
     x->mode = m;
     x->recalc = 1;
@@ -408,7 +423,7 @@ ruv_err set_importer_attr(t_tzl_gl_model *x, void *attr, long ac, atom *av)
 ruv_err get_info_word(t_tzl_gl_model *x, void *attr, long *ac, atom **av)
 {
     symbol *name = static_cast<symbol *>(tzl_object_method(attr, S("getname")));
-    const long v = name == S("numgroups") ? (long)x->info.numgroups
+    const long v = name == S("numgroups")  ? (long)x->info.numgroups
                    : name == S("hasbones") ? (long)x->info.hasbones
                                            : (long)x->numanimations;
     return tzl_gl_attr_answer(&v, 1, ac, av);
@@ -425,7 +440,8 @@ ruv_err set_drawto(t_tzl_gl_model *x, void *attr, long ac, atom *av)
     symbol *next = ac > 0 && av && atom_gettype(av) == atomtype_sym ? atom_getsym(av) : nullptr;
     if (x->sceneloaded && next && next != now) {
         const long nt = linklist_getsize(x->textures);
-        for (long i = 0; i < nt; ++i) tzl_object_method_typed(linklist_getindex(x->textures, i), S("drawto"), 1, av, nullptr);
+        for (long i = 0; i < nt; ++i)
+            tzl_object_method_typed(linklist_getindex(x->textures, i), S("drawto"), 1, av, nullptr);
         const long nm = linklist_getsize(x->materials);
         for (long i = 0; i < nm; ++i) {
             auto *m = static_cast<tzl_gl_model_mat *>(linklist_getindex(x->materials, i));
@@ -446,6 +462,8 @@ ruv_err set_name(t_tzl_gl_model *x, void *attr, long ac, atom *av)
     return err;
 }
 
+}  // namespace
+
 // ---- Drawing ----
 
 void model_bindtexture(t_tzl_gl_model *x, tzl_gl_drawinfo *di, symbol *name, long unit)
@@ -463,10 +481,17 @@ void model_bindtexture(t_tzl_gl_model *x, tzl_gl_drawinfo *di, symbol *name, lon
         glEnable(GL_TEXTURE_GEN_T);
     };
     switch (o->tex_map) {
-    case 1: planes(GL_OBJECT_LINEAR, GL_OBJECT_PLANE); break;
-    case 2: planes(GL_SPHERE_MAP, 0); break;
-    case 3: planes(GL_EYE_LINEAR, GL_EYE_PLANE); break;
-    default: break;
+        case 1:
+            planes(GL_OBJECT_LINEAR, GL_OBJECT_PLANE);
+            break;
+        case 2:
+            planes(GL_SPHERE_MAP, 0);
+            break;
+        case 3:
+            planes(GL_EYE_LINEAR, GL_EYE_PLANE);
+            break;
+        default:
+            break;
     }
 }
 
@@ -496,7 +521,8 @@ void model_end_buffer(t_tzl_gl_model *x, tzl_gl_drawinfo *di)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void model_render_scene(t_tzl_gl_model *x, tzl_gl_drawinfo *di, tzl_gl_model_mesh_drawfn draw, bool matrixoutput)
+void model_render_scene(t_tzl_gl_model *x, tzl_gl_drawinfo *di, tzl_gl_model_mesh_drawfn draw,
+                        bool matrixoutput)
 {
     const int64_t flags = x->renderflags;
     for (long i = 0; i < x->meshcount; ++i) {
@@ -524,7 +550,8 @@ void model_render_scene(t_tzl_gl_model *x, tzl_gl_drawinfo *di, tzl_gl_model_mes
                 } else if (mesh->texmode == 3) {
                     const long n = linklist_getsize(mesh->texnames);
                     for (long u = 0; u < n; ++u)
-                        model_bindtexture(x, di, static_cast<symbol *>(linklist_getindex(mesh->texnames, u)), u);
+                        model_bindtexture(x, di, static_cast<symbol *>(linklist_getindex(mesh->texnames, u)),
+                                          u);
                     x->ob3d->texturecount = n;
                 }
             }
@@ -544,7 +571,8 @@ void model_render_scene(t_tzl_gl_model *x, tzl_gl_drawinfo *di, tzl_gl_model_mes
                 } else if (mesh->texmode == 3) {
                     const long n = linklist_getsize(mesh->texnames);
                     for (long u = 0; u < n; ++u)
-                        tzl_gl_unbindtexture(di, static_cast<symbol *>(linklist_getindex(mesh->texnames, u)), u);
+                        tzl_gl_unbindtexture(di, static_cast<symbol *>(linklist_getindex(mesh->texnames, u)),
+                                             u);
                     x->ob3d->texturecount = x->ob3d->texture_count;
                 }
             }
@@ -584,13 +612,19 @@ long model_build_display_lists(t_tzl_gl_model *x, bool compile)
         x->displaylist_id = 0;
     }
     switch (x->material_mode) {
-    case 3: flags |= TZL_MODEL_MTL_MATERIAL; break;
-    case 1: flags |= TZL_MODEL_MTL_DIFFUSE; break;
-    case 0: flags |= TZL_MODEL_MTL_IGNORE; break;
-    default:
-        x->material_mode = 2;
-        flags |= TZL_MODEL_MTL_ALL;
-        break;
+        case 3:
+            flags |= TZL_MODEL_MTL_MATERIAL;
+            break;
+        case 1:
+            flags |= TZL_MODEL_MTL_DIFFUSE;
+            break;
+        case 0:
+            flags |= TZL_MODEL_MTL_IGNORE;
+            break;
+        default:
+            x->material_mode = 2;
+            flags |= TZL_MODEL_MTL_ALL;
+            break;
     }
     x->renderflags = flags;
     GLuint list = 0;
@@ -615,14 +649,18 @@ long model_build_display_lists(t_tzl_gl_model *x, bool compile)
     return 0;
 }
 
+namespace {
+
 void draw_by_mode(t_tzl_gl_model *x, tzl_gl_drawinfo *di)
 {
     if (x->mode == S("var") || x->mode == S("vbo")) {
         model_begin_buffer(x);
-        model_render_scene(x, di, x->mode == S("var") ? tzl_gl_model_mesh_drawvar : tzl_gl_model_mesh_drawvbo, false);
+        model_render_scene(x, di, x->mode == S("var") ? tzl_gl_model_mesh_drawvar : tzl_gl_model_mesh_drawvbo,
+                           false);
         model_end_buffer(x, di);
     } else {
-        x->renderflags = (int64_t)(intptr_t)tzl_object_method(x->importer, S("getmtlmode"), (long)x->renderflags);
+        x->renderflags =
+            (int64_t)(intptr_t)tzl_object_method(x->importer, S("getmtlmode"), (long)x->renderflags);
         model_render_scene(x, di, tzl_gl_model_mesh_drawimmediate, false);
     }
 }
@@ -644,8 +682,10 @@ extern "C" long model_matrixoutput(t_tzl_gl_model *x)
         ob3d_get_color(x->ob3d, color);
     }
     model_render_scene(x, &di, tzl_gl_model_mesh_drawchunk, true);
-    if (materials) x->ob3d->auto_material = auto_material;
-    else if (diffuse) ob3d_set_color(x->ob3d, color);
+    if (materials)
+        x->ob3d->auto_material = auto_material;
+    else if (diffuse)
+        ob3d_set_color(x->ob3d, color);
     return 0;
 }
 
@@ -688,8 +728,10 @@ extern "C" long tzl_gl_model_draw(t_tzl_gl_model *x)
     }
     tzl_gl_drawinfo di;
     if (tzl_gl_drawinfo_setup(x, &di)) return TZL_ERR_GENERIC;
-    if ((x->renderflags & TZL_MODEL_MTL_MATERIAL) && x->ob3d->many_targets) x->renderflags |= TZL_MODEL_MANY_TARGETS;
-    else x->renderflags &= ~TZL_MODEL_MANY_TARGETS;
+    if ((x->renderflags & TZL_MODEL_MTL_MATERIAL) && x->ob3d->many_targets)
+        x->renderflags |= TZL_MODEL_MANY_TARGETS;
+    else
+        x->renderflags &= ~TZL_MODEL_MANY_TARGETS;
     if (shadow) {
         x->renderflags |= TZL_MODEL_SHADOW;
         draw_by_mode(x, &di);
@@ -699,10 +741,14 @@ extern "C" long tzl_gl_model_draw(t_tzl_gl_model *x)
     }
     const bool material = x->renderflags & TZL_MODEL_MTL_MATERIAL;
     if (material && texture != S("")) tzl_gl_unbindtexture(&di, nullptr, 0);
-    if (x->renderflags & TZL_MODEL_MTL_DIFFUSE) glEnable(GL_COLOR_MATERIAL);
-    else glDisable(GL_COLOR_MATERIAL);
-    if ((x->displaylist || x->mode == S("displaylist")) && x->displaylist_id) glCallList(x->displaylist_id);
-    else draw_by_mode(x, &di);
+    if (x->renderflags & TZL_MODEL_MTL_DIFFUSE)
+        glEnable(GL_COLOR_MATERIAL);
+    else
+        glDisable(GL_COLOR_MATERIAL);
+    if ((x->displaylist || x->mode == S("displaylist")) && x->displaylist_id)
+        glCallList(x->displaylist_id);
+    else
+        draw_by_mode(x, &di);
     if (x->renderflags & TZL_MODEL_MTL_DIFFUSE) glDisable(GL_COLOR_MATERIAL);
     if (material && texture != S("")) model_bindtexture(x, &di, nullptr, 0);
     if (x->info.hasbones && x->drawskeleton && x->skeleton) {
@@ -710,7 +756,8 @@ extern "C" long tzl_gl_model_draw(t_tzl_gl_model *x)
         glMultMatrixf(x->invxform);
         const long n = linklist_getsize(x->skeleton);
         for (long i = 0; i < n; ++i)
-            tzl_gl_model_node_drawbones(static_cast<model_node *>(linklist_getindex(x->skeleton, i)), nullptr);
+            tzl_gl_model_node_drawbones(static_cast<model_node *>(linklist_getindex(x->skeleton, i)),
+                                        nullptr);
         glPopMatrix();
     }
     if (x->nodeaxes && x->info.root) {
@@ -858,7 +905,8 @@ void *getnodenames(t_tzl_gl_model *x, symbol *s, long, atom *, atom *rv)
     for (long i = 0; i < n; ++i) {
         auto *name = static_cast<symbol *>(linklist_getindex(x->info.nodenames, i));
         void *node = nullptr;
-        if (bones && (hashtab_lookup(x->info.nodes, name, &node) != 0 || !static_cast<model_node *>(node)->boneflag))
+        if (bones &&
+            (hashtab_lookup(x->info.nodes, name, &node) != 0 || !static_cast<model_node *>(node)->boneflag))
             continue;
         atom a;
         atom_setsym(&a, name);
@@ -875,8 +923,9 @@ void *getmaterial_dict(t_tzl_gl_model *x, symbol *, long argc, atom *argv, atom 
     tzl_gl_model_mat *m = x->meshes[g - 1].material;
     if (!m || !m->dict) return nullptr;
     // The material object's description, or an empty one without it, with the colours.
-    dictionary *d = m->material ? static_cast<dictionary *>(tzl_object_method(m->material, S("get_description"), S("")))
-                                : nullptr;
+    dictionary *d =
+        m->material ? static_cast<dictionary *>(tzl_object_method(m->material, S("get_description"), S("")))
+                    : nullptr;
     if (!d) d = dictionary_new();
     if (!d) return nullptr;
     tzl_gl_model_mat_write_dict(m, d);
@@ -906,6 +955,8 @@ object *node_box(object *patcher, model_node *node, long x, long y)
     return box;
 }
 
+}  // namespace
+
 void recursive_createnodeobtree(object *patcher, model_node *node, object *parent_box, long x, long &y)
 {
     if (!node) return;
@@ -925,9 +976,11 @@ void recursive_createnodeobtree(object *patcher, model_node *node, object *paren
     y += 25;
     const long n = node->children ? linklist_getsize(node->children) : 0;
     for (long i = 0; i < n; ++i)
-        recursive_createnodeobtree(patcher, static_cast<model_node *>(linklist_getindex(node->children, i)), box,
-                                   x + 30, y);
+        recursive_createnodeobtree(patcher, static_cast<model_node *>(linklist_getindex(node->children, i)),
+                                   box, x + 30, y);
 }
+
+namespace {
 
 void *copynodestoclipboard(t_tzl_gl_model *x)
 {
@@ -952,13 +1005,15 @@ void *copynodestoclipboard(t_tzl_gl_model *x)
     return nullptr;
 }
 
+}  // namespace
+
 // ---- Life ----
 
-void *model_new(long argc, atom *argv)
+t_tzl_gl_model *tzl_gl_model_new(symbol *dest_name)
 {
     auto *x = static_cast<t_tzl_gl_model *>(tzl_object_alloc(g_class));
     if (!x) return nullptr;
-    tzl_ob3d_new(x, argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : S(""));
+    tzl_ob3d_new(x, dest_name ? dest_name : S(""));
     x->importer = tzl_object_new(S("tzl_gl_model_assimp"), x);
     x->material_mode = 1;
     x->file = S("");
@@ -968,7 +1023,7 @@ void *model_new(long argc, atom *argv)
     return x;
 }
 
-void model_free(t_tzl_gl_model *x)
+void tzl_gl_model_free(t_tzl_gl_model *x)
 {
     if (tzl_ob3d_set_context(x) == 0 && x->displaylist_id) glDeleteLists(x->displaylist_id, 1);
     x->displaylist_id = 0;
@@ -976,6 +1031,14 @@ void model_free(t_tzl_gl_model *x)
     if (x->clipboard_patcher) object_free(x->clipboard_patcher);
     tzl_ob3d_free(x);
     if (x->importer) tzl_object_free(x->importer);
+}
+
+namespace {
+
+void *model_new(long argc, atom *argv)
+{
+    return tzl_gl_model_new(argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv)
+                                                                                   : S(""));
 }
 
 }  // namespace
@@ -1014,8 +1077,8 @@ extern "C" long tzl_gl_model_init(void)
     tzl_class_register(g_bone_class);
     for (const char *s : {"mat_diffuse", "mat_specular", "mat_ambient", "mat_emission", "shininess"}) S(s);
 
-    t_tzl_class *c = tzl_class_new("tzl_gl_model", M(model_new), M(model_free), (long)sizeof(t_tzl_gl_model),
-                                   (long)TZL_NEW_ATOMS, 0L);
+    t_tzl_class *c = tzl_class_new("tzl_gl_model", M(model_new), M(tzl_gl_model_free),
+                                   (long)sizeof(t_tzl_gl_model), (long)TZL_NEW_ATOMS, 0L);
     if (!c) return TZL_ERR_GENERIC;
     if (!tzl_ob3d_setup(c, (long)offsetof(t_tzl_gl_model, ob3d), 0)) return TZL_ERR_GENERIC;
     using X = t_tzl_gl_model;
@@ -1044,33 +1107,52 @@ extern "C" long tzl_gl_model_init(void)
         {"hasbones", "long", readonly, M(get_info_word), M(refuse), 0},
         {"numanimations", "long", readonly, M(get_info_word), M(refuse), 0},
         {"defer_set_file", "long", hidden, nullptr, nullptr, offsetof(X, defer_set_file)},
-        {"drawto", "symbol", user, M(tzl_ob3d_attr_offset_array_get), M(set_drawto), (long)offsetof(t_ob3d, drawto),
-         TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)},
+        {"drawto", "symbol", user, M(tzl_ob3d_attr_offset_array_get), M(set_drawto),
+         (long)offsetof(t_ob3d, drawto), TZL_OB3D_MAX_NAMES, (long)offsetof(t_ob3d, drawto_count)},
         {"name", "symbol", user, M(tzl_ob3d_attr_offset_get), M(set_name), (long)offsetof(t_ob3d, name)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"file", "File"},
+        {"verbose", "Verbose", "onoff"},
+        {"material_mode", "Material Mode", "enumindex",
+         "\"Ignore (Inherit Colors From OB3D)\" \"Diffuse (Use Diffuse Only)\" \"All (Use All Color "
+         "Values)\" "
+         "\"TZMTL (Use Tazzle Material)\""},
+        {"drawgroup", "Draw Group"},
+        {"normalize", "Normalize", "onoff"},
+        {"mode", "Mode", "enum", "displaylist var vbo immediate"},
+        {"cache_mode", "Cache Mode", "enum", "displaylist vertexarray vertexbuffer immediate"},
+        {"displaylist", "Displaylist", "onoff"},
+        {"animblendmode", "Anim Blend Mode", "enumindex", "Average Cumulative"},
+        {"nodeaxes", "Node Axes", "onoff"},
+        {"drawskeleton", "Draw Skeleton", "onoff"},
+        {"gen_normals", "Gen Normals", "onoff"},
+        {"gen_tangents", "Gen Tangents", "onoff"},
+        {"fix_normals", "Fix Normals", "onoff"},
+        {"optimize", "Optimize", "onoff"},
+        {"find_instances", "Find Instances", "onoff"},
+        {"smoothing_angle", "Smoothing Angle"},
+        {"numgroups", "Num Groups"},
+        {"hasbones", "Has Bones"},
+        {"numanimations", "Num Animations"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     const tzl_gl_method_entry deferred[] = {
-        {M(texgroup), "texgroup"},
-        {M(sendtexture), "sendtexture"},
-        {M(sendmaterial), "sendmaterial"},
-        {M(copynodestoclipboard), "copynodestoclipboard"},
-        {M(animmessage), "animenable"},
-        {M(animmessage), "animweight"},
-        {M(animmessage), "animrate"},
-        {M(animmessage), "animtime"},
-        {M(animmessage), "animloop"},
-        {M(animmessage), "animlooppoints"},
-        {M(animmessage), "animreset"},
-        {M(nodemessage), "nodebind"},
-        {M(nodemessage), "nodereset"},
-        {M(nodemessage), "nodesetinitial"},
+        {M(texgroup), "texgroup"},          {M(sendtexture), "sendtexture"},
+        {M(sendmaterial), "sendmaterial"},  {M(copynodestoclipboard), "copynodestoclipboard"},
+        {M(animmessage), "animenable"},     {M(animmessage), "animweight"},
+        {M(animmessage), "animrate"},       {M(animmessage), "animtime"},
+        {M(animmessage), "animloop"},       {M(animmessage), "animlooppoints"},
+        {M(animmessage), "animreset"},      {M(nodemessage), "nodebind"},
+        {M(nodemessage), "nodereset"},      {M(nodemessage), "nodesetinitial"},
         {M(nodemessage), "nodeanimenable"},
     };
     tzl_gl_add_methods(c, deferred, (long)TZL_METHOD_DEFER_LOW);
     const tzl_gl_method_entry queries[] = {
-        {M(model_read_typed), "read"},         {M(gettexnames), "gettexnames"},
-        {M(getanimnames), "getanimnames"},     {M(getnodenames), "getnodenames"},
-        {M(getnodenames), "getbonenames"},     {M(getmaterial_dict), "getmaterial_dict"},
+        {M(tzl_gl_model_read_typed), "read"}, {M(gettexnames), "gettexnames"},
+        {M(getanimnames), "getanimnames"},    {M(getnodenames), "getnodenames"},
+        {M(getnodenames), "getbonenames"},    {M(getmaterial_dict), "getmaterial_dict"},
         {M(getanim_dict), "getanim_dict"},
     };
     tzl_gl_add_methods(c, queries, (long)TZL_METHOD_TYPED_ANSWER);

@@ -12,8 +12,8 @@
 #include "bundles/orvane/geometry/tzl_glcache.h"
 #include "bundles/orvane/geometry/tzl_glchunk.h"
 #include "bundles/orvane/ob3d/tzl_ob3d.h"
-#include "platform/tazzle/tazzleapi.h"
 #include "platform/tazzle/tazzle_matrix4.h"
+#include "platform/tazzle/tazzleapi.h"
 #include "ruv/hashtab.h"
 #include "ruv/linklist.h"
 
@@ -39,24 +39,24 @@ typedef struct _model_scene_info {
 // One per scene node, made and owned by the importer. The model reads the fields at
 // their fixed offsets; the others are the importer's and the animator's.
 typedef struct _model_node {
-    object ob;                    // 0: unused header
-    symbol *name;                 // 32
-    const aiNode *ainode;         // 40
-    const aiBone *bone;           // 48: written by the skeleton building
-    struct _model_node *parent;   // 56
-    int64_t index;                // 64: in the importer's order
-    int64_t animenable;           // 72: the animator may move the node
-    int64_t marked;               // 80: copied to the clipboard
-    int64_t bound;                // 88: follows an animation node (nodebind)
-    linklist *children;           // 96: child node records
-    int64_t boneflag;             // 104
-    symbol *bound_name;           // 112: the animation node followed
-    float reserved[10];           // 120
-    float world_position[3];      // 160
-    float pad;                    // 172
-    float local[16];              // 176: transform relative to the parent
-    float world[16];              // 240
-    float initial[16];            // 304: the local transform nodereset goes back to
+    object ob;                   // 0: unused header
+    symbol *name;                // 32
+    const aiNode *ainode;        // 40
+    const aiBone *bone;          // 48: written by the skeleton building
+    struct _model_node *parent;  // 56
+    int64_t index;               // 64: in the importer's order
+    int64_t animenable;          // 72: the animator may move the node
+    int64_t marked;              // 80: copied to the clipboard
+    int64_t bound;               // 88: follows an animation node (nodebind)
+    linklist *children;          // 96: child node records
+    int64_t boneflag;            // 104
+    symbol *bound_name;          // 112: the animation node followed
+    float reserved[10];          // 120
+    float world_position[3];     // 160
+    float pad;                   // 172
+    float local[16];             // 176: transform relative to the parent
+    float world[16];             // 240
+    float initial[16];           // 304: the local transform nodereset goes back to
 } model_node;
 
 // The node record's fixed places.
@@ -171,12 +171,24 @@ typedef struct _tzl_gl_model {
 #ifdef __cplusplus
 extern "C" {
 #endif
+#pragma GCC visibility push(default)
 
 long tzl_gl_model_init(void);
 long tzl_gl_model_assimp_init(void);
 long tzl_gl_model_animator_init(void);
 
 // The model's steps, for the folder and its tests.
+t_tzl_gl_model *tzl_gl_model_new(symbol *dest_name);
+void tzl_gl_model_free(t_tzl_gl_model *x);
+void *tzl_gl_model_read_typed(t_tzl_gl_model *x, symbol *s, long argc, atom *argv, atom *rv);
+void model_init_groups(t_tzl_gl_model *x, symbol *dest);
+void model_bindtexture(t_tzl_gl_model *x, tzl_gl_drawinfo *di, symbol *name, long unit);
+void model_begin_buffer(t_tzl_gl_model *x);
+void model_end_buffer(t_tzl_gl_model *x, tzl_gl_drawinfo *di);
+long model_build_display_lists(t_tzl_gl_model *x, bool compile);
+void tzl_gl_model_mat_apply(t_tzl_gl_model *x, tzl_gl_model_mat *m, int64_t flags, bool matrixoutput);
+void tzl_gl_model_mat_write_dict(tzl_gl_model_mat *m, dictionary *d);
+void recursive_createnodeobtree(object *patcher, model_node *node, object *parent_box, long x, long &y);
 long tzl_gl_model_read(t_tzl_gl_model *x, symbol *s, long argc, atom *argv);
 long tzl_gl_model_draw(t_tzl_gl_model *x);
 long model_load_scene(t_tzl_gl_model *x);
@@ -186,14 +198,16 @@ long model_matrixoutput(t_tzl_gl_model *x);
 // The meshes.
 tzl_gl_model_mesh *tzl_gl_model_mesh_new_list(void *owner, void *importer, long count);
 void tzl_gl_model_mesh_free_list(long count, tzl_gl_model_mesh *meshes);
-void tzl_gl_model_mesh_build_groups(tzl_gl_model_mesh *meshes, long count, const aiScene *scene, long normalize,
-                                    const float *normalization);
+void tzl_gl_model_mesh_build_groups(tzl_gl_model_mesh *meshes, long count, const aiScene *scene,
+                                    long normalize, const float *normalization);
 void recursive_meshattachnode(model_node *node, t_tzl_gl_model *x);
 void model_build_skeleton(model_node *node, t_tzl_gl_model *x);
 void tzl_gl_model_mesh_doskinning(tzl_gl_model_mesh *mesh, hashtab *nodes, const float *invxform);
 typedef void (*tzl_gl_model_mesh_drawfn)(tzl_gl_model_mesh *mesh, tzl_gl_drawinfo *di);
 void model_render_mesh(t_tzl_gl_model *x, tzl_gl_model_mesh *mesh, tzl_gl_drawinfo *di,
                        tzl_gl_model_mesh_drawfn draw, hashtab *nodes, const float *invxform);
+void model_render_scene(t_tzl_gl_model *x, tzl_gl_drawinfo *di, tzl_gl_model_mesh_drawfn draw,
+                        bool matrixoutput);
 void tzl_gl_model_mesh_drawimmediate(tzl_gl_model_mesh *mesh, tzl_gl_drawinfo *di);
 void tzl_gl_model_mesh_drawvar(tzl_gl_model_mesh *mesh, tzl_gl_drawinfo *di);
 void tzl_gl_model_mesh_drawvbo(tzl_gl_model_mesh *mesh, tzl_gl_drawinfo *di);
@@ -205,7 +219,7 @@ const aiNode *find_node_with_name(const aiNode *node, symbol *name, symbol *mode
 // units, at least 1.
 long tzl_gl_model_texunits(tzl_gl_drawinfo *di);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif
-

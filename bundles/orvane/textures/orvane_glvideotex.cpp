@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "bundles/orvane/context/tzl_glattrs.h"
+#include "orvane_glvideotex_internal.h"
 #include "ruv/atom.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
-#include "orvane_glvideotex_internal.h"
 #include "tzl_glvideotex.h"
 
 namespace {
@@ -93,8 +93,10 @@ long draw_texture(V *x)
     if (x->fbotex && x->fbotex->glsetup) return 0;
     // Without frames and without GL: the third draw in a row warns, once.
     if (x->missing_context < 3 && ++x->missing_context == 3) {
-        if (x->box) object_warn(static_cast<object *>(x->box), "output_texture requires a valid OpenGL context");
-        else object_warn(nullptr, "output_texture requires a valid OpenGL context");
+        if (x->box)
+            object_warn(static_cast<object *>(x->box), "output_texture requires a valid OpenGL context");
+        else
+            object_warn(nullptr, "output_texture requires a valid OpenGL context");
     }
     return TZL_ERR_SUPPRESS_OUTPUT;
 }
@@ -222,13 +224,21 @@ extern "C" long tzl_gl_video_texture_init(void)
         {"drawto", "symbol", user, M(get_passed<kDrawto>), M(set_passed<kDrawto>), 0},
         {"texture_name", "symbol", user, M(get_passed<kTextureName>), M(set_passed<kTextureName>), 0},
         {"automatic", "char", user, nullptr, M(set_automatic), offsetof(V, automatic)},
-        {"automatic_implicit", "char", hidden, nullptr, M(set_automatic_implicit), offsetof(V, automatic_implicit)},
+        {"automatic_implicit", "char", hidden, nullptr, M(set_automatic_implicit),
+         offsetof(V, automatic_implicit)},
         {"parentglready", "char", hidden, M(get_parentglready), M(set_parentglready), 0},
         {"vidtexdim", "long", hidden, M(get_passed<kDim>), M(set_passed<kDim>), 0, 2, 0},
         {"srctexflipped", "long", hidden, M(get_passed<kSrcFlipped>), M(set_passed<kSrcFlipped>), 0, 2, 0},
         {"use_hd_cspace", "long", hidden, M(get_nothing), M(set_hd_cspace), 0, 2, 0},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"output_texture", "Output Texture", "onoff"},
+        {"drawto", "Drawto"},
+        {"texture_name", "Texture Name"},
+        {"automatic", "Automatic", "onoff"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     const tzl_gl_method_entry methods[] = {
         {M(get_ruv_ob), "get_ruv_ob"},
         {M(set_ruv_ob), "set_ruv_ob"},

@@ -15,6 +15,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+#pragma GCC visibility push(default)
 
 // The suppress-output status: nothing to draw, or GL not ready ('SPRS').
 #define TZL_ERR_SUPPRESS_OUTPUT 0x53505253L
@@ -140,6 +141,7 @@ long tzl_gl_fbo_texture_dsttexfrombuffer(tzl_gl_fbo_texture *x, const tzl_video_
 // The bytes of a DXT1 frame: 8 for every block of 4 x 4 pixels begun.
 long tzl_gl_dxt1_bytes(long width, long height);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif
