@@ -19,6 +19,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/packages.h"
 #include "ruv/path.h"
+#include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "tzl_glpass.h"
 #include "tzl_glslab.h"
@@ -161,6 +162,12 @@ TEST_F(GuiPass, EffectsOfThePassFoldersAreOfferedByNamePastSixtyFour)
         EXPECT_NE(std::find(known.begin(), known.end(), n), known.end()) << n;
     ASSERT_NE(object_attr_get_own(p, S("fxname")), nullptr);
     EXPECT_EQ(object_attr_attr_getlong(p, S("fxname"), S("dynamicattr")), 1);
+    long count = 0;
+    atom *label = nullptr;
+    ASSERT_EQ(object_attr_attr_getvalueof(p, S("fxname"), S("label"), &count, &label), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(atom_getsym(label), S("FX Name"));
+    sysmem_freeptr(label);
 
     ConsoleCapture console;
     tzl_attr_setsym(p, S("fxname"), S("many69"));

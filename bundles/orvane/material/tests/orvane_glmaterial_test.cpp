@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/context/tests/orvane_attr_properties.h"
 #include "bundles/orvane/drawables/tzl_glgridshape.h"
 #include "bundles/orvane/scene/tests/orvane_scene_frame_fixture.h"
 #include "console_capture.h"
@@ -109,6 +110,40 @@ TEST(MaterialObject, ModelsFogAndShadingAttributes)
     m.send("reset_colors");
     EXPECT_FLOAT_EQ(m.x->ob3d->mat_diffuse[0], 0.5f);
     EXPECT_FLOAT_EQ(m.x->ob3d->mat_emission[3], 1.0f);
+}
+
+TEST(MaterialObject, AttributesTellTheInspectorTheirLabelsStylesAndChoices)
+{
+    Material m;
+    const auto property = [&m](const char *attr, const char *name) {
+        return orvanetest::attr_property(m.x, attr, name);
+    };
+    const struct {
+        const char *attr, *label, *style, *enumvals, *basic, *introduced;
+    } cases[] = {
+        {"type", "Type", "", "", "", ""},
+        {"drawto", "Drawto", "", "", "1", ""},
+        {"fog", "Fog", "enum", "none linear exp exp2", "", ""},
+        {"override", "Override", "onoff", "", "1", ""},
+        {"specular_model", "Specular Model", "enum", "blinn phong toon ward cook_torrance", "1", ""},
+        {"diffuse_model", "Diffuse Model", "enum", "lambert oren_nayer toon minnaert", "1", ""},
+        {"diffuse_size", "Diffuse Size", "", "", "", ""},
+        {"specular_smooth", "Specular Smooth", "", "", "", ""},
+        {"darkness", "Darkness", "", "", "", ""},
+        {"shadow_soft", "Shadow Softness", "", "", "", "7.0.0"},
+        {"shadow_radius", "Shadow Radius", "", "", "", "7.0.0"},
+        {"shadow_eps", "Shadow Eps", "", "", "", "7.0.0"},
+        {"shadow_hard", "Shadow Hardness", "", "", "", "7.0.0"},
+        {"heightmap_mode", "Heightmap Mode", "enum", "parallax vtf vtf_normals", "", ""},
+        {"activeinput", "Active Input", "", "", "", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(property(c.attr, "label"), c.label) << c.attr;
+        EXPECT_EQ(property(c.attr, "style"), c.style) << c.attr;
+        EXPECT_EQ(property(c.attr, "enumvals"), c.enumvals) << c.attr;
+        EXPECT_EQ(property(c.attr, "basic"), c.basic) << c.attr;
+        EXPECT_EQ(property(c.attr, "introduced"), c.introduced) << c.attr;
+    }
 }
 
 TEST(MaterialObject, GeneratorRequestsFollowTheSlots)
@@ -310,6 +345,17 @@ TEST(MaterialObject, ParameterQueries)
     atomarray_getatoms(static_cast<atomarray *>(atom_getobj(&rv)), &n, &av);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(atom_getsym(av), S("size"));
+    object_free(atom_getobj(&rv));
+    // The list of names stops at 256.
+    tzl_gl_material_param_list *many = tzl_gl_material_param_list_new();
+    for (int i = 0; i < 300; ++i) {
+        symbol *pn = S(("many_" + std::to_string(i)).c_str());
+        tzl_gl_material_param_list_add_name(many, tzl_gl_material_param_new(pn, pn, S("float")));
+    }
+    tzl_object_method(m.x, S("set_uniforms"), many);
+    tzl_object_method_typed(m.x, S("getparamlist"), 0, nullptr, &rv);
+    atomarray_getatoms(static_cast<atomarray *>(atom_getobj(&rv)), &n, &av);
+    EXPECT_EQ(n, 256);
     object_free(atom_getobj(&rv));
 }
 
