@@ -205,8 +205,9 @@ TEST_F(GuiMaterialFile, AMaterialExportsItsDescriptionPicturesAndImportsBack)
     EXPECT_EQ(c.green, 0.0);
     EXPECT_EQ(c.alpha, 1.0);
     jgraphics_surface_destroy(thumb);
-    ruvtest::write_picture(juce::ImageFileFormat::loadFrom(juce::File((folder.dir / "shiny.thumbnail.png").string())),
-                           "material_thumbnail");
+    ruvtest::write_picture(
+        juce::ImageFileFormat::loadFrom(juce::File((folder.dir / "shiny.thumbnail.png").string())),
+        "material_thumbnail");
     t_jsurface *tex = jgraphics_image_surface_create_from_file("shiny.diffuse.png", path_getdefault());
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(jgraphics_image_surface_get_width(tex), 8);
@@ -312,6 +313,8 @@ TEST_F(GuiMaterialFile, ClonesAndEmptyDescriptions)
     EXPECT_NE(c->texture_names[1], m->texture_names[1]);  // a texture of its own
     EXPECT_EQ(tzl_attr_getsym(c, S("drawto")), S("mtlfile_d"));
 
+    // The classes a thumbnail is drawn with are found.
+    EXPECT_EQ(tzl_gl_material_check_thumbnail_objects(), 0);
     // An empty path writes no pictures, but the description is whole.
     dictionary *d = tzl_gl_material_get_description(m, S(""));
     ASSERT_NE(d, nullptr);
