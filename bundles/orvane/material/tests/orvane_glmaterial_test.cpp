@@ -480,6 +480,49 @@ TEST_F(GuiMaterial, ParametersSurviveRegeneration)
     tzl_object_free(s);
 }
 
+TEST_F(GuiMaterial, ASamplerWithoutItsTextureIsClearedAndDrawingGoesOn)
+{
+    make("mtl_frame_g");
+    Material m("mtl_frame_g");
+    tzl_attr_setsym(m.x, S("name"), S("mtl_g"));
+    void *texture = tzl_object_new(S("tzl_gl_texture"), S("mtl_frame_g"));
+    ASSERT_NE(texture, nullptr);
+    tzl_attr_setsym(texture, S("name"), S("mtl_g_tex"));
+    m.send("diffuse_texture", {asym("mtl_g_tex")});
+    void *s = shape("mtl_frame_g", "mtl_g");
+    frame();
+    frame();
+    tzl_gl_material_param *p = tzl_gl_material_param_list_get_param(m.x->uniforms, S("diffuse"));
+    ASSERT_NE(p, nullptr);
+    auto *shader = static_cast<tzl_gl_shader *>(m.x->shader);
+    const long unit = p->unit;
+    ASSERT_GE(unit, 0);
+    EXPECT_EQ(shader->textures[unit], texture);
+
+    const struct {
+        const char *texture;
+        long unit;
+        const char *said;
+    } cases[] = {
+        {"mtl_g_missing", unit, "tzl.gl.material: couldn't get texture object!"},
+        {"mtl_g_tex", -1, "tzl.gl.material: invalid texture unit"},
+    };
+    for (const auto &c : cases) {
+        p->texture = S(c.texture);
+        p->unit = c.unit;
+        ConsoleCapture cap;
+        frame();
+        EXPECT_EQ(cap.texts(1), std::vector<std::string>{c.said}) << c.texture;
+        EXPECT_EQ(m.x->rebuild, 0) << c.texture;
+    }
+    p->texture = S("mtl_g_missing");
+    p->unit = unit;
+    frame();
+    EXPECT_EQ(shader->textures[unit], nullptr);
+    tzl_object_free(s);
+    tzl_object_free(texture);
+}
+
 TEST_F(GuiMaterial, CodeThatDoesNotParseKeepsRebuildSet)
 {
     make("mtl_frame_c");
