@@ -255,6 +255,25 @@ TEST_F(GuiPass, RepeatedParametersAreNumberedAndBindsDriveEverySteps)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(value(step_of(p, tags[i]), "width"), widths[i]) << i;
 }
 
+TEST_F(GuiPass, ANumberedAliasAlreadyTakenIsSaidAndLeftOut)
+{
+    // The first step has both amount and amount_1: the second step's amount would be
+    // amount_1 too.
+    ruvtest::write_file(folder / "clash.tzs", description(R"(<param name="amount" type="float" default="0.5"/>
+        <param name="amount_1" type="float" default="0.1"/>)"));
+    ruvtest::write_file(folder / "clash.xml",
+                        "<pass name=\"clash\">" + step("clash.tzs") + step("amount.tzs") + "</pass>");
+    t_tzl_gl_pass *p = pass();
+    ConsoleCapture console;
+    tzl_attr_setsym(p, S("file"), S("clash.xml"));
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{"error aliasing param: amount_1"});
+    t_tzl_gl_slab *first = step_of(p, "amount");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(step_of(p, "amount_1"), first);
+    tzl_attr_setfloat(p, S("amount_1"), 0.7f);
+    EXPECT_EQ(value(first, "amount_1"), std::vector<float>{0.7f});
+}
+
 TEST_F(GuiPass, ADepthStepIsAShaderWhoseParametersAreAttributesToo)
 {
     t_tzl_gl_pass *p = pass();
