@@ -3,6 +3,7 @@
 // the values set with `param` surviving regeneration, code that does not parse, and a
 // drawable shaded by it.
 #include <gtest/gtest.h>
+#include <lauxlib.h>
 
 #include <string>
 #include <vector>
@@ -258,6 +259,33 @@ TEST(MaterialSystem, HeightmapModesAndTheirWarnings)
         EXPECT_NE(tzl_gl_material_system_get_material_code(g->name), nullptr);
         tzl_gl_material_generator_destroy(g);
     }
+}
+
+TEST(MaterialSystem, ADefinitionThatIsNotTextRegistersNothingAndKeepsTheName)
+{
+    tzl_gl_material_generator *g = tzl_gl_material_generator_create();
+    tzl_gl_material_generator_set_model(g, S("diffuse"), S("minnaert"));
+    lua_State *L = tzl_gl_material_system_lua_state();
+    ASSERT_NE(L, nullptr);
+    // The script's definition answers a number for a while.
+    ASSERT_EQ(luaL_dostring(L,
+                            "material_as_text = material "
+                            "material = function(f, ...) "
+                            "  if f == 'get_material' then return 42 end "
+                            "  return material_as_text(f, ...) end"),
+              0);
+    ConsoleCapture cap;
+    EXPECT_EQ(tzl_gl_material_system_generate(g), 0);
+    ASSERT_EQ(luaL_dostring(L, "material = material_as_text material_as_text = nil"), 0);
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{"ERROR GENERATING MATERIAL"});
+    EXPECT_EQ(g->name, S("tzl.material.minnaert.blinn"));
+    EXPECT_EQ(tzl_gl_material_system_get_material_code(g->name), nullptr);
+    // Answering text again, the same settings register their definition.
+    cap.clear();
+    EXPECT_EQ(tzl_gl_material_system_generate(g), 0);
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{});
+    EXPECT_NE(tzl_gl_material_system_get_material_code(g->name), nullptr);
+    tzl_gl_material_generator_destroy(g);
 }
 
 TEST(MaterialSystem, OrenNayarIsAnalyticWithoutTheLookupTable)
