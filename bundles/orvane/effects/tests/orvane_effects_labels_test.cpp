@@ -1,4 +1,4 @@
-// What the inspector is told of the effect classes' own attributes: labels, styles,
+// What the inspector is told of the effect classes' attributes: labels, styles,
 // choices and the basic ones, and the inert `file` of the hosts kept out of sight.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "tzl_glpass.h"
 #include "tzl_glpix.h"
 #include "tzl_glshader.h"
+#include "tzl_glslab.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ TEST(GuiEffectLabels, AttributesTellTheInspectorTheirLabelsStylesAndChoices)
     void *pass = tzl_gl_pass_new(S("labelctx"));
     void *pix = tzl_gl_pix_new(S("labelctx"));
     void *bfg = tzl_gl_bfg_new(S("labelctx"));
-    ASSERT_TRUE(pass && pix && bfg);
+    void *slab = tzl_gl_slab_new(S("labelctx"));
+    ASSERT_TRUE(pass && pix && bfg && slab);
     const struct {
         void *x;
         const char *attr, *label, *style, *enumvals, *basic;
@@ -43,6 +45,14 @@ TEST(GuiEffectLabels, AttributesTellTheInspectorTheirLabelsStylesAndChoices)
         {pix, "title", "Title", "", "", ""},
         {pix, "dirty", "Dirty", "", "", ""},
         {pix, "exportfolder", "Folder to export into", "filefolder", "", ""},
+        {slab, "adapt", "Adapt", "onoff", "", "1"},
+        {slab, "type", "Type", "enum", "auto char long half float float16 float32", ""},
+        {slab, "dimscale", "Dim Scale", "", "", ""},
+        {slab, "texrect", "Tex Rect", "", "", ""},
+        {slab, "file", "File", "", "", "1"},
+        {slab, "colormode", "Colormode", "enum", "argb uyvy", ""},
+        {slab, "rectangle", "Rectangle", "onoff", "", ""},
+        {slab, "subdiv", "Subdiv", "", "", ""},
         {bfg, "basis", "Basis", "enum",
          "noise.cell noise.checker noise.distorted noise.gradient noise.simplex noise.voronoi fractal.mono "
          "fractal.hetero fractal.multi fractal.multi.hybrid fractal.multi.ridged fractal.turbulence",
@@ -55,11 +65,20 @@ TEST(GuiEffectLabels, AttributesTellTheInspectorTheirLabelsStylesAndChoices)
         EXPECT_EQ(orvanetest::attr_property(c.x, c.attr, "basic"), c.basic) << c.attr;
     }
     EXPECT_EQ(orvanetest::attr_property(pix, "exportfolder", "category"), "Export");
+    EXPECT_EQ(orvanetest::attr_property(slab, "outputs", "introduced"), "7.0.0");
+    EXPECT_EQ(orvanetest::attr_property(slab, "adapt", "default"), "1");
+    for (const char *retired : {"subdiv", "shape", "displaylist", "depth", "edges", "wrap"}) {
+        EXPECT_EQ(orvanetest::attr_property(slab, retired, "obsolete"), "1") << retired;
+        EXPECT_EQ(orvanetest::attr_property(slab, retired, "invisible"), "1") << retired;
+    }
+    // The hosts show their slab's attributes as their own.
+    EXPECT_EQ(orvanetest::attr_property(pix, "outputs", "label"), "Outputs");
+    EXPECT_EQ(orvanetest::attr_property(bfg, "outputs", "introduced"), "7.0.0");
     for (void *host : {pix, bfg}) {
         EXPECT_EQ(orvanetest::attr_property(host, "file", "obsolete"), "1");
         EXPECT_EQ(orvanetest::attr_property(host, "file", "invisible"), "1");
     }
-    for (void *x : {bfg, pix, pass}) tzl_object_free(x);
+    for (void *x : {slab, bfg, pix, pass}) tzl_object_free(x);
 }
 
 }  // namespace
