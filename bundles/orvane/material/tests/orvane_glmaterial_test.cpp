@@ -10,6 +10,7 @@
 
 #include "bundles/orvane/context/tests/orvane_attr_properties.h"
 #include "bundles/orvane/drawables/tzl_glgridshape.h"
+#include "bundles/orvane/scene/orvane_glnode_scene.h"
 #include "bundles/orvane/scene/tests/orvane_scene_frame_fixture.h"
 #include "console_capture.h"
 #include "kernel/tests/support/test_atoms.h"
@@ -25,6 +26,7 @@
 #include "tzl_gllua.h"
 #include "tzl_glmaterial.h"
 #include "tzl_glmaterialsystem.h"
+#include "tzl_glscenegraph.h"
 #include "tzl_glshader.h"
 
 using ruvtest::afloat;
@@ -145,6 +147,30 @@ TEST(MaterialObject, AttributesTellTheInspectorTheirLabelsStylesAndChoices)
         EXPECT_EQ(property(c.attr, "basic"), c.basic) << c.attr;
         EXPECT_EQ(property(c.attr, "introduced"), c.introduced) << c.attr;
     }
+}
+
+TEST(MaterialObject, ANewDestinationTakesTheMaterialItsShaderAndTextures)
+{
+    // A scene graph goes when its last member leaves: it is looked for each time.
+    const auto materials = [](const char *name) {
+        void *sg = tzl_gl_scenegraph_getscenegraph_if_exists(S(name));
+        return sg ? tzl_gl_scenegraph_material_count(sg) : 0;
+    };
+    Material m("mtl_dest_a");
+    EXPECT_EQ(materials("mtl_dest_a"), 1);
+    m.send("diffuse_texture", {asym("mtl_dest_tex")});
+    for (int twice = 0; twice < 2; ++twice) {
+        tzl_attr_setsym(m.x, S("drawto"), S("mtl_dest_b"));
+        EXPECT_EQ(tzl_attr_getsym(m.x, S("drawto")), S("mtl_dest_b"));
+        EXPECT_EQ(materials("mtl_dest_a"), 0);
+        EXPECT_EQ(materials("mtl_dest_b"), 1);
+    }
+    EXPECT_EQ(tzl_attr_getsym(m.x->shader, S("drawto")), S("mtl_dest_b"));
+    ASSERT_NE(m.x->slot_textures[0], nullptr);
+    EXPECT_EQ(tzl_attr_getsym(m.x->slot_textures[0], S("drawto")), S("mtl_dest_b"));
+    tzl_object_free(m.x);
+    m.x = nullptr;
+    EXPECT_EQ(materials("mtl_dest_b"), 0);
 }
 
 TEST(MaterialObject, GeneratorRequestsFollowTheSlots)
