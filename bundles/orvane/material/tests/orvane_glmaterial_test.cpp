@@ -314,6 +314,25 @@ TEST(MaterialSystem, ADefinitionThatIsNotTextRegistersNothingAndKeepsTheName)
     tzl_gl_material_generator_destroy(g);
 }
 
+TEST(MaterialSystem, NoSceneGraphForTheDestinationWritesNoDescription)
+{
+    // Without a destination there is no scene graph; a named one is made by the
+    // material joining it.
+    Material nowhere(""), somewhere("mtl_somewhere");
+    const struct {
+        t_tzl_gl_material *m;
+        long result;
+        bool written;
+    } cases[] = {{nowhere.x, TZL_ERR_GENERIC, false}, {somewhere.x, 0, true}};
+    for (const auto &c : cases) {
+        tzl_gl_material_text text = "as it was";
+        const long descriptions = tzl_gl_material_get_counters().descriptions;
+        EXPECT_EQ(tzl_gl_material_system_get_tzs(c.m, S("default"), &text, 0), c.result);
+        EXPECT_EQ(text != "as it was", c.written);
+        EXPECT_EQ(tzl_gl_material_get_counters().descriptions, descriptions + (c.written ? 1 : 0));
+    }
+}
+
 TEST(MaterialSystem, OrenNayarIsAnalyticWithoutTheLookupTable)
 {
     // The search path of the tests holds no "oren-nayer.lut.exr".
