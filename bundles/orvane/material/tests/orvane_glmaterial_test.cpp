@@ -333,6 +333,26 @@ TEST(MaterialSystem, NoSceneGraphForTheDestinationWritesNoDescription)
     }
 }
 
+TEST(MaterialSystem, AnUnregisteredDefinitionIsShadedAsTheScriptsDefault)
+{
+    Material m("mtl_unregistered");
+    tzl_gl_material_system_read_source(
+        "<tazzlematerial><material name=\"mtl_unlit\"><![CDATA[void main() { accumulate() { } }]]></material>"
+        "</tazzlematerial>");
+    const auto description = [&](const char *type) {
+        tzl_gl_material_text text;
+        EXPECT_EQ(tzl_gl_material_system_get_tzs(m.x, S(type), &text, 0), 0) << type;
+        return text;
+    };
+    const tzl_gl_material_text plain = description("default");
+    ASSERT_NE(plain.find("lambertian(Nn, L"), std::string::npos);
+    EXPECT_EQ(description("mtl_not_registered"), plain);
+    // A registered definition is shaded by its own code.
+    const tzl_gl_material_text unlit = description("mtl_unlit");
+    EXPECT_NE(unlit, plain);
+    EXPECT_EQ(unlit.find("lambertian(Nn, L"), std::string::npos);
+}
+
 TEST(MaterialSystem, OrenNayarIsAnalyticWithoutTheLookupTable)
 {
     // The search path of the tests holds no "oren-nayer.lut.exr".
