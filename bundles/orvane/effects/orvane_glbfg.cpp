@@ -1,4 +1,5 @@
 // The basis-function generator "tzl_gl_bfg": a slab host with the `basis` choice.
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
@@ -71,10 +72,15 @@ long tzl_gl_bfg_init(void)
     const auto m = [](auto fn) { return reinterpret_cast<method>(fn); };
     tzl_gl_add_offset_attr(
         c, {"basis", "symbol", user, nullptr, m(basis_set), (long)offsetof(t_tzl_gl_bfg, basis)});
+    const tzl_gl_attr_label labels[] = {
+        {"basis", "Basis", "enum",
+         "noise.cell noise.checker noise.distorted noise.gradient noise.simplex noise.voronoi fractal.mono "
+         "fractal.hetero fractal.multi fractal.multi.hybrid fractal.multi.ridged fractal.turbulence",
+         true},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     // `file` is kept out of the inspector and does nothing here.
-    if (!tzl_class_attr_get(c, gensym("file")))
-        tzl_gl_add_offset_attr(
-            c, {"file", "atom", user, m(object_attr_obsolete_getter), m(object_attr_obsolete_setter), 0});
+    tzl_gl_slab_host_add_file_placeholder(c);
     if (tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_class = c;
     return 0;

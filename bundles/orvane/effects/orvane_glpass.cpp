@@ -808,6 +808,9 @@ void add_fxname_attr(t_tzl_gl_pass *x)
     }
     object_attr_addattr_parse(x, "fxname", "dynamicattr", gensym("long"), 0, "1");
     object_attr_addattr_parse(x, "fxname", "style", gensym("symbol"), 0, "enum");
+    atom label;
+    atom_setsym(&label, gensym("FX Name"));
+    object_attr_addattr_atoms(x, "fxname", "label", gensym("symbol"), 0, 1, &label);
     std::vector<atom> vals(e.names.size());
     for (size_t i = 0; i < e.names.size(); ++i) atom_setsym(&vals[i], e.names[i]);
     object_attr_addattr_atoms(x, "fxname", "enumvals", gensym("symbol"), 0, (long)vals.size(), vals.data());
@@ -1103,6 +1106,14 @@ long tzl_gl_pass_init(void)
     };
 #undef POFF
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"file", "File", nullptr, nullptr, true},
+        {"quality", "Quality", "enum", "lo med hi", true},
+        {"child", "Child"},
+        {"out_name", "Out Name"},
+        {"depth_drawto", "Depth Drawto", nullptr, nullptr, true},
+    };
+    tzl_gl_add_attr_labels(c, labels);
     tzl_gl_add_offset_attr(c, {"layer", "long", user, as_method(tzl_ob3d_attr_offset_get),
                                m(tzl_gl_pass_filterattr_layer), (long)offsetof(t_ob3d, layer)});
     tzl_gl_add_offset_attr(

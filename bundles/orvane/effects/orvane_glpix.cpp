@@ -228,10 +228,15 @@ long tzl_gl_pix_init(void)
         {"exportfolder", "symbol", user, m(exportfolder_get), m(exportfolder_set), 0},
     };
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
-    // `file` is kept for old patchers and does nothing.
-    if (!tzl_class_attr_get(c, names().file))
-        tzl_gl_add_offset_attr(
-            c, {"file", "atom", user, m(object_attr_obsolete_getter), m(object_attr_obsolete_setter), 0});
+    const tzl_gl_attr_label labels[] = {
+        {"yaz", "Yaz"},
+        {"title", "Title"},
+        {"dirty", "Dirty"},
+        {"exportfolder", "Folder to export into", "filefolder"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
+    tzl_class_attr_addattr_parse(c, "exportfolder", "category", "Export");
+    tzl_gl_slab_host_add_file_placeholder(c);
     if (tzl_class_register(c)) return TZL_ERR_GENERIC;
     g_class = c;
     return 0;

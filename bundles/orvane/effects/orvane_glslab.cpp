@@ -792,6 +792,30 @@ long tzl_gl_slab_init(void)
     };
 #undef SOFF
     for (const auto &a : attrs) tzl_gl_add_offset_attr(c, a);
+    constexpr bool basic = true, retired = true;
+    const tzl_gl_attr_label labels[] = {
+        {"dim", "Dim"},
+        {"dimscale", "Dim Scale"},
+        {"adapt", "Adapt", "onoff", nullptr, basic},
+        {"type", "Type", "enum", "auto char long half float float16 float32"},
+        {"subdiv", "Subdiv", nullptr, nullptr, false, retired},
+        {"shape", "Shape", nullptr, nullptr, false, retired},
+        {"displaylist", "Displaylist", nullptr, nullptr, false, retired},
+        {"depth", "Depth", nullptr, nullptr, false, retired},
+        {"rect", "Rect"},
+        {"texrect", "Tex Rect"},
+        {"edges", "Edges", nullptr, nullptr, false, retired},
+        {"wrap", "Wrap", nullptr, nullptr, false, retired},
+        {"inputs", "Inputs"},
+        {"outputs", "Outputs"},
+        {"file", "File", nullptr, nullptr, basic},
+        {"colormode", "Colormode", "enum", "argb uyvy"},
+        {"activeinput", "Active Input"},
+        {"rectangle", "Rectangle", "onoff"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
+    tzl_class_attr_addattr_parse(c, "adapt", "default", "1");
+    tzl_class_attr_addattr_parse(c, "outputs", "introduced", "\"7.0.0\"");
     // The destination is passed on to the shader and the textures.
     tzl_gl_add_offset_attr(
         c, {"drawto", "symbol", user, as_method(tzl_ob3d_attr_offset_array_get), m(tzl_gl_slab_drawto_filter),

@@ -2,6 +2,7 @@
 // parameter the host keeps equal to the texture the slab draws.
 #include <cstring>
 
+#include "bundles/orvane/context/tzl_glattrs.h"
 #include "bundles/orvane/entry/tzl_glutil.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -11,6 +12,7 @@
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "tzl_gldynamicparam.h"
 #include "tzl_glslabhost.h"
 
@@ -28,6 +30,7 @@ struct Names {
     symbol *name = gensym("name");
     symbol *shader = gensym("shader");
     symbol *build_reset = gensym("build_reset");
+    symbol *file = gensym("file");
 };
 
 Names &names()
@@ -156,4 +159,14 @@ void tzl_gl_slab_host_set_dim_param(void *slab)
     atom_setlong(args + 1, dim[0]);
     atom_setlong(args + 2, dim[1]);
     tzl_object_method_typed(slab, names().param, 3, args, nullptr);
+}
+
+void tzl_gl_slab_host_add_file_placeholder(t_tzl_class *c)
+{
+    if (!c || tzl_class_attr_get(c, names().file)) return;
+    tzl_gl_add_offset_attr(c, {"file", "atom", TZL_ATTR_DEFER_GET | TZL_ATTR_DEFER_SET,
+                               reinterpret_cast<method>(object_attr_obsolete_getter),
+                               reinterpret_cast<method>(object_attr_obsolete_setter), 0});
+    const tzl_gl_attr_label retired[] = {{"file", nullptr, nullptr, nullptr, false, true}};
+    tzl_gl_add_attr_labels(c, retired);
 }

@@ -45,6 +45,10 @@ void tzl_gl_slab_host_set_dim_param(void *slab);
 // "build_reset": the slab's shader restores its user parameters, telling the owner.
 void tzl_gl_slab_host_build_reset(void *owner, tzl_gl_slab_host *host);
 
+// `file` on a host class whose slab does not answer for it: an inert placeholder for old
+// patchers, kept out of the inspector.
+void tzl_gl_slab_host_add_file_placeholder(t_tzl_class *c);
+
 // The private messages of a host record T with a member `host`: build_reset,
 // reset_param, cache_params, compare_params, notify ("recalc" from the slab sets
 // "dim1"), palias_to_pname (the name itself) and compiler (the slab); and the slab's

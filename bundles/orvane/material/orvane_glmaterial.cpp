@@ -936,6 +936,29 @@ long tzl_gl_material_init(void)
         {"activeinput", "long", hidden, nullptr, nullptr, MOFF(activeinput)},
     };
     for (const tzl_gl_attr_entry &a : attrs) tzl_gl_add_offset_attr(c, a);
+    const tzl_gl_attr_label labels[] = {
+        {"type", "Type"},
+        {"drawto", "Drawto", nullptr, nullptr, true},
+        {"fog", "Fog", "enum", "none linear exp exp2"},
+        {"override", "Override", "onoff", nullptr, true},
+        {"specular_model", "Specular Model", "enum", "blinn phong toon ward cook_torrance", true},
+        {"diffuse_model", "Diffuse Model", "enum", "lambert oren_nayer toon minnaert", true},
+        {"diffuse_size", "Diffuse Size"},
+        {"diffuse_smooth", "Diffuse Smooth"},
+        {"specular_size", "Specular Size"},
+        {"specular_smooth", "Specular Smooth"},
+        {"roughness", "Roughness"},
+        {"darkness", "Darkness"},
+        {"shadow_soft", "Shadow Softness"},
+        {"shadow_radius", "Shadow Radius"},
+        {"shadow_eps", "Shadow Eps"},
+        {"shadow_hard", "Shadow Hardness"},
+        {"heightmap_mode", "Heightmap Mode", "enum", "parallax vtf vtf_normals"},
+        {"activeinput", "Active Input"},
+    };
+    tzl_gl_add_attr_labels(c, labels);
+    for (const char *shadow : {"shadow_soft", "shadow_radius", "shadow_eps", "shadow_hard"})
+        tzl_class_attr_addattr_parse(c, shadow, "introduced", "\"7.0.0\"");
     // The colour and lighting-material values, read and written through the record as
     // the 3D-object base does, turn `override` on.
     const tzl_gl_attr_entry overriding[] = {

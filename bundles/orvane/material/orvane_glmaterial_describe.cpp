@@ -199,15 +199,16 @@ void attach(t_tzl_gl_material *x, long slot, symbol *name)
     tzl_object_method_typed(x, S(message), 1, &a, nullptr);
 }
 
-bool thumbnail_classes_ready()
+}  // namespace
+
+long tzl_gl_material_check_thumbnail_objects(void)
 {
+    // Looked for until both are there, then remembered.
     static bool ready = false;
     if (!ready)
         ready = tzl_class_findbyname(S("tzl_gl_render")) && tzl_class_findbyname(S("tzl_gl_gridshape"));
-    return ready;
+    return ready ? 0 : TZL_ERR_GENERIC;
 }
-
-}  // namespace
 
 dictionary *tzl_gl_material_write_textures(t_tzl_gl_material *x, symbol *path)
 {
@@ -262,7 +263,7 @@ dictionary *tzl_gl_material_get_description(t_tzl_gl_material *x, symbol *path)
 long tzl_gl_material_generate_thumbnail(t_tzl_gl_material *x, void *wrapper)
 {
     void *target = wrapper ? tzl_object_method(wrapper, S("getmatrix")) : nullptr;
-    if (!x || !target || !thumbnail_classes_ready()) return TZL_ERR_GENERIC;
+    if (!x || !target || tzl_gl_material_check_thumbnail_objects()) return TZL_ERR_GENERIC;
     // The thumbnail's scene draws into a matrix of its own under a name of its own.
     void *canvas = new_matrix(160, 120);
     symbol *name = symbol_unique();

@@ -590,7 +590,8 @@ long tzl_gl_material_system_generate(tzl_gl_material_generator *g)
         lua_pop(L, 1);
     }
     if (call_material(L, "get_material", 1, push_nothing)) {
-        if (lua_isstring(L, -1)) {
+        // Only text is a definition: a number would read as one too.
+        if (lua_type(L, -1) == LUA_TSTRING) {
             std::string text = lua_tostring(L, -1);
             lua_pop(L, 1);
             tzl_gl_material_system_read_source(text.c_str());

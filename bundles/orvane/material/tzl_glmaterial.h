@@ -81,6 +81,8 @@ TZL_GL_MATERIAL_API long tzl_gl_material_slot_index(symbol *kind);
 TZL_GL_MATERIAL_API dictionary *tzl_gl_material_get_description(t_tzl_gl_material *x, symbol *path);
 TZL_GL_MATERIAL_API dictionary *tzl_gl_material_write_textures(t_tzl_gl_material *x, symbol *path);
 TZL_GL_MATERIAL_API long tzl_gl_material_set_textures(t_tzl_gl_material *x, symbol *path, dictionary *d);
+// The classes a thumbnail is drawn with are there: 0, else 'EROR' (asked again next time).
+TZL_GL_MATERIAL_API long tzl_gl_material_check_thumbnail_objects(void);
 TZL_GL_MATERIAL_API long tzl_gl_material_generate_thumbnail(t_tzl_gl_material *x, void *wrapper);
 TZL_GL_MATERIAL_API t_tzl_gl_material *tzl_gl_material_clone(t_tzl_gl_material *x);
 TZL_GL_MATERIAL_API long tzl_gl_material_do_clone(t_tzl_gl_material *src, t_tzl_gl_material *dst);

@@ -19,6 +19,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/packages.h"
 #include "ruv/path.h"
+#include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "tzl_glpass.h"
 #include "tzl_glslab.h"
@@ -161,6 +162,12 @@ TEST_F(GuiPass, EffectsOfThePassFoldersAreOfferedByNamePastSixtyFour)
         EXPECT_NE(std::find(known.begin(), known.end(), n), known.end()) << n;
     ASSERT_NE(object_attr_get_own(p, S("fxname")), nullptr);
     EXPECT_EQ(object_attr_attr_getlong(p, S("fxname"), S("dynamicattr")), 1);
+    long count = 0;
+    atom *label = nullptr;
+    ASSERT_EQ(object_attr_attr_getvalueof(p, S("fxname"), S("label"), &count, &label), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(atom_getsym(label), S("FX Name"));
+    sysmem_freeptr(label);
 
     ConsoleCapture console;
     tzl_attr_setsym(p, S("fxname"), S("many69"));
@@ -246,6 +253,25 @@ TEST_F(GuiPass, RepeatedParametersAreNumberedAndBindsDriveEverySteps)
     tzl_attr_setfloat(p, S("blur_width"), 3);
     const std::vector<float> widths[] = {{3, 0}, {0, 3}, {6, 0}, {0, 6}};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(value(step_of(p, tags[i]), "width"), widths[i]) << i;
+}
+
+TEST_F(GuiPass, ANumberedAliasAlreadyTakenIsSaidAndLeftOut)
+{
+    // The first step has both amount and amount_1: the second step's amount would be
+    // amount_1 too.
+    ruvtest::write_file(folder / "clash.tzs", description(R"(<param name="amount" type="float" default="0.5"/>
+        <param name="amount_1" type="float" default="0.1"/>)"));
+    ruvtest::write_file(folder / "clash.xml",
+                        "<pass name=\"clash\">" + step("clash.tzs") + step("amount.tzs") + "</pass>");
+    t_tzl_gl_pass *p = pass();
+    ConsoleCapture console;
+    tzl_attr_setsym(p, S("file"), S("clash.xml"));
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{"error aliasing param: amount_1"});
+    t_tzl_gl_slab *first = step_of(p, "amount");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(step_of(p, "amount_1"), first);
+    tzl_attr_setfloat(p, S("amount_1"), 0.7f);
+    EXPECT_EQ(value(first, "amount_1"), std::vector<float>{0.7f});
 }
 
 TEST_F(GuiPass, ADepthStepIsAShaderWhoseParametersAreAttributesToo)

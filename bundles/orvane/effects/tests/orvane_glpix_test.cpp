@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <lauxlib.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "bundles/orvane/shader/tests/orvane_shader_test_support.h"
 #include "bundles/orvane/textures/tests/orvane_textures_test_context.h"
+#include "bundles/orvane/textures/tzl_gltextures.h"
 #include "kernel/tests/support/test_files.h"
 #include "orvane_effects_test_shaders.h"
 #include "ruv/attr.h"
@@ -20,6 +23,7 @@
 #include "ruv/sysmem.h"
 #include "tzl_glpix.h"
 #include "tzl_glscriptlua.h"
+#include "tzl_glslabhost.h"
 
 using effectstest::description;
 
@@ -127,6 +131,74 @@ TEST_F(GuiPix, TheSizeParameterFollowsTheOutputTexture)
     const long dim[2] = {64, 32};
     tzl_attr_setlong_array(pix, S("dim"), 2, dim);  // the slab's, through the pass
     EXPECT_EQ(value("dim1"), (std::vector<float>{64, 32}));
+}
+
+// A slab as the size parameter sees one: its first input's name, its output, and the
+// "param" messages it is sent.
+struct SizedSlab {
+    object ob;
+    symbol *texture;
+    void *output;
+    std::vector<std::vector<long>> params;
+};
+
+t_tzl_class *sized_slab_class()
+{
+    static t_tzl_class *c = [] {
+        t_tzl_class *k = tzl_class_new("pix_test_sized_slab", nullptr, nullptr, (long)sizeof(SizedSlab),
+                                       (long)TZL_NEW_POINTERS, 0L);
+        tzl_class_addmethod(k, reinterpret_cast<method>(+[](SizedSlab *x) -> void * { return x->output; }),
+                            "get_output", (long)TZL_METHOD_PRIVATE, 0L);
+        tzl_class_addmethod(k,
+                            reinterpret_cast<method>(+[](SizedSlab *x, symbol *, long ac, atom *av) -> long {
+                                std::vector<long> v;
+                                for (long i = 1; i < ac; ++i) v.push_back(atom_getlong(av + i));
+                                if (ac > 0 && atom_getsym(av) == gensym("dim1")) x->params.push_back(v);
+                                return 0;
+                            }),
+                            "param", (long)TZL_METHOD_ATOMS, 0L);
+        tzl_class_addattr(k, tzl_object_new(gensym("tzl_attr_offset"), gensym("texture"), gensym("symbol"),
+                                            0L, nullptr, nullptr, (long)offsetof(SizedSlab, texture)));
+        tzl_class_register(k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(GuiPix, TheSizeTakesTheFirstInputElseTheOutputElseNothing)
+{
+    void *input = tzl_gl_texture_new(S("pixctx"));
+    void *output = tzl_gl_texture_new(S("pixctx"));
+    ASSERT_TRUE(input && output);
+    const long in_dim[2] = {320, 240}, out_dim[2] = {64, 32};
+    tzl_attr_setlong_array(input, S("dim"), 2, in_dim);
+    tzl_attr_setlong_array(output, S("dim"), 2, out_dim);
+    tzl_object_register(input, S("pix_sized_input"));
+    const struct {
+        const char *texture;
+        void *output;
+        std::vector<std::vector<long>> sent;
+    } cases[] = {
+        {"", nullptr, {}},
+        {"pix_sized_nothing", nullptr, {}},
+        {"", output, {{64, 32}}},
+        {"pix_sized_nothing", output, {{64, 32}}},
+        {"pix_sized_input", output, {{320, 240}}},
+        {"pix_sized_input", nullptr, {{320, 240}}},
+    };
+    for (const auto &c : cases) {
+        auto *slab = static_cast<SizedSlab *>(tzl_object_alloc(sized_slab_class()));
+        ASSERT_NE(slab, nullptr);
+        slab->texture = S(c.texture);
+        slab->output = c.output;
+        new (&slab->params) std::vector<std::vector<long>>();
+        tzl_gl_slab_host_set_dim_param(slab);
+        EXPECT_EQ(slab->params, c.sent) << c.texture << (c.output ? " with output" : "");
+        slab->params.~vector();
+        tzl_object_free(slab);
+    }
+    tzl_object_free(input);
+    tzl_object_free(output);
 }
 
 TEST_F(GuiPix, RefusedNamesAndMessagesNotAvailableHereSaySo)

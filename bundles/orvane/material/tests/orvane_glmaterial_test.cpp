@@ -3,11 +3,14 @@
 // the values set with `param` surviving regeneration, code that does not parse, and a
 // drawable shaded by it.
 #include <gtest/gtest.h>
+#include <lauxlib.h>
 
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/context/tests/orvane_attr_properties.h"
 #include "bundles/orvane/drawables/tzl_glgridshape.h"
+#include "bundles/orvane/scene/orvane_glnode_scene.h"
 #include "bundles/orvane/scene/tests/orvane_scene_frame_fixture.h"
 #include "console_capture.h"
 #include "kernel/tests/support/test_atoms.h"
@@ -23,6 +26,7 @@
 #include "tzl_gllua.h"
 #include "tzl_glmaterial.h"
 #include "tzl_glmaterialsystem.h"
+#include "tzl_glscenegraph.h"
 #include "tzl_glshader.h"
 
 using ruvtest::afloat;
@@ -109,6 +113,64 @@ TEST(MaterialObject, ModelsFogAndShadingAttributes)
     m.send("reset_colors");
     EXPECT_FLOAT_EQ(m.x->ob3d->mat_diffuse[0], 0.5f);
     EXPECT_FLOAT_EQ(m.x->ob3d->mat_emission[3], 1.0f);
+}
+
+TEST(MaterialObject, AttributesTellTheInspectorTheirLabelsStylesAndChoices)
+{
+    Material m;
+    const auto property = [&m](const char *attr, const char *name) {
+        return orvanetest::attr_property(m.x, attr, name);
+    };
+    const struct {
+        const char *attr, *label, *style, *enumvals, *basic, *introduced;
+    } cases[] = {
+        {"type", "Type", "", "", "", ""},
+        {"drawto", "Drawto", "", "", "1", ""},
+        {"fog", "Fog", "enum", "none linear exp exp2", "", ""},
+        {"override", "Override", "onoff", "", "1", ""},
+        {"specular_model", "Specular Model", "enum", "blinn phong toon ward cook_torrance", "1", ""},
+        {"diffuse_model", "Diffuse Model", "enum", "lambert oren_nayer toon minnaert", "1", ""},
+        {"diffuse_size", "Diffuse Size", "", "", "", ""},
+        {"specular_smooth", "Specular Smooth", "", "", "", ""},
+        {"darkness", "Darkness", "", "", "", ""},
+        {"shadow_soft", "Shadow Softness", "", "", "", "7.0.0"},
+        {"shadow_radius", "Shadow Radius", "", "", "", "7.0.0"},
+        {"shadow_eps", "Shadow Eps", "", "", "", "7.0.0"},
+        {"shadow_hard", "Shadow Hardness", "", "", "", "7.0.0"},
+        {"heightmap_mode", "Heightmap Mode", "enum", "parallax vtf vtf_normals", "", ""},
+        {"activeinput", "Active Input", "", "", "", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(property(c.attr, "label"), c.label) << c.attr;
+        EXPECT_EQ(property(c.attr, "style"), c.style) << c.attr;
+        EXPECT_EQ(property(c.attr, "enumvals"), c.enumvals) << c.attr;
+        EXPECT_EQ(property(c.attr, "basic"), c.basic) << c.attr;
+        EXPECT_EQ(property(c.attr, "introduced"), c.introduced) << c.attr;
+    }
+}
+
+TEST(MaterialObject, ANewDestinationTakesTheMaterialItsShaderAndTextures)
+{
+    // A scene graph goes when its last member leaves: it is looked for each time.
+    const auto materials = [](const char *name) {
+        void *sg = tzl_gl_scenegraph_getscenegraph_if_exists(S(name));
+        return sg ? tzl_gl_scenegraph_material_count(sg) : 0;
+    };
+    Material m("mtl_dest_a");
+    EXPECT_EQ(materials("mtl_dest_a"), 1);
+    m.send("diffuse_texture", {asym("mtl_dest_tex")});
+    for (int twice = 0; twice < 2; ++twice) {
+        tzl_attr_setsym(m.x, S("drawto"), S("mtl_dest_b"));
+        EXPECT_EQ(tzl_attr_getsym(m.x, S("drawto")), S("mtl_dest_b"));
+        EXPECT_EQ(materials("mtl_dest_a"), 0);
+        EXPECT_EQ(materials("mtl_dest_b"), 1);
+    }
+    EXPECT_EQ(tzl_attr_getsym(m.x->shader, S("drawto")), S("mtl_dest_b"));
+    ASSERT_NE(m.x->slot_textures[0], nullptr);
+    EXPECT_EQ(tzl_attr_getsym(m.x->slot_textures[0], S("drawto")), S("mtl_dest_b"));
+    tzl_object_free(m.x);
+    m.x = nullptr;
+    EXPECT_EQ(materials("mtl_dest_b"), 0);
 }
 
 TEST(MaterialObject, GeneratorRequestsFollowTheSlots)
@@ -225,6 +287,72 @@ TEST(MaterialSystem, HeightmapModesAndTheirWarnings)
     }
 }
 
+TEST(MaterialSystem, ADefinitionThatIsNotTextRegistersNothingAndKeepsTheName)
+{
+    tzl_gl_material_generator *g = tzl_gl_material_generator_create();
+    tzl_gl_material_generator_set_model(g, S("diffuse"), S("minnaert"));
+    lua_State *L = tzl_gl_material_system_lua_state();
+    ASSERT_NE(L, nullptr);
+    // The script's definition answers a number for a while.
+    ASSERT_EQ(luaL_dostring(L,
+                            "material_as_text = material "
+                            "material = function(f, ...) "
+                            "  if f == 'get_material' then return 42 end "
+                            "  return material_as_text(f, ...) end"),
+              0);
+    ConsoleCapture cap;
+    EXPECT_EQ(tzl_gl_material_system_generate(g), 0);
+    ASSERT_EQ(luaL_dostring(L, "material = material_as_text material_as_text = nil"), 0);
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{"ERROR GENERATING MATERIAL"});
+    EXPECT_EQ(g->name, S("tzl.material.minnaert.blinn"));
+    EXPECT_EQ(tzl_gl_material_system_get_material_code(g->name), nullptr);
+    // Answering text again, the same settings register their definition.
+    cap.clear();
+    EXPECT_EQ(tzl_gl_material_system_generate(g), 0);
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{});
+    EXPECT_NE(tzl_gl_material_system_get_material_code(g->name), nullptr);
+    tzl_gl_material_generator_destroy(g);
+}
+
+TEST(MaterialSystem, NoSceneGraphForTheDestinationWritesNoDescription)
+{
+    // Without a destination there is no scene graph; a named one is made by the
+    // material joining it.
+    Material nowhere(""), somewhere("mtl_somewhere");
+    const struct {
+        t_tzl_gl_material *m;
+        long result;
+        bool written;
+    } cases[] = {{nowhere.x, TZL_ERR_GENERIC, false}, {somewhere.x, 0, true}};
+    for (const auto &c : cases) {
+        tzl_gl_material_text text = "as it was";
+        const long descriptions = tzl_gl_material_get_counters().descriptions;
+        EXPECT_EQ(tzl_gl_material_system_get_tzs(c.m, S("default"), &text, 0), c.result);
+        EXPECT_EQ(text != "as it was", c.written);
+        EXPECT_EQ(tzl_gl_material_get_counters().descriptions, descriptions + (c.written ? 1 : 0));
+    }
+}
+
+TEST(MaterialSystem, AnUnregisteredDefinitionIsShadedAsTheScriptsDefault)
+{
+    Material m("mtl_unregistered");
+    tzl_gl_material_system_read_source(
+        "<tazzlematerial><material name=\"mtl_unlit\"><![CDATA[void main() { accumulate() { } }]]></material>"
+        "</tazzlematerial>");
+    const auto description = [&](const char *type) {
+        tzl_gl_material_text text;
+        EXPECT_EQ(tzl_gl_material_system_get_tzs(m.x, S(type), &text, 0), 0) << type;
+        return text;
+    };
+    const tzl_gl_material_text plain = description("default");
+    ASSERT_NE(plain.find("lambertian(Nn, L"), std::string::npos);
+    EXPECT_EQ(description("mtl_not_registered"), plain);
+    // A registered definition is shaded by its own code.
+    const tzl_gl_material_text unlit = description("mtl_unlit");
+    EXPECT_NE(unlit, plain);
+    EXPECT_EQ(unlit.find("lambertian(Nn, L"), std::string::npos);
+}
+
 TEST(MaterialSystem, OrenNayarIsAnalyticWithoutTheLookupTable)
 {
     // The search path of the tests holds no "oren-nayer.lut.exr".
@@ -310,6 +438,17 @@ TEST(MaterialObject, ParameterQueries)
     atomarray_getatoms(static_cast<atomarray *>(atom_getobj(&rv)), &n, &av);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(atom_getsym(av), S("size"));
+    object_free(atom_getobj(&rv));
+    // The list of names stops at 256.
+    tzl_gl_material_param_list *many = tzl_gl_material_param_list_new();
+    for (int i = 0; i < 300; ++i) {
+        symbol *pn = S(("many_" + std::to_string(i)).c_str());
+        tzl_gl_material_param_list_add_name(many, tzl_gl_material_param_new(pn, pn, S("float")));
+    }
+    tzl_object_method(m.x, S("set_uniforms"), many);
+    tzl_object_method_typed(m.x, S("getparamlist"), 0, nullptr, &rv);
+    atomarray_getatoms(static_cast<atomarray *>(atom_getobj(&rv)), &n, &av);
+    EXPECT_EQ(n, 256);
     object_free(atom_getobj(&rv));
 }
 
@@ -432,6 +571,49 @@ TEST_F(GuiMaterial, ParametersSurviveRegeneration)
     tzl_object_method_typed(m.x, S("getparamval"), 1, missing.data(), &none);
     EXPECT_EQ(atom_getlong(&none), -1);
     tzl_object_free(s);
+}
+
+TEST_F(GuiMaterial, ASamplerWithoutItsTextureIsClearedAndDrawingGoesOn)
+{
+    make("mtl_frame_g");
+    Material m("mtl_frame_g");
+    tzl_attr_setsym(m.x, S("name"), S("mtl_g"));
+    void *texture = tzl_object_new(S("tzl_gl_texture"), S("mtl_frame_g"));
+    ASSERT_NE(texture, nullptr);
+    tzl_attr_setsym(texture, S("name"), S("mtl_g_tex"));
+    m.send("diffuse_texture", {asym("mtl_g_tex")});
+    void *s = shape("mtl_frame_g", "mtl_g");
+    frame();
+    frame();
+    tzl_gl_material_param *p = tzl_gl_material_param_list_get_param(m.x->uniforms, S("diffuse"));
+    ASSERT_NE(p, nullptr);
+    auto *shader = static_cast<tzl_gl_shader *>(m.x->shader);
+    const long unit = p->unit;
+    ASSERT_GE(unit, 0);
+    EXPECT_EQ(shader->textures[unit], texture);
+
+    const struct {
+        const char *texture;
+        long unit;
+        const char *said;
+    } cases[] = {
+        {"mtl_g_missing", unit, "tzl.gl.material: couldn't get texture object!"},
+        {"mtl_g_tex", -1, "tzl.gl.material: invalid texture unit"},
+    };
+    for (const auto &c : cases) {
+        p->texture = S(c.texture);
+        p->unit = c.unit;
+        ConsoleCapture cap;
+        frame();
+        EXPECT_EQ(cap.texts(1), std::vector<std::string>{c.said}) << c.texture;
+        EXPECT_EQ(m.x->rebuild, 0) << c.texture;
+    }
+    p->texture = S("mtl_g_missing");
+    p->unit = unit;
+    frame();
+    EXPECT_EQ(shader->textures[unit], nullptr);
+    tzl_object_free(s);
+    tzl_object_free(texture);
 }
 
 TEST_F(GuiMaterial, CodeThatDoesNotParseKeepsRebuildSet)

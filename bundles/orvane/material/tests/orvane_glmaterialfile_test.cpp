@@ -255,8 +255,21 @@ TEST_F(GuiMaterialFile, ImportSetsUpTheDrawableEvenWhenTheFileIsUnreadable)
     tzl_attr_setlong(s, S("lighting_enable"), 0);
     tzl_attr_setlong(s, S("auto_material"), 1);
     tzl_attr_setlong(s, S("fog"), 0);
+    tzl_attr_setsym(s, S("material"), S("mtlfile_elsewhere"));
+    t_ob3d *r = static_cast<t_ob3d *>(tzl_ob3d_get(s));
+    ASSERT_NE(r, nullptr);
     ConsoleCapture cap;
     EXPECT_NE(import(s, "broken.tzlmtl"), 0);
+    EXPECT_EQ(tzl_attr_getsym(s, S("material")), S(""));
+    void *inner = r->internal_material;
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(r->shading & 4, 4);
+    // Naming a material puts the internal one aside; the next import takes it up again.
+    tzl_attr_setsym(s, S("material"), S("mtlfile_elsewhere"));
+    EXPECT_EQ(r->shading & 4, 0);
+    EXPECT_NE(import(s, "broken.tzlmtl"), 0);
+    EXPECT_EQ(r->internal_material, inner);
+    EXPECT_EQ(r->shading & 4, 4);
     EXPECT_EQ(tzl_attr_getlong(s, S("lighting_enable")), 1);
     EXPECT_EQ(tzl_attr_getlong(s, S("auto_material")), 0);
     EXPECT_EQ(tzl_attr_getlong(s, S("fog")), 1);
@@ -321,6 +334,8 @@ TEST_F(GuiMaterialFile, ClonesAndEmptyDescriptions)
     EXPECT_NE(c->texture_names[1], m->texture_names[1]);  // a texture of its own
     EXPECT_EQ(tzl_attr_getsym(c, S("drawto")), S("mtlfile_d"));
 
+    // The classes a thumbnail is drawn with are found.
+    EXPECT_EQ(tzl_gl_material_check_thumbnail_objects(), 0);
     // An empty path writes no pictures, but the description is whole.
     dictionary *d = tzl_gl_material_get_description(m, S(""));
     ASSERT_NE(d, nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/orvane/context/tests/orvane_attr_properties.h"
 #include "orvane_textures_test_context.h"
 #include "pictures.h"
 #include "ruv/atom.h"
@@ -242,14 +243,7 @@ TEST(GuiGlTextureObject, AttributesTellTheInspectorTheirLabelsStylesAndChoices)
     tzl_gl_texture *x = newTexture();
     ASSERT_NE(x, nullptr);
     const auto property = [x](const char *attr, const char *name) {
-        atom v[16];
-        const long n = tzl_object_attr_getattr(x, S(attr), S(name), 16, v);
-        std::string out;
-        for (long i = 0; i < n; ++i)
-            out +=
-                (i ? " " : "") + (atom_gettype(v + i) == atomtype_sym ? std::string(atom_getsym(v + i)->name)
-                                                                      : std::to_string(atom_getlong(v + i)));
-        return out;
+        return orvanetest::attr_property(x, attr, name);
     };
     struct Case {
         const char *attr, *label, *style, *enumvals, *basic;
