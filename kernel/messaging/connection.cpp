@@ -428,7 +428,8 @@ void ruv_messaging::refresh_fastconn(outlet *x)
     // with an old method.
     __atomic_store_n(&x->fast_fn, method{nullptr}, __ATOMIC_RELEASE);
     topology_changed();
-    if (method probe = probed && x->probe_slot > 0 ? probe_method(x->kind, x->probe_slot - 1) : nullptr) {
+    const int slot = probed ? extra_of(x)->probe_slot - 1 : -1;
+    if (method probe = slot >= 0 ? probe_method(x->kind, slot) : nullptr) {
         // The receiver is what it would be without the probe: a send that read the
         // method before this change pairs it with a receiver meant for it.
         x->fast_receiver = single ? c->receiver : nullptr;

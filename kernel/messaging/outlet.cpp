@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "kernel/messaging/outlet_internal.h"
@@ -61,6 +62,26 @@ char kind_of(symbol *type)
     if (type == g_sym.list) return KIND_LIST;
     return KIND_OTHER;
 }
+
+outlet_extra *extra_made(outlet *x)
+{
+    if (outlet_extra *e = extra_of(x)) return e;
+    auto *made = new (std::nothrow) outlet_extra();
+    if (!made) return nullptr;
+    outlet_extra *expected = nullptr;
+    // Two threads may make it at once: the first published stays.
+    if (__atomic_compare_exchange_n(&x->extra, &expected, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return made;
+    delete made;
+    return expected;
+}
+
+void extra_free(outlet *x)
+{
+    delete x->extra;
+    x->extra = nullptr;
+}
+
 
 }  // namespace ruv_messaging
 
@@ -388,6 +409,7 @@ void outlet_free(outlet *x)
             bug("outlet: %s: didn't find it", object_classname(owner)->name);
     }
     outlet_probe_free_record(x);
+    extra_free(x);
 }
 
 void outlet_delete(outlet *x)
