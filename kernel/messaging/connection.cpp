@@ -450,6 +450,10 @@ void dll_initclass(void)
 {
     std::call_once(g_dll_once, [] {
         g_dll_class = class_new("dll", nullptr, as_method(dll_free), sizeof(dll), nullptr, 0);
+        if (g_dll_class) {
+            g_dll_class->smallheader = 1;
+            class_obexoffset_set(g_dll_class, offsetof(dll, obex));
+        }
     });
 }
 

@@ -12,12 +12,13 @@
 RUV_BEGIN_C
 
 // A connection: one receiver of an outlet, with the receiver's method for the
-// outlet's declared type. A full kernel object (class "dll"), because monitors live
-// in its extension store under the key "monitor". In an inlet's feeder list the
-// receiver field holds the feeding outlet's connection and the method field the
-// feeding outlet.
+// outlet's declared type. A kernel object (class "dll") of the reduced header (method
+// list and magic only), whose extension store, where monitors live under the key
+// "monitor", is in its own field. In an inlet's feeder list the receiver field holds
+// the feeding outlet's connection and the method field the feeding outlet.
 typedef struct _dll {
-    object ob;
+    messlist *mlist;
+    long magic;
     struct _dll *next;
     struct _dll *prev;
     void *receiver;  // receiving object or inlet record
@@ -31,6 +32,7 @@ typedef struct _dll {
     // The monitor stored under "monitor" by outlet_addmonitor, kept here as well so
     // that a delivery finds it without a search of the extension store.
     object *monitor;
+    struct _obex_store *obex;
 } dll;
 
 // Connection flags. Bits 0 and 1 are the monitor's; the dead bit marks a connection
@@ -273,5 +275,6 @@ static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 4
                   offsetof(outlet, flags) == 48 && offsetof(outlet, fastkey) == 52 &&
                   offsetof(outlet, fast_fn) == 64 && sizeof(outlet) == 80,
               "outlet layout");
-static_assert(offsetof(dll, next) == 32 && offsetof(dll, flags) == 64, "connection layout");
+// One per cord: six pool granules.
+static_assert(offsetof(dll, next) == 16 && offsetof(dll, flags) == 48 && sizeof(dll) == 96, "connection layout");
 #endif
