@@ -950,10 +950,9 @@ std::atomic_flag g_pass_lock = ATOMIC_FLAG_INIT;
 // changed, when the checks the fast path skips are not in use; else null.
 inline outlet *kept_pass(const outlet *x)
 {
-    const outlet_extra *e = extra_of(x);
-    if (!e || __atomic_load_n(&e->pass_stamp, __ATOMIC_ACQUIRE) != g_hot.topology.load(std::memory_order_relaxed))
+    if (__atomic_load_n(&x->pass_stamp, __ATOMIC_ACQUIRE) != g_hot.topology.load(std::memory_order_relaxed))
         return nullptr;
-    return untyped_fast(x) ? __atomic_load_n(&e->pass_to, __ATOMIC_RELAXED) : nullptr;
+    return untyped_fast(x) ? __atomic_load_n(&x->pass_to, __ATOMIC_RELAXED) : nullptr;
 }
 
 // passed_on for the record r that x passes its numbers to, kept in x for the next
@@ -963,12 +962,11 @@ __attribute__((noinline)) outlet *pass_and_keep(outlet *x, inlet *r)
 {
     const uint64_t stamp = g_hot.topology.load(std::memory_order_acquire);
     outlet *o = passed_on(r);
-    outlet_extra *e = o ? extra_made(x) : nullptr;
-    if (!e || g_pass_lock.test_and_set(std::memory_order_acquire)) return o;
+    if (!o || g_pass_lock.test_and_set(std::memory_order_acquire)) return o;
     if (g_hot.topology.load(std::memory_order_acquire) == stamp) {
-        __atomic_store_n(&e->pass_stamp, uint64_t{0}, __ATOMIC_RELAXED);
-        __atomic_store_n(&e->pass_to, o, __ATOMIC_RELAXED);
-        __atomic_store_n(&e->pass_stamp, stamp, __ATOMIC_RELEASE);
+        __atomic_store_n(&x->pass_stamp, uint64_t{0}, __ATOMIC_RELAXED);
+        __atomic_store_n(&x->pass_to, o, __ATOMIC_RELAXED);
+        __atomic_store_n(&x->pass_stamp, stamp, __ATOMIC_RELEASE);
     }
     g_pass_lock.clear(std::memory_order_release);
     return o;
@@ -1046,9 +1044,11 @@ __attribute__((noinline)) void *float_other(outlet *x, double v)
 
 // Each entry: the outlet's only connection called straight from the outlet record when
 // the fast checks pass (every hop of a chain of simple boxes), uncounted inside the
-// counted outermost send; else the rest above.
+// counted outermost send; else the rest above. The entries of numbers start a cache
+// line of their own, so that a hop's cost does not change with where the rest of the
+// library's code happens to place them.
 
-void *outlet_bang(outlet *x)
+__attribute__((aligned(64))) void *outlet_bang(outlet *x)
 {
     method fn = x ? single(x) : nullptr;
     if (__builtin_expect(!fn || !fast_nested(x, KIND_BANG), 0)) return bang_other(x);
@@ -1056,7 +1056,7 @@ void *outlet_bang(outlet *x)
     return sent();
 }
 
-void *outlet_int(outlet *x, atom_long n)
+__attribute__((aligned(64))) void *outlet_int(outlet *x, atom_long n)
 {
     method fn = x ? single(x) : nullptr;
     if (__builtin_expect(!fn || !fast_nested(x, KIND_INT), 0)) return int_other(x, n);
@@ -1064,7 +1064,7 @@ void *outlet_int(outlet *x, atom_long n)
     return sent();
 }
 
-void *outlet_float(outlet *x, double v)
+__attribute__((aligned(64))) void *outlet_float(outlet *x, double v)
 {
     method fn = x ? single(x) : nullptr;
     if (__builtin_expect(!fn || !fast_nested(x, KIND_FLOAT), 0)) return float_other(x, v);

@@ -15,20 +15,15 @@
 
 struct outlet_record;
 
-// The part of an outlet that few outlets need, made on its first use (an event probe
-// set, or a port's answer of where its numbers end up) and freed with the outlet, so
-// that readers on other threads never find it freed under them.
+// The part of an outlet that few outlets need, made when an event probe is first set
+// and freed with the outlet, so that readers on other threads never find it freed
+// under them.
 struct outlet_extra {
     // OUTLET_FLAG_CACHED while a probe is set. Kept out of the flags word that sends
     // compare, so that a probed outlet keeps the fast path.
     char cached = 0;
     char notice = 0;      // set while the probe has a "setdata" on its way
     char probe_slot = 0;  // 1 + the number of the probe's methods serving it; 0 for none
-    // Where a number sent here ends up after the records that only pass it on (the
-    // ports of subpatchers), and the state of the connections that answer was read in;
-    // an answer of an older state is not used.
-    outlet *pass_to = nullptr;
-    uint64_t pass_stamp = 0;
     // The last-message record while a probe is or was set: each sending thread writes
     // a record of its own, and the outlet points at the one written last. Read only
     // through outlet_cache_getdata.

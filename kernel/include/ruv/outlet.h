@@ -63,7 +63,16 @@ typedef struct outlet {
     object *owner;        // the object that sends through it; may be null
     symbol *type;         // declared type, or null for an untyped outlet
     struct outlet *next;  // next outlet of the same owner
-    char flags;           // OUTLET_FLAG_*
+    // Where a number sent here ends up after the records that only pass it on (the
+    // ports of subpatchers), and the state of the connections that answer was read in;
+    // an answer of an older state is not used.
+    struct outlet *pass_to;
+    uint64_t pass_stamp;
+    // What few outlets need, made on its first use and freed with the outlet: the
+    // state of an event probe with the last-message records of the threads sending
+    // here. Null for most.
+    struct outlet_extra *extra;
+    char flags;  // OUTLET_FLAG_*
     // Kept by delivery: which sending entry the cached methods serve (from the type),
     // and the key that lets a send skip the checks that do not apply to this outlet.
     char kind;
@@ -73,10 +82,6 @@ typedef struct outlet {
     // one connection without monitor flags (fast_fn null otherwise).
     void *fast_receiver;
     method fast_fn;
-    // What few outlets need, made on its first use and freed with the outlet: the
-    // state of an event probe with the last-message records of the threads sending
-    // here, and where a port that only passes numbers on sends them. Null for most.
-    struct outlet_extra *extra;
 } outlet;
 
 // ---- creation ------------------------------------------------------------------
@@ -270,10 +275,10 @@ RUV_API long outlet_thread_depth(void);
 RUV_END_C
 
 #ifdef __cplusplus
-// Every box has an outlet or more, so the record is kept within five pool granules.
+// Every box has an outlet or more, so the record is kept within six pool granules.
 static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 40 &&
-                  offsetof(outlet, flags) == 48 && offsetof(outlet, fastkey) == 52 &&
-                  offsetof(outlet, fast_fn) == 64 && sizeof(outlet) == 80,
+                  offsetof(outlet, pass_to) == 48 && offsetof(outlet, flags) == 72 &&
+                  offsetof(outlet, fastkey) == 76 && offsetof(outlet, fast_fn) == 88 && sizeof(outlet) == 96,
               "outlet layout");
 // One per cord: six pool granules.
 static_assert(offsetof(dll, next) == 16 && offsetof(dll, flags) == 48 && sizeof(dll) == 96, "connection layout");
