@@ -432,15 +432,15 @@ void ruv_messaging::refresh_fastconn(outlet *x)
     if (method probe = slot >= 0 ? probe_method(x->kind, slot) : nullptr) {
         // The receiver is what it would be without the probe: a send that read the
         // method before this change pairs it with a receiver meant for it.
-        x->fast_receiver = single ? c->receiver : nullptr;
+        __atomic_store_n(&x->fast_receiver, single ? c->receiver : nullptr, __ATOMIC_RELAXED);
         __atomic_store_n(&x->fast_fn, probe, __ATOMIC_RELEASE);
         return;
     }
     if (!single && !through) {
-        x->fast_receiver = nullptr;
+        __atomic_store_n(&x->fast_receiver, static_cast<void *>(nullptr), __ATOMIC_RELAXED);
         return;
     }
-    x->fast_receiver = c->receiver;
+    __atomic_store_n(&x->fast_receiver, c->receiver, __ATOMIC_RELAXED);
     __atomic_store_n(&x->fast_fn, single ? c->fn : through_marker(), __ATOMIC_RELEASE);
 }
 

@@ -333,10 +333,11 @@ long outlet_isoutlet(void *x)
 void outlet_enable(outlet *x, long on)
 {
     if (!live_outlet(x)) return;
-    if (on)
-        x->flags = static_cast<char>(x->flags & ~OUTLET_FLAG_DISABLED);
-    else
-        x->flags = static_cast<char>(x->flags | OUTLET_FLAG_DISABLED);
+    // Stored whole: sends on other threads read the flags meanwhile.
+    const char flags = __atomic_load_n(&x->flags, __ATOMIC_RELAXED);
+    __atomic_store_n(&x->flags,
+                     static_cast<char>(on ? flags & ~OUTLET_FLAG_DISABLED : flags | OUTLET_FLAG_DISABLED),
+                     __ATOMIC_RELEASE);
     refresh_fastkey(x);
     topology_changed();
 }

@@ -251,7 +251,8 @@ inline void probe_notice(outlet *x)
 inline bool outlet_probe_quick(outlet *x, symbol *selector, long count, short type, atom_word value)
 {
     outlet_extra *e = extra_of(x);
-    outlet_record *r = e ? __atomic_load_n(&e->last_record, __ATOMIC_RELAXED) : nullptr;
+    // Acquired: the record may be one another thread has just made and published.
+    outlet_record *r = e ? __atomic_load_n(&e->last_record, __ATOMIC_ACQUIRE) : nullptr;
     if (__builtin_expect(!r || r->writer.load(std::memory_order_relaxed) != &t_probe_writer ||
                              !__atomic_load_n(&e->notice, __ATOMIC_RELAXED),
                          0))
