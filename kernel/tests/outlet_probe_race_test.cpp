@@ -15,15 +15,11 @@
 #include "ruv/outlet.h"
 #include "ruv/outlet_probe.h"
 #include "ruv/symbol.h"
-#include "ruv/sysmem.h"
+#include "support/test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 struct Counter {
     object ob;
@@ -40,23 +36,25 @@ struct Probe {
 };
 void probe_setdata(Probe *) {}
 
+// A class of one method, made once.
+ruvclass *one_method_class(const char *name, long size, method fn, const char *selector, short type)
+{
+    ruvclass *k = class_new(name, nullptr, nullptr, size, nullptr, 0);
+    class_addmethod(k, fn, selector, type, 0);
+    return k;
+}
+
 ruvclass *counter_class()
 {
-    static ruvclass *c = [] {
-        ruvclass *k = class_new("outlet_race_counter", nullptr, nullptr, sizeof(Counter), nullptr, 0);
-        class_addmethod(k, as_method(counter_int), "int", atomtype_long, 0);
-        return k;
-    }();
+    static ruvclass *c =
+        one_method_class("outlet_race_counter", sizeof(Counter), as_method(counter_int), "int", atomtype_long);
     return c;
 }
 
 ruvclass *probe_class()
 {
-    static ruvclass *c = [] {
-        ruvclass *k = class_new("outlet_race_probe", nullptr, nullptr, sizeof(Probe), nullptr, 0);
-        class_addmethod(k, as_method(probe_setdata), "setdata", atomtype_none, 0);
-        return k;
-    }();
+    static ruvclass *c =
+        one_method_class("outlet_race_probe", sizeof(Probe), as_method(probe_setdata), "setdata", atomtype_none);
     return c;
 }
 
