@@ -428,18 +428,19 @@ void ruv_messaging::refresh_fastconn(outlet *x)
     // with an old method.
     __atomic_store_n(&x->fast_fn, method{nullptr}, __ATOMIC_RELEASE);
     topology_changed();
-    if (method probe = probed && x->probe_slot > 0 ? probe_method(x->kind, x->probe_slot - 1) : nullptr) {
+    const int slot = probed ? extra_of(x)->probe_slot - 1 : -1;
+    if (method probe = slot >= 0 ? probe_method(x->kind, slot) : nullptr) {
         // The receiver is what it would be without the probe: a send that read the
         // method before this change pairs it with a receiver meant for it.
-        x->fast_receiver = single ? c->receiver : nullptr;
+        __atomic_store_n(&x->fast_receiver, single ? c->receiver : nullptr, __ATOMIC_RELAXED);
         __atomic_store_n(&x->fast_fn, probe, __ATOMIC_RELEASE);
         return;
     }
     if (!single && !through) {
-        x->fast_receiver = nullptr;
+        __atomic_store_n(&x->fast_receiver, static_cast<void *>(nullptr), __ATOMIC_RELAXED);
         return;
     }
-    x->fast_receiver = c->receiver;
+    __atomic_store_n(&x->fast_receiver, c->receiver, __ATOMIC_RELAXED);
     __atomic_store_n(&x->fast_fn, single ? c->fn : through_marker(), __ATOMIC_RELEASE);
 }
 
@@ -449,6 +450,10 @@ void dll_initclass(void)
 {
     std::call_once(g_dll_once, [] {
         g_dll_class = class_new("dll", nullptr, as_method(dll_free), sizeof(dll), nullptr, 0);
+        if (g_dll_class) {
+            g_dll_class->smallheader = 1;
+            class_obexoffset_set(g_dll_class, offsetof(dll, obex));
+        }
     });
 }
 

@@ -122,6 +122,12 @@ inline uint64_t flags_word(const outlet *x)
     return __atomic_load_n(reinterpret_cast<const word_alias *>(&x->flags), __ATOMIC_RELAXED);
 }
 
+// The flags are written by enabling and by probes while other threads send.
+inline bool disabled(const outlet *x)
+{
+    return (__atomic_load_n(&x->flags, __ATOMIC_RELAXED) & OUTLET_FLAG_DISABLED) != 0;
+}
+
 inline uintptr_t stack_pointer()
 {
 #if defined(__x86_64__)
@@ -530,7 +536,7 @@ void deliver_list(dll *c, bool typed, long count, atom *atoms)
 
 __attribute__((noinline)) void *bang_general(outlet *x)
 {
-    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (!x || disabled(x)) return nullptr;
     if (outlet_probed(x)) outlet_probe_record(x, g_sym.bang, 0, nullptr);
     refresh_fastkey(x);
     Frame f;
@@ -567,7 +573,7 @@ __attribute__((noinline)) void *bang_general(outlet *x)
 template <typename T, char Kind, atom (*MakeAtom)(T)>
 __attribute__((always_inline)) inline void *scalar_general(outlet *x, T value, symbol *selector)
 {
-    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (!x || disabled(x)) return nullptr;
     if (outlet_probed(x)) {
         const atom a = MakeAtom(value);
         outlet_probe_record(x, selector, 1, &a);
@@ -620,7 +626,7 @@ __attribute__((noinline)) void *float_general(outlet *x, double v)
 
 __attribute__((noinline)) void *list_general(outlet *x, symbol *selector, long count, atom *atoms)
 {
-    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (!x || disabled(x)) return nullptr;
     if (outlet_probed(x)) outlet_probe_record(x, g_sym.list, count, atoms);
     refresh_fastkey(x);
     Frame f;
@@ -909,6 +915,12 @@ inline method single(const outlet *x)
     return __atomic_load_n(&x->fast_fn, __ATOMIC_ACQUIRE);
 }
 
+// The receiver of the cache, read after its method.
+inline void *single_receiver(const outlet *x)
+{
+    return __atomic_load_n(&x->fast_receiver, __ATOMIC_RELAXED);
+}
+
 // Whether the checks the fast path skips are not in use for an untyped outlet (its
 // flags word is the image of an int outlet's, but untyped) and the stack has room.
 inline bool untyped_fast(const outlet *x)
@@ -922,7 +934,7 @@ inline bool untyped_fast(const outlet *x)
 inline inlet *through(const outlet *x)
 {
     if (single(x) != through_marker() || !untyped_fast(x)) return nullptr;
-    return static_cast<inlet *>(x->fast_receiver);
+    return static_cast<inlet *>(single_receiver(x));
 }
 
 // The outlet a record passes on through (a subpatcher's inlet to its inlet box's
@@ -1044,29 +1056,31 @@ __attribute__((noinline)) void *float_other(outlet *x, double v)
 
 // Each entry: the outlet's only connection called straight from the outlet record when
 // the fast checks pass (every hop of a chain of simple boxes), uncounted inside the
-// counted outermost send; else the rest above.
+// counted outermost send; else the rest above. The entries of numbers start a cache
+// line of their own, so that a hop's cost does not change with where the rest of the
+// library's code happens to place them.
 
-void *outlet_bang(outlet *x)
+__attribute__((aligned(64))) void *outlet_bang(outlet *x)
 {
     method fn = x ? single(x) : nullptr;
     if (__builtin_expect(!fn || !fast_nested(x, KIND_BANG), 0)) return bang_other(x);
-    reinterpret_cast<bang_fn>(fn)(x->fast_receiver);
+    reinterpret_cast<bang_fn>(fn)(single_receiver(x));
     return sent();
 }
 
-void *outlet_int(outlet *x, atom_long n)
+__attribute__((aligned(64))) void *outlet_int(outlet *x, atom_long n)
 {
     method fn = x ? single(x) : nullptr;
     if (__builtin_expect(!fn || !fast_nested(x, KIND_INT), 0)) return int_other(x, n);
-    reinterpret_cast<long_fn>(fn)(x->fast_receiver, n);
+    reinterpret_cast<long_fn>(fn)(single_receiver(x), n);
     return sent();
 }
 
-void *outlet_float(outlet *x, double v)
+__attribute__((aligned(64))) void *outlet_float(outlet *x, double v)
 {
     method fn = x ? single(x) : nullptr;
     if (__builtin_expect(!fn || !fast_nested(x, KIND_FLOAT), 0)) return float_other(x, v);
-    reinterpret_cast<float_fn>(fn)(x->fast_receiver, v);
+    reinterpret_cast<float_fn>(fn)(single_receiver(x), v);
     return sent();
 }
 
@@ -1079,14 +1093,14 @@ void *outlet_list(outlet *x, symbol *selector, long count, atom *atoms)
     method fn = single(x);
     if (__builtin_expect(!fn, 0)) return list_walk(x, count, atoms);
     fast_begin();
-    reinterpret_cast<gimme_fn>(fn)(x->fast_receiver, g_sym.list, count, atoms);
+    reinterpret_cast<gimme_fn>(fn)(single_receiver(x), g_sym.list, count, atoms);
     fast_end();
     return sent();
 }
 
 void *outlet_anything(outlet *x, symbol *selector, long count, atom *atoms)
 {
-    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (!x || disabled(x)) return nullptr;
     if (selector == g_sym.list) return outlet_list(x, selector, count, atoms);
     if (!selector) {
         error("bad message");
@@ -1099,7 +1113,7 @@ void *outlet_anything(outlet *x, symbol *selector, long count, atom *atoms)
 
 void *outlet_anything_exact(outlet *x, symbol *selector, long count, atom *atoms)
 {
-    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (!x || disabled(x)) return nullptr;
     if (!selector) {
         error("bad message");
         return nullptr;
@@ -1111,7 +1125,7 @@ void *outlet_anything_exact(outlet *x, symbol *selector, long count, atom *atoms
 
 void *outlet_substmess(outlet *x, outlet *substitutes, symbol *selector, long count, atom *atoms)
 {
-    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (!x || disabled(x)) return nullptr;
     count = count16(count);
     if (!atoms) count = 0;
     Frame f;
@@ -1145,7 +1159,7 @@ void *outlet_substmess(outlet *x, outlet *substitutes, symbol *selector, long co
 
 void *outlet_fanmess(outlet *x, outlet *substitutes, symbol *selector, long count, atom *atoms)
 {
-    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (!x || disabled(x)) return nullptr;
     count = count16(count);
     if (!atoms) count = 0;
     Frame f;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "kernel/messaging/outlet_internal.h"
@@ -61,6 +62,26 @@ char kind_of(symbol *type)
     if (type == g_sym.list) return KIND_LIST;
     return KIND_OTHER;
 }
+
+outlet_extra *extra_made(outlet *x)
+{
+    if (outlet_extra *e = extra_of(x)) return e;
+    auto *made = new (std::nothrow) outlet_extra();
+    if (!made) return nullptr;
+    outlet_extra *expected = nullptr;
+    // Two threads may make it at once: the first published stays.
+    if (__atomic_compare_exchange_n(&x->extra, &expected, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return made;
+    delete made;
+    return expected;
+}
+
+void extra_free(outlet *x)
+{
+    delete x->extra;
+    x->extra = nullptr;
+}
+
 
 }  // namespace ruv_messaging
 
@@ -312,10 +333,11 @@ long outlet_isoutlet(void *x)
 void outlet_enable(outlet *x, long on)
 {
     if (!live_outlet(x)) return;
-    if (on)
-        x->flags = static_cast<char>(x->flags & ~OUTLET_FLAG_DISABLED);
-    else
-        x->flags = static_cast<char>(x->flags | OUTLET_FLAG_DISABLED);
+    // Stored whole: sends on other threads read the flags meanwhile.
+    const char flags = __atomic_load_n(&x->flags, __ATOMIC_RELAXED);
+    __atomic_store_n(&x->flags,
+                     static_cast<char>(on ? flags & ~OUTLET_FLAG_DISABLED : flags | OUTLET_FLAG_DISABLED),
+                     __ATOMIC_RELEASE);
     refresh_fastkey(x);
     topology_changed();
 }
@@ -388,6 +410,7 @@ void outlet_free(outlet *x)
             bug("outlet: %s: didn't find it", object_classname(owner)->name);
     }
     outlet_probe_free_record(x);
+    extra_free(x);
 }
 
 void outlet_delete(outlet *x)

@@ -13,6 +13,24 @@
 #include "ruv/outlet.h"
 #include "ruv/systhread.h"
 
+struct outlet_record;
+
+// The part of an outlet that few outlets need, made when an event probe is first set
+// and freed with the outlet, so that readers on other threads never find it freed
+// under them.
+struct outlet_extra {
+    // OUTLET_FLAG_CACHED while a probe is set. Kept out of the flags word that sends
+    // compare, so that a probed outlet keeps the fast path.
+    char cached = 0;
+    char notice = 0;      // set while the probe has a "setdata" on its way
+    char probe_slot = 0;  // 1 + the number of the probe's methods serving it; 0 for none
+    // The last-message record while a probe is or was set: each sending thread writes
+    // a record of its own, and the outlet points at the one written last. Read only
+    // through outlet_cache_getdata.
+    outlet_record *last_record = nullptr;
+    outlet_record *records = nullptr;  // every thread's record for this outlet
+};
+
 namespace ruv_messaging {
 
 // Which sending entry an outlet's cached methods serve.
@@ -66,6 +84,16 @@ inline bool has_full_header(const void *x)
 }
 
 char kind_of(symbol *type);
+
+// The outlet's rarely used part, or null while nothing needed it.
+inline outlet_extra *extra_of(const outlet *x)
+{
+    return __atomic_load_n(&x->extra, __ATOMIC_ACQUIRE);
+}
+// The same, made now if need be; null only when its memory cannot be had. Any thread.
+outlet_extra *extra_made(outlet *x);
+// Frees it (the outlet is being freed, and nothing else reads it).
+void extra_free(outlet *x);
 
 // Truncation toward zero that stays defined for values no integer holds.
 inline atom_long truncate_to_long(double f)
@@ -148,7 +176,9 @@ void outlet_probe_free_record(outlet *x);
 void outlet_probe_forget(outlet *x);
 inline bool outlet_probed(const outlet *x)
 {
-    return __builtin_expect((__atomic_load_n(&x->cached, __ATOMIC_RELAXED) & OUTLET_FLAG_CACHED) != 0, 0);
+    const outlet_extra *e = __atomic_load_n(&x->extra, __ATOMIC_ACQUIRE);
+    return __builtin_expect(e != nullptr, 0) &&
+           __builtin_expect((__atomic_load_n(&e->cached, __ATOMIC_RELAXED) & OUTLET_FLAG_CACHED) != 0, 0);
 }
 // The probe's methods: a probed outlet that holds one keeps the method of its kind as
 // its single-connection cache, whatever its connections; the method records each
@@ -208,9 +238,10 @@ inline void probe_end(outlet_record *r, int64_t seq, symbol *selector, int64_t c
     __atomic_store_n(&r->seq, seq + 2, __ATOMIC_RELEASE);
 }
 
+// For a probed outlet, whose rarely used part exists.
 inline void probe_notice(outlet *x)
 {
-    if (__builtin_expect(!__atomic_load_n(&x->notice, __ATOMIC_RELAXED), 0)) outlet_probe_announce(x);
+    if (__builtin_expect(!__atomic_load_n(&extra_of(x)->notice, __ATOMIC_RELAXED), 0)) outlet_probe_announce(x);
 }
 
 // outlet_probe_record for a message of at most one atom, inline while the record
@@ -219,9 +250,11 @@ inline void probe_notice(outlet *x)
 // nothing written, otherwise.
 inline bool outlet_probe_quick(outlet *x, symbol *selector, long count, short type, atom_word value)
 {
-    outlet_record *r = __atomic_load_n(&x->last_record, __ATOMIC_RELAXED);
+    outlet_extra *e = extra_of(x);
+    // Acquired: the record may be one another thread has just made and published.
+    outlet_record *r = e ? __atomic_load_n(&e->last_record, __ATOMIC_ACQUIRE) : nullptr;
     if (__builtin_expect(!r || r->writer.load(std::memory_order_relaxed) != &t_probe_writer ||
-                             !__atomic_load_n(&x->notice, __ATOMIC_RELAXED),
+                             !__atomic_load_n(&e->notice, __ATOMIC_RELAXED),
                          0))
         return false;
     const int64_t seq = probe_begin(r);

@@ -25,6 +25,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/outlet_probe.h"
+#include "ruv/post.h"
 #include "ruv/qelem.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -36,7 +37,7 @@ namespace {
 
 // Few outlets are probed at once (one cord per canvas under the mouse): a short list,
 // read and changed under the last-message lock. Whether the probe has a notice on its
-// way is the outlet's notice byte: set by the message that sends the notice, cleared
+// way is the notice byte of the outlet's probe state: set by the message that sends the notice, cleared
 // when the main thread tells the probe, so that one queue element call serves however
 // many messages pass in between.
 struct Probe {
@@ -53,7 +54,7 @@ std::vector<Probe *> &probes()
 
 void clear_notice(outlet *x)
 {
-    __atomic_store_n(&x->notice, char{0}, __ATOMIC_RELEASE);
+    if (outlet_extra *e = extra_of(x)) __atomic_store_n(&e->notice, char{0}, __ATOMIC_RELEASE);
 }
 
 void tell(Probe *p)
@@ -81,17 +82,21 @@ int take_slot(outlet *x)
     return -1;
 }
 
-// Under the lock. A cleared slot keeps its outlet until it is handed on.
+// Under the lock; the outlet's probe state is made already when on is set. A cleared
+// slot keeps its outlet until it is handed on.
 void set_caching(outlet *x, bool on)
 {
-    int slot = x->probe_slot - 1;
+    outlet_extra *e = extra_of(x);
+    int slot = e ? e->probe_slot - 1 : -1;
     if (on && slot < 0) slot = take_slot(x);
     if (!on && slot >= 0) {
         g_slot_taken[slot] = false;
         slot = -1;
     }
-    __atomic_store_n(&x->probe_slot, static_cast<char>(slot + 1), __ATOMIC_RELAXED);
-    __atomic_store_n(&x->cached, static_cast<char>(on ? OUTLET_FLAG_CACHED : 0), __ATOMIC_RELEASE);
+    if (e) {
+        __atomic_store_n(&e->probe_slot, static_cast<char>(slot + 1), __ATOMIC_RELAXED);
+        __atomic_store_n(&e->cached, static_cast<char>(on ? OUTLET_FLAG_CACHED : 0), __ATOMIC_RELEASE);
+    }
     // Without a slot, the flags keep the outlet's sends on the general path, which
     // records them.
     const bool general = on && slot < 0;
@@ -126,6 +131,11 @@ void outlet_seteventprobe(outlet *x, object *probe)
 {
     if (!outlet_isoutlet(x)) return;
     Probe *old = nullptr;
+    // The probe's state lives in the outlet's rarely used part.
+    if (probe && !extra_made(x)) {
+        object_error(probe, "outlet: no memory for the probe");
+        probe = nullptr;
+    }
     Probe *made = probe ? new Probe() : nullptr;
     if (made) {
         made->out = x;
@@ -230,10 +240,11 @@ outlet_record *g_made = nullptr;  // under the lock
 __attribute__((noinline)) outlet_record *record_for(outlet *x)
 {
     const void *me = &t_probe_writer;
+    outlet_extra *e = extra_of(x);  // made when the probe was set
     outlet_record *r = nullptr;
     {
         CacheLock hold;
-        for (outlet_record *s = x->records; s && !r; s = s->sibling)
+        for (outlet_record *s = e->records; s && !r; s = s->sibling)
             if (s->writer.load(std::memory_order_relaxed) == me) r = s;
         for (outlet_record *s = g_made; s && !r; s = s->next_made)
             if (!s->out.load(std::memory_order_relaxed)) r = s;
@@ -246,8 +257,8 @@ __attribute__((noinline)) outlet_record *record_for(outlet *x)
             r->writer.store(me, std::memory_order_relaxed);
             r->out.store(x, std::memory_order_relaxed);
             // Readers walk the siblings without the lock.
-            r->sibling = x->records;
-            __atomic_store_n(&x->records, r, __ATOMIC_RELEASE);
+            r->sibling = e->records;
+            __atomic_store_n(&e->records, r, __ATOMIC_RELEASE);
         }
     }
     std::memmove(t_probe_records + 1, t_probe_records, sizeof(t_probe_records) - sizeof(t_probe_records[0]));
@@ -273,7 +284,7 @@ __thread outlet_record *ruv_messaging::t_probe_records[kProbeRemembered];
 
 void ruv_messaging::outlet_probe_announce(outlet *x)
 {
-    if (__atomic_exchange_n(&x->notice, char{1}, __ATOMIC_ACQ_REL)) return;
+    if (__atomic_exchange_n(&extra_of(x)->notice, char{1}, __ATOMIC_ACQ_REL)) return;
     CacheLock hold;
     // Under the lock the queue element cannot be freed before it is set.
     if (Probe *p = find(x))
@@ -306,7 +317,8 @@ void outlet_probe_record(outlet *x, symbol *selector, long count, const atom *at
     }
     probe_end(r, seq, selector, kept);
     // Whichever thread's record lands here last holds the last message.
-    if (__atomic_load_n(&x->last_record, __ATOMIC_RELAXED) != r) __atomic_store_n(&x->last_record, r, __ATOMIC_RELEASE);
+    outlet_extra *e = extra_of(x);
+    if (__atomic_load_n(&e->last_record, __ATOMIC_RELAXED) != r) __atomic_store_n(&e->last_record, r, __ATOMIC_RELEASE);
     probe_notice(x);
 }
 
@@ -314,12 +326,15 @@ void outlet_probe_read(const outlet *x, symbol **selector, std::vector<atom> &at
 {
     *selector = nullptr;
     atoms.clear();
+    *stamp = 0;
+    const outlet_extra *e = extra_of(x);
+    if (!e) return;  // never probed
     // Every record's count only grows: their sum counts the outlet's messages.
     int64_t total = 0;
-    for (const outlet_record *r = __atomic_load_n(&x->records, __ATOMIC_ACQUIRE); r; r = r->sibling)
+    for (const outlet_record *r = __atomic_load_n(&e->records, __ATOMIC_ACQUIRE); r; r = r->sibling)
         total += __atomic_load_n(&r->seq, __ATOMIC_ACQUIRE) / 2;
     *stamp = total;
-    const outlet_record *r = __atomic_load_n(&x->last_record, __ATOMIC_ACQUIRE);
+    const outlet_record *r = __atomic_load_n(&e->last_record, __ATOMIC_ACQUIRE);
     if (!r) return;
     for (;;) {
         const int64_t before = __atomic_load_n(&r->seq, __ATOMIC_ACQUIRE);
@@ -347,9 +362,10 @@ void outlet_probe_read(const outlet *x, symbol **selector, std::vector<atom> &at
 
 void outlet_probe_free_record(outlet *x)
 {
-    if (!x->records) return;  // never probed: most outlets
+    outlet_extra *e = extra_of(x);
+    if (!e || !e->records) return;  // never probed: most outlets
     CacheLock hold;
-    for (outlet_record *r = x->records; r;) {
+    for (outlet_record *r = e->records; r;) {
         outlet_record *next = r->sibling;
         free_outgrown(r->room);
         // Nobody reads or writes it now: the next outlet's record starts empty.
@@ -361,8 +377,8 @@ void outlet_probe_free_record(outlet *x)
         r->out.store(nullptr, std::memory_order_release);
         r = next;
     }
-    x->records = nullptr;
-    x->last_record = nullptr;
+    e->records = nullptr;
+    e->last_record = nullptr;
 }
 
 void outlet_probe_forget(outlet *x)

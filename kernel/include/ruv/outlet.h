@@ -12,12 +12,13 @@
 RUV_BEGIN_C
 
 // A connection: one receiver of an outlet, with the receiver's method for the
-// outlet's declared type. A full kernel object (class "dll"), because monitors live
-// in its extension store under the key "monitor". In an inlet's feeder list the
-// receiver field holds the feeding outlet's connection and the method field the
-// feeding outlet.
+// outlet's declared type. A kernel object (class "dll") of the reduced header (method
+// list and magic only), whose extension store, where monitors live under the key
+// "monitor", is in its own field. In an inlet's feeder list the receiver field holds
+// the feeding outlet's connection and the method field the feeding outlet.
 typedef struct _dll {
-    object ob;
+    messlist *mlist;
+    long magic;
     struct _dll *next;
     struct _dll *prev;
     void *receiver;  // receiving object or inlet record
@@ -31,6 +32,7 @@ typedef struct _dll {
     // The monitor stored under "monitor" by outlet_addmonitor, kept here as well so
     // that a delivery finds it without a search of the extension store.
     object *monitor;
+    struct _obex_store *obex;
 } dll;
 
 // Connection flags. Bits 0 and 1 are the monitor's; the dead bit marks a connection
@@ -48,8 +50,8 @@ enum {
 // Outlet flags.
 enum {
     OUTLET_FLAG_DISABLED = 0x10,
-    // In `cached` while a probe keeps the last-message record; in the flags as well
-    // while none of the probe's methods serves the outlet.
+    // In the probe state while a probe keeps the last-message record; in the flags
+    // as well while none of the probe's methods serves the outlet.
     OUTLET_FLAG_CACHED = 0x20
 };
 
@@ -61,17 +63,15 @@ typedef struct outlet {
     object *owner;        // the object that sends through it; may be null
     symbol *type;         // declared type, or null for an untyped outlet
     struct outlet *next;  // next outlet of the same owner
-    char notice;          // set while the probe has a "setdata" on its way
-    // OUTLET_FLAG_CACHED while a probe is set. Kept out of the flags word that sends
-    // compare, so that a probed outlet keeps the fast path.
-    char cached;
-    char probe_slot;  // 1 + the number of the probe's methods serving it; 0 for none
     // Where a number sent here ends up after the records that only pass it on (the
     // ports of subpatchers), and the state of the connections that answer was read in;
-    // an answer of an older state is not used. Beside the flags, which a send reads
-    // with them.
+    // an answer of an older state is not used.
     struct outlet *pass_to;
     uint64_t pass_stamp;
+    // What few outlets need, made on its first use and freed with the outlet: the
+    // state of an event probe with the last-message records of the threads sending
+    // here. Null for most.
+    struct outlet_extra *extra;
     char flags;  // OUTLET_FLAG_*
     // Kept by delivery: which sending entry the cached methods serve (from the type),
     // and the key that lets a send skip the checks that do not apply to this outlet.
@@ -82,11 +82,6 @@ typedef struct outlet {
     // one connection without monitor flags (fast_fn null otherwise).
     void *fast_receiver;
     method fast_fn;
-    // The last-message record while a probe is or was set: each sending thread writes
-    // a record of its own, and the outlet points at the one written last. Read only
-    // through outlet_cache_getdata.
-    struct outlet_record *last_record;
-    struct outlet_record *records;  // every thread's record for this outlet
 } outlet;
 
 // ---- creation ------------------------------------------------------------------
@@ -280,11 +275,11 @@ RUV_API long outlet_thread_depth(void);
 RUV_END_C
 
 #ifdef __cplusplus
-// Every box has an outlet or more, so the record is kept within seven pool granules.
+// Every box has an outlet or more, so the record is kept within six pool granules.
 static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 40 &&
-                  offsetof(outlet, last_record) == 96 && offsetof(outlet, pass_to) == 56 &&
-                  offsetof(outlet, flags) == 72 && offsetof(outlet, fastkey) == 76 &&
-                  offsetof(outlet, fast_fn) == 88 && sizeof(outlet) == 112,
+                  offsetof(outlet, pass_to) == 48 && offsetof(outlet, flags) == 72 &&
+                  offsetof(outlet, fastkey) == 76 && offsetof(outlet, fast_fn) == 88 && sizeof(outlet) == 96,
               "outlet layout");
-static_assert(offsetof(dll, next) == 32 && offsetof(dll, flags) == 64, "connection layout");
+// One per cord: six pool granules.
+static_assert(offsetof(dll, next) == 16 && offsetof(dll, flags) == 48 && sizeof(dll) == 96, "connection layout");
 #endif
