@@ -63,10 +63,14 @@ struct CurrentScene {
 };
 
 // The draw messages do nothing for a missing object, record or owner, or `enable` off.
+t_ob3d *drawable(t_ob3d *r)
+{
+    return r && r->owner && r->enable ? r : nullptr;
+}
+
 t_ob3d *drawable(void *x)
 {
-    t_ob3d *r = ob3d_draw::record_of(x);
-    return r && r->owner && r->enable ? r : nullptr;
+    return drawable(static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x)));
 }
 
 // The first call after the record was made or its destination changed drops stale
@@ -208,9 +212,9 @@ void draw_bounds(const t_ob3d *r)
 
 // The drawable's own "ob3d_draw", for drawraw without touching any state, for
 // drawimmediate inside begin and end unless matrix output or the class says otherwise.
-long draw_own(void *x, bool wrappable, const char *label)
+long draw_own(void *x, t_ob3d *record, bool wrappable, const char *label)
 {
-    t_ob3d *r = drawable(x);
+    t_ob3d *r = drawable(record);
     if (!r) return 0;
     ErrorObject err(x);
     if (r->rotatexyz_pending && r->render_ptr) do_rotatexyz(r);
@@ -227,9 +231,29 @@ long draw_own(void *x, bool wrappable, const char *label)
 
 namespace ob3d_draw {
 
+namespace {
+struct Kept {
+    void *object;
+    t_ob3d *record;
+};
+Kept g_kept[4] = {};
+unsigned g_next_kept = 0;
+}  // namespace
+
 t_ob3d *record_of(void *x)
 {
-    return static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x));
+    if (!x) return nullptr;
+    // A record stays with its object until it is freed, which forgets every kept one.
+    for (const Kept &k : g_kept)
+        if (k.object == x) return k.record;
+    auto *r = static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x));
+    if (r) g_kept[g_next_kept++ % std::size(g_kept)] = {x, r};
+    return r;
+}
+
+void forget_records()
+{
+    for (Kept &k : g_kept) k = {};
 }
 
 long class_flags(const t_ob3d *r)
@@ -372,7 +396,7 @@ long ob3d_draw_begin(void *ob3d, long full)
         // The matrices are kept aside rather than pushed: a frame allocates nothing.
         r->tops_saved = st && !r->inherit[6] && save_tops(r, st);
         if (st) tzl_gl_state_draw_begin(st);
-        ob3d_draw_preamble(r);
+        ob3d_draw::draw_preamble(r, s, ob3d_draw::override_of(r, s));
         report("ob3d_draw_begin preamble");
     } else {
         object_error(nullptr, "ob3d_draw_begin: no context");
@@ -519,12 +543,17 @@ long tzl_ob3d_draw(void *x)
 
 long tzl_ob3d_drawraw(void *x)
 {
-    return draw_own(x, false, "tzl_ob3d_drawraw");
+    return draw_own(x, record_of(x), false, "tzl_ob3d_drawraw");
 }
 
 long tzl_ob3d_drawimmediate(void *x)
 {
-    return draw_own(x, true, "tzl_ob3d_drawimmediate");
+    return draw_own(x, record_of(x), true, "tzl_ob3d_drawimmediate");
+}
+
+long tzl_ob3d_drawimmediate_record(void *x, t_ob3d *record)
+{
+    return draw_own(x, record && record->owner == x ? record : record_of(x), true, "tzl_ob3d_drawimmediate");
 }
 
 }  // extern "C"

@@ -155,10 +155,10 @@ const ClassInfo &class_info(void *d, t_ob3d *r)
 // The drawing sequence around the client's own "ob3d_draw", called directly when the
 // class has the common one; a class answering "drawimmediate" itself is sent it with the
 // owner.
-void draw_immediate(void *d, const ClassInfo &info, void *owner)
+void draw_immediate(void *d, t_ob3d *r, const ClassInfo &info, void *owner)
 {
     if (info.common_drawimmediate) {
-        tzl_ob3d_drawimmediate(d);
+        tzl_ob3d_drawimmediate_record(d, r);
     } else {
         atom a;
         atom_setobj(&a, owner);
@@ -182,7 +182,7 @@ void draw_client(void *d, t_ob3d *r, const PassContext &pc)
     if (info.pass) return;
     r->many_targets = s->node_capture > 2;
     if (s->state) s->state->current_object = d;
-    draw_immediate(d, info, s->owner);
+    draw_immediate(d, r, info, s->owner);
 }
 
 void capture_node(void *m, t_ob3d *r, const PassContext &pc)
