@@ -396,7 +396,7 @@ long ob3d_draw_begin(void *ob3d, long full)
         // The matrices are kept aside rather than pushed: a frame allocates nothing.
         r->tops_saved = st && !r->inherit[6] && save_tops(r, st);
         if (st) tzl_gl_state_draw_begin(st);
-        ob3d_draw::draw_preamble(r, s, ob3d_draw::override_of(r, s));
+        ob3d_draw::draw_preamble(r, s, ob3d_draw::override_of(r, s), true);
         report("ob3d_draw_begin preamble");
     } else {
         object_error(nullptr, "ob3d_draw_begin: no context");
@@ -431,7 +431,7 @@ long ob3d_draw_end(void *ob3d, long)
         const long count = std::min(r->texture_count, (long)TZL_OB3D_MAX_NAMES);
         for (long i = 0; i < count && tzl_gl_dounbindtexture; ++i)
             tzl_gl_dounbindtexture(r, r->texture[i], i);
-        report("ob3d_draw_end texture");
+        tzl_gl_report_error_current("ob3d_draw_end texture");
     }
     if (tzl_gl_support *support = tzl_gl_get_support(); support && support->multitexture)
         _tzl_gl_get_proctable()->ActiveTextureARB(GL_TEXTURE0);
@@ -464,12 +464,12 @@ long ob3d_draw_end(void *ob3d, long)
         }
         r->tops_saved = 0;
         tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_modelview);
-        report("ob3d_draw_end popmatrix");
+        tzl_gl_report_error_current("ob3d_draw_end popmatrix");
     }
     capture(r, false);
     if (_tzl_glattribpush) {
         glPopAttrib();
-        report("ob3d_draw_end popattrib");
+        tzl_gl_report_error_current("ob3d_draw_end popattrib");
     }
     if (st) tzl_gl_state_draw_end(st);
     return 0;

@@ -35,9 +35,16 @@ bool is_empty(symbol *s)
 
 enum Inherit { kPoly, kDepth, kFog, kColor, kTexture, kMaterial, kTransform, kAll };
 
+// Set while a preamble runs whose caller found a context current: its checks need not
+// ask again.
+bool g_context_current = false;
+
 void report(const char *label)
 {
-    tzl_gl_report_error(label);
+    if (g_context_current)
+        tzl_gl_report_error_current(label);
+    else
+        tzl_gl_report_error(label);
 }
 
 void enable(GLenum cap, bool on)
@@ -458,7 +465,7 @@ long ob3d_draw_preamble(void *ob3d)
     t_ob3d *r = static_cast<t_ob3d *>(ob3d);
     if (!r) return TZL_OB3D_ERR_GENERIC;
     void *scenegraph = ob3d_draw::scene_of(r);
-    ob3d_draw::draw_preamble(r, scenegraph, ob3d_draw::override_of(r, scenegraph));
+    ob3d_draw::draw_preamble(r, scenegraph, ob3d_draw::override_of(r, scenegraph), false);
     return 0;
 }
 
@@ -466,8 +473,13 @@ long ob3d_draw_preamble(void *ob3d)
 
 namespace ob3d_draw {
 
-void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o)
+void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current)
 {
+    struct Current {
+        const bool kept = g_context_current;
+        explicit Current(bool now) { g_context_current = now; }
+        ~Current() { g_context_current = kept; }
+    } current(context_current);
     report("ob3d_draw_preamble initial");
     if (r->inherit[kAll]) return;
     const long flags = class_flags(r);
