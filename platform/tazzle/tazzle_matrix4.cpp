@@ -44,13 +44,15 @@ TAZZLE_API void tzl_mat4_identity(float *m)
 
 TAZZLE_API void tzl_mat4_mult(float *result, const float *a, const float *b)
 {
+    // Column c of the product sums a's columns weighted by b's column c, in the order of k;
+    // the four rows go together, which the compiler does in one vector.
     float r[16];
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a[4 * k + row] * b[4 * c + k];
-            r[4 * c + row] = sum;
-        }
+    for (int c = 0; c < 4; ++c) {
+        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k)
+            for (int row = 0; row < 4; ++row) sum[row] += a[4 * k + row] * b[4 * c + k];
+        memcpy(r + 4 * c, sum, sizeof sum);
+    }
     memcpy(result, r, sizeof r);
 }
 

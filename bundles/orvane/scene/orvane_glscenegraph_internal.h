@@ -44,9 +44,21 @@ public:
     template <typename F>
     void walk(F &&fn)
     {
+        walk_prefetching(0, fn);
+    }
+
+    // The same, asking the processor for the next companion's first bytes while the
+    // current object is visited: a pass touches much of each client's record, and
+    // records lie far apart.
+    template <typename F>
+    void walk_prefetching(size_t bytes, F &&fn)
+    {
         Cursor c(*this);
         while (c.next < items_.size()) {
             const size_t i = c.next++;
+            if (bytes && i + 1 < companions_.size())
+                if (const char *next = static_cast<const char *>(companions_[i + 1]))
+                    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(next + at);
             if constexpr (std::is_invocable_v<F, void *, void *>)
                 fn(items_[i], companions_[i]);
             else

@@ -197,7 +197,7 @@ void capture_node(void *m, t_ob3d *r, const PassContext &pc)
 
 void walk_list(ObjectList &list, ClientCallback fn, const PassContext &pc)
 {
-    list.walk([&](void *c, void *r) { fn(c, static_cast<t_ob3d *>(r), pc); });
+    list.walk_prefetching(sizeof(t_ob3d), [&](void *c, void *r) { fn(c, static_cast<t_ob3d *>(r), pc); });
 }
 
 void axes_step(t_tzl_gl_scenegraph *s)
