@@ -44,21 +44,19 @@ public:
     template <typename F>
     void walk(F &&fn)
     {
-        walk_prefetching(0, fn);
+        walk_ahead([](void *, void *) {}, fn);
     }
 
-    // The same, asking the processor for the next companion's first bytes while the
-    // current object is visited: a pass touches much of each client's record, and
-    // records lie far apart.
-    template <typename F>
-    void walk_prefetching(size_t bytes, F &&fn)
+    // The same, calling ahead(next, after) with the next two companions (null past the
+    // end) before each object is visited: a pass asks the processor for what it will
+    // touch of the clients to come while the current one draws.
+    template <typename Ahead, typename F>
+    void walk_ahead(Ahead &&ahead, F &&fn)
     {
         Cursor c(*this);
         while (c.next < items_.size()) {
-            const size_t i = c.next++;
-            if (bytes && i + 1 < companions_.size())
-                if (const char *next = static_cast<const char *>(companions_[i + 1]))
-                    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(next + at);
+            const size_t i = c.next++, n = companions_.size();
+            ahead(i + 1 < n ? companions_[i + 1] : nullptr, i + 2 < n ? companions_[i + 2] : nullptr);
             if constexpr (std::is_invocable_v<F, void *, void *>)
                 fn(items_[i], companions_[i]);
             else
