@@ -189,6 +189,10 @@ TEST_F(TazzleEngine, ObjectsAnswerTheirMethodsAndTheirInterfaceObjects)
     EXPECT_EQ(tzl_object_method(x, S("missing"), 1L), nullptr);
     EXPECT_NE(tzl_object_getmethod(x, S("missing")), nullptr);
     EXPECT_EQ(tzl_object_getmethod(x, S("twice")), M(thing_twice));
+    // Direct calls: only the class's own methods the engine calls with their arguments.
+    EXPECT_EQ(tzl_object_getmethod_direct(x, S("twice")), M(thing_twice));
+    for (const char *other : {"atoms", "answer", "later", "secret", "missing"})
+        EXPECT_EQ(tzl_object_getmethod_direct(x, S(other)), nullptr) << other;
 
     atom args[2];
     atom_setlong(&args[0], 7);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
@@ -210,6 +211,31 @@ void draw_bounds(const t_ob3d *r)
     glEnd();
 }
 
+// "ob3d_draw" to the drawable. Its class's method is found once (3D classes are never
+// freed) and called as the engine would call it; one the engine must call otherwise, or
+// one an interface object answers, goes through the engine every time.
+void send_draw(void *x, const t_ob3d *r)
+{
+    using Call8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+    struct Known {
+        const t_tzl_class3d *class3d;
+        method fn;
+    };
+    static std::vector<Known> known;
+    const Known *k = nullptr;
+    for (const Known &c : known)
+        if (c.class3d == r->class3d) k = &c;
+    if (!k && r->class3d) {
+        known.push_back({r->class3d, tzl_object_getmethod_direct(x, OB3D_SYM("ob3d_draw"))});
+        k = &known.back();
+    }
+    if (k && k->fn)
+        reinterpret_cast<Call8>(k->fn)(x, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+    else
+        tzl_object_method(x, OB3D_SYM("ob3d_draw"));
+}
+
 // The drawable's own "ob3d_draw", for drawraw without touching any state, for
 // drawimmediate inside begin and end unless matrix output or the class says otherwise.
 long draw_own(void *x, t_ob3d *record, bool wrappable, const char *label)
@@ -221,7 +247,7 @@ long draw_own(void *x, t_ob3d *record, bool wrappable, const char *label)
     const bool wrap =
         wrappable && !r->matrixoutput && !(ob3d_draw::class_flags(r) & TZL_OB3D_DRAW_NO_BEGIN_END);
     if (wrap && ob3d_draw_begin(r, 0)) return kError;
-    tzl_object_method(x, OB3D_SYM("ob3d_draw"));
+    send_draw(x, r);
     gl_error_step(r, label);
     if (wrap) ob3d_draw_end(r, 0);
     return 0;
@@ -532,7 +558,7 @@ long tzl_ob3d_draw(void *x)
             tzl_object_method_typed(node, OB3D_SYM("update"), 0, nullptr, nullptr);
         if (ob3d_draw_begin(r, 1)) return kError;
     }
-    tzl_object_method(x, OB3D_SYM("ob3d_draw"));
+    send_draw(x, r);
     gl_error_step(r, "tzl_ob3d_draw");
     if (!r->matrixoutput)
         ob3d_draw_end(r, 1);
