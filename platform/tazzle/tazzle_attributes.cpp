@@ -157,22 +157,46 @@ void *attr_getoffsetcount(Attr *a)
     return reinterpret_cast<void *>(a->array ? a->countoffset : 0L);
 }
 
-// Reads up to max atoms of x's attribute s (none when it is missing).
-std::vector<atom> read_attr(void *x, symbol *s, long max)
+// Reads up to max atoms of x's attribute s into out, which has room for max: how many
+// were read (none when it is missing). Drawables read attributes every frame: nothing
+// is allocated unless the getter hands back atoms of its own.
+long read_attr(void *x, symbol *s, long max, atom *out)
 {
     void *target = nullptr;
     Attr *a = tazzle_internal::find_object_attr(x, s, &target);
-    if (!a && max >= 1 && tazzle_internal::has_own_attr(x, s))
-        return tazzle_internal::read_own_attr(x, s, max);
-    if (!a || max < 1) return {};
-    std::vector<atom> buf((size_t)max);
+    if (!a && max >= 1 && tazzle_internal::has_own_attr(x, s)) {
+        const std::vector<atom> own = tazzle_internal::read_own_attr(x, s, max);
+        const long n = std::min((long)own.size(), max);
+        std::copy(own.begin(), own.begin() + n, out);
+        return n;
+    }
+    if (!a || max < 1) return 0;
     long ac = max;
-    atom *av = buf.data();
+    atom *av = out;
     const ruv_err err = a->get ? a->get(target, a, &ac, &av) : default_get(target, a, &ac, &av);
-    std::vector<atom> out;
-    if (!err && av) out.assign(av, av + std::clamp(ac, 0L, max));
-    if (av && av != buf.data()) tzl_freebytes(av, 0);
-    return out;
+    const long n = !err && av ? std::clamp(ac, 0L, max) : 0;
+    if (av && av != out) {
+        std::copy(av, av + n, out);
+        tzl_freebytes(av, 0);
+    }
+    return n;
+}
+
+// The atoms of an array read, on the stack when they are few; put(index, atom) takes each.
+template <typename F>
+long read_each(void *x, symbol *s, long max, F &&put)
+{
+    constexpr long kOnStack = 32;
+    atom few[kOnStack];
+    std::vector<atom> many;
+    atom *buf = few;
+    if (max > kOnStack) {
+        many.resize((size_t)max);
+        buf = many.data();
+    }
+    const long n = read_attr(x, s, max, buf);
+    for (long i = 0; i < n; ++i) put(i, buf[i]);
+    return n;
 }
 
 ruv_err write_attr(void *x, symbol *s, long ac, atom *av)
@@ -270,20 +294,20 @@ ruv_err tzl_attr_offset_set_at(void *base, void *attr, long ac, atom *av)
 
 long tzl_attr_getlong(void *x, symbol *s)
 {
-    auto v = read_attr(x, s, 1);
-    return v.empty() ? 0 : atom_getlong(&v[0]);
+    atom v;
+    return read_attr(x, s, 1, &v) ? atom_getlong(&v) : 0;
 }
 
 double tzl_attr_getfloat(void *x, symbol *s)
 {
-    auto v = read_attr(x, s, 1);
-    return v.empty() ? 0 : atom_getfloat(&v[0]);
+    atom v;
+    return read_attr(x, s, 1, &v) ? atom_getfloat(&v) : 0;
 }
 
 symbol *tzl_attr_getsym(void *x, symbol *s)
 {
-    auto v = read_attr(x, s, 1);
-    return v.empty() ? gensym("") : atom_getsym(&v[0]);
+    atom v;
+    return read_attr(x, s, 1, &v) ? atom_getsym(&v) : gensym("");
 }
 
 ruv_err tzl_attr_setlong(void *x, symbol *s, long v)
@@ -309,30 +333,22 @@ ruv_err tzl_attr_setsym(void *x, symbol *s, symbol *v)
 
 long tzl_attr_getlong_array(void *x, symbol *s, long max, long *vals)
 {
-    auto v = read_attr(x, s, max);
-    for (size_t i = 0; i < v.size(); ++i) vals[i] = atom_getlong(&v[i]);
-    return (long)v.size();
+    return read_each(x, s, max, [vals](long i, atom &a) { vals[i] = atom_getlong(&a); });
 }
 
 long tzl_attr_getfloat_array(void *x, symbol *s, long max, float *vals)
 {
-    auto v = read_attr(x, s, max);
-    for (size_t i = 0; i < v.size(); ++i) vals[i] = (float)atom_getfloat(&v[i]);
-    return (long)v.size();
+    return read_each(x, s, max, [vals](long i, atom &a) { vals[i] = (float)atom_getfloat(&a); });
 }
 
 long tzl_attr_getatoms(void *x, symbol *s, long max, atom *vals)
 {
-    auto v = read_attr(x, s, max);
-    std::copy(v.begin(), v.end(), vals);
-    return (long)v.size();
+    return read_each(x, s, max, [vals](long i, atom &a) { vals[i] = a; });
 }
 
 long tzl_attr_getsym_array(void *x, symbol *s, long max, symbol **vals)
 {
-    auto v = read_attr(x, s, max);
-    for (size_t i = 0; i < v.size(); ++i) vals[i] = atom_getsym(&v[i]);
-    return (long)v.size();
+    return read_each(x, s, max, [vals](long i, atom &a) { vals[i] = atom_getsym(&a); });
 }
 
 ruv_err tzl_attr_setlong_array(void *x, symbol *s, long count, const long *vals)

@@ -44,14 +44,18 @@ TAZZLE_API void tzl_mat4_identity(float *m)
 
 TAZZLE_API void tzl_mat4_mult(float *result, const float *a, const float *b)
 {
-    float r[16];
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a[4 * k + row] * b[4 * c + k];
-            r[4 * c + row] = sum;
-        }
-    memcpy(result, r, sizeof r);
+    // Column c of the product sums a's columns weighted by b's column c, in the order of k,
+    // from zero; the four rows go in one vector and the four columns side by side.
+    typedef float Column __attribute__((vector_size(16)));
+    Column ac[4];
+    memcpy(ac, a, sizeof ac);
+    const auto column = [&ac, b](int c) {
+        const Column zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        return zero + ac[0] * b[4 * c] + ac[1] * b[4 * c + 1] + ac[2] * b[4 * c + 2] + ac[3] * b[4 * c + 3];
+    };
+    const Column rc[4] = {column(0), column(1), column(2), column(3)};
+    // Everything of a and b is read: the result may be either of them.
+    memcpy(result, rc, sizeof rc);
 }
 
 TAZZLE_API int tzl_mat4_invert(float *result, const float *m)

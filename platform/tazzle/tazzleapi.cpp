@@ -598,6 +598,14 @@ method tzl_object_getmethod(void *x, symbol *s)
     return m && target == x ? m->fn : reinterpret_cast<method>(nothing_method);
 }
 
+method tzl_object_getmethod_direct(void *x, symbol *s)
+{
+    void *target = nullptr;
+    const _tzl_class::Method *m = find_method(x, s, &target);
+    return m && target == x && !is_atom_list_type(m->type) && m->type != TZL_METHOD_TYPED_ANSWER ? m->fn
+                                                                                                : nullptr;
+}
+
 ruv_err tzl_object_method_typed(void *x, symbol *s, long argc, atom *argv, atom *rv)
 {
     if (argc < 0 || (argc > 0 && !argv)) return TZL_ERR_INVALID_PTR;

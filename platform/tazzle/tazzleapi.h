@@ -131,6 +131,10 @@ TAZZLE_API void *tzl_object_method_imp(void *x, symbol *s, void *a1, void *a2, v
 TAZZLE_API void *tzl_object_method(void *x, symbol *s, ...);
 #endif
 TAZZLE_API method tzl_object_getmethod(void *x, symbol *s);
+// The class's own method that tzl_object_method calls with its eight arguments as they
+// stand (neither an atom-list method nor one answering an atom), for a caller that calls
+// it directly; null otherwise.
+TAZZLE_API method tzl_object_getmethod_direct(void *x, symbol *s);
 TAZZLE_API ruv_err tzl_object_method_typed(void *x, symbol *s, long argc, atom *argv, atom *rv);
 TAZZLE_API void *tzl_object_register(void *x, symbol *name);
 TAZZLE_API ruv_err tzl_object_unregister(void *x);

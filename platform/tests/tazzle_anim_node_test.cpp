@@ -1,11 +1,13 @@
 // The engine's animation node: local transforms composed from position, anchor,
 // orientation and scale; look-at and direction; parent chains with their inherit
 // switches; a parent chain that loops; the drawable link, kinds, clone and the
-// animation messages; bad input refused with a console error.
+// animation messages; bad input refused with a console error; and the product of the
+// matrices they are made of.
 #include <gtest/gtest.h>
 
 #include <math.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +87,30 @@ void expect_near(const std::vector<float> &got, const std::vector<float> &want, 
 {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-4) << what << " [" << i << "]";
+}
+
+// The matrix product T := A · B (column order) against the sum written out, also into
+// either operand.
+TEST(TazzleMatrix4, ProductsOfColumnOrderMatricesAlsoInPlace)
+{
+    float a[16], b[16], expected[16];
+    for (int i = 0; i < 16; ++i) a[i] = (float)(i * i % 7) - 2.5f, b[i] = (float)(i % 5) * 0.75f - (float)i;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[4 * k + row] * b[4 * c + k];
+            expected[4 * c + row] = sum;
+        }
+    float out[16];
+    tzl_mat4_mult(out, a, b);
+    EXPECT_EQ(std::vector<float>(out, out + 16), std::vector<float>(expected, expected + 16));
+    float into_a[16], into_b[16];
+    std::copy(a, a + 16, into_a);
+    std::copy(b, b + 16, into_b);
+    tzl_mat4_mult(into_a, into_a, b);
+    tzl_mat4_mult(into_b, a, into_b);
+    EXPECT_EQ(std::vector<float>(into_a, into_a + 16), std::vector<float>(expected, expected + 16));
+    EXPECT_EQ(std::vector<float>(into_b, into_b + 16), std::vector<float>(expected, expected + 16));
 }
 
 TEST(TazzleAnimNode, LocalTransformsCompose)

@@ -45,6 +45,8 @@ struct Thing {
     long values[4];
     void *inner;
     long setter_calls;
+    long ramp_count;
+    float ramp[40];
     std::vector<std::string> *heard;
 };
 
@@ -106,6 +108,15 @@ ruv_err level_set(Thing *x, void *, long ac, atom *av)
     return 0;
 }
 
+// A getter that answers three atoms of its own, whatever room it is given.
+ruv_err squares_get(Thing *x, void *, long *ac, atom **av)
+{
+    *av = static_cast<atom *>(tzl_getbytes(3 * (long)sizeof(atom)));
+    for (long i = 0; i < 3; ++i) atom_setlong(*av + i, (i + 1) * (i + 1) * x->number);
+    *ac = 3;
+    return 0;
+}
+
 void *inner_new()
 {
     return tzl_object_alloc(g_inner);
@@ -152,6 +163,11 @@ void make_classes()
     tzl_class_addattr(
         g_thing, tzl_object_new(S("tzl_attr_offset_array"), S("values"), S("long"), 4L, 0L, nullptr, nullptr,
                                 (long)offsetof(Thing, count), (long)offsetof(Thing, values)));
+    tzl_class_addattr(
+        g_thing, tzl_object_new(S("tzl_attr_offset_array"), S("ramp"), S("float32"), 40L, 0L, nullptr,
+                                nullptr, (long)offsetof(Thing, ramp_count), (long)offsetof(Thing, ramp)));
+    tzl_class_addattr(g_thing, tzl_object_new(S("tzl_attr_offset_array"), S("squares"), S("long"), 3L, 0L,
+                                              M(squares_get), nullptr, 0L, (long)offsetof(Thing, number)));
     tzl_class_addinterface(g_thing, g_inner, (long)offsetof(Thing, inner), 0);
     ASSERT_EQ(tzl_class_register(g_thing), 0);
 }
@@ -174,6 +190,10 @@ TEST_F(TazzleEngine, ObjectsAnswerTheirMethodsAndTheirInterfaceObjects)
     EXPECT_EQ(tzl_object_method(x, S("missing"), 1L), nullptr);
     EXPECT_NE(tzl_object_getmethod(x, S("missing")), nullptr);
     EXPECT_EQ(tzl_object_getmethod(x, S("twice")), M(thing_twice));
+    // Direct calls: only the class's own methods the engine calls with their arguments.
+    EXPECT_EQ(tzl_object_getmethod_direct(x, S("twice")), M(thing_twice));
+    for (const char *other : {"atoms", "answer", "later", "secret", "missing"})
+        EXPECT_EQ(tzl_object_getmethod_direct(x, S(other)), nullptr) << other;
 
     atom args[2];
     atom_setlong(&args[0], 7);
@@ -245,6 +265,41 @@ TEST_F(TazzleEngine, AttributesReadAndWriteThroughGettersAndSetters)
     EXPECT_EQ(tzl_attr_getsym(x, S("nothing")), S(""));
     EXPECT_NE(tzl_class_attr_get(g_thing, S("values")), nullptr);
     EXPECT_EQ(tzl_class_attr_get(g_thing, S("nothing")), nullptr);
+    tzl_object_free(x);
+}
+
+// Arrays longer than a reader keeps on its stack, and a getter answering atoms of its own,
+// read whole or cut at the count asked for.
+TEST_F(TazzleEngine, ArrayReadsOfAnyLengthAndFromGettersWithAtomsOfTheirOwn)
+{
+    auto *x = static_cast<Thing *>(tzl_object_new(S("tazzle_test_thing"), nullptr));
+    ASSERT_NE(x, nullptr);
+    std::vector<float> ramp(40);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = (float)i * 0.5f;
+    ASSERT_EQ(tzl_attr_setfloat_array(x, S("ramp"), 40, ramp.data()), 0);
+    x->number = 2;
+    struct Case {
+        const char *attr;
+        long max, read;
+        std::vector<float> first;  // the first values read
+    };
+    const Case cases[] = {{"ramp", 40, 40, {0, 0.5f}},   {"ramp", 33, 33, {0, 0.5f}}, {"ramp", 60, 40, {0}},
+                          {"squares", 3, 3, {2, 8, 18}}, {"squares", 2, 2, {2, 8}},   {"squares", 8, 3, {2}}};
+    for (const Case &c : cases) {
+        std::vector<float> out((size_t)c.max, -1);
+        EXPECT_EQ(tzl_attr_getfloat_array(x, S(c.attr), c.max, out.data()), c.read) << c.attr << " " << c.max;
+        EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + (long)c.first.size()), c.first) << c.attr;
+        if (c.read < c.max) {
+            EXPECT_EQ(out[(size_t)c.read], -1) << c.attr << ": nothing past what was read";
+        }
+        std::vector<atom> atoms((size_t)c.max);
+        EXPECT_EQ(tzl_attr_getatoms(x, S(c.attr), c.max, atoms.data()), c.read) << c.attr;
+        EXPECT_FLOAT_EQ(
+            (float)atom_getfloat(&atoms[(size_t)c.read - 1]),
+            std::string(c.attr) == "ramp" ? ramp[(size_t)c.read - 1] : 2.0f * (float)(c.read * c.read))
+            << c.attr;
+    }
+    EXPECT_EQ(tzl_attr_getlong(x, S("squares")), 2);
     tzl_object_free(x);
 }
 

@@ -97,7 +97,12 @@ void glpost(const char *format, const char *text)
 
 long tzl_gl_report_error(const char *label)
 {
-    if (!_tzl_glerrorcheck || !tzl_gl_get_context()) return 0;
+    return _tzl_glerrorcheck && tzl_gl_get_context() ? tzl_gl_report_error_current(label) : 0;
+}
+
+long tzl_gl_report_error_current(const char *label)
+{
+    if (!_tzl_glerrorcheck) return 0;
     GLenum code = glGetError();
     if (code == GL_NO_ERROR) return 0;
     if (const char *format = glError(code)) glpost(format, label ? label : "");

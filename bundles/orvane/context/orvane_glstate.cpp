@@ -1,7 +1,7 @@
 // The drawing state: two matrix stacks (kernel lists of separately allocated matrices,
-// the top last), the lighting matrix, the matrix mode, the draw nesting and the
-// textures bound per unit. The arithmetic is the engine's matrix service; every
-// product replaces the addressed top T by T · M.
+// the top last, read without a lock: a state belongs to the main thread's drawing), the lighting matrix, the
+// matrix mode, the draw nesting and the textures bound per unit. The arithmetic is the engine's matrix
+// service; every product replaces the addressed top T by T · M.
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
@@ -85,7 +85,10 @@ extern "C" {
 
 linklist *tzl_gl_state_matrix_stack_create(void)
 {
+    // Every drawable reads the tops several times a frame; a lock each time would cost
+    // more than the arithmetic.
     linklist *stack = linklist_new();
+    if (stack) linklist_readonly(stack, 1);
     if (stack && tzl_gl_state_matrix_stack_push(stack) != 0) {
         linklist_chuck(stack);
         return nullptr;

@@ -236,6 +236,9 @@ tzl_gl_context *tzl_gl_get_context(void);
 long tzl_gl_update_context(tzl_gl_context *ctx);
 void tzl_gl_context_dirty(void);
 long tzl_gl_report_error(const char *label);
+// The same for a caller that knows a context is current (a drawable between its begin and
+// end checks after every phase).
+long tzl_gl_report_error_current(const char *label);
 // The object the GL error check posts on while a drawable's check runs; null otherwise.
 object *tzl_gl_get_active_error_object(void);
 void tzl_gl_set_active_error_object(object *ob);

@@ -10,6 +10,7 @@
 
 #include "bundles/orvane/context/tzl_glcontextname.h"
 #include "orvane_ob3d_bounds.h"
+#include "orvane_ob3d_draw_internal.h"
 #include "orvane_ob3d_internal.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
@@ -289,6 +290,7 @@ long tzl_ob3d_set(void *x, void *ob3d)
         return TZL_OB3D_ERR_GENERIC;
     }
     r->class3d = c;
+    ob3d_draw::forget_records();
     *reinterpret_cast<t_ob3d **>(static_cast<char *>(x) + c->offset) = r;
     r->owner = x;
     return 0;
@@ -348,6 +350,7 @@ void tzl_ob3d_free(void *x)
         leave_scenegraph(r, r->render_sym);
         if (!is_empty(r->name) && tzl_object_findregistered(r->name) == x) tzl_object_unregister(x);
         t_tzl_class3d *c = r->class3d;
+        ob3d_draw::forget_records();
         free(r);
         if (c) *reinterpret_cast<t_ob3d **>(static_cast<char *>(x) + c->offset) = nullptr;
     }
@@ -378,9 +381,7 @@ void *tzl_ob3d_get_contextview(void *x)
     void *o = tzl_object_findregistered(r->drawto[0]);
     if (!o) return nullptr;
     symbol *kind = tzl_object_classname(o);
-    auto as_view = [](void *v) {
-        return v && tzl_object_classname(v) == names().context_view ? v : nullptr;
-    };
+    auto as_view = [](void *v) { return v && tzl_object_classname(v) == names().context_view ? v : nullptr; };
     if (kind == names().context_view) return o;
     if (kind == names().node_class) {
         // A sub-scene draws into the view of its root's context.

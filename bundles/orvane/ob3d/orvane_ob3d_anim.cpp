@@ -109,12 +109,14 @@ bool is_root_kind(const t_tzl_anim_node *n)
 
 // The node of a drawable drawn in a sub-scene hangs below the animation node of the
 // scene's owner: whether an update is needed (the node changed, or was re-parented).
-bool check_parent_chain(t_ob3d *r, t_tzl_anim_node *n, void *scenegraph)
+// The owner's node, when the check reached it, comes back in *owner_node.
+bool check_parent_chain(t_ob3d *r, t_tzl_anim_node *n, void *scenegraph, t_tzl_anim_node **owner_node)
 {
     if (n->changed) return true;
     if (n->kind == 1 || n->kind == 3 || n->kind == 4) return false;
     const t_ob3d *o = ob3d_draw::record_of(ob3d_scene::owner(scenegraph));
     t_tzl_anim_node *owner = o ? as_node(o, ob3d_draw::node_in_use(o)) : nullptr;
+    *owner_node = owner;
     if (!owner || owner == n || n->anim == owner->name) return false;
     // Chains are short; a longer walk is taken as one that comes back to itself.
     constexpr int kLongest = 64;
@@ -145,13 +147,15 @@ bool check_parent_chain(t_ob3d *r, t_tzl_anim_node *n, void *scenegraph)
 
 // Whether a node's world transform stands as it would be recomputed: neither it nor a
 // node above it changed, keeps looking at a point, or was recomputed after the one below.
-// Asking the node for an update costs it a walk with allocations; this costs none.
-bool chain_current(const t_tzl_anim_node *n)
+// Asking the node for an update costs it a walk with allocations; this costs none. A
+// parent already at hand (the scene graph owner's node, registered under its name) needs
+// no lookup.
+bool chain_current(const t_tzl_anim_node *n, const t_tzl_anim_node *known)
 {
     for (int i = 0; n && i < 64; ++i) {
         if (n->changed || n->locklook || n->stamp == 0) return false;
         if (is_empty(n->anim)) return true;
-        const t_tzl_anim_node *p = parent_of(n, nullptr);
+        const t_tzl_anim_node *p = known && n->anim == known->name ? known : parent_of(n, nullptr);
         if (!p || p->stamp != n->parent_stamp) return false;
         n = p;
     }
@@ -182,8 +186,9 @@ long ob3d_update_from_anim_node(void *ob3d, void *scenegraph, long force)
     if (!is_empty(r->requested_node_name) && check_requested(r)) update = true;
     t_tzl_anim_node *node = as_node(r, ob3d_draw::node_in_use(r));
     if (!node) return 0;
-    if (!force && scenegraph && check_parent_chain(r, node, scenegraph)) update = true;
-    if (update || !chain_current(node)) {
+    t_tzl_anim_node *owner_node = nullptr;
+    if (!force && scenegraph && check_parent_chain(r, node, scenegraph, &owner_node)) update = true;
+    if (update || !chain_current(node, owner_node)) {
         atom a;
         atom_setlong(&a, update && force ? 1 : 0);
         tzl_object_method_typed(node, OB3D_SYM("update"), 1, &a, nullptr);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/context/tzl_glprocs.h"
@@ -63,10 +64,14 @@ struct CurrentScene {
 };
 
 // The draw messages do nothing for a missing object, record or owner, or `enable` off.
+t_ob3d *drawable(t_ob3d *r)
+{
+    return r && r->owner && r->enable ? r : nullptr;
+}
+
 t_ob3d *drawable(void *x)
 {
-    t_ob3d *r = ob3d_draw::record_of(x);
-    return r && r->owner && r->enable ? r : nullptr;
+    return drawable(static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x)));
 }
 
 // The first call after the record was made or its destination changed drops stale
@@ -206,18 +211,43 @@ void draw_bounds(const t_ob3d *r)
     glEnd();
 }
 
+// "ob3d_draw" to the drawable. Its class's method is found once (3D classes are never
+// freed) and called as the engine would call it; one the engine must call otherwise, or
+// one an interface object answers, goes through the engine every time.
+void send_draw(void *x, const t_ob3d *r)
+{
+    using Call8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+    struct Known {
+        const t_tzl_class3d *class3d;
+        method fn;
+    };
+    static std::vector<Known> known;
+    const Known *k = nullptr;
+    for (const Known &c : known)
+        if (c.class3d == r->class3d) k = &c;
+    if (!k && r->class3d) {
+        known.push_back({r->class3d, tzl_object_getmethod_direct(x, OB3D_SYM("ob3d_draw"))});
+        k = &known.back();
+    }
+    if (k && k->fn)
+        reinterpret_cast<Call8>(k->fn)(x, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr);
+    else
+        tzl_object_method(x, OB3D_SYM("ob3d_draw"));
+}
+
 // The drawable's own "ob3d_draw", for drawraw without touching any state, for
 // drawimmediate inside begin and end unless matrix output or the class says otherwise.
-long draw_own(void *x, bool wrappable, const char *label)
+long draw_own(void *x, t_ob3d *record, bool wrappable, const char *label)
 {
-    t_ob3d *r = drawable(x);
+    t_ob3d *r = drawable(record);
     if (!r) return 0;
     ErrorObject err(x);
     if (r->rotatexyz_pending && r->render_ptr) do_rotatexyz(r);
     const bool wrap =
         wrappable && !r->matrixoutput && !(ob3d_draw::class_flags(r) & TZL_OB3D_DRAW_NO_BEGIN_END);
     if (wrap && ob3d_draw_begin(r, 0)) return kError;
-    tzl_object_method(x, OB3D_SYM("ob3d_draw"));
+    send_draw(x, r);
     gl_error_step(r, label);
     if (wrap) ob3d_draw_end(r, 0);
     return 0;
@@ -227,9 +257,29 @@ long draw_own(void *x, bool wrappable, const char *label)
 
 namespace ob3d_draw {
 
+namespace {
+struct Kept {
+    void *object;
+    t_ob3d *record;
+};
+Kept g_kept[4] = {};
+unsigned g_next_kept = 0;
+}  // namespace
+
 t_ob3d *record_of(void *x)
 {
-    return static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x));
+    if (!x) return nullptr;
+    // A record stays with its object until it is freed, which forgets every kept one.
+    for (const Kept &k : g_kept)
+        if (k.object == x) return k.record;
+    auto *r = static_cast<t_ob3d *>(tzl_ob3d_get_ob3d(x));
+    if (r) g_kept[g_next_kept++ % std::size(g_kept)] = {x, r};
+    return r;
+}
+
+void forget_records()
+{
+    for (Kept &k : g_kept) k = {};
 }
 
 long class_flags(const t_ob3d *r)
@@ -379,7 +429,7 @@ long ob3d_draw_begin(void *ob3d, long full)
         // The matrices are kept aside rather than pushed: a frame allocates nothing.
         r->tops_saved = st && !r->inherit[6] && save_tops(r, st);
         if (st) tzl_gl_state_draw_begin(st);
-        ob3d_draw_preamble(r);
+        ob3d_draw::draw_preamble(r, s, ob3d_draw::override_of(r, s), true);
         report("ob3d_draw_begin preamble");
     } else {
         object_error(nullptr, "ob3d_draw_begin: no context");
@@ -414,7 +464,7 @@ long ob3d_draw_end(void *ob3d, long)
         const long count = std::min(r->texture_count, (long)TZL_OB3D_MAX_NAMES);
         for (long i = 0; i < count && tzl_gl_dounbindtexture; ++i)
             tzl_gl_dounbindtexture(r, r->texture[i], i);
-        report("ob3d_draw_end texture");
+        tzl_gl_report_error_current("ob3d_draw_end texture");
     }
     if (tzl_gl_support *support = tzl_gl_get_support(); support && support->multitexture)
         _tzl_gl_get_proctable()->ActiveTextureARB(GL_TEXTURE0);
@@ -447,12 +497,12 @@ long ob3d_draw_end(void *ob3d, long)
         }
         r->tops_saved = 0;
         tzl_gl_state_matrix_mode(st, ps_tzl_gl_scenegraph_modelview);
-        report("ob3d_draw_end popmatrix");
+        tzl_gl_report_error_current("ob3d_draw_end popmatrix");
     }
     capture(r, false);
     if (_tzl_glattribpush) {
         glPopAttrib();
-        report("ob3d_draw_end popattrib");
+        tzl_gl_report_error_current("ob3d_draw_end popattrib");
     }
     if (st) tzl_gl_state_draw_end(st);
     return 0;
@@ -515,7 +565,7 @@ long tzl_ob3d_draw(void *x)
             tzl_object_method_typed(node, OB3D_SYM("update"), 0, nullptr, nullptr);
         if (ob3d_draw_begin(r, 1)) return kError;
     }
-    tzl_object_method(x, OB3D_SYM("ob3d_draw"));
+    send_draw(x, r);
     gl_error_step(r, "tzl_ob3d_draw");
     if (!r->matrixoutput)
         ob3d_draw_end(r, 1);
@@ -526,12 +576,17 @@ long tzl_ob3d_draw(void *x)
 
 long tzl_ob3d_drawraw(void *x)
 {
-    return draw_own(x, false, "tzl_ob3d_drawraw");
+    return draw_own(x, record_of(x), false, "tzl_ob3d_drawraw");
 }
 
 long tzl_ob3d_drawimmediate(void *x)
 {
-    return draw_own(x, true, "tzl_ob3d_drawimmediate");
+    return draw_own(x, record_of(x), true, "tzl_ob3d_drawimmediate");
+}
+
+long tzl_ob3d_drawimmediate_record(void *x, t_ob3d *record)
+{
+    return draw_own(x, record && record->owner == x ? record : record_of(x), true, "tzl_ob3d_drawimmediate");
 }
 
 }  // extern "C"

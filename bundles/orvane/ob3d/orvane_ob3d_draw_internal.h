@@ -15,8 +15,11 @@
 
 namespace ob3d_draw {
 
-// The record of an object, null for an object of no 3D class.
+// The record of an object, null for an object of no 3D class. The last few found are
+// kept (a camera's or a scene graph owner's record is asked for by every drawable).
 t_ob3d *record_of(void *x);
+// Forgets the kept records: called whenever a record is attached to or freed with an object.
+void forget_records();
 long class_flags(const t_ob3d *r);
 
 // The scene graph the record draws in now: the one drawing when it is one of the
@@ -30,6 +33,10 @@ struct Override {
     const t_ob3d *pick(const t_ob3d *own, long bit) const { return source && (word & bit) ? source : own; }
 };
 Override override_of(const t_ob3d *r, void *scenegraph);
+
+// The preamble with the scene graph and override source the caller found, and whether
+// it found a context current.
+void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current);
 
 // The object bound by the shading selection ("bind" before drawing, "unbind" after) and
 // the label of its GL error check; none when the selection names nothing of its class.

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "bundles/orvane/entry/tzl_glinit.h"
@@ -34,9 +35,16 @@ bool is_empty(symbol *s)
 
 enum Inherit { kPoly, kDepth, kFog, kColor, kTexture, kMaterial, kTransform, kAll };
 
+// Set while a preamble runs whose caller found a context current: its checks need not
+// ask again.
+bool g_context_current = false;
+
 void report(const char *label)
 {
-    tzl_gl_report_error(label);
+    if (g_context_current)
+        tzl_gl_report_error_current(label);
+    else
+        tzl_gl_report_error(label);
 }
 
 void enable(GLenum cap, bool on)
@@ -176,6 +184,21 @@ void preamble_shading(const t_ob3d *r)
         ob3d_draw::send_shading(bound, OB3D_SYM("bind"), r);
         report(label);
     }
+}
+
+// Whether the record's owner is a node; known once per class (3D classes are never freed).
+bool is_node(const t_ob3d *r)
+{
+    struct Known {
+        const t_tzl_class3d *class3d;
+        bool node;
+    };
+    static std::vector<Known> known;
+    for (const Known &k : known)
+        if (k.class3d == r->class3d) return k.node;
+    const bool node = tzl_object_classname(r->owner) == OB3D_SYM("tzl_gl_node");
+    if (r->class3d) known.push_back({r->class3d, node});
+    return node;
 }
 
 void lighting_off(void *scenegraph)
@@ -388,7 +411,7 @@ long ob3d_preamble_lighting(void *ob3d, long flags, void *scenegraph, void *over
         return 0;
     }
     const bool light_class = (flags & TZL_OB3D_HAS_LIGHT) != 0;
-    if (light_class || tzl_object_classname(r->owner) == OB3D_SYM("tzl_gl_node")) {
+    if (light_class || is_node(r)) {
         glMatrixMode(GL_MODELVIEW);
         if (tzl_gl_state *st = ob3d_scene::state(scenegraph)) glLoadMatrixf(tzl_gl_state_lighting_matrix(st));
         if (ob3d_scene::has_rendering_lights(scenegraph)) {
@@ -441,12 +464,26 @@ long ob3d_draw_preamble(void *ob3d)
 {
     t_ob3d *r = static_cast<t_ob3d *>(ob3d);
     if (!r) return TZL_OB3D_ERR_GENERIC;
-    report("ob3d_draw_preamble initial");
-    if (r->inherit[kAll]) return 0;
-    const long flags = ob3d_draw::class_flags(r);
     void *scenegraph = ob3d_draw::scene_of(r);
+    ob3d_draw::draw_preamble(r, scenegraph, ob3d_draw::override_of(r, scenegraph), false);
+    return 0;
+}
+
+}  // extern "C"
+
+namespace ob3d_draw {
+
+void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current)
+{
+    struct Current {
+        const bool kept = g_context_current;
+        explicit Current(bool now) { g_context_current = now; }
+        ~Current() { g_context_current = kept; }
+    } current(context_current);
+    report("ob3d_draw_preamble initial");
+    if (r->inherit[kAll]) return;
+    const long flags = class_flags(r);
     const t_ob3d *m = material_override(r);
-    const Override o = ob3d_draw::override_of(r, scenegraph);
     preamble_polygon(r, flags, o);
     preamble_depth(r, flags, o);
     preamble_fog(r, flags, o, m);
@@ -458,7 +495,6 @@ long ob3d_draw_preamble(void *ob3d)
     ob3d_preamble_lighting(r, flags, scenegraph, const_cast<t_ob3d *>(o.source), o.word,
                            const_cast<t_ob3d *>(m));
     preamble_shading(r);
-    return 0;
 }
 
-}  // extern "C"
+}  // namespace ob3d_draw

@@ -258,6 +258,8 @@ TZL_OB3D_API long tzl_gl_ob3d_freelist_contains(void *x);
 TZL_OB3D_API long tzl_ob3d_draw(void *x);
 TZL_OB3D_API long tzl_ob3d_drawraw(void *x);
 TZL_OB3D_API long tzl_ob3d_drawimmediate(void *x);
+// drawimmediate for a caller that holds x's record already (the scene graph's walk).
+TZL_OB3D_API long tzl_ob3d_drawimmediate_record(void *x, t_ob3d *record);
 TZL_OB3D_API long tzl_ob3d_release_implicit(void *x);
 // The animation messages, passed to the animation node in use with the record's
 // animation mode; and the detach of a node given by name, to be attached again.

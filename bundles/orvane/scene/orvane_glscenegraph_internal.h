@@ -44,9 +44,19 @@ public:
     template <typename F>
     void walk(F &&fn)
     {
+        walk_ahead([](void *, void *) {}, fn);
+    }
+
+    // The same, calling ahead(next, after) with the next two companions (null past the
+    // end) before each object is visited: a pass asks the processor for what it will
+    // touch of the clients to come while the current one draws.
+    template <typename Ahead, typename F>
+    void walk_ahead(Ahead &&ahead, F &&fn)
+    {
         Cursor c(*this);
         while (c.next < items_.size()) {
-            const size_t i = c.next++;
+            const size_t i = c.next++, n = companions_.size();
+            ahead(i + 1 < n ? companions_[i + 1] : nullptr, i + 2 < n ? companions_[i + 2] : nullptr);
             if constexpr (std::is_invocable_v<F, void *, void *>)
                 fn(items_[i], companions_[i]);
             else

@@ -10,6 +10,7 @@
 #include "bundles/orvane/context/tzl_glcontext.h"
 #include "orvane_glscenegraph_hooks.h"
 #include "orvane_glscenegraph_internal.h"
+#include "platform/tazzle/tazzle_anim_node.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
@@ -155,10 +156,10 @@ const ClassInfo &class_info(void *d, t_ob3d *r)
 // The drawing sequence around the client's own "ob3d_draw", called directly when the
 // class has the common one; a class answering "drawimmediate" itself is sent it with the
 // owner.
-void draw_immediate(void *d, const ClassInfo &info, void *owner)
+void draw_immediate(void *d, t_ob3d *r, const ClassInfo &info, void *owner)
 {
     if (info.common_drawimmediate) {
-        tzl_ob3d_drawimmediate(d);
+        tzl_ob3d_drawimmediate_record(d, r);
     } else {
         atom a;
         atom_setobj(&a, owner);
@@ -182,7 +183,7 @@ void draw_client(void *d, t_ob3d *r, const PassContext &pc)
     if (info.pass) return;
     r->many_targets = s->node_capture > 2;
     if (s->state) s->state->current_object = d;
-    draw_immediate(d, info, s->owner);
+    draw_immediate(d, r, info, s->owner);
 }
 
 void capture_node(void *m, t_ob3d *r, const PassContext &pc)
@@ -195,9 +196,25 @@ void capture_node(void *m, t_ob3d *r, const PassContext &pc)
     hooks::node_capture(m, pc.s->owner);
 }
 
+void prefetch(const void *p, size_t bytes)
+{
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char *>(p) + at);
+}
+
+// Records and animation nodes lie far apart and a pass touches much of both: while a
+// client draws, the record of the one after next is asked for, and the node of the next,
+// whose record was asked for one client earlier.
+void prefetch_ahead(void *next, void *after)
+{
+    if (after) prefetch(after, sizeof(t_ob3d));
+    if (next)
+        if (const void *node = static_cast<const t_ob3d *>(next)->own_node)
+            prefetch(node, sizeof(t_tzl_anim_node));
+}
+
 void walk_list(ObjectList &list, ClientCallback fn, const PassContext &pc)
 {
-    list.walk([&](void *c, void *r) { fn(c, static_cast<t_ob3d *>(r), pc); });
+    list.walk_ahead(prefetch_ahead, [&](void *c, void *r) { fn(c, static_cast<t_ob3d *>(r), pc); });
 }
 
 void axes_step(t_tzl_gl_scenegraph *s)
