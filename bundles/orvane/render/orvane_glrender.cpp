@@ -138,6 +138,9 @@ void fetch_scenegraph(t_tzl_gl_render *x)
 {
     symbol *key = is_empty(x->drawto) ? nullptr : tzl_gl_scenegraph_getscenegraph_sym(x->drawto);
     x->render_key = key ? key : S.empty;
+    // The render object's own 3D object finds the scene graph it owns through the same
+    // render symbol, so its set-up views the scene through the root camera.
+    if (x->ob3d) x->ob3d->render_sym = x->render_key;
     if (key) tzl_gl_getscenegraph(x->drawto);
 }
 

@@ -207,6 +207,8 @@ TEST_F(GuiGridShape, ALitSphereIsLitOnTheSideFacingTheViewer)
 TEST_F(GuiGridShape, ATorusDrawsARingWithAHole)
 {
     destination("gridshape_torus", 64, 64);
+    // Seen orthographically, the frame shows -1 to 1 on each side.
+    tzl_attr_setlong(render, S("ortho"), 2);
     Gridshape g("gridshape_torus");
     tzl_attr_setsym(g.x, S("shape"), S("torus"));
     tzl_attr_setfloat(g.x, S("rad_minor"), 0.2f);
@@ -222,9 +224,47 @@ TEST_F(GuiGridShape, ATorusDrawsARingWithAHole)
     EXPECT_FALSE(lit(62, 62)) << "outside";
 }
 
+// Drawables are seen through the render object's camera: moved away, a sphere looks
+// smaller, and in a destination wider than high it stays round.
+TEST_F(GuiGridShape, TheSceneIsSeenThroughTheRenderObjectsCamera)
+{
+    destination("gridshape_camera", 64, 48);
+    Gridshape g("gridshape_camera");
+    struct Extent {
+        long count = 0, left = 64, right = -1, top = 48, bottom = -1;
+    };
+    auto extent = [&] {
+        Extent e;
+        for (long y = 0; y < 48; ++y)
+            for (long x = 0; x < 64; ++x)
+                if (lit(x, y)) {
+                    ++e.count;
+                    e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+                    e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+                }
+        return e;
+    };
+    const float near_eye[3] = {0, 0, 4}, far_eye[3] = {0, 0, 8};
+    tzl_attr_setfloat_array(render, S("camera"), 3, near_eye);
+    frame();
+    const Extent near_view = extent();
+    tzl_attr_setfloat_array(render, S("camera"), 3, far_eye);
+    frame();
+    picture("gridshape_camera_far.png");
+    const Extent far_view = extent();
+    ASSERT_GT(far_view.count, 0);
+    EXPECT_GT(near_view.count, 3 * far_view.count) << "twice as far, a quarter of the area";
+    const long width = near_view.right - near_view.left + 1, height = near_view.bottom - near_view.top + 1;
+    EXPECT_LE(std::abs(width - height), 2) << width << " x " << height;
+    EXPECT_TRUE(lit(32, 24)) << "the centre";
+    EXPECT_FALSE(lit(2, 24)) << "the edge";
+}
+
 TEST_F(GuiGridShape, TheDisplayListFollowsEveryRegeneration)
 {
     destination("gridshape_list", 32, 32);
+    // Seen orthographically, the frame shows -1 to 1 on each side.
+    tzl_attr_setlong(render, S("ortho"), 2);
     Gridshape g("gridshape_list");
     tzl_attr_setsym(g.x, S("cache_mode"), S("immediate"));
     tzl_attr_setlong(g.x, S("displaylist"), 1);

@@ -144,6 +144,8 @@ TEST_F(GuiMesh, TheDisplayListFollowsARefill)
 TEST_F(GuiMesh, AGridShapeDrawsThroughItsMesh)
 {
     destination("mesh_gridshape", 64, 64);
+    // Seen orthographically, the frame shows -1 to 1 on each side.
+    tzl_attr_setlong(render, S("ortho"), 2);
     ASSERT_EQ(tzl_gl_mesh_init(), 0);
     ASSERT_EQ(tzl_gl_gridshape_init(), 0);
     atom a;

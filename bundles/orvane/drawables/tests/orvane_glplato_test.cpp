@@ -223,6 +223,8 @@ TEST(GuiPlato, AnOctahedronDrawsADiamond)
     atom_setsym(&a, S("plato_octa"));
     void *render = tzl_object_new(S("tzl_gl_render"), (void *)1, &a);
     ASSERT_NE(render, nullptr);
+    // Seen orthographically, the frame shows -1 to 1 on each side.
+    tzl_attr_setlong(render, S("ortho"), 2);
     const float black[4] = {0, 0, 0, 1};
     tzl_attr_setfloat_array(render, S("erase_color"), 4, black);
     {

@@ -273,6 +273,8 @@ TEST_F(GuiGlModel, SkeletonAndNodeAxesAreDrawnForInspection)
     Model m("model_target");
     tzl_attr_setlong(m.x, S("normalize"), 0);
     aiNode *root = modeltest::node("root", nullptr);
+    // Seen orthographically, the frame shows -1 to 1 on each side.
+    tzl_attr_setlong(render, S("ortho"), 2);
     aiNode *body = modeltest::node("body", root, {0});
     aiNode *hip = modeltest::node("hip", body);
     hip->mTransformation = modeltest::translation(0.5f, -0.5f, 0);
