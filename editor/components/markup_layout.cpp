@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "ruv/markup.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
-#include "ruv/sysmem.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ struct FontTag {
     symbol *face;  // the empty symbol inherits
     int size;      // -1 inherits
     jrgba color;   // all zero inherits
-    FontTag *next;
 };
 
 struct FontMade {
@@ -46,7 +45,8 @@ struct LayoutTexts;
 struct t_layout {
     object ob;
     long justification;
-    FontTag *styles;  // top first; the last entry is the base style
+    // The style stack, the base style first; it lives in the texts block below.
+    std::vector<FontTag> *styles;
     XML_Parser parser;
     std::string *wrapped;
     MarkupComponent *component;
@@ -63,19 +63,22 @@ struct t_layout {
     hashtab *elements;
     // The fonts made so far in this pass: a text uses a handful of them over and over.
     std::vector<FontMade> *fonts;
-    LayoutTexts *texts;  // owns the texts and fonts above
+    LayoutTexts *texts;  // owns the texts, the styles and the fonts above
 };
 
 struct LayoutTexts {
     std::string wrapped, target, linktext, plain, title;
+    std::vector<FontTag> styles;
     std::vector<FontMade> fonts;
+    std::optional<juce::Font> spare;  // the font answered when the pass keeps no more of them
 };
 
 ruvclass *g_layout = nullptr;
 
 symbol *empty_symbol()
 {
-    return gensym("");
+    static symbol *const empty = gensym("");
+    return empty;
 }
 
 bool zero(const jrgba &c)
@@ -90,29 +93,9 @@ juce::Colour to_colour(const jrgba &c)
                                        static_cast<float>(c.blue), static_cast<float>(c.alpha));
 }
 
-void layout_fonttag_free(FontTag *tag)
+void push_style(t_layout *x, symbol *face, int size, jrgba color)
 {
-    sysmem_freeptr(tag);
-}
-
-FontTag *push_style(t_layout *x, symbol *face, int size, jrgba color)
-{
-    auto *tag = static_cast<FontTag *>(sysmem_newptrclear(sizeof(FontTag)));
-    if (!tag) return nullptr;
-    tag->face = face ? face : empty_symbol();
-    tag->size = size;
-    tag->color = color;
-    tag->next = x->styles;
-    x->styles = tag;
-    return tag;
-}
-
-void free_styles(t_layout *x)
-{
-    while (FontTag *tag = x->styles) {
-        x->styles = tag->next;
-        layout_fonttag_free(tag);
-    }
+    x->styles->push_back({face ? face : empty_symbol(), size, color});
 }
 
 // One parser kept for the next pass on each thread: making one costs a handful of
@@ -151,12 +134,52 @@ void give_back_parser(XML_Parser p)
         t_spare.parser = p;
 }
 
-// The font of the style in force (the link style for a link's text).
-juce::Font current_font(t_layout *x, long islink)
+// Likewise the texts block of the thread's previous layout, so that its texts, styles
+// and fonts keep the room they grew to. What it held is dropped before it is reused.
+struct SpareTexts {
+    LayoutTexts *texts = nullptr;
+    ~SpareTexts() { delete texts; }
+};
+thread_local SpareTexts t_spare_texts;
+
+LayoutTexts *take_texts()
+{
+    LayoutTexts *t = t_spare_texts.texts;
+    t_spare_texts.texts = nullptr;
+    if (!t) {
+        t = new LayoutTexts;
+        t->fonts.reserve(16);  // as many as a pass keeps
+        return t;
+    }
+    t->wrapped.clear();
+    t->target.clear();
+    t->linktext.clear();
+    t->plain.clear();
+    t->title.clear();
+    t->styles.clear();
+    return t;
+}
+
+void give_back_texts(LayoutTexts *t)
+{
+    if (!t) return;
+    // Fonts are made again by each pass, from the font map as it stands then.
+    t->fonts.clear();
+    t->spare.reset();
+    // A block grown by a very long text is not kept.
+    if (t_spare_texts.texts || t->wrapped.capacity() > 65536 || t->styles.capacity() > 1024)
+        delete t;
+    else
+        t_spare_texts.texts = t;
+}
+
+// The font of the style in force (the link style for a link's text). It stays valid
+// until the next call.
+const juce::Font &current_font(t_layout *x, long islink)
 {
     symbol *face = nullptr;
     int size = -1;
-    for (FontTag *t = x->styles; t; t = t->next) {
+    for (auto t = x->styles->rbegin(); t != x->styles->rend() && (!face || size == -1); ++t) {
         if (!face && t->face && t->face->name[0]) face = t->face;
         if (size == -1 && t->size != -1) size = t->size;
     }
@@ -170,15 +193,19 @@ juce::Font current_font(t_layout *x, long islink)
     // with the face the rest of the program draws for that name.
     juce::Font font = jfont_make_juce_font(face ? face->name : "", x->italic > 0, bold, points);
     font.setUnderline(underline);
-    if (x->fonts->size() < 16) x->fonts->push_back({face, points, style, font});
-    return font;
+    if (x->fonts->size() < x->fonts->capacity()) {
+        x->fonts->push_back({face, points, style, std::move(font)});
+        return x->fonts->back().font;
+    }
+    x->texts->spare = std::move(font);
+    return *x->texts->spare;
 }
 
 juce::Colour current_color(t_layout *x, long islink)
 {
     if (x->open) return to_colour(x->open->hascolor ? x->open->color : x->linkcolor);
     if (islink) return to_colour(x->linkcolor);
-    for (FontTag *t = x->styles; t; t = t->next)
+    for (auto t = x->styles->rbegin(); t != x->styles->rend(); ++t)
         if (!zero(t->color)) return to_colour(t->color);
     return juce::Colours::transparentBlack;
 }
@@ -214,8 +241,10 @@ struct ElementName {
 
     explicit ElementName(const XML_Char *name)
     {
-        for (; length < 511 && name[length]; ++length)
-            lower[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[length])));
+        for (; length < 511 && name[length]; ++length) {
+            const char c = name[length];
+            lower[length] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
         lower[length] = 0;
     }
     std::string_view view() const { return std::string_view(lower, length); }
@@ -336,11 +365,7 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
                         current_color(x, 1));
         }
     } else if (n == "font") {
-        if (x->styles && x->styles->next) {
-            FontTag *top = x->styles;
-            x->styles = top->next;
-            layout_fonttag_free(top);
-        }
+        if (x->styles->size() > 1) x->styles->pop_back();
     } else if (n == "br") {
         if (HypertextComponent *view = view_of(x))
             view->appendText("\r", current_font(x, 0), current_color(x, 0));
@@ -378,7 +403,7 @@ void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
     int start = 0;
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
-        if (!is_space(c)) {
+        if (static_cast<unsigned char>(c) > ' ' || !is_space(c)) {
             space = false;
             continue;
         }
@@ -449,7 +474,7 @@ void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
     x->title->clear();
     x->bold = x->italic = x->underline = x->anchors = x->messagelinks = 0;
     x->open = nullptr;
-    free_styles(x);
+    x->styles->clear();
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     x->elements = elements;
     if (x->component) {
@@ -487,25 +512,24 @@ void *layout_new()
     x->size = 12;
     x->color = {0, 0, 0, 1};
     x->linkcolor = {0, 0, 1, 1};
-    // The texts and the fonts live in one block beside the object.
-    x->texts = new LayoutTexts;
+    // The texts, the styles and the fonts live in one block beside the object.
+    x->texts = take_texts();
     x->wrapped = &x->texts->wrapped;
     x->target = &x->texts->target;
     x->linktext = &x->texts->linktext;
     x->plain = &x->texts->plain;
     x->title = &x->texts->title;
+    x->styles = &x->texts->styles;
     x->fonts = &x->texts->fonts;
-    x->fonts->reserve(16);  // as many as a pass keeps
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     return x;
 }
 
 void layout_free(t_layout *x)
 {
-    free_styles(x);
     give_back_parser(x->parser);
     x->parser = nullptr;
-    delete x->texts;
+    give_back_texts(x->texts);
     x->texts = nullptr;
 }
 

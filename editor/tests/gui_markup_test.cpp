@@ -154,6 +154,32 @@ TEST_F(GuiMarkup, TagsGiveRunsInTheStyleInForceBeforeEachTag)
     EXPECT_EQ(text(), "");
 }
 
+TEST_F(GuiMarkup, EachPassStartsFromTheBaseStyle)
+{
+    // A pass that stops inside font elements, or nests them deeply, leaves nothing to the next.
+    EXPECT_FALSE(lay_out("<font size='30' color='#ff0000'><b>x"));
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<font size='20'>";
+    deep += "d";
+    for (int i = 0; i < 10000; ++i) deep += "</font>";
+    ASSERT_TRUE(lay_out(deep));
+    EXPECT_FLOAT_EQ(style_at(view(), 0).height, arial(20));
+    ASSERT_TRUE(lay_out("y"));
+    EXPECT_FLOAT_EQ(style_at(view(), 0).height, arial(12));
+    EXPECT_EQ(style_at(view(), 0).argb, kBlack);
+    EXPECT_FALSE(style_at(view(), 0).bold);
+
+    // More sizes in one text than a pass keeps fonts for: each run still has its own.
+    std::string sizes;
+    for (int size = 8; size < 40; ++size)
+        sizes += "<font size='" + std::to_string(size) + "'>s" + std::to_string(size) + "</font> ";
+    ASSERT_TRUE(lay_out(sizes));
+    for (int size = 8; size < 40; ++size) {
+        const std::string word = "s" + std::to_string(size);
+        EXPECT_FLOAT_EQ(style_at(view(), at(word.c_str())).height, arial(size)) << word;
+    }
+}
+
 TEST_F(GuiMarkup, LinksTakeTheLinkStyleAndTheirTargets)
 {
     ASSERT_TRUE(lay_out("<b>see <a href='x' title='tip'>this</a></b>. <i><a href='y'>tilt</a></i>"));
