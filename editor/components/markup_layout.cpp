@@ -34,11 +34,8 @@ struct FontTag {
     jrgba color;   // all zero inherits
 };
 
-struct FontMade {
-    symbol *face;
-    int size, style;
-    juce::Font font;
-};
+using FontMade = MarkupComponent::MadeFont;
+constexpr size_t kKeptFonts = 16;  // a text uses a handful of fonts over and over
 
 struct LayoutTexts;
 
@@ -61,7 +58,8 @@ struct t_layout {
     std::string *target, *linktext, *plain, *title;
     t_element *open;
     hashtab *elements;
-    // The fonts made so far in this pass: a text uses a handful of them over and over.
+    // The fonts made so far: the view's, kept from its earlier texts, or the pass's own
+    // when there is no view.
     std::vector<FontMade> *fonts;
     LayoutTexts *texts;  // owns the texts, the styles and the fonts above
 };
@@ -148,7 +146,7 @@ LayoutTexts *take_texts()
     t_spare_texts.texts = nullptr;
     if (!t) {
         t = new LayoutTexts;
-        t->fonts.reserve(16);  // as many as a pass keeps
+        t->fonts.reserve(kKeptFonts);
         return t;
     }
     t->wrapped.clear();
@@ -193,7 +191,7 @@ const juce::Font &current_font(t_layout *x, long islink)
     // with the face the rest of the program draws for that name.
     juce::Font font = jfont_make_juce_font(face ? face->name : "", x->italic > 0, bold, points);
     font.setUnderline(underline);
-    if (x->fonts->size() < x->fonts->capacity()) {
+    if (x->fonts->size() < kKeptFonts) {
         x->fonts->push_back({face, points, style, std::move(font)});
         return x->fonts->back().font;
     }
@@ -208,6 +206,17 @@ juce::Colour current_color(t_layout *x, long islink)
     for (auto t = x->styles->rbegin(); t != x->styles->rend(); ++t)
         if (!zero(t->color)) return to_colour(t->color);
     return juce::Colours::transparentBlack;
+}
+
+// The fonts of the view, or the pass's own without one.
+void take_fonts(t_layout *x)
+{
+    if (x->component) {
+        x->fonts = &x->component->madeFonts(jfont_families_generation());
+        x->fonts->reserve(kKeptFonts);  // pushing within the room keeps answered fonts in place
+    } else {
+        x->fonts = &x->texts->fonts;
+    }
 }
 
 HypertextComponent *view_of(t_layout *x)
@@ -423,6 +432,7 @@ void layout_setcomponent(t_layout *x, void *component)
 {
     x->component =
         component ? dynamic_cast<MarkupComponent *>(static_cast<juce::Component *>(component)) : nullptr;
+    take_fonts(x);
 }
 
 void layout_setjustification(t_layout *x, long justification)
@@ -474,6 +484,7 @@ void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
     x->title->clear();
     x->bold = x->italic = x->underline = x->anchors = x->messagelinks = 0;
     x->open = nullptr;
+    take_fonts(x);
     x->styles->clear();
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     x->elements = elements;

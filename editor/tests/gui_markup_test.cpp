@@ -180,6 +180,21 @@ TEST_F(GuiMarkup, EachPassStartsFromTheBaseStyle)
     }
 }
 
+TEST_F(GuiMarkup, AViewKeepsItsFontsUntilTheFamiliesAreSettledAgain)
+{
+    ASSERT_TRUE(lay_out("<b>bold</b> plain"));
+    const size_t made = component->madeFonts(jfont_families_generation()).size();
+    EXPECT_EQ(made, 2u);
+    ASSERT_TRUE(lay_out("<b>again</b> plain"));
+    EXPECT_EQ(component->madeFonts(jfont_families_generation()).size(), made);
+    // New faces may settle a family on another face: the fonts are made again.
+    jfont_forget_resolved_families();
+    EXPECT_TRUE(component->madeFonts(jfont_families_generation()).empty());
+    ASSERT_TRUE(lay_out("plain"));
+    EXPECT_EQ(component->madeFonts(jfont_families_generation()).size(), 1u);
+    EXPECT_FLOAT_EQ(style_at(view(), 0).height, arial(12));
+}
+
 TEST_F(GuiMarkup, LinksTakeTheLinkStyleAndTheirTargets)
 {
     ASSERT_TRUE(lay_out("<b>see <a href='x' title='tip'>this</a></b>. <i><a href='y'>tilt</a></i>"));
