@@ -8,6 +8,7 @@
 #include <sys/random.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ struct FontTag {
     symbol *face;  // the empty symbol inherits
     int size;      // -1 inherits
     jrgba color;   // all zero inherits
+    bool coloured;       // the colour is its own
+    juce::Colour colour;  // the colour as runs take it
 };
 
 using FontMade = MarkupComponent::MadeFont;
@@ -52,6 +55,7 @@ struct t_layout {
     jrgba color;
     long linkbold, linkunderline;
     jrgba linkcolor;
+    juce::Colour linkcolour;  // as runs take it
     long bold, italic, underline;
     long anchors, messagelinks;
     // The texts being built; they grow as long as the text runs.
@@ -93,7 +97,7 @@ juce::Colour to_colour(const jrgba &c)
 
 void push_style(t_layout *x, symbol *face, int size, jrgba color)
 {
-    x->styles->push_back({face ? face : empty_symbol(), size, color});
+    x->styles->push_back({face ? face : empty_symbol(), size, color, !zero(color), to_colour(color)});
 }
 
 // One parser kept for the next pass on each thread: making one costs a handful of
@@ -201,10 +205,10 @@ const juce::Font &current_font(t_layout *x, long islink)
 
 juce::Colour current_color(t_layout *x, long islink)
 {
-    if (x->open) return to_colour(x->open->hascolor ? x->open->color : x->linkcolor);
-    if (islink) return to_colour(x->linkcolor);
+    if (x->open) return x->open->hascolor ? to_colour(x->open->color) : x->linkcolour;
+    if (islink) return x->linkcolour;
     for (auto t = x->styles->rbegin(); t != x->styles->rend(); ++t)
-        if (!zero(t->color)) return to_colour(t->color);
+        if (t->coloured) return t->colour;
     return juce::Colours::transparentBlack;
 }
 
@@ -380,7 +384,7 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
             view->appendText("\r", current_font(x, 0), current_color(x, 0));
     } else if (x->open && x->open->name && n == x->open->name->name) {
         t_element *e = x->open;
-        const juce::Colour colour = to_colour(e->hascolor ? e->color : x->linkcolor);
+        const juce::Colour colour = e->hascolor ? to_colour(e->color) : x->linkcolour;
         if (e->link) {
             std::string target = e->format ? e->format->name : "";
             const size_t at = target.find("%s");
@@ -411,6 +415,16 @@ void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
     // character other than a single space ends one.
     int start = 0;
     for (int i = 0; i < length; ++i) {
+        // Eight bytes at a time past text with no byte up to a space.
+        while (i + 8 <= length) {
+            uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+            if ((word - kOnes * 0x21) & ~word & kHigh) break;
+            i += 8;
+            space = false;
+        }
+        if (i >= length) break;
         const char c = text[i];
         if (static_cast<unsigned char>(c) > ' ' || !is_space(c)) {
             space = false;
@@ -458,6 +472,7 @@ void layout_setlinkstyle(t_layout *x, long bold, long underline, jrgba *color)
     x->linkbold = bold;
     x->linkunderline = underline;
     if (color) x->linkcolor = *color;
+    x->linkcolour = to_colour(x->linkcolor);
 }
 
 void layout_setbgcolor(t_layout *x, jrgba *color)
@@ -523,6 +538,7 @@ void *layout_new()
     x->size = 12;
     x->color = {0, 0, 0, 1};
     x->linkcolor = {0, 0, 1, 1};
+    x->linkcolour = to_colour(x->linkcolor);
     // The texts, the styles and the fonts live in one block beside the object.
     x->texts = take_texts();
     x->wrapped = &x->texts->wrapped;

@@ -145,6 +145,8 @@ TEST_F(GuiMarkup, TagsGiveRunsInTheStyleInForceBeforeEachTag)
         {"one  two", "one two"},         {"tab\tend", "tab end"},
         {"x \t\r\n  y", "x y"},          {"a&amp; \n b", "a& b"},
         {"a &amp;&amp;  b", "a && b"},    {"plain words stay as they are", "plain words stay as they are"},
+        {"abcdefghij\tklmnopqrstuvwxyz  0123456789\n\nend", "abcdefghij klmnopqrstuvwxyz 0123456789 end"},
+        {"h\xc3\xa9llo w\xc3\xb6rld\t\xc3\xbc" "ber\x7f  dein", "h\xc3\xa9llo w\xc3\xb6rld \xc3\xbc" "ber\x7f dein"},
     };
     for (const auto &f : folds) {
         ASSERT_TRUE(lay_out(f.markup)) << f.markup;
