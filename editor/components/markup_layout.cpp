@@ -415,16 +415,23 @@ void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
     // character other than a single space ends one.
     int start = 0;
     for (int i = 0; i < length; ++i) {
-        // Eight bytes at a time past text with no byte up to a space.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Eight bytes at a time past text that needs no folding: no byte below a space,
+        // and no space after a space.
         while (i + 8 <= length) {
             uint64_t word;
             std::memcpy(&word, text + i, 8);
-            constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-            if ((word - kOnes * 0x21) & ~word & kHigh) break;
+            constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL,
+                               kLow = 0x7f7f7f7f7f7f7f7fULL;
+            if ((word - kOnes * ' ') & ~word & kHigh) break;
+            const uint64_t others = word ^ (kOnes * ' ');
+            const uint64_t spaces = ~(((others & kLow) + kLow) | others | kLow);  // the top bit of each space
+            if ((spaces & (spaces << 8)) || (space && (spaces & 0x80))) break;
+            space = (spaces >> 63) != 0;
             i += 8;
-            space = false;
         }
         if (i >= length) break;
+#endif
         const char c = text[i];
         if (static_cast<unsigned char>(c) > ' ' || !is_space(c)) {
             space = false;

@@ -146,6 +146,7 @@ TEST_F(GuiMarkup, TagsGiveRunsInTheStyleInForceBeforeEachTag)
         {"x \t\r\n  y", "x y"},          {"a&amp; \n b", "a& b"},
         {"a &amp;&amp;  b", "a && b"},    {"plain words stay as they are", "plain words stay as they are"},
         {"abcdefghij\tklmnopqrstuvwxyz  0123456789\n\nend", "abcdefghij klmnopqrstuvwxyz 0123456789 end"},
+        {"abcdefg  hijklmnopqrstu  vwxyzabcdefgh", "abcdefg hijklmnopqrstu vwxyzabcdefgh"},
         {"h\xc3\xa9llo w\xc3\xb6rld\t\xc3\xbc" "ber\x7f  dein", "h\xc3\xa9llo w\xc3\xb6rld \xc3\xbc" "ber\x7f dein"},
     };
     for (const auto &f : folds) {
