@@ -40,6 +40,9 @@ struct FontTag {
 using FontMade = MarkupComponent::MadeFont;
 constexpr size_t kKeptFonts = 16;  // a text uses a handful of fonts over and over
 
+// What an open element is, kept from its start so that its end need not read its name.
+enum class Opened : unsigned char { bold, italic, underline, anchor, font, link, br, other };
+
 struct LayoutTexts;
 
 struct t_layout {
@@ -47,6 +50,7 @@ struct t_layout {
     long justification;
     // The style stack, the base style first; it lives in the texts block below.
     std::vector<FontTag> *styles;
+    std::vector<Opened> *opened;  // the open elements, innermost last
     XML_Parser parser;
     std::string *wrapped;
     MarkupComponent *component;
@@ -71,6 +75,7 @@ struct t_layout {
 struct LayoutTexts {
     std::string wrapped, target, linktext, plain, title;
     std::vector<FontTag> styles;
+    std::vector<Opened> opened;
     std::vector<FontMade> fonts;
     std::optional<juce::Font> spare;  // the font answered when the pass keeps no more of them
 };
@@ -159,6 +164,7 @@ LayoutTexts *take_texts()
     t->plain.clear();
     t->title.clear();
     t->styles.clear();
+    t->opened.clear();
     return t;
 }
 
@@ -169,7 +175,8 @@ void give_back_texts(LayoutTexts *t)
     t->fonts.clear();
     t->spare.reset();
     // A block grown by a very long text is not kept.
-    if (t_spare_texts.texts || t->wrapped.capacity() > 65536 || t->styles.capacity() > 1024)
+    if (t_spare_texts.texts || t->wrapped.capacity() > 65536 || t->styles.capacity() > 1024 ||
+        t->opened.capacity() > 4096)
         delete t;
     else
         t_spare_texts.texts = t;
@@ -303,13 +310,18 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
     flush_plain(x);
     const ElementName name(tag);
     const std::string_view n = name.view();
+    Opened kind = Opened::other;
     if (n == "b") {
+        kind = Opened::bold;
         ++x->bold;
     } else if (n == "i") {
+        kind = Opened::italic;
         ++x->italic;
     } else if (n == "u") {
+        kind = Opened::underline;
         ++x->underline;
     } else if (n == "a") {
+        kind = Opened::anchor;
         ++x->anchors;
         x->linktext->clear();
         x->title->clear();
@@ -321,6 +333,7 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
                 x->title->assign(a[1]);
         }
     } else if (n == "font") {
+        kind = Opened::font;
         symbol *face = empty_symbol();
         int size = -1;
         jrgba color = {0, 0, 0, 0};
@@ -334,6 +347,7 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
         }
         push_style(x, face, size, color);
     } else if (n == "link") {
+        kind = Opened::link;
         ++x->messagelinks;
         std::string target = "link ";
         for (const XML_Char **a = attributes; a && a[0]; a += 2) {
@@ -348,7 +362,9 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
         *x->target = target;
         x->linktext->clear();
         x->title->clear();
-    } else if (n != "br") {
+    } else if (n == "br") {
+        kind = Opened::br;
+    } else {
         if (t_element *e = defined(x, name.sym())) {
             x->linktext->clear();
             x->title->clear();
@@ -356,33 +372,35 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
             raise_depths(x, e, 1);
         }
     }
+    x->opened->push_back(kind);
 }
 
 void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
 {
     auto *x = static_cast<t_layout *>(data);
     flush_plain(x);
-    const ElementName name(tag);
-    const std::string_view n = name.view();
-    if (n == "b") {
+    // The parser ends only the element open innermost.
+    if (x->opened->empty()) return;
+    const Opened kind = x->opened->back();
+    x->opened->pop_back();
+    if (kind == Opened::bold) {
         --x->bold;
-    } else if (n == "i") {
+    } else if (kind == Opened::italic) {
         --x->italic;
-    } else if (n == "u") {
+    } else if (kind == Opened::underline) {
         --x->underline;
-    } else if (n == "a" || n == "link") {
-        long &depth = n == "a" ? x->anchors : x->messagelinks;
+    } else if (kind == Opened::anchor || kind == Opened::link) {
+        long &depth = kind == Opened::anchor ? x->anchors : x->messagelinks;
         if (depth > 0) {
             --depth;
-            append_link(x, *x->target, *x->title, current_font(x, 1),
-                        current_color(x, 1));
+            append_link(x, *x->target, *x->title, current_font(x, 1), current_color(x, 1));
         }
-    } else if (n == "font") {
+    } else if (kind == Opened::font) {
         if (x->styles->size() > 1) x->styles->pop_back();
-    } else if (n == "br") {
+    } else if (kind == Opened::br) {
         if (HypertextComponent *view = view_of(x))
             view->appendText("\r", current_font(x, 0), current_color(x, 0));
-    } else if (x->open && x->open->name && n == x->open->name->name) {
+    } else if (x->open && x->open->name && ElementName(tag).view() == x->open->name->name) {
         t_element *e = x->open;
         const juce::Colour colour = e->hascolor ? to_colour(e->color) : x->linkcolour;
         if (e->link) {
@@ -508,6 +526,7 @@ void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
     x->open = nullptr;
     take_fonts(x);
     x->styles->clear();
+    x->opened->clear();
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     x->elements = elements;
     if (x->component) {
@@ -554,6 +573,7 @@ void *layout_new()
     x->plain = &x->texts->plain;
     x->title = &x->texts->title;
     x->styles = &x->texts->styles;
+    x->opened = &x->texts->opened;
     x->fonts = &x->texts->fonts;
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     return x;

@@ -237,6 +237,16 @@ TEST_F(GuiMarkup, DefinedElementsMakeLinksOrStyledRuns)
     EXPECT_TRUE(style_at(view(), at("bang")).italic);
     EXPECT_EQ(style_at(view(), at("bang")).argb, kRed);
 
+    // Tags in capitals and defined elements inside others close as they opened.
+    ASSERT_TRUE(lay_out("<O>up</O> <b>in <m>k </m></b> z"));
+    EXPECT_EQ(text(), "up in k z");
+    ASSERT_EQ(view().getNumLinks(), 1);
+    EXPECT_EQ(view().getLink(0)->target, "object up");
+    EXPECT_TRUE(style_at(view(), at("in")).bold);
+    EXPECT_TRUE(style_at(view(), at("k")).italic);
+    EXPECT_FALSE(style_at(view(), at("z")).bold);
+    EXPECT_FALSE(style_at(view(), at("z")).italic);
+
     define("foo", "%s", 0, 1, 0, 0);  // the wrapper element itself
     ASSERT_TRUE(lay_out("all of it"));
     EXPECT_TRUE(style_at(view(), 0).bold);
