@@ -22,6 +22,15 @@ MarkupComponent::MarkupComponent(object *owner, bool withViewport) : owner_(owne
     view_->addLinkListener(this);
 }
 
+std::vector<MarkupComponent::MadeFont> &MarkupComponent::madeFonts(unsigned long generation)
+{
+    if (generation != fontsGeneration_) {
+        fonts_.clear();
+        fontsGeneration_ = generation;
+    }
+    return fonts_;
+}
+
 MarkupComponent::~MarkupComponent()
 {
     view_->removeLinkListener(this);

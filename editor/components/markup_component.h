@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 #include "editor/components/hypertext_component.h"
 #include "ruv/core.h"
@@ -28,7 +29,18 @@ public:
     juce::Viewport *getViewport() const { return viewport_.get(); }
     object *getOwner() const { return owner_; }
 
+    // The fonts laid out in this view's last text, kept for the next one while the
+    // font families stand as they were when the fonts were made.
+    struct MadeFont {
+        symbol *face;
+        int size, style;
+        juce::Font font;
+    };
+    std::vector<MadeFont> &madeFonts(unsigned long generation);
+
 private:
+    std::vector<MadeFont> fonts_;
+    unsigned long fontsGeneration_ = 0;
     object *owner_;
     std::unique_ptr<HypertextComponent> view_;
     int border_ = 2;

@@ -8,7 +8,9 @@
 #include <sys/random.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,6 @@
 #include "ruv/markup.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
-#include "ruv/sysmem.h"
 
 namespace {
 
@@ -32,21 +33,24 @@ struct FontTag {
     symbol *face;  // the empty symbol inherits
     int size;      // -1 inherits
     jrgba color;   // all zero inherits
-    FontTag *next;
+    bool coloured;       // the colour is its own
+    juce::Colour colour;  // the colour as runs take it
 };
 
-struct FontMade {
-    symbol *face;
-    int size, style;
-    juce::Font font;
-};
+using FontMade = MarkupComponent::MadeFont;
+constexpr size_t kKeptFonts = 16;  // a text uses a handful of fonts over and over
+
+// What an open element is, kept from its start so that its end need not read its name.
+enum class Opened : unsigned char { bold, italic, underline, anchor, font, link, br, other };
 
 struct LayoutTexts;
 
 struct t_layout {
     object ob;
     long justification;
-    FontTag *styles;  // top first; the last entry is the base style
+    // The style stack, the base style first; it lives in the texts block below.
+    std::vector<FontTag> *styles;
+    std::vector<Opened> *opened;  // the open elements, innermost last
     XML_Parser parser;
     std::string *wrapped;
     MarkupComponent *component;
@@ -55,27 +59,33 @@ struct t_layout {
     jrgba color;
     long linkbold, linkunderline;
     jrgba linkcolor;
+    juce::Colour linkcolour;  // as runs take it
     long bold, italic, underline;
     long anchors, messagelinks;
     // The texts being built; they grow as long as the text runs.
     std::string *target, *linktext, *plain, *title;
     t_element *open;
     hashtab *elements;
-    // The fonts made so far in this pass: a text uses a handful of them over and over.
+    // The fonts made so far: the view's, kept from its earlier texts, or the pass's own
+    // when there is no view.
     std::vector<FontMade> *fonts;
-    LayoutTexts *texts;  // owns the texts and fonts above
+    LayoutTexts *texts;  // owns the texts, the styles and the fonts above
 };
 
 struct LayoutTexts {
     std::string wrapped, target, linktext, plain, title;
+    std::vector<FontTag> styles;
+    std::vector<Opened> opened;
     std::vector<FontMade> fonts;
+    std::optional<juce::Font> spare;  // the font answered when the pass keeps no more of them
 };
 
 ruvclass *g_layout = nullptr;
 
 symbol *empty_symbol()
 {
-    return gensym("");
+    static symbol *const empty = gensym("");
+    return empty;
 }
 
 bool zero(const jrgba &c)
@@ -90,29 +100,9 @@ juce::Colour to_colour(const jrgba &c)
                                        static_cast<float>(c.blue), static_cast<float>(c.alpha));
 }
 
-void layout_fonttag_free(FontTag *tag)
+void push_style(t_layout *x, symbol *face, int size, jrgba color)
 {
-    sysmem_freeptr(tag);
-}
-
-FontTag *push_style(t_layout *x, symbol *face, int size, jrgba color)
-{
-    auto *tag = static_cast<FontTag *>(sysmem_newptrclear(sizeof(FontTag)));
-    if (!tag) return nullptr;
-    tag->face = face ? face : empty_symbol();
-    tag->size = size;
-    tag->color = color;
-    tag->next = x->styles;
-    x->styles = tag;
-    return tag;
-}
-
-void free_styles(t_layout *x)
-{
-    while (FontTag *tag = x->styles) {
-        x->styles = tag->next;
-        layout_fonttag_free(tag);
-    }
+    x->styles->push_back({face ? face : empty_symbol(), size, color, !zero(color), to_colour(color)});
 }
 
 // One parser kept for the next pass on each thread: making one costs a handful of
@@ -151,12 +141,54 @@ void give_back_parser(XML_Parser p)
         t_spare.parser = p;
 }
 
-// The font of the style in force (the link style for a link's text).
-juce::Font current_font(t_layout *x, long islink)
+// Likewise the texts block of the thread's previous layout, so that its texts, styles
+// and fonts keep the room they grew to. What it held is dropped before it is reused.
+struct SpareTexts {
+    LayoutTexts *texts = nullptr;
+    ~SpareTexts() { delete texts; }
+};
+thread_local SpareTexts t_spare_texts;
+
+LayoutTexts *take_texts()
+{
+    LayoutTexts *t = t_spare_texts.texts;
+    t_spare_texts.texts = nullptr;
+    if (!t) {
+        t = new LayoutTexts;
+        t->fonts.reserve(kKeptFonts);
+        return t;
+    }
+    t->wrapped.clear();
+    t->target.clear();
+    t->linktext.clear();
+    t->plain.clear();
+    t->title.clear();
+    t->styles.clear();
+    t->opened.clear();
+    return t;
+}
+
+void give_back_texts(LayoutTexts *t)
+{
+    if (!t) return;
+    // Fonts are made again by each pass, from the font map as it stands then.
+    t->fonts.clear();
+    t->spare.reset();
+    // A block grown by a very long text is not kept.
+    if (t_spare_texts.texts || t->wrapped.capacity() > 65536 || t->styles.capacity() > 1024 ||
+        t->opened.capacity() > 4096)
+        delete t;
+    else
+        t_spare_texts.texts = t;
+}
+
+// The font of the style in force (the link style for a link's text). It stays valid
+// until the next call.
+const juce::Font &current_font(t_layout *x, long islink)
 {
     symbol *face = nullptr;
     int size = -1;
-    for (FontTag *t = x->styles; t; t = t->next) {
+    for (auto t = x->styles->rbegin(); t != x->styles->rend() && (!face || size == -1); ++t) {
         if (!face && t->face && t->face->name[0]) face = t->face;
         if (size == -1 && t->size != -1) size = t->size;
     }
@@ -170,17 +202,32 @@ juce::Font current_font(t_layout *x, long islink)
     // with the face the rest of the program draws for that name.
     juce::Font font = jfont_make_juce_font(face ? face->name : "", x->italic > 0, bold, points);
     font.setUnderline(underline);
-    if (x->fonts->size() < 16) x->fonts->push_back({face, points, style, font});
-    return font;
+    if (x->fonts->size() < kKeptFonts) {
+        x->fonts->push_back({face, points, style, std::move(font)});
+        return x->fonts->back().font;
+    }
+    x->texts->spare = std::move(font);
+    return *x->texts->spare;
 }
 
 juce::Colour current_color(t_layout *x, long islink)
 {
-    if (x->open) return to_colour(x->open->hascolor ? x->open->color : x->linkcolor);
-    if (islink) return to_colour(x->linkcolor);
-    for (FontTag *t = x->styles; t; t = t->next)
-        if (!zero(t->color)) return to_colour(t->color);
+    if (x->open) return x->open->hascolor ? to_colour(x->open->color) : x->linkcolour;
+    if (islink) return x->linkcolour;
+    for (auto t = x->styles->rbegin(); t != x->styles->rend(); ++t)
+        if (t->coloured) return t->colour;
     return juce::Colours::transparentBlack;
+}
+
+// The fonts of the view, or the pass's own without one.
+void take_fonts(t_layout *x)
+{
+    if (x->component) {
+        x->fonts = &x->component->madeFonts(jfont_families_generation());
+        x->fonts->reserve(kKeptFonts);  // pushing within the room keeps answered fonts in place
+    } else {
+        x->fonts = &x->texts->fonts;
+    }
 }
 
 HypertextComponent *view_of(t_layout *x)
@@ -214,8 +261,10 @@ struct ElementName {
 
     explicit ElementName(const XML_Char *name)
     {
-        for (; length < 511 && name[length]; ++length)
-            lower[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[length])));
+        for (; length < 511 && name[length]; ++length) {
+            const char c = name[length];
+            lower[length] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
         lower[length] = 0;
     }
     std::string_view view() const { return std::string_view(lower, length); }
@@ -261,13 +310,18 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
     flush_plain(x);
     const ElementName name(tag);
     const std::string_view n = name.view();
+    Opened kind = Opened::other;
     if (n == "b") {
+        kind = Opened::bold;
         ++x->bold;
     } else if (n == "i") {
+        kind = Opened::italic;
         ++x->italic;
     } else if (n == "u") {
+        kind = Opened::underline;
         ++x->underline;
     } else if (n == "a") {
+        kind = Opened::anchor;
         ++x->anchors;
         x->linktext->clear();
         x->title->clear();
@@ -279,6 +333,7 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
                 x->title->assign(a[1]);
         }
     } else if (n == "font") {
+        kind = Opened::font;
         symbol *face = empty_symbol();
         int size = -1;
         jrgba color = {0, 0, 0, 0};
@@ -292,6 +347,7 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
         }
         push_style(x, face, size, color);
     } else if (n == "link") {
+        kind = Opened::link;
         ++x->messagelinks;
         std::string target = "link ";
         for (const XML_Char **a = attributes; a && a[0]; a += 2) {
@@ -306,7 +362,9 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
         *x->target = target;
         x->linktext->clear();
         x->title->clear();
-    } else if (n != "br") {
+    } else if (n == "br") {
+        kind = Opened::br;
+    } else {
         if (t_element *e = defined(x, name.sym())) {
             x->linktext->clear();
             x->title->clear();
@@ -314,39 +372,37 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
             raise_depths(x, e, 1);
         }
     }
+    x->opened->push_back(kind);
 }
 
 void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
 {
     auto *x = static_cast<t_layout *>(data);
     flush_plain(x);
-    const ElementName name(tag);
-    const std::string_view n = name.view();
-    if (n == "b") {
+    // The parser ends only the element open innermost.
+    if (x->opened->empty()) return;
+    const Opened kind = x->opened->back();
+    x->opened->pop_back();
+    if (kind == Opened::bold) {
         --x->bold;
-    } else if (n == "i") {
+    } else if (kind == Opened::italic) {
         --x->italic;
-    } else if (n == "u") {
+    } else if (kind == Opened::underline) {
         --x->underline;
-    } else if (n == "a" || n == "link") {
-        long &depth = n == "a" ? x->anchors : x->messagelinks;
+    } else if (kind == Opened::anchor || kind == Opened::link) {
+        long &depth = kind == Opened::anchor ? x->anchors : x->messagelinks;
         if (depth > 0) {
             --depth;
-            append_link(x, *x->target, *x->title, current_font(x, 1),
-                        current_color(x, 1));
+            append_link(x, *x->target, *x->title, current_font(x, 1), current_color(x, 1));
         }
-    } else if (n == "font") {
-        if (x->styles && x->styles->next) {
-            FontTag *top = x->styles;
-            x->styles = top->next;
-            layout_fonttag_free(top);
-        }
-    } else if (n == "br") {
+    } else if (kind == Opened::font) {
+        if (x->styles->size() > 1) x->styles->pop_back();
+    } else if (kind == Opened::br) {
         if (HypertextComponent *view = view_of(x))
             view->appendText("\r", current_font(x, 0), current_color(x, 0));
-    } else if (x->open && x->open->name && n == x->open->name->name) {
+    } else if (x->open && x->open->name && ElementName(tag).view() == x->open->name->name) {
         t_element *e = x->open;
-        const juce::Colour colour = to_colour(e->hascolor ? e->color : x->linkcolor);
+        const juce::Colour colour = e->hascolor ? to_colour(e->color) : x->linkcolour;
         if (e->link) {
             std::string target = e->format ? e->format->name : "";
             const size_t at = target.find("%s");
@@ -377,8 +433,25 @@ void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
     // character other than a single space ends one.
     int start = 0;
     for (int i = 0; i < length; ++i) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Eight bytes at a time past text that needs no folding: no byte below a space,
+        // and no space after a space.
+        while (i + 8 <= length) {
+            uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL,
+                               kLow = 0x7f7f7f7f7f7f7f7fULL;
+            if ((word - kOnes * ' ') & ~word & kHigh) break;
+            const uint64_t others = word ^ (kOnes * ' ');
+            const uint64_t spaces = ~(((others & kLow) + kLow) | others | kLow);  // the top bit of each space
+            if ((spaces & (spaces << 8)) || (space && (spaces & 0x80))) break;
+            space = (spaces >> 63) != 0;
+            i += 8;
+        }
+        if (i >= length) break;
+#endif
         const char c = text[i];
-        if (!is_space(c)) {
+        if (static_cast<unsigned char>(c) > ' ' || !is_space(c)) {
             space = false;
             continue;
         }
@@ -398,6 +471,7 @@ void layout_setcomponent(t_layout *x, void *component)
 {
     x->component =
         component ? dynamic_cast<MarkupComponent *>(static_cast<juce::Component *>(component)) : nullptr;
+    take_fonts(x);
 }
 
 void layout_setjustification(t_layout *x, long justification)
@@ -423,6 +497,7 @@ void layout_setlinkstyle(t_layout *x, long bold, long underline, jrgba *color)
     x->linkbold = bold;
     x->linkunderline = underline;
     if (color) x->linkcolor = *color;
+    x->linkcolour = to_colour(x->linkcolor);
 }
 
 void layout_setbgcolor(t_layout *x, jrgba *color)
@@ -449,7 +524,9 @@ void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
     x->title->clear();
     x->bold = x->italic = x->underline = x->anchors = x->messagelinks = 0;
     x->open = nullptr;
-    free_styles(x);
+    take_fonts(x);
+    x->styles->clear();
+    x->opened->clear();
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     x->elements = elements;
     if (x->component) {
@@ -487,25 +564,26 @@ void *layout_new()
     x->size = 12;
     x->color = {0, 0, 0, 1};
     x->linkcolor = {0, 0, 1, 1};
-    // The texts and the fonts live in one block beside the object.
-    x->texts = new LayoutTexts;
+    x->linkcolour = to_colour(x->linkcolor);
+    // The texts, the styles and the fonts live in one block beside the object.
+    x->texts = take_texts();
     x->wrapped = &x->texts->wrapped;
     x->target = &x->texts->target;
     x->linktext = &x->texts->linktext;
     x->plain = &x->texts->plain;
     x->title = &x->texts->title;
+    x->styles = &x->texts->styles;
+    x->opened = &x->texts->opened;
     x->fonts = &x->texts->fonts;
-    x->fonts->reserve(16);  // as many as a pass keeps
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     return x;
 }
 
 void layout_free(t_layout *x)
 {
-    free_styles(x);
     give_back_parser(x->parser);
     x->parser = nullptr;
-    delete x->texts;
+    give_back_texts(x->texts);
     x->texts = nullptr;
 }
 

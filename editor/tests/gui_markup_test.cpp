@@ -145,6 +145,9 @@ TEST_F(GuiMarkup, TagsGiveRunsInTheStyleInForceBeforeEachTag)
         {"one  two", "one two"},         {"tab\tend", "tab end"},
         {"x \t\r\n  y", "x y"},          {"a&amp; \n b", "a& b"},
         {"a &amp;&amp;  b", "a && b"},    {"plain words stay as they are", "plain words stay as they are"},
+        {"abcdefghij\tklmnopqrstuvwxyz  0123456789\n\nend", "abcdefghij klmnopqrstuvwxyz 0123456789 end"},
+        {"abcdefg  hijklmnopqrstu  vwxyzabcdefgh", "abcdefg hijklmnopqrstu vwxyzabcdefgh"},
+        {"h\xc3\xa9llo w\xc3\xb6rld\t\xc3\xbc" "ber\x7f  dein", "h\xc3\xa9llo w\xc3\xb6rld \xc3\xbc" "ber\x7f dein"},
     };
     for (const auto &f : folds) {
         ASSERT_TRUE(lay_out(f.markup)) << f.markup;
@@ -152,6 +155,47 @@ TEST_F(GuiMarkup, TagsGiveRunsInTheStyleInForceBeforeEachTag)
     }
     ASSERT_TRUE(lay_out(""));
     EXPECT_EQ(text(), "");
+}
+
+TEST_F(GuiMarkup, EachPassStartsFromTheBaseStyle)
+{
+    // A pass that stops inside font elements, or nests them deeply, leaves nothing to the next.
+    EXPECT_FALSE(lay_out("<font size='30' color='#ff0000'><b>x"));
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<font size='20'>";
+    deep += "d";
+    for (int i = 0; i < 10000; ++i) deep += "</font>";
+    ASSERT_TRUE(lay_out(deep));
+    EXPECT_FLOAT_EQ(style_at(view(), 0).height, arial(20));
+    ASSERT_TRUE(lay_out("y"));
+    EXPECT_FLOAT_EQ(style_at(view(), 0).height, arial(12));
+    EXPECT_EQ(style_at(view(), 0).argb, kBlack);
+    EXPECT_FALSE(style_at(view(), 0).bold);
+
+    // More sizes in one text than a pass keeps fonts for: each run still has its own.
+    std::string sizes;
+    for (int size = 8; size < 40; ++size)
+        sizes += "<font size='" + std::to_string(size) + "'>s" + std::to_string(size) + "</font> ";
+    ASSERT_TRUE(lay_out(sizes));
+    for (int size = 8; size < 40; ++size) {
+        const std::string word = "s" + std::to_string(size);
+        EXPECT_FLOAT_EQ(style_at(view(), at(word.c_str())).height, arial(size)) << word;
+    }
+}
+
+TEST_F(GuiMarkup, AViewKeepsItsFontsUntilTheFamiliesAreSettledAgain)
+{
+    ASSERT_TRUE(lay_out("<b>bold</b> plain"));
+    const size_t made = component->madeFonts(jfont_families_generation()).size();
+    EXPECT_EQ(made, 2u);
+    ASSERT_TRUE(lay_out("<b>again</b> plain"));
+    EXPECT_EQ(component->madeFonts(jfont_families_generation()).size(), made);
+    // New faces may settle a family on another face: the fonts are made again.
+    jfont_forget_resolved_families();
+    EXPECT_TRUE(component->madeFonts(jfont_families_generation()).empty());
+    ASSERT_TRUE(lay_out("plain"));
+    EXPECT_EQ(component->madeFonts(jfont_families_generation()).size(), 1u);
+    EXPECT_FLOAT_EQ(style_at(view(), 0).height, arial(12));
 }
 
 TEST_F(GuiMarkup, LinksTakeTheLinkStyleAndTheirTargets)
@@ -192,6 +236,16 @@ TEST_F(GuiMarkup, DefinedElementsMakeLinksOrStyledRuns)
     EXPECT_EQ(style_at(view(), at("metro")).argb, kBlue);  // no colour of its own: the link colour
     EXPECT_TRUE(style_at(view(), at("bang")).italic);
     EXPECT_EQ(style_at(view(), at("bang")).argb, kRed);
+
+    // Tags in capitals and defined elements inside others close as they opened.
+    ASSERT_TRUE(lay_out("<O>up</O> <b>in <m>k </m></b> z"));
+    EXPECT_EQ(text(), "up in k z");
+    ASSERT_EQ(view().getNumLinks(), 1);
+    EXPECT_EQ(view().getLink(0)->target, "object up");
+    EXPECT_TRUE(style_at(view(), at("in")).bold);
+    EXPECT_TRUE(style_at(view(), at("k")).italic);
+    EXPECT_FALSE(style_at(view(), at("z")).bold);
+    EXPECT_FALSE(style_at(view(), at("z")).italic);
 
     define("foo", "%s", 0, 1, 0, 0);  // the wrapper element itself
     ASSERT_TRUE(lay_out("all of it"));

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -42,6 +43,8 @@ Families &families()
     static Families *f = new Families;
     return *f;
 }
+
+std::atomic<unsigned long> g_families_generation{0};
 
 bool fontconfig_ready()
 {
@@ -269,6 +272,12 @@ void jfont_forget_resolved_families()
     f.resolved.clear();
     f.last_text = nullptr;
     f.last_copy.clear();
+    g_families_generation.fetch_add(1, std::memory_order_release);
+}
+
+unsigned long jfont_families_generation()
+{
+    return g_families_generation.load(std::memory_order_acquire);
 }
 
 namespace {

@@ -36,7 +36,10 @@ struct _jtextlayout {
 };
 
 // Forgets the families settled so far, once new faces have been registered.
-void jfont_forget_resolved_families();
+RUV_API void jfont_forget_resolved_families();
+// Counts the times the settled families were forgotten: a font made while the count
+// stands is the font that would be made again.
+RUV_API unsigned long jfont_families_generation();
 
 // The typeface name drawn for a family asked for: the font map's name when it maps
 // one, else the name itself when it is installed, else the face the system's font
