@@ -12,6 +12,7 @@
 #include "console_capture.h"
 #include "gui_display.h"
 #include "pictures.h"
+#include "program_run.h"
 #include "platform/tazzle/tazzleapi.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -116,6 +117,29 @@ TEST(TazzleGlBoxes, EachBoxableGlClassHasABoxThatMakesItsObjectFromItsArguments)
     object_free(box);
     EXPECT_EQ(ruv_tzl_obex_tzlob_get(box), nullptr);
     EXPECT_EQ(ruv_tzl_obex_tzlob_get(nullptr), nullptr);
+}
+
+// A patch may name any GL box before the render box that would load the engine: every
+// box the layer makes is in the engine bundle's line of the name table.
+TEST(TazzleGlBoxes, EveryBoxIsInTheNameTableSoAPatchMayNameItFirst)
+{
+    object *render = make_box("tzl.gl.render", "tbx_names");
+    ASSERT_NE(render, nullptr);
+    std::vector<std::string> boxes;
+    tzl_class_funall(
+        [](t_tzl_class *c, void *arg) {
+            const std::string name = tzl_class_name(c)->name;
+            if (name.rfind("tzl_gl_", 0) != 0) return;
+            const std::string box = "tzl.gl." + name.substr(7);
+            if (class_findbyname(gensym("box"), gensym(box.c_str())))
+                static_cast<std::vector<std::string> *>(arg)->push_back(box);
+        },
+        &boxes);
+    EXPECT_GT(boxes.size(), 20u);
+    const std::string table = ruvtest::read_text_file(std::string(RUV_SOURCE_DIR) + "/init/tazzle-objects.txt");
+    for (const std::string &box : boxes)
+        EXPECT_NE(table.find("ruv objectfile " + box + " tazzle;"), std::string::npos) << box;
+    object_free(render);
 }
 
 // The generator, which the GL start leaves out, is registered by the box layer through
