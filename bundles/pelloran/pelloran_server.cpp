@@ -8,9 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "bundles/pelloran/pelloran.h"
 #include "ruv/json.h"
@@ -299,9 +302,23 @@ void start_server(t_pelloran *x, long base)
     }
 }
 
+// The server's listening thread looks at its stop flag only between waits of up to two
+// seconds, and the stop waits for it: a connection to the port ends that wait at once
+// (once the flag is up nothing more is accepted), so quitting does not sit it out.
 void stop_server(t_pelloran *x)
 {
-    if (x->server) mg_stop(x->server);
+    if (x->server) {
+        std::atomic<bool> stopped{false};
+        std::thread stopper([server = x->server, &stopped] {
+            mg_stop(server);
+            stopped.store(true, std::memory_order_release);
+        });
+        while (!stopped.load(std::memory_order_acquire)) {
+            port_in_use(x->port);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        stopper.join();
+    }
     x->server = nullptr;
     std::lock_guard guard(*x->lock);
     x->listener = nullptr;
