@@ -270,11 +270,15 @@ struct Ribbon {
     double avg_b(long n) const { return n >= 1 ? (b[n] + b[n - 1]) / 2 : b[n]; }
 };
 
-// The samples of dimension d, one per point of the ribbon.
+// The samples of dimension d, one per point of the ribbon: a dimension of fewer
+// samples repeats its last one, one of none reads 0.
 void read_samples(const Result *r, long d, long L, std::vector<double> &out)
 {
     out.resize((size_t)L);
-    for (long n = 0; n < L; ++n) out[(size_t)n] = at(r, d, n);
+    const long n = std::clamp(spline_curve_sample_count(r, d), 0L, L);
+    const double *samples = n > 0 ? r->arrays[d].samples : nullptr;
+    std::copy(samples, samples + n, out.begin());
+    std::fill(out.begin() + n, out.end(), n > 0 ? samples[n - 1] : 0.0);
 }
 
 void offsets(Ribbon &rb)

@@ -164,14 +164,17 @@ void spline_curve_append(spline_curve *curve, spline_curve_point *point)
     if (curve && point) linklist_append(curve->points, point);
 }
 
-void bspl_to_points(long p, long n, long dims, const double *const *c, const double *k, long segments,
-                    double *const *samples, long *count)
+namespace {
+
+// The spans of bspl_to_points at degree P, or at the degree p for P 0: a fixed degree
+// lets the recursion's loops unroll.
+template <long P>
+void sample_spans(long p, long N, long dims, const double *const *c, const double *k, long S,
+                  double *const *samples, long *count)
 {
-    const long N = n + 1, S = std::max(segments, 1L);
-    *count = 0;
+    if (P > 0) p = P;
     constexpr long kMostOrder = 64;
     double w[kMostOrder * (kMostOrder + 1) / 2], e[kMostOrder + 1];
-    if (p < 1 || p > kMostOrder) return;
     for (long i = p - 1; i <= p + N - 3; ++i) {
         if (!(k[i + 1] > k[i])) continue;
         // Closed curves of few points wrap their knots: a span whose recursion meets a
@@ -184,16 +187,21 @@ void bspl_to_points(long p, long n, long dims, const double *const *c, const dou
             const double t = k[i] + m * (k[i + 1] - k[i]) / S;
             // The weights of the recursion at t, in the order it takes them.
             long q = 0;
+#pragma GCC unroll 8
             for (long j = 1; j <= p; ++j)
+#pragma GCC unroll 8
                 for (long r = p; r >= j; --r) {
                     const double right = k[i + 1 + r - j];
                     w[q++] = (right - t) / (right - k[i - p + r]);
                 }
             for (long d = 0; d < dims; ++d) {
                 const double *cd = c[d] + i - p + 1;
+#pragma GCC unroll 8
                 for (long r = 0; r <= p; ++r) e[r] = cd[r];
                 q = 0;
+#pragma GCC unroll 8
                 for (long j = 1; j <= p; ++j)
+#pragma GCC unroll 8
                     for (long r = p; r >= j; --r) {
                         const double a = w[q++];
                         e[r] = (1 - a) * e[r] + a * e[r - 1];
@@ -202,6 +210,23 @@ void bspl_to_points(long p, long n, long dims, const double *const *c, const dou
             }
             ++*count;
         }
+    }
+}
+
+}  // namespace
+
+void bspl_to_points(long p, long n, long dims, const double *const *c, const double *k, long segments,
+                    double *const *samples, long *count)
+{
+    const long N = n + 1, S = std::max(segments, 1L);
+    *count = 0;
+    switch (p) {
+        case 1: return sample_spans<1>(p, N, dims, c, k, S, samples, count);
+        case 2: return sample_spans<2>(p, N, dims, c, k, S, samples, count);
+        case 3: return sample_spans<3>(p, N, dims, c, k, S, samples, count);
+        case 4: return sample_spans<4>(p, N, dims, c, k, S, samples, count);
+        default:
+            if (p >= 1 && p <= 64) sample_spans<0>(p, N, dims, c, k, S, samples, count);
     }
 }
 
