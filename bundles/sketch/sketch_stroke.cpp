@@ -243,27 +243,43 @@ void *sketch_stroke_line_endstroke(t_sketch_stroke *x, symbol *, long, atom *)
     return nullptr;
 }
 
+// A ribbon's samples, read once: its centre line, its texture coordinate and the
+// offsets of its edges from the centre.
 struct Ribbon {
     const Result *r;
     long L;
-    std::vector<double> a, b;  // offsets per sample
+    std::vector<double> x, y, s, a, b;
     bool textured;
     long out;  // the outline colour's first dimension
-    void left(long n, double an, double bn) const
+    // A vertex of an edge, with its texture coordinate when coords is set.
+    void left(long n, double an, double bn, bool coords) const
     {
-        if (textured) glTexCoord2f((float)at(r, kTex, n), 0);
-        glVertex3f((float)(at(r, 0, n) - an), (float)(at(r, 1, n) + bn), 0);
+        if (coords) glTexCoord2f((float)s[n], 0);
+        glVertex3f((float)(x[n] - an), (float)(y[n] + bn), 0);
     }
-    void right(long n, double an, double bn) const
+    void right(long n, double an, double bn, bool coords) const
     {
-        if (textured) glTexCoord2f((float)at(r, kTex, n), 1);
-        glVertex3f((float)(at(r, 0, n) + an), (float)(at(r, 1, n) - bn), 0);
+        if (coords) glTexCoord2f((float)s[n], 1);
+        glVertex3f((float)(x[n] + an), (float)(y[n] - bn), 0);
     }
+    void left(long n, double an, double bn) const { left(n, an, bn, textured); }
+    void right(long n, double an, double bn) const { right(n, an, bn, textured); }
     void left(long n) const { left(n, a[n], b[n]); }
     void right(long n) const { right(n, a[n], b[n]); }
     double avg_a(long n) const { return n >= 1 ? (a[n] + a[n - 1]) / 2 : a[n]; }
     double avg_b(long n) const { return n >= 1 ? (b[n] + b[n - 1]) / 2 : b[n]; }
 };
+
+// The samples of dimension d, one per point of the ribbon: a dimension of fewer
+// samples repeats its last one, one of none reads 0.
+void read_samples(const Result *r, long d, long L, std::vector<double> &out)
+{
+    out.resize((size_t)L);
+    const long n = std::clamp(spline_curve_sample_count(r, d), 0L, L);
+    const double *samples = n > 0 ? r->arrays[d].samples : nullptr;
+    std::copy(samples, samples + n, out.begin());
+    std::fill(out.begin() + n, out.end(), n > 0 ? samples[n - 1] : 0.0);
+}
 
 void offsets(Ribbon &rb)
 {
@@ -271,14 +287,15 @@ void offsets(Ribbon &rb)
     const long L = rb.L;
     double u = 1, v = 0;
     const bool wide = varies(r, kWidth);
+    const double constant = at(r, kWidth, 0);
     for (long n = 0; n + 1 < L; ++n) {
-        const double dx = at(r, 0, n + 1) - at(r, 0, n), dy = at(r, 1, n + 1) - at(r, 1, n);
+        const double dx = rb.x[n + 1] - rb.x[n], dy = rb.y[n + 1] - rb.y[n];
         const double len = std::sqrt(dx * dx + dy * dy);
         if (len != 0) {
             u = dx / len;
             v = dy / len;
         }
-        const double h = (wide ? at(r, kWidth, n) : at(r, kWidth, 0)) / 2;
+        const double h = (wide ? at(r, kWidth, n) : constant) / 2;
         rb.a[n] = v * h;
         rb.b[n] = u * h;
     }
@@ -306,11 +323,10 @@ void simple_form(const Ribbon &rb, bool outline)
     rb.right(L - 1);
     glEnd();
     if (!outline) return;
-    Ribbon plain = rb;
-    plain.textured = false;
+    // The outline takes no texture coordinates of its own.
     glBegin(GL_LINE_LOOP);
-    for (long n = 0; n < L; ++n) plain.right(n, rb.avg_a(n), rb.avg_b(n));
-    for (long n = L - 1; n >= 0; --n) plain.left(n, rb.avg_a(n), rb.avg_b(n));
+    for (long n = 0; n < L; ++n) rb.right(n, rb.avg_a(n), rb.avg_b(n), false);
+    for (long n = L - 1; n >= 0; --n) rb.left(n, rb.avg_a(n), rb.avg_b(n), false);
     glEnd();
 }
 
@@ -364,8 +380,11 @@ void *sketch_stroke_basic2d_endstroke(t_sketch_stroke *x, symbol *, long, atom *
     Result *r = nullptr;
     spline_curve_evaluate(x->curve, x->segments, &r);
     if (!r) return nullptr;
-    Ribbon rb{r, spline_curve_sample_count(r, 0), {}, {}, false, (x->flags & kOutColor) ? kOut : kFill};
+    Ribbon rb{r, spline_curve_sample_count(r, 0), {}, {}, {}, {}, {}, false, (x->flags & kOutColor) ? kOut : kFill};
     if (rb.L >= 2) {
+        read_samples(r, 0, rb.L, rb.x);
+        read_samples(r, 1, rb.L, rb.y);
+        read_samples(r, kTex, rb.L, rb.s);
         rb.a.assign((size_t)rb.L, 0);
         rb.b.assign((size_t)rb.L, 0);
         offsets(rb);

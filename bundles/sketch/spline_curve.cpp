@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ruv/linklist.h"
 #include "ruv/object.h"
@@ -38,32 +39,51 @@ long free_point(spline_curve_point *point, void *)
     return 0;
 }
 
-bool evaluate_dimension(const spline_curve *curve, long d, long S, spline_curve_samples *out)
+// The constant dimension d: the first point's value, 0 without points.
+bool evaluate_constant(const spline_curve *curve, long d, spline_curve_samples *out)
 {
-    const long p = curve->orders[d];
-    const long N = spline_curve_point_count(curve);
-    if (p < 1) {
-        out->capacity = 1;
-        out->samples = cleared<double>(1);
-        if (!out->samples) return false;
-        out->count = 1;
-        if (N > 0) {
-            auto *first = static_cast<spline_curve_point *>(linklist_getindex(curve->points, 0));
-            out->samples[0] = first && d < first->count ? first->values[d] : 0;
-        }
-        return true;
+    out->capacity = 1;
+    out->samples = cleared<double>(1);
+    if (!out->samples) return false;
+    out->count = 1;
+    if (spline_curve_point_count(curve) > 0) {
+        auto *first = static_cast<spline_curve_point *>(linklist_getindex(curve->points, 0));
+        out->samples[0] = first && d < first->count ? first->values[d] : 0;
     }
+    return true;
+}
+
+// The varying dimensions of order p, all at once: they share their knots and so every
+// blending weight of the recursion.
+bool evaluate_order(const spline_curve *curve, long p, long S, spline_curve_samples *arrays)
+{
+    const long N = spline_curve_point_count(curve);
     if (N < 1) return false;
     const bool closed = curve->flags & SPLINE_CURVE_CLOSED;
     const long ncontrol = N + p - 1, K = N + 2 * p - 2;
-    double *c = cleared<double>(ncontrol), *k = cleared<double>(K);
-    out->capacity = (N + 2 * p + 2) * (S + 1);
-    out->samples = cleared<double>(out->capacity);
-    bool ok = c && k && out->samples;
+    std::vector<long> dims;
+    for (long d = 0; d < curve->dimensions; ++d)
+        if (curve->orders[d] == p) dims.push_back(d);
+    const long D = (long)dims.size();
+    double *c = cleared<double>(ncontrol * D), *k = cleared<double>(K);
+    std::vector<const double *> controls((size_t)D);
+    std::vector<double *> samples((size_t)D);
+    bool ok = c && k;
+    for (long i = 0; i < D; ++i) {
+        spline_curve_samples *out = arrays + dims[(size_t)i];
+        out->capacity = (N + 2 * p + 2) * (S + 1);
+        out->samples = cleared<double>(out->capacity);
+        ok = ok && out->samples;
+        controls[(size_t)i] = c + i * ncontrol;
+        samples[(size_t)i] = out->samples;
+    }
     if (ok) {
-        Collector collect{d, N, 0, c};
-        linklist_funall(curve->points, reinterpret_cast<linklist_fn>(spline_curve_point_iter), &collect);
-        for (long j = 0; j < p - 1; ++j) c[N + j] = closed ? c[(N + j - 1) % N] : c[N - 1];
+        for (long i = 0; i < D; ++i) {
+            double *ci = c + i * ncontrol;
+            Collector collect{dims[(size_t)i], N, 0, ci};
+            linklist_funall(curve->points, reinterpret_cast<linklist_fn>(spline_curve_point_iter), &collect);
+            for (long j = 0; j < p - 1; ++j) ci[N + j] = closed ? ci[(N + j - 1) % N] : ci[N - 1];
+        }
         double previous = 0;
         for (long j = 0; j < K; ++j) {
             if (closed)
@@ -72,7 +92,9 @@ bool evaluate_dimension(const spline_curve *curve, long d, long S, spline_curve_
                 k[j] = j >= p && previous < N - 1 ? previous + 1 : previous;
             previous = k[j];
         }
-        bspl_to_points(p, N - 1, c, k, S, out->samples, &out->count);
+        long count = 0;
+        bspl_to_points(p, N - 1, D, controls.data(), k, S, samples.data(), &count);
+        for (long i = 0; i < D; ++i) arrays[dims[(size_t)i]].count = count;
     }
     sysmem_freeptr(c);
     sysmem_freeptr(k);
@@ -142,14 +164,17 @@ void spline_curve_append(spline_curve *curve, spline_curve_point *point)
     if (curve && point) linklist_append(curve->points, point);
 }
 
-void bspl_to_points(long p, long n, const double *c, const double *k, long segments, double *samples,
-                    long *count)
+namespace {
+
+// The spans of bspl_to_points at degree P, or at the degree p for P 0: a fixed degree
+// lets the recursion's loops unroll.
+template <long P>
+void sample_spans(long p, long N, long dims, const double *const *c, const double *k, long S,
+                  double *const *samples, long *count)
 {
-    const long N = n + 1, S = std::max(segments, 1L);
-    *count = 0;
+    if (P > 0) p = P;
     constexpr long kMostOrder = 64;
-    double e[kMostOrder + 1];
-    if (p < 1 || p > kMostOrder) return;
+    double w[kMostOrder * (kMostOrder + 1) / 2], e[kMostOrder + 1];
     for (long i = p - 1; i <= p + N - 3; ++i) {
         if (!(k[i + 1] > k[i])) continue;
         // Closed curves of few points wrap their knots: a span whose recursion meets a
@@ -160,14 +185,48 @@ void bspl_to_points(long p, long n, const double *c, const double *k, long segme
         if (!finite) continue;
         for (long m = 0; m <= S; ++m) {
             const double t = k[i] + m * (k[i + 1] - k[i]) / S;
-            for (long r = 0; r <= p; ++r) e[r] = c[i - p + 1 + r];
+            // The weights of the recursion at t, in the order it takes them.
+            long q = 0;
+#pragma GCC unroll 8
             for (long j = 1; j <= p; ++j)
+#pragma GCC unroll 8
                 for (long r = p; r >= j; --r) {
-                    const double right = k[i + 1 + r - j], a = (right - t) / (right - k[i - p + r]);
-                    e[r] = (1 - a) * e[r] + a * e[r - 1];
+                    const double right = k[i + 1 + r - j];
+                    w[q++] = (right - t) / (right - k[i - p + r]);
                 }
-            samples[(*count)++] = e[p];
+            for (long d = 0; d < dims; ++d) {
+                const double *cd = c[d] + i - p + 1;
+#pragma GCC unroll 8
+                for (long r = 0; r <= p; ++r) e[r] = cd[r];
+                q = 0;
+#pragma GCC unroll 8
+                for (long j = 1; j <= p; ++j)
+#pragma GCC unroll 8
+                    for (long r = p; r >= j; --r) {
+                        const double a = w[q++];
+                        e[r] = (1 - a) * e[r] + a * e[r - 1];
+                    }
+                samples[d][*count] = e[p];
+            }
+            ++*count;
         }
+    }
+}
+
+}  // namespace
+
+void bspl_to_points(long p, long n, long dims, const double *const *c, const double *k, long segments,
+                    double *const *samples, long *count)
+{
+    const long N = n + 1, S = std::max(segments, 1L);
+    *count = 0;
+    switch (p) {
+        case 1: return sample_spans<1>(p, N, dims, c, k, S, samples, count);
+        case 2: return sample_spans<2>(p, N, dims, c, k, S, samples, count);
+        case 3: return sample_spans<3>(p, N, dims, c, k, S, samples, count);
+        case 4: return sample_spans<4>(p, N, dims, c, k, S, samples, count);
+        default:
+            if (p >= 1 && p <= 64) sample_spans<0>(p, N, dims, c, k, S, samples, count);
     }
 }
 
@@ -181,7 +240,13 @@ void spline_curve_evaluate(const spline_curve *curve, long segments, spline_curv
     r->dimensions = curve->dimensions;
     r->arrays = cleared<spline_curve_samples>(curve->dimensions);
     bool ok = r->arrays != nullptr;
-    for (long d = 0; ok && d < curve->dimensions; ++d) ok = evaluate_dimension(curve, d, S, r->arrays + d);
+    for (long d = 0; ok && d < curve->dimensions; ++d) {
+        const long p = curve->orders[d];
+        if (p < 1)
+            ok = evaluate_constant(curve, d, r->arrays + d);
+        else if (!r->arrays[d].samples)
+            ok = evaluate_order(curve, p, S, r->arrays);
+    }
     if (!ok) {
         spline_curve_eval_free(r);
         return;
