@@ -93,7 +93,7 @@ bool evaluate_order(const spline_curve *curve, long p, long S, spline_curve_samp
             previous = k[j];
         }
         long count = 0;
-        bspl_to_points(p, N - 1, D, controls.data(), k, S, samples.data(), &count);
+        bspl_to_points_dims(p, N - 1, D, controls.data(), k, S, samples.data(), &count);
         for (long i = 0; i < D; ++i) arrays[dims[(size_t)i]].count = count;
     }
     sysmem_freeptr(c);
@@ -215,8 +215,14 @@ void sample_spans(long p, long N, long dims, const double *const *c, const doubl
 
 }  // namespace
 
-void bspl_to_points(long p, long n, long dims, const double *const *c, const double *k, long segments,
-                    double *const *samples, long *count)
+void bspl_to_points(long p, long n, const double *c, const double *k, long segments, double *samples,
+                    long *count)
+{
+    bspl_to_points_dims(p, n, 1, &c, k, segments, &samples, count);
+}
+
+void bspl_to_points_dims(long p, long n, long dims, const double *const *c, const double *k, long segments,
+                         double *const *samples, long *count)
 {
     const long N = n + 1, S = std::max(segments, 1L);
     *count = 0;

@@ -41,12 +41,18 @@ void spline_curve_append(spline_curve *curve, spline_curve_point *point);
 // points.
 void spline_curve_evaluate(const spline_curve *curve, long segments, spline_curve_result **out);
 void spline_curve_eval_free(spline_curve_result *result);
-// Samples dims dimensions of degree p over their control values c[0..dims-1] and the
-// knots k they share: S + 1 samples per increasing span, spans whose recursion would
-// divide by zero left out. The samples of dimension d go into samples[d] (room for
-// (n + 2p + 3)(S + 1) values), their number, the same for every dimension, into *count.
-void bspl_to_points(long p, long n, long dims, const double *const *c, const double *k, long segments,
-                    double *const *samples, long *count);
+// Samples one dimension of degree p over control values c and knots k: S + 1 samples
+// per increasing span, spans whose recursion would divide by zero left out. The
+// samples go into *samples (room for (n + 2p + 3)(S + 1) values), their number into
+// *count.
+void bspl_to_points(long p, long n, const double *c, const double *k, long segments, double *samples,
+                    long *count);
+// The same for dims dimensions of one degree at once, over their control values
+// c[0..dims-1] and the knots they share (each sample's blending weights are worked out
+// once for all of them): the samples of dimension d go into samples[d], their number,
+// the same for every dimension, into *count.
+void bspl_to_points_dims(long p, long n, long dims, const double *const *c, const double *k, long segments,
+                         double *const *samples, long *count);
 // Sample i of dimension d, the last one for an index past the end, 0 without samples.
 double spline_curve_sample(const spline_curve_result *r, long d, long i);
 long spline_curve_sample_count(const spline_curve_result *r, long d);

@@ -2,6 +2,7 @@
 // few points), and line and basic2d strokes as the surface shows them.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sketch_test_support.h"
@@ -77,6 +78,38 @@ TEST(SplineCurve, SamplesFollowTheSpansOfTheClampedKnots)
     spline_curve_result *r = nullptr;
     spline_curve_evaluate(empty.c, 20, &r);
     EXPECT_EQ(r, nullptr);
+}
+
+// Dimensions sampled together share their weights, never their values: each comes out
+// as it does sampled alone, at every order (the fixed-order paths and the general one).
+TEST(SplineCurve, DimensionsSampledTogetherMatchEachSampledAlone)
+{
+    const std::vector<double> xs{0, 10, 5, 20, 3, 8, 1, 12}, ys{4, -2, 9, 1, 7, 3, 11, 0};
+    const long n = (long)xs.size() - 1, S = 6;
+    for (long p = 1; p <= 7; ++p) {
+        std::vector<double> k;
+        for (long j = 0; j < n + 2 * p - 1; ++j) k.push_back(std::clamp<double>(j - p + 1, 0, n));
+        std::vector<double> cx(xs), cy(ys);
+        for (long j = 0; j < p - 1; ++j) {
+            cx.push_back(xs.back());
+            cy.push_back(ys.back());
+        }
+        const size_t room = (size_t)((n + 2 * p + 3) * (S + 1));
+        std::vector<double> ax(room), ay(room), bx(room), by(room);
+        long nx = 0, ny = 0, nb = 0;
+        bspl_to_points(p, n, cx.data(), k.data(), S, ax.data(), &nx);
+        bspl_to_points(p, n, cy.data(), k.data(), S, ay.data(), &ny);
+        const double *controls[] = {cx.data(), cy.data()};
+        double *both[] = {bx.data(), by.data()};
+        bspl_to_points_dims(p, n, 2, controls, k.data(), S, both, &nb);
+        ASSERT_GT(nx, 0) << "order " << p;
+        ASSERT_EQ(nx, ny) << "order " << p;
+        ASSERT_EQ(nb, nx) << "order " << p;
+        for (long i = 0; i < nb; ++i) {
+            EXPECT_EQ(bx[(size_t)i], ax[(size_t)i]) << "order " << p << " sample " << i;
+            EXPECT_EQ(by[(size_t)i], ay[(size_t)i]) << "order " << p << " sample " << i;
+        }
+    }
 }
 
 TEST(SplineCurve, TheCubicOfTwoPointsRunsFromTheFirstToTheLast)
