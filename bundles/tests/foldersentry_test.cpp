@@ -180,6 +180,24 @@ TEST_F(FolderSentry, DecomposedNamesAreToldInComposedForm)
     EXPECT_EQ(listener.heard.front().key.find(decomposed), std::string::npos);
 }
 
+// Letters outside ASCII are compared without case too, and a character outside the
+// basic plane (the G clef, four bytes) stays whole when the key is reversed.
+TEST_F(FolderSentry, NamesOutsideAsciiIgnoreCaseAndKeepEachCharacterWhole)
+{
+    const std::string upper = "\xc3\x89T\xc3\x89\xf0\x9d\x84\x9e";  // ÉTÉ and the clef
+    const std::string lower = "\xc3\xa9t\xc3\xa9\xf0\x9d\x84\x9e";  // été and the clef
+    fs::create_directories(root_ / upper);
+    fs::create_directories(root_ / lower);
+    // The stream follows the root, so that the sibling ÉTÉ is followed too.
+    Listener top, listener;
+    watch(root_, top);
+    watch(root_ / lower, listener);
+    ruvtest::write_file(root_ / upper / "x", "x");
+    ASSERT_TRUE(serve_until([&] { return !listener.heard.empty(); }));
+    EXPECT_EQ(listener.heard.front().key,
+              "/\xf0\x9d\x84\x9e\xc3\xa9t\xc3\xa9" + key_of(root_.string()));
+}
+
 TEST_F(FolderSentry, ABurstOfChangesIsToldOnce)
 {
     Listener listener;

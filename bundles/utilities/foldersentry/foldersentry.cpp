@@ -6,14 +6,17 @@
 // each reaches the watchers of exactly that folder. Keys compare paths in composed
 // Unicode form and without case.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/uversion.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/post.h"
 #include "ruv/qelem.h"
 #include "ruv/symbol.h"
 
@@ -71,27 +75,146 @@ std::map<symbol *, t_fseventstream *> *s_streams = nullptr;
 
 // ---- keys ---------------------------------------------------------------------------
 
-icu::UnicodeString composed(const std::string &path)
+// The Unicode library, opened the first time a path needs more than ASCII: the bundle
+// loads at start-up, and most paths never need it. Its entries carry the library's
+// version in their names, as its headers spell them.
+#define FOLDERSENTRY_TEXT(x) #x
+#define FOLDERSENTRY_NAME(x) FOLDERSENTRY_TEXT(x)
+
+struct UnicodeLibrary {
+    decltype(&u_strFromUTF8WithSub) from_utf8 = nullptr;
+    decltype(&u_strToUTF8WithSub) to_utf8 = nullptr;
+    decltype(&unorm2_getNFCInstance) nfc_instance = nullptr;
+    decltype(&unorm2_normalize) normalize = nullptr;
+    decltype(&u_strToLower) to_lower = nullptr;
+};
+
+const UnicodeLibrary *open_unicode()
 {
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(path);
+    static const char kLibrary[] = "libicuuc.so." FOLDERSENTRY_NAME(U_ICU_VERSION_MAJOR_NUM);
+    void *handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    auto *lib = new UnicodeLibrary;
+    if (handle) {
+        lib->from_utf8 = reinterpret_cast<decltype(lib->from_utf8)>(
+            dlsym(handle, FOLDERSENTRY_NAME(u_strFromUTF8WithSub)));
+        lib->to_utf8 =
+            reinterpret_cast<decltype(lib->to_utf8)>(dlsym(handle, FOLDERSENTRY_NAME(u_strToUTF8WithSub)));
+        lib->nfc_instance = reinterpret_cast<decltype(lib->nfc_instance)>(
+            dlsym(handle, FOLDERSENTRY_NAME(unorm2_getNFCInstance)));
+        lib->normalize =
+            reinterpret_cast<decltype(lib->normalize)>(dlsym(handle, FOLDERSENTRY_NAME(unorm2_normalize)));
+        lib->to_lower =
+            reinterpret_cast<decltype(lib->to_lower)>(dlsym(handle, FOLDERSENTRY_NAME(u_strToLower)));
+    }
+    if (!lib->from_utf8 || !lib->to_utf8 || !lib->nfc_instance || !lib->normalize || !lib->to_lower) {
+        cpost("foldersentry: %s does not open; paths outside ASCII are compared as written\n", kLibrary);
+        delete lib;
+        return nullptr;
+    }
+    return lib;
+}
+
+const UnicodeLibrary *unicode()
+{
+    static const UnicodeLibrary *lib = open_unicode();
+    return lib;
+}
+
+// Runs one of the library's conversions into out, growing out once when it is short.
+template <typename Out, typename Convert>
+bool convert_into(Out &out, size_t guess, Convert convert)
+{
+    out.resize(guess);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return text;
-    icu::UnicodeString out = nfc->normalize(text, status);
-    return U_FAILURE(status) ? text : out;
+    int32_t length = convert(out.data(), static_cast<int32_t>(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING) {
+        out.resize(static_cast<size_t>(length) + 1);
+        status = U_ZERO_ERROR;
+        length = convert(out.data(), static_cast<int32_t>(out.size()), &status);
+    }
+    if (U_FAILURE(status)) return false;
+    out.resize(static_cast<size_t>(length));
+    return true;
+}
+
+// Reverses the code units, then puts each surrogate pair back in its order, so that
+// a character outside the basic plane stays one character.
+void reverse_characters(std::u16string &text)
+{
+    std::reverse(text.begin(), text.end());
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (U16_IS_TRAIL(text[i]) && U16_IS_LEAD(text[i + 1])) {
+            std::swap(text[i], text[i + 1]);
+            ++i;
+        }
+}
+
+// The key of a path with a byte outside ASCII, or whose lower-casing the locale may
+// decide: in UTF-16, composed, lower-cased in the default locale when asked.
+bool unicode_key(const std::string &path, bool lower, std::string &key)
+{
+    const UnicodeLibrary *lib = unicode();
+    if (!lib) return false;
+    std::u16string text;
+    if (!convert_into(text, path.size() + 1, [&](char16_t *out, int32_t room, UErrorCode *status) {
+            int32_t length = 0;
+            lib->from_utf8(out, room, &length, path.data(), static_cast<int32_t>(path.size()), 0xFFFD,
+                           nullptr, status);
+            return length;
+        }))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    if (const UNormalizer2 *nfc = lib->nfc_instance(&status); U_SUCCESS(status)) {
+        std::u16string composed;
+        if (convert_into(composed, text.size() * 3 + 1, [&](char16_t *out, int32_t room, UErrorCode *st) {
+                return lib->normalize(nfc, text.data(), static_cast<int32_t>(text.size()), out, room, st);
+            }))
+            text.swap(composed);
+    }
+    if (text.empty() || text.back() != u'/') text.push_back(u'/');
+    if (lower) {
+        std::u16string lowered;
+        if (convert_into(lowered, text.size() * 3 + 1, [&](char16_t *out, int32_t room, UErrorCode *st) {
+                return lib->to_lower(out, room, text.data(), static_cast<int32_t>(text.size()), nullptr, st);
+            }))
+            text.swap(lowered);
+    }
+    reverse_characters(text);
+    return convert_into(key, text.size() * 3 + 1, [&](char *out, int32_t room, UErrorCode *st) {
+        int32_t length = 0;
+        lib->to_utf8(out, room, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, st);
+        return length;
+    });
+}
+
+// The key of a path that is its own composed form: ASCII, and without an "I", whose
+// lower case some locales make a letter outside ASCII.
+bool plain_key(const std::string &path, bool lower, std::string &key)
+{
+    for (unsigned char c : path)
+        if (c >= 0x80 || (lower && c == 'I')) return false;
+    key = path;
+    if (key.empty() || key.back() != '/') key.push_back('/');
+    if (lower)
+        for (char &c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::reverse(key.begin(), key.end());
+    return true;
 }
 
 // The lookup key of a path: composed form, ending in "/", with lower set lower-cased,
-// then reversed, so that keys of nearby folders differ in their first characters.
+// then reversed by characters, so that keys of nearby folders differ in their first
+// characters.
 symbol *foldersentry_hashsym_forpath(const std::string &path, bool lower)
 {
-    icu::UnicodeString text = composed(path);
-    if (!text.endsWith(icu::UnicodeString(u'/'))) text.append(u'/');
-    if (lower) text.toLower();
-    text.reverse();
-    std::string out;
-    text.toUTF8String(out);
-    return gensym(out.c_str());
+    std::string key;
+    if (!plain_key(path, lower, key) && !unicode_key(path, lower, key)) {
+        // Without the library a path is keyed as written.
+        key = path;
+        if (key.empty() || key.back() != '/') key.push_back('/');
+        std::reverse(key.begin(), key.end());
+    }
+    return gensym(key.c_str());
 }
 
 // ---- the inotify side -----------------------------------------------------------------
