@@ -7,7 +7,6 @@
 #include <strings.h>
 #include <sys/random.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -75,7 +74,6 @@ struct t_layout {
     bool primed;               // a text has been set
     bool parsed;               // and parsed
     bool quick;                // and read whole without the XML parser
-    MarkupComponent *cleared;  // the view emptied when the text was set
 };
 
 struct LayoutTexts {
@@ -544,7 +542,16 @@ void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
     begin_pass(x);
     x->primed = true;
     x->parsed = x->quick = false;
-    x->cleared = x->component;
+}
+
+// The line ends of a text as the XML parser counts them: a carriage return, a line
+// feed, or the two together.
+long line_ends(const std::string &text)
+{
+    long n = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) ++n;
+    return n;
 }
 
 // The XML parser of this text, made (or taken from the thread's spare) when it is
@@ -568,16 +575,14 @@ long layout_parse(t_layout *x)
     const int length = static_cast<int>(x->wrapped->size());
     if (!x->parsed) {
         x->parsed = true;
-        // Most texts are read whole by the quick reader; one it declines is read again
-        // from the start by the XML parser, into a view emptied again. A view that was
-        // not emptied when the text was set goes straight to the parser.
-        if (x->component == x->cleared) {
-            if (markup_quickparse(x->wrapped->data(), x->wrapped->size(), x, layout_parse_start_element,
-                                  layout_parse_end_element, layout_parse_char, x->texts->scan)) {
-                x->quick = true;
-                return 1;
-            }
-            begin_pass(x);
+        // Most texts are read by the quick reader. It checks a text whole before it
+        // reads it, so that one it declines goes to the XML parser with nothing laid out.
+        MarkupQuickScratch &scan = x->texts->scan;
+        if (markup_quickparse(x->wrapped->data(), x->wrapped->size(), nullptr, nullptr, nullptr, nullptr, scan)) {
+            markup_quickparse(x->wrapped->data(), x->wrapped->size(), x, layout_parse_start_element,
+                              layout_parse_end_element, layout_parse_char, scan);
+            x->quick = true;
+            return 1;
         }
     } else if (x->quick) {
         // Read already: the parser is brought to the end of the same text, unheard, so
@@ -598,7 +603,7 @@ long layout_geterror(t_layout *x, long *line, const char **text)
 {
     if (x->quick) {
         // Read whole: no error, at the last line of the text.
-        if (line) *line = 1 + static_cast<long>(std::count(x->wrapped->begin(), x->wrapped->end(), '\n'));
+        if (line) *line = 1 + line_ends(*x->wrapped);
         if (text) *text = XML_ErrorString(XML_ERROR_NONE);
         return XML_ERROR_NONE;
     }

@@ -26,6 +26,7 @@ constexpr std::array<unsigned char, 256> make_classes()
     c[']'] = kValue;  // "]]>" may not stand in character data
     c['\t'] = kData | kSpace;
     c['\n'] = kData | kSpace;
+    c['\r'] = kSpace;  // in character data it reads as a line feed
     c[' '] |= kSpace;
     for (int b = 'a'; b <= 'z'; ++b) c[b] |= kNameStart | kName;
     for (int b = 'A'; b <= 'Z'; ++b) c[b] |= kNameStart | kName;
@@ -190,18 +191,22 @@ bool markup_quickparse(const char *text, size_t length, void *data, MarkupStartH
                     break;
                 }
             }
-            if (p > run) chars(data, reinterpret_cast<const char *>(run), static_cast<int>(p - run));
+            if (p > run && chars) chars(data, reinterpret_cast<const char *>(run), static_cast<int>(p - run));
             if (p < end && *p == '&') {
                 if (end - p >= 2 && p[1] == '#') {
                     char code[4];
                     const size_t n = character_reference(p, end, code);
                     if (!n) return false;
-                    chars(data, code, static_cast<int>(n));
+                    if (chars) chars(data, code, static_cast<int>(n));
                 } else {
                     const char c = entity(p, end);
                     if (!c) return false;
-                    chars(data, entity_text(c), 1);
+                    if (chars) chars(data, entity_text(c), 1);
                 }
+            } else if (p < end && *p == '\r') {
+                // A line end of a carriage return, with or without a line feed after it.
+                p += end - p >= 2 && p[1] == '\n' ? 2 : 1;
+                if (chars) chars(data, "\n", 1);
             } else if (p < end && *p != '<') {
                 return false;
             }
@@ -222,7 +227,7 @@ bool markup_quickparse(const char *text, size_t length, void *data, MarkupStartH
             if (size != n || std::memcmp(begin + offset, name, n) != 0) return false;
             s.open.pop_back();
             s.names.assign(reinterpret_cast<const char *>(name), n);
-            end_handler(data, s.names.c_str());
+            if (end_handler) end_handler(data, s.names.c_str());
             if (s.open.empty()) return p == end;
             continue;
         }
@@ -288,10 +293,10 @@ bool markup_quickparse(const char *text, size_t length, void *data, MarkupStartH
         for (const size_t offset : s.offsets) s.attributes.push_back(s.names.c_str() + offset);
         s.attributes.push_back(nullptr);
         s.open.emplace_back(static_cast<size_t>(name - begin), std::strlen(s.names.c_str()));
-        start(data, s.names.c_str(), s.attributes.data());
+        if (start) start(data, s.names.c_str(), s.attributes.data());
         if (empty) {
             s.open.pop_back();
-            end_handler(data, s.names.c_str());
+            if (end_handler) end_handler(data, s.names.c_str());
             if (s.open.empty()) return p == end;
         }
     }

@@ -387,6 +387,7 @@ TEST(MarkupQuickReader, ReadsPlainMarkupAndDeclinesTheRest)
         {"<foo><My-tag.x _a='>]]>\"' b=\"'\xc3\xa9\"/></foo>",
          "<foo><My-tag.x _a=>]]>\" b='\xc3\xa9></My-tag.x></foo>"},
         {"<foo><a href=''></a></foo>", "<foo><a href=></a></foo>"},
+        {"<foo>a\rb\r\nc\n\rd<b\r\n>e</b\r></foo>", "<foo>a\nb\nc\n\nd<b>e</b></foo>"},
     };
     MarkupQuickScratch scratch;
     for (const auto &r : read) EXPECT_EQ(quick_read(r.document, scratch), r.heard) << r.document;
@@ -396,7 +397,7 @@ TEST(MarkupQuickReader, ReadsPlainMarkupAndDeclinesTheRest)
         "<foo>a<!-- c -->b</foo>",
         "<foo><![CDATA[x]]></foo>",
         "<foo><?pi x?></foo>",
-        "<foo>a\rb</foo>",
+        "<foo><a x='a\rb'/></foo>",
         "<foo>x ]]> y</foo>",
         "<foo>&nbsp;</foo>",
         "<foo>&#0;</foo>",
@@ -438,7 +439,7 @@ TEST(MarkupQuickReader, ReadsPlainMarkupAndDeclinesTheRest)
         "",
         "<foo><caf\xc3\xa9/></foo>",
         "<foo><a\x01/></foo>",
-        "<foo>a</foo\r>",
+        "<foo>a</foo\v>",
     };
     for (const char *d : declined) EXPECT_EQ(quick_read(d, scratch), "declined") << d;
     // A bare empty root is the whole document.
