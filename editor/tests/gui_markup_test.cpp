@@ -521,6 +521,9 @@ std::string random_markup(std::mt19937 &g, int depth = 0)
         {"<a href=t>", "</a>"},
         {"<a href='a&amp;b'>", "</a>"},
         {"<a href='\xc3\xa9'>", "</a>"},
+        {"<a href='x>]]>y' title=\"'&#65;\">", "</a>"},
+        {"<b\r\n>", "</b\r>"},
+        {"<a href='a\rb\tc\nd'>", "</a>"},
     };
     static const char *const empties[] = {"<br/>", "<br />", "<BR/>", "<b/>",
                                           "<o/>",  "<br>",   "<foo>", "</foo>"};
