@@ -182,7 +182,7 @@ void give_back_texts(LayoutTexts *t)
     // A block grown by a very long text is not kept.
     if (t_spare_texts.texts || t->wrapped.capacity() > 65536 || t->styles.capacity() > 1024 ||
         t->opened.capacity() > 4096 || t->scan.open.capacity() > 4096 || t->scan.names.capacity() > 65536 ||
-        t->scan.offsets.capacity() > 1024)
+        t->scan.offsets.capacity() > 1024 || t->scan.spans.capacity() > 1024)
         delete t;
     else
         t_spare_texts.texts = t;

@@ -226,8 +226,10 @@ bool markup_quickparse(const char *text, size_t length, void *data, MarkupStartH
             const auto [offset, size] = s.open.back();
             if (size != n || std::memcmp(begin + offset, name, n) != 0) return false;
             s.open.pop_back();
-            s.names.assign(reinterpret_cast<const char *>(name), n);
-            if (end_handler) end_handler(data, s.names.c_str());
+            if (end_handler) {
+                s.names.assign(reinterpret_cast<const char *>(name), n);
+                end_handler(data, s.names.c_str());
+            }
             if (s.open.empty()) return p == end;
             continue;
         }
@@ -235,9 +237,8 @@ bool markup_quickparse(const char *text, size_t length, void *data, MarkupStartH
         const unsigned char *name = p;
         p = skip_name(p, end);
         if (!p) return false;
-        s.names.assign(reinterpret_cast<const char *>(name), static_cast<size_t>(p - name));
-        s.names.push_back('\0');
-        s.offsets.clear();
+        const size_t length_of_name = static_cast<size_t>(p - name);
+        s.spans.clear();
         bool empty = false;
         for (;;) {
             const unsigned char *before = p;
@@ -279,21 +280,26 @@ bool markup_quickparse(const char *text, size_t length, void *data, MarkupStartH
             if (p >= end) return false;
             ++p;
             // No attribute twice.
-            for (size_t i = 0; i < s.offsets.size(); i += 2)
-                if (std::strlen(s.names.c_str() + s.offsets[i]) == n &&
-                    std::memcmp(s.names.data() + s.offsets[i], attribute, n) == 0)
+            for (size_t i = 0; i < s.spans.size(); i += 2)
+                if (s.spans[i].second == n && std::memcmp(begin + s.spans[i].first, attribute, n) == 0)
                     return false;
-            s.offsets.push_back(s.names.size());
-            s.names.append(reinterpret_cast<const char *>(attribute), n).push_back('\0');
-            s.offsets.push_back(s.names.size());
-            s.names.append(reinterpret_cast<const char *>(value), static_cast<size_t>(p - 1 - value))
-                .push_back('\0');
+            s.spans.emplace_back(static_cast<size_t>(attribute - begin), n);
+            s.spans.emplace_back(static_cast<size_t>(value - begin), static_cast<size_t>(p - 1 - value));
         }
-        s.attributes.clear();
-        for (const size_t offset : s.offsets) s.attributes.push_back(s.names.c_str() + offset);
-        s.attributes.push_back(nullptr);
-        s.open.emplace_back(static_cast<size_t>(name - begin), std::strlen(s.names.c_str()));
-        if (start) start(data, s.names.c_str(), s.attributes.data());
+        s.open.emplace_back(static_cast<size_t>(name - begin), length_of_name);
+        if (start || end_handler) {
+            // The name and the attributes as the handlers take them.
+            s.names.assign(reinterpret_cast<const char *>(name), length_of_name).push_back('\0');
+            s.offsets.clear();
+            for (const auto &[offset, size] : s.spans) {
+                s.offsets.push_back(s.names.size());
+                s.names.append(text + offset, size).push_back('\0');
+            }
+            s.attributes.clear();
+            for (const size_t offset : s.offsets) s.attributes.push_back(s.names.c_str() + offset);
+            s.attributes.push_back(nullptr);
+            if (start) start(data, s.names.c_str(), s.attributes.data());
+        }
         if (empty) {
             s.open.pop_back();
             if (end_handler) end_handler(data, s.names.c_str());

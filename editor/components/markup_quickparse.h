@@ -18,10 +18,11 @@
 #include "ruv/core.h"
 
 struct MarkupQuickScratch {
-    std::string names;                            // one tag's name, attribute names and values
-    std::vector<size_t> offsets;                  // where each of them starts in names
-    std::vector<const char *> attributes;         // as the start handler takes them
-    std::vector<std::pair<size_t, size_t>> open;  // open elements' names: offset and length
+    std::vector<std::pair<size_t, size_t>> spans;  // one tag's attribute names and values in the text
+    std::string names;                             // the tag's name, attribute names and values
+    std::vector<size_t> offsets;                   // where each of them starts in names
+    std::vector<const char *> attributes;          // as the start handler takes them
+    std::vector<std::pair<size_t, size_t>> open;   // open elements' names: offset and length
 };
 
 using MarkupStartHandler = void (*)(void *data, const char *name, const char **attributes);
