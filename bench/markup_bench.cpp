@@ -1,7 +1,8 @@
 // Laying out a 2 KB description with 50 tags into a markup view, beside appending the
 // same runs straight to a hypertext view: the markup's own cost is the parse and the
 // style bookkeeping. The counter "allocations" is what one pass allocates (the runs
-// themselves included), counted through the program's operator new.
+// themselves included), counted through the program's operator new. The description
+// with a comment at its end is read by the XML parser alone.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -74,13 +75,12 @@ std::string description(std::vector<Run> *runs)
     return text;
 }
 
-void BM_MarkupRelayout(benchmark::State &state)
+// One pass of a text into the component; the counters as the passes went.
+void relayout(benchmark::State &state, const std::string &text)
 {
     layout_initclass();
     MarkupComponent component(nullptr, true);
     component.setSize(400, 300);
-    std::vector<Run> runs;
-    const std::string text = description(&runs);
     jrgba black = {0, 0, 0, 1}, blue = {0, 0, 1, 1};
     long allocations = 0, passes = 0;
     for (auto _ : state) {
@@ -98,7 +98,22 @@ void BM_MarkupRelayout(benchmark::State &state)
     state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(passes);
     state.SetLabel(std::to_string(text.size()) + " bytes");
 }
+
+void BM_MarkupRelayout(benchmark::State &state)
+{
+    std::vector<Run> runs;
+    relayout(state, description(&runs));
+}
 BENCHMARK(BM_MarkupRelayout);
+
+// The same text with a comment at its end, which only the XML parser reads: what a
+// text costs that is not of the plain kind.
+void BM_MarkupRelayoutWithComment(benchmark::State &state)
+{
+    std::vector<Run> runs;
+    relayout(state, description(&runs) + "<!-- end -->");
+}
+BENCHMARK(BM_MarkupRelayoutWithComment);
 
 void BM_HypertextAppendSameRuns(benchmark::State &state)
 {

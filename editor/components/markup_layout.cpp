@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/components/markup_component.h"
+#include "editor/components/markup_quickparse.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "objects/internals_util.h"
 #include "ruv/class.h"
@@ -69,7 +70,10 @@ struct t_layout {
     // The fonts made so far: the view's, kept from its earlier texts, or the pass's own
     // when there is no view.
     std::vector<FontMade> *fonts;
-    LayoutTexts *texts;  // owns the texts, the styles and the fonts above
+    LayoutTexts *texts;        // owns the texts, the styles and the fonts above
+    bool primed;               // a text has been set
+    bool parsed;               // and parsed
+    bool quick;                // and read whole without the XML parser
 };
 
 struct LayoutTexts {
@@ -78,6 +82,7 @@ struct LayoutTexts {
     std::vector<Opened> opened;
     std::vector<FontMade> fonts;
     std::optional<juce::Font> spare;  // the font answered when the pass keeps no more of them
+    MarkupQuickScratch scan;
 };
 
 ruvclass *g_layout = nullptr;
@@ -176,7 +181,8 @@ void give_back_texts(LayoutTexts *t)
     t->spare.reset();
     // A block grown by a very long text is not kept.
     if (t_spare_texts.texts || t->wrapped.capacity() > 65536 || t->styles.capacity() > 1024 ||
-        t->opened.capacity() > 4096)
+        t->opened.capacity() > 4096 || t->scan.open.capacity() > 4096 || t->scan.names.capacity() > 65536 ||
+        t->scan.offsets.capacity() > 1024 || t->scan.spans.capacity() > 1024)
         delete t;
     else
         t_spare_texts.texts = t;
@@ -505,19 +511,9 @@ void layout_setbgcolor(t_layout *x, jrgba *color)
     if (x->component && color) x->component->setBackgroundColor(to_colour(*color));
 }
 
-void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
+// The state before a text's first tag: the base style, nothing open, and an empty view.
+void begin_pass(t_layout *x)
 {
-    give_back_parser(x->parser);
-    x->parser = take_parser();
-    if (x->parser) {
-        XML_SetElementHandler(x->parser, layout_parse_start_element, layout_parse_end_element);
-        XML_SetCharacterDataHandler(x->parser, layout_parse_char);
-        XML_SetUserData(x->parser, x);
-    }
-    const size_t length = text ? std::strlen(text) : 0;
-    x->wrapped->clear();
-    x->wrapped->reserve(length + 11);
-    x->wrapped->append("<foo>").append(text ? text : "", length).append("</foo>");
     x->target->clear();
     x->linktext->clear();
     x->plain->clear();
@@ -528,25 +524,93 @@ void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
     x->styles->clear();
     x->opened->clear();
     push_style(x, x->face, static_cast<int>(x->size), x->color);
-    x->elements = elements;
     if (x->component) {
         if (juce::Viewport *viewport = x->component->getViewport()) viewport->setViewPosition(0, 0);
         x->component->getLayout()->clear();
     }
 }
 
+void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
+{
+    give_back_parser(x->parser);
+    x->parser = nullptr;
+    const size_t length = text ? std::strlen(text) : 0;
+    x->wrapped->clear();
+    x->wrapped->reserve(length + 11);
+    x->wrapped->append("<foo>").append(text ? text : "", length).append("</foo>");
+    x->elements = elements;
+    begin_pass(x);
+    x->primed = true;
+    x->parsed = x->quick = false;
+}
+
+// The line ends of a text as the XML parser counts them: a carriage return, a line
+// feed, or the two together.
+long line_ends(const std::string &text)
+{
+    long n = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) ++n;
+    return n;
+}
+
+// The XML parser of this text, made (or taken from the thread's spare) when it is
+// first needed.
+XML_Parser parser_of(t_layout *x)
+{
+    if (!x->parser && x->primed) {
+        x->parser = take_parser();
+        if (x->parser) {
+            XML_SetElementHandler(x->parser, layout_parse_start_element, layout_parse_end_element);
+            XML_SetCharacterDataHandler(x->parser, layout_parse_char);
+            XML_SetUserData(x->parser, x);
+        }
+    }
+    return x->parser;
+}
+
 long layout_parse(t_layout *x)
 {
-    if (!x->parser || !x->component) return 0;
-    return XML_Parse(x->parser, x->wrapped->data(), static_cast<int>(x->wrapped->size()), 1) == XML_STATUS_OK;
+    if (!x->primed || !x->component) return 0;
+    const int length = static_cast<int>(x->wrapped->size());
+    if (!x->parsed) {
+        x->parsed = true;
+        // Most texts are read by the quick reader. It checks a text whole before it
+        // reads it, so that one it declines goes to the XML parser with nothing laid out.
+        MarkupQuickScratch &scan = x->texts->scan;
+        if (markup_quickparse(x->wrapped->data(), x->wrapped->size(), nullptr, nullptr, nullptr, nullptr, scan)) {
+            markup_quickparse(x->wrapped->data(), x->wrapped->size(), x, layout_parse_start_element,
+                              layout_parse_end_element, layout_parse_char, scan);
+            x->quick = true;
+            return 1;
+        }
+    } else if (x->quick) {
+        // Read already: the parser is brought to the end of the same text, unheard, so
+        // that it answers a second parse as it answers for a finished document.
+        x->quick = false;
+        if (XML_Parser p = parser_of(x)) {
+            XML_SetElementHandler(p, nullptr, nullptr);
+            XML_SetCharacterDataHandler(p, nullptr);
+            XML_Parse(p, x->wrapped->data(), length, 1);
+        }
+    }
+    XML_Parser p = parser_of(x);
+    return p && XML_Parse(p, x->wrapped->data(), length, 1) == XML_STATUS_OK;
 }
 
 // The error of the last parse: its line and text (for the box's report).
 long layout_geterror(t_layout *x, long *line, const char **text)
 {
-    if (!x->parser) return 0;
-    const XML_Error code = XML_GetErrorCode(x->parser);
-    if (line) *line = static_cast<long>(XML_GetCurrentLineNumber(x->parser));
+    if (x->quick) {
+        // Read whole: no error, at the last line of the text.
+        if (line) *line = 1 + line_ends(*x->wrapped);
+        if (text) *text = XML_ErrorString(XML_ERROR_NONE);
+        return XML_ERROR_NONE;
+    }
+    XML_Parser p = parser_of(x);
+    if (!p) return 0;
+    const XML_Error code = XML_GetErrorCode(p);
+    if (line) *line = static_cast<long>(XML_GetCurrentLineNumber(p));
     if (text) *text = XML_ErrorString(code);
     return code;
 }

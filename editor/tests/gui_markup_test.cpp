@@ -2,11 +2,14 @@
 // markup box keeps its text, reports bad markup and acts on a clicked link.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/components/markup_component.h"
+#include "editor/components/markup_quickparse.h"
 #include "editor/tests/box_view_support.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "objects/ui/uiboxes.h"
@@ -77,21 +80,66 @@ protected:
         hashtab_chuck(elements);
     }
 
-    // Lays the text out and answers whether it parsed.
-    bool lay_out(const std::string &text)
+    // A layout object for the view, the fixture's styles and elements, and the text.
+    object *layout_for(const std::string &text)
     {
         object *layout = static_cast<object *>(object_new(gensym("nobox"), gensym("layout")));
         EXPECT_NE(layout, nullptr);
-        if (!layout) return false;
+        if (!layout) return nullptr;
         jrgba black = {0, 0, 0, 1}, blue = {0, 0, 1, 1};
         object_method(layout, gensym("setcomponent"), component.get());
         object_method(layout, gensym("setinitialfont"), gensym("Arial"), 12L, &black);
         object_method(layout, gensym("setlinkstyle"), linkbold, 1L, &blue);
         object_method(layout, gensym("initparsing"), text.c_str(), elements);
+        return layout;
+    }
+
+    // Lays the text out and answers whether it parsed.
+    bool lay_out(const std::string &text)
+    {
+        object *layout = layout_for(text);
+        if (!layout) return false;
         const bool ok = object_method(layout, gensym("parse")) != nullptr;
         component->resized();
         object_free(layout);
         return ok;
+    }
+    // One pass and what it leaves: the view's text, runs and links, the error of the
+    // parse, and what a second parse of the same text answers.
+    struct Pass {
+        bool ok = false, again = false;
+        long error = 0, line = 0, againerror = 0;
+        std::string why, shown;
+    };
+    Pass pass(const std::string &text)
+    {
+        Pass p;
+        object *layout = layout_for(text);
+        if (!layout) return p;
+        p.ok = object_method(layout, gensym("parse")) != nullptr;
+        const char *why = nullptr;
+        p.error = reinterpret_cast<long>(object_method(layout, gensym("geterror"), &p.line, &why));
+        p.why = why ? why : "(none)";
+        const juce::AttributedString &s = view().getAttributedString();
+        p.shown = s.getText().toStdString() + "\n";
+        for (int i = 0; i < s.getNumAttributes(); ++i) {
+            const auto &a = s.getAttribute(i);
+            p.shown += std::to_string(a.range.getStart()) + "-" + std::to_string(a.range.getEnd()) + " " +
+                       a.font.getTypefaceName().toStdString() + " " +
+                       a.font.getTypefaceStyle().toStdString() + " " + std::to_string(a.font.getHeight()) +
+                       (a.font.isUnderlined() ? " u " : " ") + a.colour.toString().toStdString() + "\n";
+        }
+        for (int i = 0; i < view().getNumLinks(); ++i) {
+            const HypertextComponent::Link *l = view().getLink(i);
+            p.shown += "link " + l->text.toStdString() + "|" + l->target.toStdString() + "|" +
+                       l->tooltip.toStdString() + "|" + std::to_string(l->start) + "-" +
+                       std::to_string(l->end) + "\n";
+        }
+        p.again = object_method(layout, gensym("parse")) != nullptr;
+        long line = 0;
+        p.againerror = reinterpret_cast<long>(object_method(layout, gensym("geterror"), &line, &why));
+        object_free(layout);
+        return p;
     }
     void define(const char *name, const char *format, long link, long bold, long italic, long underline,
                 const char *colour = nullptr)
@@ -288,6 +336,239 @@ TEST(MarkupColours, HexStringsGiveOpaqueColoursAndAnythingElseBlack)
         EXPECT_DOUBLE_EQ(got.blue, c.want.blue) << c.text;
         EXPECT_DOUBLE_EQ(got.alpha, c.want.alpha) << c.text;
     }
+}
+
+// ---- the quick reader ----
+
+// What a reader reports, as one line: tags with their attributes, and the character
+// data (pieces of it join).
+void heard_start(void *data, const char *name, const char **attributes)
+{
+    std::string &s = *static_cast<std::string *>(data);
+    s += '<';
+    s += name;
+    for (const char **a = attributes; a && a[0]; a += 2) s += std::string(" ") + a[0] + "=" + a[1];
+    s += '>';
+}
+void heard_end(void *data, const char *name)
+{
+    *static_cast<std::string *>(data) += std::string("</") + name + ">";
+}
+void heard_chars(void *data, const char *text, int length)
+{
+    static_cast<std::string *>(data)->append(text, static_cast<size_t>(length));
+}
+
+// Answers what was heard, or "declined".
+std::string quick_read(const std::string &document, MarkupQuickScratch &scratch)
+{
+    std::string heard;
+    if (!markup_quickparse(document.data(), document.size(), &heard, heard_start, heard_end, heard_chars,
+                           scratch))
+        return "declined";
+    return heard;
+}
+
+TEST(MarkupQuickReader, ReadsPlainMarkupAndDeclinesTheRest)
+{
+    const struct {
+        const char *document, *heard;
+    } read[] = {
+        {"<foo>plain</foo>", "<foo>plain</foo>"},
+        {"<foo><b>x</b> <a href='t' title=\"q r\">y</a></foo>",
+         "<foo><b>x</b> <a href=t title=q r>y</a></foo>"},
+        {"<foo>a &amp; &lt;b&gt; &quot;&apos;</foo>", "<foo>a & <b> \"'</foo>"},
+        {"<foo>&#0038;&#x3c;&#233;&#x1F600;&#9;</foo>", "<foo>&<\xc3\xa9\xf0\x9f\x98\x80\t</foo>"},
+        {"<foo>one<br/>two<br />three</foo>", "<foo>one<br></br>two<br></br>three</foo>"},
+        {"<foo><font\n size = '2'\tcolor=\"#fff\" >t</font\n></foo>",
+         "<foo><font size=2 color=#fff>t</font></foo>"},
+        {"<foo>h\xc3\xa9 \xe2\x80\x94 \xf4\x8f\xbf\xbf ] ]] >\n\"'</foo>",
+         "<foo>h\xc3\xa9 \xe2\x80\x94 \xf4\x8f\xbf\xbf ] ]] >\n\"'</foo>"},
+        {"<foo><My-tag.x _a='>]]>\"' b=\"'\xc3\xa9\"/></foo>",
+         "<foo><My-tag.x _a=>]]>\" b='\xc3\xa9></My-tag.x></foo>"},
+        {"<foo><a href=''></a></foo>", "<foo><a href=></a></foo>"},
+        {"<foo>a\rb\r\nc\n\rd<b\r\n>e</b\r></foo>", "<foo>a\nb\nc\n\nd<b>e</b></foo>"},
+    };
+    MarkupQuickScratch scratch;
+    for (const auto &r : read) EXPECT_EQ(quick_read(r.document, scratch), r.heard) << r.document;
+
+    // Left to the XML parser: what the reader does not know, and what is not well-formed.
+    const char *declined[] = {
+        "<foo>a<!-- c -->b</foo>",
+        "<foo><![CDATA[x]]></foo>",
+        "<foo><?pi x?></foo>",
+        "<foo><a x='a\rb'/></foo>",
+        "<foo>x ]]> y</foo>",
+        "<foo>&nbsp;</foo>",
+        "<foo>&#0;</foo>",
+        "<foo>&#xD800;</foo>",
+        "<foo>&#X41;</foo>",
+        "<foo>&#1114112;</foo>",
+        "<foo>&#xFFFE;</foo>",
+        "<foo>&#;</foo>",
+        "<foo>&#12</foo>",
+        "<foo>\x01</foo>",
+        "<foo>\x7f</foo>",
+        "<foo>\xff</foo>",
+        "<foo>\xc3</foo>",
+        "<foo>\xed\xa0\x80</foo>",
+        "<foo>\xef\xbf\xbe</foo>",
+        "<foo>\xc0\x80</foo>",
+        "<foo>\xe0\x80\x80</foo>",
+        "<foo>\xf4\x90\x80\x80</foo>",
+        "<foo><b>x</i></foo>",
+        "<foo><b>x</B></foo>",
+        "<foo><b>x</foo>",
+        "<foo>x</foo><foo>y</foo>",
+        "<foo>x</foo> ",
+        "<foo><a x='1'y='2'/></foo>",
+        "<foo><a x='1' x='2'/></foo>",
+        "<foo><a x=1/></foo>",
+        "<foo><a x='<'/></foo>",
+        "<foo><a x='&amp;'/></foo>",
+        "<foo><a x='a\tb'/></foo>",
+        "<foo><a x='b/></foo>",
+        "<foo><1a/></foo>",
+        "<foo><a:b/></foo>",
+        "<foo></ b></foo>",
+        "<foo><b/ ></foo>",
+        "<foo><b></foo",
+        "<foo>a & b</foo>",
+        " <foo/>",
+        "<foo>",
+        "",
+        "<foo><caf\xc3\xa9/></foo>",
+        "<foo><a\x01/></foo>",
+        "<foo>a</foo\v>",
+    };
+    for (const char *d : declined) EXPECT_EQ(quick_read(d, scratch), "declined") << d;
+    // A bare empty root is the whole document.
+    EXPECT_EQ(quick_read("<foo/>", scratch), "<foo></foo>");
+}
+
+// Pieces of markup texts, well-formed or not, for laying out both ways.
+std::string random_markup(std::mt19937 &g, int depth = 0)
+{
+    static const char *const words[] = {
+        "word",
+        "x",
+        "  ",
+        "\t",
+        "\n",
+        " ",
+        ".",
+        ",",
+        "!",
+        ":",
+        "(",
+        ")",
+        "'",
+        "\"",
+        ">",
+        "]",
+        "]]",
+        "]]>",
+        "\xc3\xa9",
+        "\xe2\x80\x94",
+        "\xf0\x9f\x98\x80",
+        "\xff",
+        "\xc3",
+        "\xed\xa0\x80",
+        "\xef\xbf\xbe",
+        "\r",
+        "\x01",
+        "\x7f",
+        "&amp;",
+        "&lt;",
+        "&gt;",
+        "&quot;",
+        "&apos;",
+        "&#65;",
+        "&#x263a;",
+        "&#0038;",
+        "&#13;",
+        "&nbsp;",
+        "&",
+        "<",
+        "=",
+        "some more words ",
+        "a&#0060;b&#0062;c",
+    };
+    static const char *const opens[][2] = {
+        {"<b>", "</b>"},
+        {"<i>", "</i>"},
+        {"<u>", "</u>"},
+        {"<B>", "</B>"},
+        {"<a href='t1' title=\"tip\">", "</a>"},
+        {"<a>", "</a>"},
+        {"<a HREF = \"t 2\">", "</a>"},
+        {"<font face='Arial' size='18' color='#ff0000'>", "</font>"},
+        {"<font color=\"#00ff00\">", "</font >"},
+        {"<font size='9'\n>", "</font>"},
+        {"<link type='refpage' name='two words'>", "</link>"},
+        {"<o>", "</o>"},
+        {"<m>", "</m>"},
+        {"<O>", "</O>"},
+        {"<span>", "</span>"},
+        {"<my-tag.x _a='1'>", "</my-tag.x>"},
+        {"<b>", "</i>"},
+        {"<b>", ""},
+        {"", "</b>"},
+        {"<1x>", "</1x>"},
+        {"<a:b>", "</a:b>"},
+        {"<a x='1'y='2'>", "</a>"},
+        {"<a x='1' x='2'>", "</a>"},
+        {"<a href=t>", "</a>"},
+        {"<a href='a&amp;b'>", "</a>"},
+        {"<a href='\xc3\xa9'>", "</a>"},
+        {"<a href='x>]]>y' title=\"'&#65;\">", "</a>"},
+        {"<b\r\n>", "</b\r>"},
+        {"<a href='a\rb\tc\nd'>", "</a>"},
+    };
+    static const char *const empties[] = {"<br/>", "<br />", "<BR/>", "<b/>",
+                                          "<o/>",  "<br>",   "<foo>", "</foo>"};
+    std::string out;
+    const int pieces = static_cast<int>(g() % 6);
+    for (int i = 0; i < pieces; ++i) {
+        const unsigned kind = g() % 10;
+        if (kind < 5) {
+            out += words[g() % std::size(words)];
+        } else if (kind < 6) {
+            out += empties[g() % std::size(empties)];
+        } else if (depth < 4) {
+            // Mostly tags that are well-formed and known, sometimes others.
+            const auto &tag = opens[g() % 4 == 0 ? g() % std::size(opens) : g() % 16];
+            out += tag[0] + random_markup(g, depth + 1) + tag[1];
+        }
+    }
+    return out;
+}
+
+TEST_F(GuiMarkup, QuickReadingLaysOutAsTheXmlParserDoes)
+{
+    define("o", "object %s", 1, 0, 0, 1);
+    define("m", "message %s", 0, 0, 1, 0, "#ff0000");
+    std::mt19937 g(122);
+    MarkupQuickScratch scratch;
+    int quick = 0, parsed = 0;
+    for (int n = 0; n < 1500; ++n) {
+        const std::string t = random_markup(g);
+        if (quick_read("<foo>" + t + "</foo>", scratch) != "declined") ++quick;
+        // A comment is left to the XML parser and changes nothing shown: read that way, the
+        // text must lay out the same, answer the same errors and be finished the same.
+        const Pass read = pass(t), parser = pass(t + "<!---->");
+        if (read.ok) ++parsed;
+        EXPECT_EQ(read.ok, parser.ok) << t;
+        EXPECT_EQ(read.shown, parser.shown) << t;
+        EXPECT_EQ(read.error, parser.error) << t;
+        EXPECT_EQ(read.line, parser.line) << t;
+        EXPECT_EQ(read.why, parser.why) << t;
+        EXPECT_EQ(read.again, parser.again) << t;
+        EXPECT_EQ(read.againerror, parser.againerror) << t;
+    }
+    // Both kinds of text are met, and the quick reader takes many of them.
+    EXPECT_GT(quick, 300);
+    EXPECT_LT(quick, parsed);
 }
 
 // ---- what the box posts ----
