@@ -670,6 +670,9 @@ struct BoxAttr {
 
 #define M(f) reinterpret_cast<method>(f)
 #define OFF(f) static_cast<long>(offsetof(jbox, f))
+// A read-only flag the record keeps as a bit, which no attribute can reach by its place:
+// read as a number by a getter of its own.
+#define BIT(f) M(+[](jbox *b, void *, long *ac, atom **av) { return put_long(ac, av, b->f); })
 constexpr long kNoField = -1;
 constexpr long kFont = boxflag_textfield | boxflag_fontattrs;
 
@@ -724,7 +727,7 @@ const BoxAttr kBoxAttrs[] = {
      "Scripting Name", "Name", "filtertext", false, false},
     {"id", "symbol", 0, kReadOnly, M(get_id), nullptr, kNoField, kSave, 0, nullptr, "Object ID", nullptr,
      "text", true, false},
-    {"canhilite", "char", 0, kReadOnly, nullptr, nullptr, OFF(canhilite), kNotSaved, 0, nullptr, nullptr,
+    {"canhilite", "char", 0, kReadOnly, BIT(canhilite), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
     {"background", "char", 0, kOpen, nullptr, M(set_background), OFF(background), kSave, 0, "0",
      "Include in Background", "Appearance", "onoff", false, false},
@@ -734,15 +737,15 @@ const BoxAttr kBoxAttrs[] = {
      nullptr, nullptr, nullptr, true, false},
     {"description", "symbol", 0, kReadOnly, M(get_description), nullptr, kNoField, kNotSaved, 0, nullptr,
      nullptr, nullptr, nullptr, true, false},
-    {"drawfirstin", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawfirstin), kNotSaved, 0, nullptr, nullptr,
+    {"drawfirstin", "char", 0, kReadOnly, BIT(drawfirstin), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"growy", "char", 0, kReadOnly, nullptr, nullptr, OFF(growy), kNotSaved, 0, nullptr, nullptr, nullptr,
+    {"growy", "char", 0, kReadOnly, BIT(growy), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
      nullptr, true, false},
-    {"growboth", "char", 0, kReadOnly, nullptr, nullptr, OFF(growboth), kNotSaved, 0, nullptr, nullptr,
+    {"growboth", "char", 0, kReadOnly, BIT(growboth), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"nogrow", "char", 0, kReadOnly, nullptr, nullptr, OFF(nogrow), kNotSaved, 0, nullptr, nullptr, nullptr,
+    {"nogrow", "char", 0, kReadOnly, BIT(nogrow), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
      nullptr, true, false},
-    {"drawinlast", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawinlast), kNotSaved, 0, nullptr, nullptr,
+    {"drawinlast", "char", 0, kReadOnly, BIT(drawinlast), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
     {"mousedragdelta", "char", 0, kCodeOnly, nullptr, nullptr, OFF(mousedragdelta), kNotSaved, 0, nullptr,
      nullptr, nullptr, nullptr, true, false},
@@ -774,6 +777,7 @@ const BoxAttr kBoxAttrs[] = {
      nullptr, "JS Painter File", "Appearance", "filename", false, true},
 };
 
+#undef BIT
 #undef OFF
 
 // The attributes of the box attribute a, in the order it gets them; noclick: the
