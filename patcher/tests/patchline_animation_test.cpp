@@ -247,6 +247,8 @@ TEST_F(CordAnimation, CompletingAConnectionRefusesWhatCannotBeJoined)
         {whole, b, 0, "jpatchline_completeconnection: connection already completed."},
         {loose, nullptr, 0, "jpatchline_completeeconnection: not enough information."},
         {loose, b, 40, "patchcord inlet out of range: deleting patchcord"},
+        // Beyond the numbers a cord holds (read as inlet 0 if cut short).
+        {loose, b, long{1} << 32, "patchcord inlet out of range: deleting patchcord"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
