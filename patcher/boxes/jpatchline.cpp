@@ -599,6 +599,11 @@ ruv_err put_long(long *ac, atom **av, atom_long v)
     return RUV_ERR_NONE;
 }
 
+ruv_err refuse_set(jpatchline *, void *, long, atom *)
+{
+    return RUV_ERR_GENERIC;
+}
+
 ruv_err get_pending(jpatchline *x, void *, long *ac, atom **av)
 {
     return put_long(ac, av, x->box2 ? 0 : 1);
@@ -714,9 +719,14 @@ void jpatchline_initclass(void)
     class_obexoffset_set(c, offsetof(jpatchline, obex));
     constexpr long ro = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
+    // One without a field (off 0) and without a setter refuses to be set: the offset
+    // attribute's own setter would write at the start of the record.
     auto A = [&](const char *name, const char *type, long flags, auto get, auto set, size_t off) {
         class_addattr(c, attr_offset_new(name, gensym(type), flags, get ? M(get) : nullptr,
-                                         set ? M(set) : nullptr, static_cast<long>(off)));
+                                         set   ? M(set)
+                                         : off ? nullptr
+                                               : M(refuse_set),
+                                         static_cast<long>(off)));
     };
     auto array = [&](const char *name, long size, long flags, auto get, auto set) {
         class_addattr(c, attr_offset_array_new(name, gensym("float64"), size, flags, get ? M(get) : nullptr,
