@@ -443,6 +443,30 @@ TEST_F(BoxAttributes, CreationFlagsReadBackOneByOne)
     g_flagbox_flags = 0;
 }
 
+// Code may write the flags (as a box that shows a view in itself makes it grow both
+// ways), each on its own; an attribute with neither a field nor a setter refuses a value
+// and the box is untouched.
+TEST_F(BoxAttributes, CodeWritesTheFlagsAndAttributesWithoutAFieldRefuseValues)
+{
+    register_flagbox();
+    g_flagbox_flags = 0;
+    object *b = patcher_test::make_box(p, R"({"box": {"ruvclass": "attrtest_flagbox"}})");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_attr_setlong(b, S("growboth"), 1), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_setlong(b, S("drawinlast"), 5), RUV_ERR_NONE);
+    EXPECT_EQ(value_of(b, "growboth") + " " + value_of(b, "drawinlast") + " " + value_of(b, "growy"),
+              "1 1 0");
+    EXPECT_EQ(object_attr_setlong(b, S("growboth"), 0), RUV_ERR_NONE);
+    EXPECT_EQ(value_of(b, "growboth"), "0");
+    for (const char *name : {"ruvclass", "object", "patcher", "numinlets", "id"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(object_attr_setlong(b, S(name), 7), RUV_ERR_NONE);
+    }
+    EXPECT_EQ(object_classname(b), S("attrtest_flagbox")) << "the record's start is untouched";
+    EXPECT_EQ(value_of(b, "ruvclass"), "attrtest_flagbox");
+    jpatcher_deleteobj(p, b);
+}
+
 // What a box asks of its class is asked again once the class has changed: a focus
 // attribute added to the class, and a filter given to the rectangle attribute of the
 // object box class, reach the next box.
