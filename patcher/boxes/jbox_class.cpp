@@ -219,6 +219,11 @@ ruv_err put_long(long *ac, atom **av, atom_long v)
     return RUV_ERR_NONE;
 }
 
+ruv_err refuse_set(jbox *, void *, long, atom *)
+{
+    return RUV_ERR_GENERIC;
+}
+
 ruv_err get_ruvclass(jbox *b, void *, long *ac, atom **av)
 {
     return put_sym(ac, av, object_classname(jbox_getobject(b)));
@@ -670,6 +675,16 @@ struct BoxAttr {
 
 #define M(f) reinterpret_cast<method>(f)
 #define OFF(f) static_cast<long>(offsetof(jbox, f))
+// A flag the record keeps as a bit, which no attribute can reach by its place: read as
+// a number by a getter of its own, and written (by code: users cannot) by a setter that
+// takes any number but 0 as 1.
+#define BIT_GET(f) M(+[](jbox *b, void *, long *ac, atom **av) { return put_long(ac, av, b->f); })
+#define BIT_SET(f)                                 \
+    M(+[](jbox *b, void *, long ac, atom *av) {    \
+        if (ac < 1 || !av) return RUV_ERR_GENERIC; \
+        b->f = atom_getlong(av) != 0;              \
+        return RUV_ERR_NONE;                       \
+    })
 constexpr long kNoField = -1;
 constexpr long kFont = boxflag_textfield | boxflag_fontattrs;
 
@@ -724,8 +739,8 @@ const BoxAttr kBoxAttrs[] = {
      "Scripting Name", "Name", "filtertext", false, false},
     {"id", "symbol", 0, kReadOnly, M(get_id), nullptr, kNoField, kSave, 0, nullptr, "Object ID", nullptr,
      "text", true, false},
-    {"canhilite", "char", 0, kReadOnly, nullptr, nullptr, OFF(canhilite), kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
+    {"canhilite", "char", 0, kReadOnly, BIT_GET(canhilite), BIT_SET(canhilite), kNoField, kNotSaved, 0,
+     nullptr, nullptr, nullptr, nullptr, true, false},
     {"background", "char", 0, kOpen, nullptr, M(set_background), OFF(background), kSave, 0, "0",
      "Include in Background", "Appearance", "onoff", false, false},
     {"ignoreclick", "char", 0, kOpen, nullptr, M(set_ignoreclick), OFF(ignoreclick), kSave, 0, "0",
@@ -734,16 +749,16 @@ const BoxAttr kBoxAttrs[] = {
      nullptr, nullptr, nullptr, true, false},
     {"description", "symbol", 0, kReadOnly, M(get_description), nullptr, kNoField, kNotSaved, 0, nullptr,
      nullptr, nullptr, nullptr, true, false},
-    {"drawfirstin", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawfirstin), kNotSaved, 0, nullptr, nullptr,
+    {"drawfirstin", "char", 0, kReadOnly, BIT_GET(drawfirstin), BIT_SET(drawfirstin), kNoField, kNotSaved, 0,
+     nullptr, nullptr, nullptr, nullptr, true, false},
+    {"growy", "char", 0, kReadOnly, BIT_GET(growy), BIT_SET(growy), kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"growy", "char", 0, kReadOnly, nullptr, nullptr, OFF(growy), kNotSaved, 0, nullptr, nullptr, nullptr,
-     nullptr, true, false},
-    {"growboth", "char", 0, kReadOnly, nullptr, nullptr, OFF(growboth), kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
-    {"nogrow", "char", 0, kReadOnly, nullptr, nullptr, OFF(nogrow), kNotSaved, 0, nullptr, nullptr, nullptr,
-     nullptr, true, false},
-    {"drawinlast", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawinlast), kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
+    {"growboth", "char", 0, kReadOnly, BIT_GET(growboth), BIT_SET(growboth), kNoField, kNotSaved, 0, nullptr,
+     nullptr, nullptr, nullptr, true, false},
+    {"nogrow", "char", 0, kReadOnly, BIT_GET(nogrow), BIT_SET(nogrow), kNoField, kNotSaved, 0, nullptr,
+     nullptr, nullptr, nullptr, true, false},
+    {"drawinlast", "char", 0, kReadOnly, BIT_GET(drawinlast), BIT_SET(drawinlast), kNoField, kNotSaved, 0,
+     nullptr, nullptr, nullptr, nullptr, true, false},
     {"mousedragdelta", "char", 0, kCodeOnly, nullptr, nullptr, OFF(mousedragdelta), kNotSaved, 0, nullptr,
      nullptr, nullptr, nullptr, true, false},
     {"textfield", "object", 0, kReadOnly, M(get_textfield), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
@@ -774,6 +789,8 @@ const BoxAttr kBoxAttrs[] = {
      nullptr, "JS Painter File", "Appearance", "filename", false, true},
 };
 
+#undef BIT_GET
+#undef BIT_SET
 #undef OFF
 
 // The attributes of the box attribute a, in the order it gets them; noclick: the
@@ -847,13 +864,16 @@ void add_attribute(ruvclass *c, const BoxAttr &a, const RowMade &made, long flag
     const bool noclick = made.ignoreclick && (flags & boxflag_ignoreclick);
     const long attrflags = (noclick ? kReadOnly : a.access) | kBoxAttrFlag;
     const long offset = a.offset >= 0 ? a.offset : 0;
+    // An attribute without a field and without a setter refuses to be set: the offset
+    // attribute's own setter would write at the start of the record.
+    const method set = a.set || a.offset >= 0 ? a.set : M(refuse_set);
     object *attribute = nullptr;
     if (a.count > 0)
-        attribute = attr_offset_array_new(a.name, made.type, a.count, attrflags, a.get, a.set, 0, offset);
+        attribute = attr_offset_array_new(a.name, made.type, a.count, attrflags, a.get, set, 0, offset);
     else if (a.count < 0)
-        attribute = attr_offset_array_new(a.name, made.type, 1024, attrflags, a.get, a.set, 0, 0);
+        attribute = attr_offset_array_new(a.name, made.type, 1024, attrflags, a.get, set, 0, 0);
     else
-        attribute = attr_offset_new(a.name, made.type, attrflags, a.get, a.set, offset);
+        attribute = attr_offset_new(a.name, made.type, attrflags, a.get, set, offset);
     if (!attribute) return;
     // The class's own attribute keeps the list made once; one that cannot (a sticky
     // attribute of the class gave it attributes already) gets them one by one, after.

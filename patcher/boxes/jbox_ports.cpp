@@ -493,14 +493,14 @@ void jbox_renumbercords(jbox *b)
         if (line->box2 == self && line->i && line->i != shown(b)) {
             const long at = jbox_getinletindex(b, line->i);
             if (at > 0 && at - first != line->inletnum) {
-                line->inletnum = at - first;
+                line->inletnum = static_cast<int32_t>(at - first);
                 moved = true;
             }
         }
         if (line->box1 == self && line->o) {
             const long at = jbox_getoutletindex(b, line->o);
             if (at > 0 && at - 1 != line->outletnum) {
-                line->outletnum = at - 1;
+                line->outletnum = static_cast<int32_t>(at - 1);
                 moved = true;
             }
         }

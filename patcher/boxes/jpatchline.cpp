@@ -114,8 +114,8 @@ bool plugin_ports(jpatchline *x, outlet *o, void *in)
     if (!x->disabled && outlet_add(o, in) != 0) {
         object *src = inner(x->box1);
         object *dst = inner(x->box2);
-        object_error(src, "error connecting outlet %ld to %s inlet %ld", x->outletnum + 1,
-                     dst ? object_classname(dst)->name : "?", x->inletnum + 1);
+        object_error(src, "error connecting outlet %ld to %s inlet %ld", static_cast<long>(x->outletnum) + 1,
+                     dst ? object_classname(dst)->name : "?", static_cast<long>(x->inletnum) + 1);
         return false;
     }
     x->o = o;
@@ -444,12 +444,13 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
                      reference_name(d, jp_syms().source), reference_name(d, jp_syms().destination));
         return nullptr;
     }
-    // A port before the first is as far out of range as one past the last.
-    if (b1 && out < 0) {
+    // A port before the first is as far out of range as one past the last (and no
+    // box has a port beyond the highest number a cord holds).
+    if (b1 && (out < 0 || out > kMaxPortNumber)) {
         if (d) object_error(b1, "patchcord outlet out of range: deleting patchcord");
         return nullptr;
     }
-    if (b2 && in < 0) {
+    if (b2 && (in < 0 || in > kMaxPortNumber)) {
         if (d) object_error(b2, "patchcord inlet out of range: deleting patchcord");
         return nullptr;
     }
@@ -473,9 +474,9 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     x->lastorder = -1;
     x->patcher = p;
     x->box1 = b1;
-    x->outletnum = out;
+    x->outletnum = static_cast<int32_t>(out);
     x->box2 = b2;
-    x->inletnum = in;
+    x->inletnum = static_cast<int32_t>(in);
     // The cord's own colour is read only once it has one (owncolor): until then it
     // shows the patcher's, asked when painted, so a document's cords need not each
     // resolve that style attribute while they are made.
@@ -590,20 +591,37 @@ ruv_err set_hidden(jpatchline *x, void *, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
-ruv_err get_pending(jpatchline *x, void *, long *ac, atom **av)
+ruv_err put_long(long *ac, atom **av, atom_long v)
 {
     char alloc = 0;
     if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
-    atom_setlong(*av, x->box2 ? 0 : 1);
+    atom_setlong(*av, v);
     return RUV_ERR_NONE;
+}
+
+ruv_err refuse_set(jpatchline *, void *, long, atom *)
+{
+    return RUV_ERR_GENERIC;
+}
+
+ruv_err get_pending(jpatchline *x, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, x->box2 ? 0 : 1);
 }
 
 ruv_err get_nummidpoints(jpatchline *x, void *, long *ac, atom **av)
 {
-    char alloc = 0;
-    if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
-    atom_setlong(*av, x->points ? x->points->count : 0);
-    return RUV_ERR_NONE;
+    return put_long(ac, av, x->points ? x->points->count : 0);
+}
+
+ruv_err get_outletnum(jpatchline *x, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, x->outletnum);
+}
+
+ruv_err get_inletnum(jpatchline *x, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, x->inletnum);
 }
 
 ruv_err get_nextline(jpatchline *x, void *, long *ac, atom **av)
@@ -701,9 +719,14 @@ void jpatchline_initclass(void)
     class_obexoffset_set(c, offsetof(jpatchline, obex));
     constexpr long ro = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
+    // One without a field (off 0) and without a setter refuses to be set: the offset
+    // attribute's own setter would write at the start of the record.
     auto A = [&](const char *name, const char *type, long flags, auto get, auto set, size_t off) {
         class_addattr(c, attr_offset_new(name, gensym(type), flags, get ? M(get) : nullptr,
-                                         set ? M(set) : nullptr, static_cast<long>(off)));
+                                         set   ? M(set)
+                                         : off ? nullptr
+                                               : M(refuse_set),
+                                         static_cast<long>(off)));
     };
     auto array = [&](const char *name, long size, long flags, auto get, auto set) {
         class_addattr(c, attr_offset_array_new(name, gensym("float64"), size, flags, get ? M(get) : nullptr,
@@ -717,9 +740,9 @@ void jpatchline_initclass(void)
     array("midpoints", kMaxMidpointValues, 0, get_midpoints, set_midpoints);
     array("allpoints", kMaxMidpointValues, ro, get_allpoints, none{});
     A("box1", "object", ro, noget{}, none{}, offsetof(jpatchline, box1));
-    A("outletnum", "long", ro, noget{}, none{}, offsetof(jpatchline, outletnum));
+    A("outletnum", "long", ro, get_outletnum, none{}, 0);
     A("box2", "object", ro, noget{}, none{}, offsetof(jpatchline, box2));
-    A("inletnum", "long", ro, noget{}, none{}, offsetof(jpatchline, inletnum));
+    A("inletnum", "long", ro, get_inletnum, none{}, 0);
     A("pending", "char", ro, get_pending, none{}, 0);
     A("hidden", "char", 0, noget{}, set_hidden, offsetof(jpatchline, hidden));
     array("patchlinecolor", 4, 0, get_patchlinecolor, set_patchlinecolor);
@@ -756,10 +779,15 @@ void jpatchline_initclass(void)
 
 // ---- accessors ----
 
-int64_t *jpatchline_markref(object *l)
+void jpatchline_setmark(object *l, bool on)
+{
+    if (jpatchline *line = as_line(l)) line->tempmark = on;
+}
+
+bool jpatchline_marked(object *l)
 {
     jpatchline *line = as_line(l);
-    return line ? &line->tempmark : nullptr;
+    return line && line->tempmark;
 }
 
 object *jpatchline_get_box1(object *l)
@@ -828,6 +856,12 @@ long jpatchline_completeconnection_animated(object *l, object *box, long index, 
         return -1;
     }
     if (box && !jbox_valid(box)) box = nullptr;
+    if (box && index > kMaxPortNumber) {
+        object_error(reinterpret_cast<object *>(box),
+                     x->box1 ? "patchcord inlet out of range: deleting patchcord"
+                             : "patchcord outlet out of range: deleting patchcord");
+        return -1;
+    }
     int completed = 0;
     double ox = 0, oy = 0;
     if (box) {
@@ -835,13 +869,13 @@ long jpatchline_completeconnection_animated(object *l, object *box, long index, 
             jpatchline_endpoint(x, &ox, &oy);
             jpatchline_removesegment(l, -1);
             x->box2 = box;
-            x->inletnum = index;
+            x->inletnum = static_cast<int32_t>(index);
             completed = 2;
         } else {
             jpatchline_startpoint(x, &ox, &oy);
             jpatchline_removesegment(l, 0);
             x->box1 = box;
-            x->outletnum = index;
+            x->outletnum = static_cast<int32_t>(index);
             completed = 1;
         }
     }

@@ -72,9 +72,7 @@ struct _jpatchline {
     void *obex;
     jpatcher *patcher;
     object *box1;
-    int64_t outletnum;
     object *box2;
-    int64_t inletnum;
     outlet *o;
     void *i;  // the receiving inlet (or the object itself for its first inlet)
     jpatchline_points *points;
@@ -82,26 +80,32 @@ struct _jpatchline {
     // by the first of them, so that a patcher loaded without a window keeps none of it.
     jpatchline_cache *cache;
     const jpatchline_paintmethod *paintmethod;
-    int64_t tempmark;
+    // The ports' numbers, from 0; a cord is never made to a port beyond kMaxPortNumber.
+    int32_t outletnum;
+    int32_t inletnum;
+    // The cord's place in its patcher's table of cord bounds, and its place among its
+    // outlet's connections when last told (-1 before). Half words: a patcher holds far
+    // fewer cords than either counts.
+    int32_t hitslot;
+    int32_t lastorder;
+    // The fields bound to attributes by their place stay bytes of their own.
     char disabled;
-    char connected;
     char straightstart;
     char straightend;
     char hidden;
-    char owncolor;
     char editactive;
+    unsigned char connected : 1;
+    unsigned char owncolor : 1;
     // Set once the patcher lists the cord: a cord being made is plugged in and given
     // its look before that, and its views hear of it by "newobject", not by changes.
-    char listed;
-    // The cord's place in its patcher's table of cord bounds, and its place among its
-    // outlet's connections when last told (-1 before). Half words: a patcher holds far
-    // fewer cords than either counts, and together they keep the record within nine
-    // pool granules.
-    int32_t hitslot;
-    int32_t lastorder;
+    unsigned char listed : 1;
+    unsigned char tempmark : 1;  // the patcher's mark of a cord for an edit
 };
-static_assert(sizeof(_jpatchline) == 144, "a cord record fills nine pool granules");
+static_assert(sizeof(_jpatchline) == 128, "a cord record fills eight pool granules");
 using jpatchline = _jpatchline;
+
+// Highest outlet or inlet number a cord is made to.
+constexpr long kMaxPortNumber = INT32_MAX;
 
 // Longest midpoint list a cord takes: 512 points, 1,024 values.
 constexpr long kMaxMidpointValues = 1024;

@@ -388,8 +388,10 @@ long jpatcher_visibleviewcount_of(jpatcher *x);
 void jpatcher_update_box_before_vis(jpatcher *x, object *box);
 void jpatchline_free_for_box(jpatcher *x, object *box);
 void jpatchline_updateifboxmarked(jpatcher *x, uint64_t mark);
-// The cord's temporary mark flag; null for anything that is not a live cord.
-int64_t *jpatchline_markref(object *l);
+// Sets or clears the cord's temporary mark; nothing for anything that is not a live cord.
+void jpatchline_setmark(object *l, bool on);
+// The cord's temporary mark; false for anything that is not a live cord.
+bool jpatchline_marked(object *l);
 void jpatcher_register_mark_methods(ruvclass *c);
 void jpatcher_register_bulk_methods(ruvclass *c);
 void jpatcher_register_script_methods(ruvclass *c);

@@ -190,25 +190,23 @@ void jpatcher_patchline_marktemp(jpatcher *x, long count, atom *lines)
     for (long i = 0; lines && i < count; ++i) {
         if (lines[i].type != atomtype_obj || !lines[i].value.v_obj) continue;
         object *o = jpatcher_objectformoniker(x, static_cast<object *>(lines[i].value.v_obj));
-        if (int64_t *flag = jpatchline_markref(o)) *flag = 1;
+        jpatchline_setmark(o, true);
     }
 }
 
 void jpatchline_cleartemp(object *line)
 {
-    if (int64_t *flag = jpatchline_markref(line)) *flag = 0;
+    jpatchline_setmark(line, false);
 }
 
 void jpatchline_counttemp(object *line, long *count)
 {
-    int64_t *flag = jpatchline_markref(line);
-    if (flag && *flag && count) ++*count;
+    if (count && jpatchline_marked(line)) ++*count;
 }
 
 long jpatchline_checktemp(object *line)
 {
-    int64_t *flag = jpatchline_markref(line);
-    return flag && *flag ? 1 : 0;
+    return jpatchline_marked(line) ? 1 : 0;
 }
 
 // ---- connectivity ----

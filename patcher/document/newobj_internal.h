@@ -14,6 +14,7 @@ struct jnewobj {
     // rather than in a block of their own.
     char shorttext[7];
 };
+static_assert(sizeof(jnewobj) == 176, "an object box fills eleven pool granules");
 
 extern ruvclass *s_jnewobj_class;
 // Whether the maker of the next object boxes takes the box class their text names in

@@ -37,11 +37,11 @@ struct AttrBox {
 };
 ruvclass *g_attrbox = nullptr;
 
-// A box of class c, with the two outlets when asked for.
-void *new_box_of(ruvclass *c, bool outlets, long argc, atom *argv)
+// A box of class c made with the creation flags, with the two outlets when asked for.
+void *new_box_of(ruvclass *c, bool outlets, long argc, atom *argv, long flags = 0)
 {
     auto *x = static_cast<AttrBox *>(object_alloc(c));
-    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+    if (!x || jbox_new(&x->b, flags, argc, argv) != RUV_ERR_NONE) {
         if (x) object_free(x);
         return nullptr;
     }
@@ -91,6 +91,25 @@ void register_attrbox()
     jbox_initclass(g_attrbox,
                    boxflag_color | boxflag_fontattrs | boxflag_legacycolor | boxflag_textjustification);
     class_register(S("box"), g_attrbox);
+}
+
+// A box class whose boxes are made with the creation flags of g_flagbox_flags.
+ruvclass *g_flagbox = nullptr;
+long g_flagbox_flags = 0;
+
+void *flagbox_new(symbol *, long argc, atom *argv)
+{
+    return new_box_of(g_flagbox, false, argc, argv, g_flagbox_flags);
+}
+
+void register_flagbox()
+{
+    if (g_flagbox) return;
+    g_flagbox = class_new("attrtest_flagbox", as_method(flagbox_new), as_method(attrbox_free),
+                          sizeof(AttrBox), nullptr, atomtype_gimme, 0);
+    g_flagbox->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_flagbox, 0);
+    class_register(S("box"), g_flagbox);
 }
 
 std::vector<atom> parse(const char *text)
@@ -394,6 +413,60 @@ TEST_F(BoxAttributes, AnObjectBoxTakesItsSavedRectangleAsTheAttributeWould)
     }
 }
 
+// The creation flags a box keeps read back through their attributes, each on its own:
+// a flag set does not show in its neighbours, and one left out reads 0.
+TEST_F(BoxAttributes, CreationFlagsReadBackOneByOne)
+{
+    register_flagbox();
+    const char *const names[] = {"drawfirstin", "growy",     "growboth",      "nogrow",
+                                 "drawinlast",  "canhilite", "mousedragdelta"};
+    struct Case {
+        long flags;
+        const char *expect;  // the attributes of names, in order
+    };
+    const Case cases[] = {
+        {0, "0 0 0 0 0 0 0"},
+        {boxflag_drawfirstin | boxflag_growy | boxflag_canhilite, "1 1 0 0 0 1 0"},
+        {boxflag_growboth | boxflag_nogrow | boxflag_drawinlast, "0 0 1 1 1 0 0"},
+        {boxflag_mousedragdelta | boxflag_drawinlast, "0 0 0 0 1 0 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        g_flagbox_flags = c.flags;
+        object *b = patcher_test::make_box(p, R"({"box": {"ruvclass": "attrtest_flagbox"}})");
+        ASSERT_NE(b, nullptr);
+        std::string read;
+        for (const char *name : names) read += (read.empty() ? "" : " ") + value_of(b, name);
+        EXPECT_EQ(read, c.expect);
+        jpatcher_deleteobj(p, b);
+    }
+    g_flagbox_flags = 0;
+}
+
+// Code may write the flags (as a box that shows a view in itself makes it grow both
+// ways), each on its own; an attribute with neither a field nor a setter refuses a value
+// and the box is untouched.
+TEST_F(BoxAttributes, CodeWritesTheFlagsAndAttributesWithoutAFieldRefuseValues)
+{
+    register_flagbox();
+    g_flagbox_flags = 0;
+    object *b = patcher_test::make_box(p, R"({"box": {"ruvclass": "attrtest_flagbox"}})");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_attr_setlong(b, S("growboth"), 1), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_setlong(b, S("drawinlast"), 5), RUV_ERR_NONE);
+    EXPECT_EQ(value_of(b, "growboth") + " " + value_of(b, "drawinlast") + " " + value_of(b, "growy"),
+              "1 1 0");
+    EXPECT_EQ(object_attr_setlong(b, S("growboth"), 0), RUV_ERR_NONE);
+    EXPECT_EQ(value_of(b, "growboth"), "0");
+    for (const char *name : {"ruvclass", "object", "patcher", "numinlets", "id"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(object_attr_setlong(b, S(name), 7), RUV_ERR_NONE);
+    }
+    EXPECT_EQ(object_classname(b), S("attrtest_flagbox")) << "the record's start is untouched";
+    EXPECT_EQ(value_of(b, "ruvclass"), "attrtest_flagbox");
+    jpatcher_deleteobj(p, b);
+}
+
 // What a box asks of its class is asked again once the class has changed: a focus
 // attribute added to the class, and a filter given to the rectangle attribute of the
 // object box class, reach the next box.
@@ -405,11 +478,11 @@ TEST_F(BoxAttributes, ABoxMadeAfterItsClassChangedSeesTheChange)
     const std::string entry_of_class = R"({"box": {"ruvclass": ")" + name + R"("}})";
     auto *before = reinterpret_cast<jbox *>(patcher_test::make_box(p, entry_of_class.c_str()));
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(before->canhilite, 0);
+    EXPECT_EQ(int{before->canhilite}, 0);
     class_addattr(focusbox, attribute_new("nextfocus", S("long"), 0, nullptr, nullptr));
     auto *after = reinterpret_cast<jbox *>(patcher_test::make_box(p, entry_of_class.c_str()));
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->canhilite, 1);
+    EXPECT_EQ(int{after->canhilite}, 1);
 
     const char *const entry =
         R"({"box": {"ruvclass": "newobj", "text": "+ 1", "patching_rect": [5, 6, 40, 22]}})";

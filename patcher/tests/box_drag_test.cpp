@@ -356,7 +356,7 @@ TEST_F(BoxDrops, ADroppedAttributeOrMessageMakesAConnectedBoxAboveAsOneUndoStep)
         ASSERT_EQ(accepts(d), 1);
         drop(d);
         EXPECT_EQ(contents(), k.want);
-        EXPECT_EQ(reinterpret_cast<jbox *>(box)->draghilite, 0);
+        EXPECT_EQ(int{reinterpret_cast<jbox *>(box)->draghilite}, 0);
         EXPECT_STREQ(jpatchercontroller_topundoname(ctl()), "insertobject");
         jpatchercontroller_undo(ctl());
         EXPECT_EQ(contents(), Lines{"droptarget @ 100 200"}) << "one undo step takes box and cord";
@@ -411,7 +411,7 @@ TEST_F(BoxDrops, ADropThatReplacesTheBoxLeavesItAlone)
     jdrag *d = drag("file", {"/tmp/a.txt"});
     ASSERT_EQ(accepts(d), 1);
     object_method(box, S("dragenter"), d, view);
-    EXPECT_EQ(reinterpret_cast<jbox *>(box)->draghilite, 1);
+    EXPECT_EQ(int{reinterpret_cast<jbox *>(box)->draghilite}, 1);
     // The first action reads the name into the object, which retypes its own box.
     drop(d);
     EXPECT_EQ(g_heard, std::vector<std::string>{"retype"});

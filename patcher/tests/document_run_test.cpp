@@ -300,6 +300,8 @@ TEST_F(DocumentRunTest, BrokenEntriesAreReportedAndTheRestLoads)
                                "patchcord from obj-1 to obj-2: no such box: deleting patchcord",
                                "patchcord outlet out of range: deleting patchcord",
                                "patchcord inlet out of range: deleting patchcord",
+                               "patchcord outlet out of range: deleting patchcord",
+                               "patchcord inlet out of range: deleting patchcord",
                                "patchcord entry holds no patchline dictionary: deleting patchcord",
                            }));
     // Cords naming the duplicated id reach the first box that had it.

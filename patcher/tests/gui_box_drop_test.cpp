@@ -97,14 +97,14 @@ TEST_F(GuiBoxDrop, AColourDraggedOntoABoxInAWindowSetsItsColourAsOneUndoStep)
     const juce::Point<int> from = source.getScreenBounds().getCentre();
     const juce::Point<int> to = component->getScreenBounds().getCentre();
     ruvtest::press_and_move(input, from, to);
-    EXPECT_EQ(reinterpret_cast<jbox *>(box)->draghilite, 1) << "the box shows it would take the drag";
+    EXPECT_EQ(int{reinterpret_cast<jbox *>(box)->draghilite}, 1) << "the box shows it would take the drag";
     EXPECT_FALSE(canvas->getDragAndDropActive()) << "the canvas behind the box is not asked";
     input.button(1, false);
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return !source.isDragAndDropActive(); }));
     ruvtest::run_loop(60);
 
     EXPECT_EQ(bgcolor_blue(box), 1.0);
-    EXPECT_EQ(reinterpret_cast<jbox *>(box)->draghilite, 0) << "no highlight after the drop";
+    EXPECT_EQ(int{reinterpret_cast<jbox *>(box)->draghilite}, 0) << "no highlight after the drop";
     EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), 1) << "a colour makes no box";
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
     jpatchercontroller_undo(c);

@@ -247,6 +247,8 @@ TEST_F(CordAnimation, CompletingAConnectionRefusesWhatCannotBeJoined)
         {whole, b, 0, "jpatchline_completeconnection: connection already completed."},
         {loose, nullptr, 0, "jpatchline_completeeconnection: not enough information."},
         {loose, b, 40, "patchcord inlet out of range: deleting patchcord"},
+        // Beyond the numbers a cord holds (read as inlet 0 if cut short).
+        {loose, b, long{1} << 32, "patchcord inlet out of range: deleting patchcord"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -254,6 +256,12 @@ TEST_F(CordAnimation, CompletingAConnectionRefusesWhatCannotBeJoined)
         EXPECT_EQ(jpatchline_completeconnection(c.line, c.box, c.index), -1);
         EXPECT_EQ(cap.texts(), std::vector<std::string>{c.text});
     }
+    // Its ports are not attributes to set: they stay, and so does the record.
+    for (const char *name : {"outletnum", "inletnum", "nummidpoints"})
+        EXPECT_NE(object_attr_setlong(whole, gensym(name), 3), RUV_ERR_NONE) << name;
+    EXPECT_EQ(jpatchline_get_outletnum(whole), 0);
+    EXPECT_EQ(jpatchline_get_inletnum(whole), 0);
+    EXPECT_EQ(object_classname(whole), gensym("jpatchline"));
     object_free(loose);
 }
 

@@ -342,6 +342,7 @@ TEST_F(SubpatcherPorts, MovingAnInletBoxRenumbersAndTheOuterCordsKeepTheirEnds)
     EXPECT_EQ(jinlet_getindex(third), 1);
     EXPECT_EQ(jpatchline_get_inletnum(cord1), 1);
     EXPECT_EQ(jpatchline_get_inletnum(cord0), 2);
+    EXPECT_EQ(object_attr_getlong(cord0, S("inletnum")), 2) << "the attribute reads the cord's port";
 }
 
 TEST_F(SubpatcherPorts, DeletingAnInletOrOutletBoxDeletesTheOuterCordsAtItsPortOnly)
@@ -387,6 +388,7 @@ TEST_F(SubpatcherPorts, AnObjectChangingItsOutletsBetweenDynletMessagesKeepsItsC
     object_method(src, S("dynlet_end"));
     EXPECT_EQ(jbox_numoutlets(reinterpret_cast<jbox *>(src)), 2);
     EXPECT_EQ(jpatchline_get_outletnum(cord), 1) << "the cord stays on the outlet it was drawn from";
+    EXPECT_EQ(object_attr_getlong(cord, S("outletnum")), 1);
     send_int(src, 6);
     EXPECT_EQ(heard(), (std::vector<std::string>{"src 6", "sink 6"}));
 }

@@ -71,41 +71,45 @@ typedef struct _jbox {
     double fontsize;
     void *text;  // owned atom buffer, or null
     uint64_t mark;
+    // The fields bound to attributes by their place in the record stay bytes of their
+    // own; the other flags are bits, so that the record of an object box keeps to ten
+    // pool granules.
     char redraw_kind;
     char hidden;
-    char canhilite;
     char background;
     char ignoreclick;
-    char bogus;
-    char drawfirstin;
-    char outline;
-    char growy;
-    char growboth;
-    char nogrow;
-    char drawinlast;
     char paintoverchildren;
     char mousedragdelta;
     char presentation;
-    char drawiolocked;
-    char draghilite;
-    char drawbackground;
     char fontface;
     char opaque;
     char useimagebuffer;
-    char inspectbox;
     char editactive;
-    char objectboxtext;
     char state;  // JBOX_STATE_*
     char textjustification;
     // JBOX_STYLESET_* bits of the style attributes given to this box; the others
     // follow the patcher's defaults and are not saved.
     char styleset;
+    // Each 0 or 1.
+    unsigned char canhilite : 1;
+    unsigned char bogus : 1;
+    unsigned char drawfirstin : 1;
+    unsigned char outline : 1;
+    unsigned char growy : 1;
+    unsigned char growboth : 1;
+    unsigned char nogrow : 1;
+    unsigned char drawinlast : 1;
+    unsigned char drawiolocked : 1;
+    unsigned char draghilite : 1;
+    unsigned char drawbackground : 1;
+    unsigned char inspectbox : 1;
+    unsigned char objectboxtext : 1;
     // Set once jbox_setinlet gave the box its inner object: its first inlet then
-    // follows drawfirstin (in what was padding, so the record keeps its size).
-    char portsset;
+    // follows drawfirstin.
+    unsigned char portsset : 1;
     // Set for a box that holds a patcher without showing its inlets and outlets (its
-    // extension store holds "##noimbedinoutlets##"): it has no ports. Also padding.
-    char noports;
+    // extension store holds "##noimbedinoutlets##"): it has no ports.
+    unsigned char noports : 1;
 } jbox;
 
 // What a box of a multitouch class gets, by address, with its "mt_" mouse messages.
