@@ -11,11 +11,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +25,6 @@
 #include "app/shell/platform_files.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvwindowcontroller.h"
-#include "kernel/objects/prefault.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -47,97 +44,6 @@
 char *g_ruvapp_commandline = nullptr;
 
 namespace {
-
-// The heap the start-up fills (about two and a half megabytes of small blocks) made resident in
-// a few calls rather than one fault per fresh page, which costs more: pieces small
-// enough to come from the heap are taken and given back, and the start-up's blocks are
-// then cut from them. A block taken after them keeps them off the heap's top, from
-// which freeing would hand them back to the system; it goes once the start-up is done.
-// The pieces are made resident before the start-up goes on: made resident on a thread
-// of their own beside it, they slowed a start-up on an idle machine by about 3 ms to
-// its first console line (the two threads' page-table work contends). Under the
-// address sanitizer freed blocks are not reused soon, so nothing is reserved there.
-//
-// The first pieces are a large page where the system gives one (cleared and mapped at
-// once): the heap is grown once for all of them, instead of a little at a time, so
-// that a large page of the fresh stretch can be asked for before anything is written
-// there (a page written first keeps its large page out). The stretch before it is
-// held, unwritten, until the start-up is done, so that the start-up's blocks are cut
-// from the large page first; the pieces run on past it in small pages, to what the
-// start-up fills. A second large page would be resident whole for the last megabyte
-// the start-up fills of it.
-void *g_heap_guard = nullptr;
-constexpr int kMostHeld = 20;
-std::array<void *, kMostHeld> g_heap_held = {};
-
-// The allocator's own padding of each growth of its heap, which it has unless the
-// environment names another.
-constexpr int kDefaultTopPad = 128 << 10;
-
-#if !defined(__SANITIZE_ADDRESS__)
-bool top_pad_is_default()
-{
-    const char *tunables = std::getenv("GLIBC_TUNABLES");
-    return !std::getenv("MALLOC_TOP_PAD_") && !(tunables && std::strstr(tunables, "top_pad"));
-}
-#endif
-
-void reserve_startup_heap()
-{
-#if !defined(__SANITIZE_ADDRESS__)
-    constexpr size_t kPiece = 120 << 10;  // below the allocator's threshold for mapping a block
-    constexpr int kPieces = 20;           // what a plain start-up fills, about 2.3 MB
-    constexpr int kMostPieces = 48;
-    constexpr size_t kLargePages = 1;
-    const bool grow_once =
-        top_pad_is_default() && mallopt(M_TOP_PAD, (int)((kLargePages + 2) * kPrefaultLargePage)) == 1;
-    char *heap_end = grow_once ? static_cast<char *>(sbrk(0)) : nullptr;
-    uintptr_t large_from = 0, large_end = 0;
-    std::array<void *, kMostPieces> pieces = {};
-    int taken = 0, held = 0;
-    while (taken < kMostPieces) {
-        void *p = std::malloc(kPiece);
-        if (!p) break;
-        const auto at = reinterpret_cast<uintptr_t>(p);
-        if (large_end && at < large_from && held < kMostHeld) {
-            g_heap_held[(size_t)held++] = p;
-            continue;
-        }
-        pieces[(size_t)taken++] = p;
-        if (heap_end) {
-            auto *grown = static_cast<char *>(sbrk(0));
-            if (grown != heap_end) {
-                // Grown now: of the fresh stretch, only the allocator's head of what
-                // follows this piece is written.
-                const uintptr_t fresh = at + kPiece + 64;
-                large_from = (fresh + kPrefaultLargePage - 1) & ~uintptr_t{kPrefaultLargePage - 1};
-                if (large_from + kLargePages * kPrefaultLargePage <= reinterpret_cast<uintptr_t>(grown)) {
-                    large_end = large_from + kLargePages * kPrefaultLargePage;
-                    advise_large_pages(reinterpret_cast<void *>(large_from), large_end - large_from);
-                }
-                heap_end = nullptr;
-            }
-        }
-        if (taken >= kPieces && at + kPiece >= large_end) break;
-    }
-    if (grow_once) mallopt(M_TOP_PAD, kDefaultTopPad);
-    g_heap_guard = std::malloc(1);
-    for (int i = 0; i < taken; i++) std::free(pieces[(size_t)i]);
-    // The heap's pieces only: each of the object pool's slabs makes its pages resident
-    // as it fills, and of the twenty a start-up carves most fill a quarter or less.
-    for (int i = 0; i < taken; i++) prefault_pages(pieces[(size_t)i], kPiece);
-#endif
-}
-
-void release_startup_heap()
-{
-    std::free(g_heap_guard);
-    g_heap_guard = nullptr;
-    for (void *&p : g_heap_held) {
-        std::free(p);
-        p = nullptr;
-    }
-}
 
 // ---- the quit signals ------------------------------------------------------------
 
@@ -321,7 +227,6 @@ public:
             juce::MessageManager::callAsync([] {
                 if (!menu_window_showing()) ruvwindowcontroller_showstandalone();
             });
-        release_startup_heap();
     }
 
     void shutdown() override
@@ -427,7 +332,6 @@ void ruv_application_windowgone(object *owner)
 
 int ruv_application_main(int argc, char **argv)
 {
-    reserve_startup_heap();
     ruv_startup_setoptions(argc, argv);
     juce::JUCEApplicationBase::createInstance = &create_application;
     return juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));

@@ -20,6 +20,9 @@ function(ruv_startup_layout library)
     file(STRINGS "${list_file}" names)
     # Static constructors come in a section of their own kind (.text.startup.NAME).
     list(TRANSFORM names REPLACE "^(.+)$" "    *(.text.\\1 .text.startup.\\1)")
+    # The code of the compiler's own start-up object, which the loader runs first (the
+    # registration of the library's frames), has no section of its own name.
+    list(PREPEND names "    *crtbeginS.o(.text)")
     list(JOIN names "\n" rules)
     file(CONFIGURE OUTPUT "${script}" CONTENT
 "/* Generated from cmake/libruv-startup-functions.txt: the start-up's functions first. */
