@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -64,6 +66,7 @@ void clearPbufferShape(tzl_gl_readback *rb)
 void clear(tzl_gl_readback *rb)
 {
     rb->mode = -1;
+    rb->pack_invert = -1;
     rb->width = rb->height = rb->depthbits = 0;
 }
 
@@ -107,12 +110,21 @@ void resetPack()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 }
 
-
 // Cells read as r, g, b, a bytes become a, r, g, b: each cell's four bytes turned one
-// byte on, four cells at a time where the processor has 128-bit integer vectors.
+// byte on, as many cells at a time as the processor's integer vectors hold.
 inline uint32_t argbOfRgba(uint32_t v)
 {
     return (v << 8) | (v >> 24);
+}
+
+void rgbaToArgbCells(char *row, long cells)
+{
+    for (long i = 0; i < cells; ++i) {
+        uint32_t v;
+        std::memcpy(&v, row + i * 4, 4);
+        v = argbOfRgba(v);
+        std::memcpy(row + i * 4, &v, 4);
+    }
 }
 
 #if defined(__SSE2__)
@@ -131,12 +143,41 @@ void rgbaToArgb(char *row, long cells)
         _mm_storeu_si128(at, argbOfRgba4(_mm_loadu_si128(at)));
     }
 #endif
-    for (; i < cells; ++i) {
-        uint32_t v;
-        std::memcpy(&v, row + i * 4, 4);
-        v = argbOfRgba(v);
-        std::memcpy(row + i * 4, &v, 4);
+    rgbaToArgbCells(row + i * 4, cells - i);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void rgbaToArgb8(char *row, long cells)
+{
+    long i = 0;
+    for (; i + 8 <= cells; i += 8) {
+        auto *at = reinterpret_cast<__m256i *>(row + i * 4);
+        const __m256i v = _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_slli_epi32(v, 8), _mm256_srli_epi32(v, 24)));
     }
+    rgbaToArgbCells(row + i * 4, cells - i);
+}
+
+__attribute__((target("avx512f"))) void rgbaToArgb16(char *row, long cells)
+{
+    long i = 0;
+    for (; i + 16 <= cells; i += 16) {
+        void *at = row + i * 4;
+        _mm512_storeu_si512(at, _mm512_maskz_rol_epi32(0xFFFF, _mm512_loadu_si512(at), 8));
+    }
+    rgbaToArgbCells(row + i * 4, cells - i);
+}
+#endif
+
+// The widest of the turns above this processor runs.
+using RowTurn = void (*)(char *, long);
+RowTurn widestRowTurn()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f")) return rgbaToArgb16;
+    if (__builtin_cpu_supports("avx2")) return rgbaToArgb8;
+#endif
+    return rgbaToArgb;
 }
 
 // Two rows converted and exchanged at once (one row when both are the same).
@@ -166,6 +207,60 @@ void rgbaToArgbSwapped(char *a, char *b, long cells)
         std::memcpy(b + i * 4, &v, 4);
     }
 }
+
+// Whether reads may have the driver hand rows over top first (off only to try the
+// reads of drivers that cannot).
+bool g_pack_invert_allowed = true;
+
+// Whether the readback's context can hand rows over top first, asked once a readback.
+bool packInverts(tzl_gl_readback *rb)
+{
+    if (rb->pack_invert < 0)
+        rb->pack_invert = tzl_gl_is_extension_supported(tzl_gl_get_context(), "GL_MESA_pack_invert") ? 1 : 0;
+    return g_pack_invert_allowed && rb->pack_invert == 1;
+}
+
+// The pack state a read straight into a matrix's rows needs: rows as long as the
+// matrix's, no skipped rows or cells, bytes in their order, no pixel buffer bound, and
+// rows top first when asked. Whatever was set before is put back at the end.
+class PackForMatrix {
+public:
+    PackForMatrix(GLint rowLength, bool invert)
+    {
+        set(0, GL_PACK_ROW_LENGTH, rowLength);
+        set(1, GL_PACK_ALIGNMENT, 1);
+        set(2, GL_PACK_SKIP_ROWS, 0);
+        set(3, GL_PACK_SKIP_PIXELS, 0);
+        set(4, GL_PACK_SWAP_BYTES, GL_FALSE);
+        if (invert) set(5, GL_PACK_INVERT_MESA, GL_TRUE);
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &buffer_);
+        if (buffer_) gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    }
+    ~PackForMatrix()
+    {
+        if (buffer_) gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLuint>(buffer_));
+        for (const Kept &k : kept_)
+            if (k.name) glPixelStorei(k.name, k.value);
+    }
+    PackForMatrix(const PackForMatrix &) = delete;
+    PackForMatrix &operator=(const PackForMatrix &) = delete;
+
+private:
+    struct Kept {
+        GLenum name = 0;
+        GLint value = 0;
+    };
+    void set(int slot, GLenum name, GLint value)
+    {
+        GLint was = 0;
+        glGetIntegerv(name, &was);
+        if (was == value) return;
+        kept_[slot] = {name, was};
+        glPixelStorei(name, value);
+    }
+    Kept kept_[6];
+    GLint buffer_ = 0;
+};
 
 }  // namespace
 
@@ -577,19 +672,37 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
     const bool bytes = f->datatype == GL_UNSIGNED_BYTE || f->datatype == GL_UNSIGNED_INT_8_8_8_8_REV;
     const bool argb = f->format == GL_RGBA || f->format == GL_BGRA;
     if (!bytes || !argb || info.type != S().char_ || info.planecount != 4 || info.dimcount != 2 ||
-        info.dim[0] != f->width || info.dim[1] != f->height || info.dimstride[0] != 4 || info.dimstride[1] % 4)
+        info.dim[0] != f->width || info.dim[1] != f->height || info.dimstride[0] != 4 ||
+        info.dimstride[1] % 4)
         return false;
+    const long rows = info.dim[1], stride = info.dimstride[1];
+    const bool inverted = packInverts(rb);
     GLint readBuffer = 0;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     tzl_gl_fbo_bind(f);
     glReadBuffer(static_cast<GLenum>(f->attachment));
-    setPack(info);
-    glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
-    resetPack();
+    {
+        PackForMatrix pack(static_cast<GLint>(stride / 4), inverted);
+        glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
     tzl_gl_fbo_unbind(f);
     glReadBuffer(static_cast<GLenum>(readBuffer));
-    const long rows = info.dim[1], stride = info.dimstride[1];
+    // The driver's copy of its own cell order is the fastest read there is; what is left
+    // is the turn of each cell, and the rows' order when the driver could not give it.
+    if (inverted) {
+        static const RowTurn turn = widestRowTurn();
+        for (long y = 0; y < rows; ++y) turn(data + y * stride, info.dim[0]);
+        ++tzl_gl_readback_counters.inverted;
+        return true;
+    }
     for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
         rgbaToArgbSwapped(data + top * stride, data + bottom * stride, info.dim[0]);
     return true;
+}
+
+tzl_gl_readback_counter_record tzl_gl_readback_counters = {};
+
+void tzl_gl_readback_allow_pack_invert(bool allow)
+{
+    g_pack_invert_allowed = allow;
 }
