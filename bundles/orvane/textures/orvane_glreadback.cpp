@@ -8,11 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "ruv/post.h"
 #include "tzl_gltexcommon.h"
@@ -66,7 +61,6 @@ void clearPbufferShape(tzl_gl_readback *rb)
 void clear(tzl_gl_readback *rb)
 {
     rb->mode = -1;
-    rb->pack_invert = -1;
     rb->width = rb->height = rb->depthbits = 0;
 }
 
@@ -110,129 +104,70 @@ void resetPack()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 }
 
-// Cells read as r, g, b, a bytes become a, r, g, b: each cell's four bytes turned one
-// byte on, as many cells at a time as the processor's integer vectors hold.
-inline uint32_t argbOfRgba(uint32_t v)
+// Cells read as r, g, b, a bytes become a, r, g, b, each cell's four bytes turned one
+// byte on, and two rows exchange places as they turn (a row in the middle of the
+// picture is both). Cells is one cell or a vector of them: the turn of as many cells at
+// a time as it holds, made for the widest vectors the processor has where it is
+// inlined.
+template <typename Cells>
+__attribute__((always_inline)) inline void turnRows(char *a, char *b, long cells)
 {
-    return (v << 8) | (v >> 24);
-}
-
-void rgbaToArgbCells(char *row, long cells)
-{
-    for (long i = 0; i < cells; ++i) {
-        uint32_t v;
-        std::memcpy(&v, row + i * 4, 4);
-        v = argbOfRgba(v);
-        std::memcpy(row + i * 4, &v, 4);
-    }
-}
-
-#if defined(__SSE2__)
-inline __m128i argbOfRgba4(__m128i v)
-{
-    return _mm_or_si128(_mm_slli_epi32(v, 8), _mm_srli_epi32(v, 24));
-}
-#endif
-
-void rgbaToArgb(char *row, long cells)
-{
+    constexpr long n = sizeof(Cells) / 4;
     long i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= cells; i += 4) {
-        auto *at = reinterpret_cast<__m128i *>(row + i * 4);
-        _mm_storeu_si128(at, argbOfRgba4(_mm_loadu_si128(at)));
+    for (; i + n <= cells; i += n) {
+        Cells v, w;
+        std::memcpy(&v, a + i * 4, sizeof v);
+        std::memcpy(&w, b + i * 4, sizeof w);
+        v = (v << 8) | (v >> 24);
+        w = (w << 8) | (w >> 24);
+        std::memcpy(a + i * 4, &w, sizeof w);
+        std::memcpy(b + i * 4, &v, sizeof v);
     }
-#endif
-    rgbaToArgbCells(row + i * 4, cells - i);
+    if constexpr (n > 1) turnRows<uint32_t>(a + i * 4, b + i * 4, cells - i);
+}
+
+typedef uint32_t Cells4 __attribute__((vector_size(16)));
+void turnRows4(char *a, char *b, long cells)
+{
+    turnRows<Cells4>(a, b, cells);
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void rgbaToArgb8(char *row, long cells)
+typedef uint32_t Cells8 __attribute__((vector_size(32)));
+__attribute__((target("avx2"))) void turnRows8(char *a, char *b, long cells)
 {
-    long i = 0;
-    for (; i + 8 <= cells; i += 8) {
-        auto *at = reinterpret_cast<__m256i *>(row + i * 4);
-        const __m256i v = _mm256_loadu_si256(at);
-        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_slli_epi32(v, 8), _mm256_srli_epi32(v, 24)));
-    }
-    rgbaToArgbCells(row + i * 4, cells - i);
+    turnRows<Cells8>(a, b, cells);
 }
 
-__attribute__((target("avx512f"))) void rgbaToArgb16(char *row, long cells)
+typedef uint32_t Cells16 __attribute__((vector_size(64)));
+__attribute__((target("avx512f"))) void turnRows16(char *a, char *b, long cells)
 {
-    long i = 0;
-    for (; i + 16 <= cells; i += 16) {
-        void *at = row + i * 4;
-        _mm512_storeu_si512(at, _mm512_maskz_rol_epi32(0xFFFF, _mm512_loadu_si512(at), 8));
-    }
-    rgbaToArgbCells(row + i * 4, cells - i);
+    turnRows<Cells16>(a, b, cells);
 }
 #endif
 
-// The widest of the turns above this processor runs.
-using RowTurn = void (*)(char *, long);
-RowTurn widestRowTurn()
+using RowsTurn = void (*)(char *, char *, long);
+RowsTurn widestRowsTurn()
 {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f")) return rgbaToArgb16;
-    if (__builtin_cpu_supports("avx2")) return rgbaToArgb8;
+    if (__builtin_cpu_supports("avx512f")) return turnRows16;
+    if (__builtin_cpu_supports("avx2")) return turnRows8;
 #endif
-    return rgbaToArgb;
-}
-
-// Two rows converted and exchanged at once (one row when both are the same).
-void rgbaToArgbSwapped(char *a, char *b, long cells)
-{
-    if (a == b) {
-        rgbaToArgb(a, cells);
-        return;
-    }
-    long i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= cells; i += 4) {
-        auto *p = reinterpret_cast<__m128i *>(a + i * 4);
-        auto *q = reinterpret_cast<__m128i *>(b + i * 4);
-        const __m128i v = _mm_loadu_si128(p);
-        _mm_storeu_si128(p, argbOfRgba4(_mm_loadu_si128(q)));
-        _mm_storeu_si128(q, argbOfRgba4(v));
-    }
-#endif
-    for (; i < cells; ++i) {
-        uint32_t v, w;
-        std::memcpy(&v, a + i * 4, 4);
-        std::memcpy(&w, b + i * 4, 4);
-        v = argbOfRgba(v);
-        w = argbOfRgba(w);
-        std::memcpy(a + i * 4, &w, 4);
-        std::memcpy(b + i * 4, &v, 4);
-    }
-}
-
-// Whether reads may have the driver hand rows over top first (off only to try the
-// reads of drivers that cannot).
-bool g_pack_invert_allowed = true;
-
-// Whether the readback's context can hand rows over top first, asked once a readback.
-bool packInverts(tzl_gl_readback *rb)
-{
-    if (rb->pack_invert < 0)
-        rb->pack_invert = tzl_gl_is_extension_supported(tzl_gl_get_context(), "GL_MESA_pack_invert") ? 1 : 0;
-    return g_pack_invert_allowed && rb->pack_invert == 1;
+    return turnRows4;
 }
 
 // The pack state a read straight into a matrix's rows needs: rows as long as the
-// matrix's, no skipped rows or cells, bytes in their order, no pixel buffer bound, and
-// rows top first when asked. Whatever was set before is put back at the end.
+// matrix's, no skipped rows or cells, bytes in their order and no pixel buffer bound.
+// Whatever was set before is put back at the end.
 class PackForMatrix {
 public:
-    PackForMatrix(GLint rowLength, bool invert)
+    explicit PackForMatrix(GLint rowLength)
     {
         set(0, GL_PACK_ROW_LENGTH, rowLength);
         set(1, GL_PACK_ALIGNMENT, 1);
         set(2, GL_PACK_SKIP_ROWS, 0);
         set(3, GL_PACK_SKIP_PIXELS, 0);
         set(4, GL_PACK_SWAP_BYTES, GL_FALSE);
-        if (invert) set(5, GL_PACK_INVERT_MESA, GL_TRUE);
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &buffer_);
         if (buffer_) gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
     }
@@ -258,7 +193,7 @@ private:
         kept_[slot] = {name, was};
         glPixelStorei(name, value);
     }
-    Kept kept_[6];
+    Kept kept_[5];
     GLint buffer_ = 0;
 };
 
@@ -676,33 +611,18 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
         info.dimstride[1] % 4)
         return false;
     const long rows = info.dim[1], stride = info.dimstride[1];
-    const bool inverted = packInverts(rb);
     GLint readBuffer = 0;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     tzl_gl_fbo_bind(f);
     glReadBuffer(static_cast<GLenum>(f->attachment));
     {
-        PackForMatrix pack(static_cast<GLint>(stride / 4), inverted);
+        PackForMatrix pack(static_cast<GLint>(stride / 4));
         glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
     tzl_gl_fbo_unbind(f);
     glReadBuffer(static_cast<GLenum>(readBuffer));
-    // The driver's copy of its own cell order is the fastest read there is; what is left
-    // is the turn of each cell, and the rows' order when the driver could not give it.
-    if (inverted) {
-        static const RowTurn turn = widestRowTurn();
-        for (long y = 0; y < rows; ++y) turn(data + y * stride, info.dim[0]);
-        ++tzl_gl_readback_counters.inverted;
-        return true;
-    }
+    static const RowsTurn turn = widestRowsTurn();
     for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
-        rgbaToArgbSwapped(data + top * stride, data + bottom * stride, info.dim[0]);
+        turn(data + top * stride, data + bottom * stride, info.dim[0]);
     return true;
-}
-
-tzl_gl_readback_counter_record tzl_gl_readback_counters = {};
-
-void tzl_gl_readback_allow_pack_invert(bool allow)
-{
-    g_pack_invert_allowed = allow;
 }

@@ -122,22 +122,12 @@ inline long nextPowerOfTwo(long v)
 // A frame-buffer capture of four 8-bit planes that reads as a, r, g, b cells read
 // straight into a matrix of its shape (char, 4 planes, 2-D, cells of 4 bytes), its rows
 // top first: the capture is read as r, g, b, a bytes, which the driver copies without
-// converting (its rows top first where the context can hand them over so, else turned
-// over here), and each cell turned one byte on in place. The pack state is the
-// caller's again afterwards. False, with nothing read, for any other capture or matrix
-// (the general read through a matrix of its own serves those).
+// converting, then rows change places top for bottom as each cell is turned one byte
+// on, in place. The pack state is the caller's again afterwards. False, with nothing
+// read, for any other capture or matrix (the general read through a matrix of its own
+// serves those).
 bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *texture, char *data,
                                const t_tzl_matrix_info &info);
-
-// Reads whose rows the driver handed over top first.
-struct tzl_gl_readback_counter_record {
-    long inverted;
-};
-extern tzl_gl_readback_counter_record tzl_gl_readback_counters;
-
-// Whether reads may have the driver hand rows over top first (on; off tries the reads
-// of contexts that cannot).
-void tzl_gl_readback_allow_pack_invert(bool allow);
 
 // The plane map that turns four-plane cells read with this GL format into a, r, g, b:
 // the order of a read's cells is the format's, whatever the texture's cell type.

@@ -340,8 +340,6 @@ typedef struct _tzl_gl_readback {
     uint32_t saved_name;
     // What the pbuffer was made for (mode -1: nothing yet).
     long pb_target, pb_internal, pb_datatype, pb_width, pb_height, pb_mode;
-    // Whether the context hands read rows over top first (-1: not asked yet).
-    long pack_invert;
 } tzl_gl_readback;
 
 long tzl_gl_readback_init(void);

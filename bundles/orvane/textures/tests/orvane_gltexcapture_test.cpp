@@ -3,8 +3,7 @@
 // supersampling twin, the pbuffer a framebuffer preference falls back to without
 // framebuffer objects, copies of one texture into another, framebuffers GL finds
 // incomplete, and captures read back upright in a, r, g, b order whatever pack state GL
-// was left in, with the driver's top-first rows and without. Captured images are left as
-// pictures.
+// was left in. Captured images are left as pictures.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
@@ -111,7 +110,6 @@ struct GuiGlTexCapture : ::testing::Test {
     {
         for (auto *t : textures) tzl_object_free(t);
         _tzl_glreadback = nullptr;
-        tzl_gl_readback_allow_pack_invert(true);
         while (glGetError() != GL_NO_ERROR) {
         }
     }
@@ -358,8 +356,9 @@ TEST_F(GuiGlTexCapture, AnIncompleteFramebufferIsReportedAsAFailure)
 }  // namespace
 
 // Four quarters of distinct colours, every plane of each a value of its own, split off
-// centre (GL's rows from the bottom): each cell read back must be its quarter's, row 0
-// the picture's top, with every pack setting left as it was.
+// centre (GL's rows from the bottom; the width more than a vector of cells, the height
+// odd): each cell read back must be its quarter's, row 0 the picture's top, with every
+// pack setting, a bound pixel buffer among them, left as it was.
 TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
 {
     constexpr long kW = 37, kH = 23, kSplitX = 17, kSplitY = 9;
@@ -372,6 +371,22 @@ TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
         const long glRow = kH - 1 - row;
         return kQuarter[(glRow >= kSplitY ? 2 : 0) + (x >= kSplitX ? 1 : 0)];
     };
+    tzl_gl_texture *t = make(kW, kH);
+    ASSERT_EQ(begin(t), 0);
+    glEnable(GL_SCISSOR_TEST);
+    for (int q = 0; q < 4; ++q) {
+        const long x0 = q % 2 ? kSplitX : 0, y0 = q / 2 ? kSplitY : 0;
+        glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0),
+                  static_cast<GLsizei>(q % 2 ? kW - x0 : kSplitX),
+                  static_cast<GLsizei>(q / 2 ? kH - y0 : kSplitY));
+        const Cell &c = kQuarter[q];
+        glClearColor(c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c[0] / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+
+    // Pack state another reader left behind, a pixel buffer bound among it.
     struct PackSetting {
         GLenum name;
         GLint value;
@@ -380,62 +395,34 @@ TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
                       {GL_PACK_SKIP_ROWS, 1},
                       {GL_PACK_SKIP_PIXELS, 2},
                       {GL_PACK_SWAP_BYTES, GL_TRUE}};
-    const bool inverts = tzl_gl_is_extension_supported(root.ctx, "GL_MESA_pack_invert") != 0;
-    for (const bool allowed : {true, false}) {
-        SCOPED_TRACE(allowed ? "driver's top-first rows" : "rows turned over here");
-        tzl_gl_readback_allow_pack_invert(allowed);
-        tzl_gl_texture *t = make(kW, kH);
-        ASSERT_EQ(begin(t), 0);
-        glEnable(GL_SCISSOR_TEST);
-        for (int q = 0; q < 4; ++q) {
-            const long x0 = q % 2 ? kSplitX : 0, y0 = q / 2 ? kSplitY : 0;
-            glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0),
-                      static_cast<GLsizei>(q % 2 ? kW - x0 : kSplitX),
-                      static_cast<GLsizei>(q / 2 ? kH - y0 : kSplitY));
-            const Cell &c = kQuarter[q];
-            glClearColor(c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c[0] / 255.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        glDisable(GL_SCISSOR_TEST);
-        ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
-
-        // Pack state another reader left behind, a pixel buffer bound among it.
-        for (const PackSetting &p : left) glPixelStorei(p.name, p.value);
-        GLuint buffer = 0;
-        gl()->GenBuffersARB(1, &buffer);
-        gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
-        gl()->BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, 64, nullptr, GL_STREAM_READ);
-        const long inverted = tzl_gl_readback_counters.inverted;
-        {
-            ReadBack r(t, kW, kH);
-            long wrong = 0;
-            for (long y = 0; y < kH; ++y)
-                for (long x = 0; x < kW; ++x) {
-                    if (r.at(x, y) == expected(x, y)) continue;
-                    if (++wrong <= 4) ADD_FAILURE() << x << "," << y;
-                }
-            EXPECT_EQ(wrong, 0);
-            if (allowed) r.picture("gltexcap_quarters.png");
-        }
-        EXPECT_EQ(tzl_gl_readback_counters.inverted - inverted, allowed && inverts ? 1 : 0);
-        for (const PackSetting &p : left) {
-            GLint now = -1;
-            glGetIntegerv(p.name, &now);
-            EXPECT_EQ(now, p.value) << std::hex << p.name;
-        }
-        GLint bound = -1, invert = -1;
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &bound);
-        EXPECT_EQ(bound, static_cast<GLint>(buffer));
-        if (inverts) {
-            glGetIntegerv(GL_PACK_INVERT_MESA, &invert);
-            EXPECT_EQ(invert, GL_FALSE);
-        }
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
-        gl()->DeleteBuffersARB(1, &buffer);
-        for (GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES})
-            glPixelStorei(name, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (const PackSetting &p : left) glPixelStorei(p.name, p.value);
+    GLuint buffer = 0;
+    gl()->GenBuffersARB(1, &buffer);
+    gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
+    gl()->BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, 64, nullptr, GL_STREAM_READ);
+    {
+        ReadBack r(t, kW, kH);
+        long wrong = 0;
+        for (long y = 0; y < kH; ++y)
+            for (long x = 0; x < kW; ++x) {
+                if (r.at(x, y) == expected(x, y)) continue;
+                if (++wrong <= 4) ADD_FAILURE() << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+        r.picture("gltexcap_quarters.png");
     }
-    EXPECT_TRUE(inverts);  // this server's renderer hands rows over top first
+    for (const PackSetting &p : left) {
+        GLint now = -1;
+        glGetIntegerv(p.name, &now);
+        EXPECT_EQ(now, p.value) << std::hex << p.name;
+    }
+    GLint bound = -1;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(buffer));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    gl()->DeleteBuffersARB(1, &buffer);
+    for (GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES})
+        glPixelStorei(name, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
