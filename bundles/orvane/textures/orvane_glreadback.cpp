@@ -146,16 +146,6 @@ __attribute__((target("avx512f"))) void turnRows16(char *a, char *b, long cells)
 }
 #endif
 
-using RowsTurn = void (*)(char *, char *, long);
-RowsTurn widestRowsTurn()
-{
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f")) return turnRows16;
-    if (__builtin_cpu_supports("avx2")) return turnRows8;
-#endif
-    return turnRows4;
-}
-
 // The pack state a read straight into a matrix's rows needs: rows as long as the
 // matrix's, no skipped rows or cells, bytes in their order and no pixel buffer bound.
 // Whatever was set before is put back at the end.
@@ -621,8 +611,21 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
     }
     tzl_gl_fbo_unbind(f);
     glReadBuffer(static_cast<GLenum>(readBuffer));
-    static const RowsTurn turn = widestRowsTurn();
+    static const tzl_gl_rows_turn turn = tzl_gl_readback_rows_turn(0);
     for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
         turn(data + top * stride, data + bottom * stride, info.dim[0]);
     return true;
+}
+
+tzl_gl_rows_turn tzl_gl_readback_rows_turn(long cells)
+{
+#if defined(__x86_64__)
+    const bool avx512 = __builtin_cpu_supports("avx512f"), avx2 = __builtin_cpu_supports("avx2");
+    if (cells == 0) cells = avx512 ? 16 : avx2 ? 8 : 4;
+    if (cells == 16) return avx512 ? turnRows16 : nullptr;
+    if (cells == 8) return avx2 ? turnRows8 : nullptr;
+#endif
+    if (cells == 0 || cells == 4) return turnRows4;
+    if (cells == 1) return turnRows<uint32_t>;
+    return nullptr;
 }

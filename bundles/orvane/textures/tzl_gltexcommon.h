@@ -129,6 +129,12 @@ inline long nextPowerOfTwo(long v)
 bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *texture, char *data,
                                const t_tzl_matrix_info &info);
 
+// The turn of two rows of r, g, b, a cells into a, r, g, b, each into the other's place
+// (the same row for both turns it in place), so many cells at a time: 16, 8, 4 or 1;
+// 0 for the widest this processor runs. Null for a width it cannot run.
+typedef void (*tzl_gl_rows_turn)(char *top, char *bottom, long cells);
+tzl_gl_rows_turn tzl_gl_readback_rows_turn(long cells);
+
 // The plane map that turns four-plane cells read with this GL format into a, r, g, b:
 // the order of a read's cells is the format's, whatever the texture's cell type.
 inline void argbPlanemapFor(uint32_t format, long *planemap)

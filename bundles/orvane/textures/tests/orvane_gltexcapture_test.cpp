@@ -2,12 +2,14 @@
 // clearing, power-of-two capture sizes, the pbuffer methods of the readback preference, the
 // supersampling twin, the pbuffer a framebuffer preference falls back to without
 // framebuffer objects, copies of one texture into another, framebuffers GL finds
-// incomplete, and captures read back upright in a, r, g, b order whatever pack state GL
-// was left in. Captured images are left as pictures.
+// incomplete, captures read back upright in a, r, g, b order whatever pack state GL was
+// left in, and each vector width of the turn that puts read rows in place. Captured
+// images are left as pictures.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -425,4 +427,46 @@ TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
     for (GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES})
         glPixelStorei(name, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
+
+// Each width of the turn that puts read rows in place: two rows of r, g, b, a cells
+// exchange places as a, r, g, b, one row turns in place, and nothing past the cells
+// changes, for counts below, at and between the vector widths.
+TEST(GlReadbackRowsTurn, EveryWidthTurnsCellsAndExchangesRows)
+{
+    const auto argb = [](const std::vector<unsigned char> &rgba, long cell) {
+        const unsigned char *c = rgba.data() + cell * 4;
+        return Cell{c[3], c[0], c[1], c[2]};
+    };
+    const auto cellAt = [](const std::vector<unsigned char> &row, long cell) {
+        const unsigned char *c = row.data() + cell * 4;
+        return Cell{c[0], c[1], c[2], c[3]};
+    };
+    EXPECT_NE(tzl_gl_readback_rows_turn(0), nullptr);
+    EXPECT_NE(tzl_gl_readback_rows_turn(4), nullptr);
+    EXPECT_EQ(tzl_gl_readback_rows_turn(3), nullptr);
+    for (const long width : {1L, 4L, 8L, 16L, 0L}) {
+        const tzl_gl_rows_turn turn = tzl_gl_readback_rows_turn(width);
+        if (!turn) continue;  // wider than this processor's vectors
+        for (const long cells : {0L, 1L, 3L, 17L, 37L, 64L}) {
+            SCOPED_TRACE(std::to_string(width) + " at a time, " + std::to_string(cells) + " cells");
+            const long bytes = (cells + 2) * 4;
+            std::vector<unsigned char> top(bytes), bottom(bytes);
+            for (long i = 0; i < bytes; ++i) {
+                top[i] = static_cast<unsigned char>(i * 7 + 1);
+                bottom[i] = static_cast<unsigned char>(255 - i * 3);
+            }
+            auto a = top, b = bottom, same = top;
+            turn(reinterpret_cast<char *>(a.data()), reinterpret_cast<char *>(b.data()), cells);
+            turn(reinterpret_cast<char *>(same.data()), reinterpret_cast<char *>(same.data()), cells);
+            for (long c = 0; c < cells; ++c) {
+                EXPECT_EQ(cellAt(a, c), argb(bottom, c)) << c;
+                EXPECT_EQ(cellAt(b, c), argb(top, c)) << c;
+                EXPECT_EQ(cellAt(same, c), argb(top, c)) << c;
+            }
+            EXPECT_TRUE(std::equal(a.begin() + cells * 4, a.end(), top.begin() + cells * 4));
+            EXPECT_TRUE(std::equal(b.begin() + cells * 4, b.end(), bottom.begin() + cells * 4));
+            EXPECT_TRUE(std::equal(same.begin() + cells * 4, same.end(), top.begin() + cells * 4));
+        }
+    }
 }
