@@ -147,18 +147,18 @@ __attribute__((target("avx512f"))) void turnRows16(char *a, char *b, long cells)
 #endif
 
 // The pack state a read straight into a matrix's rows needs: rows as long as the
-// matrix's, no skipped rows or cells, bytes in their order and no pixel buffer bound.
-// Whatever was set before is put back at the end.
+// matrix's, no skipped rows or cells, bytes in their order and, where GL has pixel
+// buffers, none bound. Whatever was set before is put back at the end.
 class PackForMatrix {
 public:
-    explicit PackForMatrix(GLint rowLength)
+    PackForMatrix(GLint rowLength, bool pixelBuffers)
     {
         set(0, GL_PACK_ROW_LENGTH, rowLength);
         set(1, GL_PACK_ALIGNMENT, 1);
         set(2, GL_PACK_SKIP_ROWS, 0);
         set(3, GL_PACK_SKIP_PIXELS, 0);
         set(4, GL_PACK_SWAP_BYTES, GL_FALSE);
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &buffer_);
+        if (pixelBuffers) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &buffer_);
         if (buffer_) gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
     }
     ~PackForMatrix()
@@ -606,7 +606,8 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
     tzl_gl_fbo_bind(f);
     glReadBuffer(static_cast<GLenum>(f->attachment));
     {
-        PackForMatrix pack(static_cast<GLint>(stride / 4));
+        const tzl_gl_support *support = filledSupport();
+        PackForMatrix pack(static_cast<GLint>(stride / 4), support && support->pbo);
         glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
     tzl_gl_fbo_unbind(f);
