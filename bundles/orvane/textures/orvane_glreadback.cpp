@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "ruv/post.h"
 #include "tzl_gltexcommon.h"
@@ -107,65 +104,88 @@ void resetPack()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 }
 
-
-// Cells read as r, g, b, a bytes become a, r, g, b: each cell's four bytes turned one
-// byte on, four cells at a time where the processor has 128-bit integer vectors.
-inline uint32_t argbOfRgba(uint32_t v)
+// Cells read as r, g, b, a bytes become a, r, g, b, each cell's four bytes turned one
+// byte on, and two rows exchange places as they turn (a row in the middle of the
+// picture is both). Cells is one cell or a vector of them: the turn of as many cells at
+// a time as it holds, made for the widest vectors the processor has where it is
+// inlined.
+template <typename Cells>
+__attribute__((always_inline)) inline void turnRows(char *a, char *b, long cells)
 {
-    return (v << 8) | (v >> 24);
-}
-
-#if defined(__SSE2__)
-inline __m128i argbOfRgba4(__m128i v)
-{
-    return _mm_or_si128(_mm_slli_epi32(v, 8), _mm_srli_epi32(v, 24));
-}
-#endif
-
-void rgbaToArgb(char *row, long cells)
-{
+    constexpr long n = sizeof(Cells) / 4;
     long i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= cells; i += 4) {
-        auto *at = reinterpret_cast<__m128i *>(row + i * 4);
-        _mm_storeu_si128(at, argbOfRgba4(_mm_loadu_si128(at)));
+    for (; i + n <= cells; i += n) {
+        Cells v, w;
+        std::memcpy(&v, a + i * 4, sizeof v);
+        std::memcpy(&w, b + i * 4, sizeof w);
+        v = (v << 8) | (v >> 24);
+        w = (w << 8) | (w >> 24);
+        std::memcpy(a + i * 4, &w, sizeof w);
+        std::memcpy(b + i * 4, &v, sizeof v);
     }
-#endif
-    for (; i < cells; ++i) {
-        uint32_t v;
-        std::memcpy(&v, row + i * 4, 4);
-        v = argbOfRgba(v);
-        std::memcpy(row + i * 4, &v, 4);
-    }
+    if constexpr (n > 1) turnRows<uint32_t>(a + i * 4, b + i * 4, cells - i);
 }
 
-// Two rows converted and exchanged at once (one row when both are the same).
-void rgbaToArgbSwapped(char *a, char *b, long cells)
+typedef uint32_t Cells4 __attribute__((vector_size(16)));
+void turnRows4(char *a, char *b, long cells)
 {
-    if (a == b) {
-        rgbaToArgb(a, cells);
-        return;
-    }
-    long i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= cells; i += 4) {
-        auto *p = reinterpret_cast<__m128i *>(a + i * 4);
-        auto *q = reinterpret_cast<__m128i *>(b + i * 4);
-        const __m128i v = _mm_loadu_si128(p);
-        _mm_storeu_si128(p, argbOfRgba4(_mm_loadu_si128(q)));
-        _mm_storeu_si128(q, argbOfRgba4(v));
-    }
-#endif
-    for (; i < cells; ++i) {
-        uint32_t v, w;
-        std::memcpy(&v, a + i * 4, 4);
-        std::memcpy(&w, b + i * 4, 4);
-        v = argbOfRgba(v);
-        w = argbOfRgba(w);
-        std::memcpy(a + i * 4, &w, 4);
-        std::memcpy(b + i * 4, &v, 4);
-    }
+    turnRows<Cells4>(a, b, cells);
 }
+
+#if defined(__x86_64__)
+typedef uint32_t Cells8 __attribute__((vector_size(32)));
+__attribute__((target("avx2"))) void turnRows8(char *a, char *b, long cells)
+{
+    turnRows<Cells8>(a, b, cells);
+}
+
+typedef uint32_t Cells16 __attribute__((vector_size(64)));
+__attribute__((target("avx512f"))) void turnRows16(char *a, char *b, long cells)
+{
+    turnRows<Cells16>(a, b, cells);
+}
+#endif
+
+// The pack state a read straight into a matrix's rows needs: rows as long as the
+// matrix's, no skipped rows or cells, bytes in their order and, where GL has pixel
+// buffers, none bound. Whatever was set before is put back at the end.
+class PackForMatrix {
+public:
+    PackForMatrix(GLint rowLength, bool pixelBuffers)
+    {
+        set(0, GL_PACK_ROW_LENGTH, rowLength);
+        set(1, GL_PACK_ALIGNMENT, 1);
+        set(2, GL_PACK_SKIP_ROWS, 0);
+        set(3, GL_PACK_SKIP_PIXELS, 0);
+        set(4, GL_PACK_SWAP_BYTES, GL_FALSE);
+        if (pixelBuffers) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &buffer_);
+        if (buffer_) gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    }
+    ~PackForMatrix()
+    {
+        if (buffer_) gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, static_cast<GLuint>(buffer_));
+        for (const Kept &k : kept_)
+            if (k.name) glPixelStorei(k.name, k.value);
+    }
+    PackForMatrix(const PackForMatrix &) = delete;
+    PackForMatrix &operator=(const PackForMatrix &) = delete;
+
+private:
+    struct Kept {
+        GLenum name = 0;
+        GLint value = 0;
+    };
+    void set(int slot, GLenum name, GLint value)
+    {
+        GLint was = 0;
+        glGetIntegerv(name, &was);
+        if (was == value) return;
+        kept_[slot] = {name, was};
+        glPixelStorei(name, value);
+    }
+    Kept kept_[5];
+    GLint buffer_ = 0;
+};
 
 }  // namespace
 
@@ -577,19 +597,36 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
     const bool bytes = f->datatype == GL_UNSIGNED_BYTE || f->datatype == GL_UNSIGNED_INT_8_8_8_8_REV;
     const bool argb = f->format == GL_RGBA || f->format == GL_BGRA;
     if (!bytes || !argb || info.type != S().char_ || info.planecount != 4 || info.dimcount != 2 ||
-        info.dim[0] != f->width || info.dim[1] != f->height || info.dimstride[0] != 4 || info.dimstride[1] % 4)
+        info.dim[0] != f->width || info.dim[1] != f->height || info.dimstride[0] != 4 ||
+        info.dimstride[1] % 4)
         return false;
+    const long rows = info.dim[1], stride = info.dimstride[1];
     GLint readBuffer = 0;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     tzl_gl_fbo_bind(f);
     glReadBuffer(static_cast<GLenum>(f->attachment));
-    setPack(info);
-    glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
-    resetPack();
+    {
+        const tzl_gl_support *support = filledSupport();
+        PackForMatrix pack(static_cast<GLint>(stride / 4), support && support->pbo);
+        glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
     tzl_gl_fbo_unbind(f);
     glReadBuffer(static_cast<GLenum>(readBuffer));
-    const long rows = info.dim[1], stride = info.dimstride[1];
+    static const tzl_gl_rows_turn turn = tzl_gl_readback_rows_turn(0);
     for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
-        rgbaToArgbSwapped(data + top * stride, data + bottom * stride, info.dim[0]);
+        turn(data + top * stride, data + bottom * stride, info.dim[0]);
     return true;
+}
+
+tzl_gl_rows_turn tzl_gl_readback_rows_turn(long cells)
+{
+#if defined(__x86_64__)
+    const bool avx512 = __builtin_cpu_supports("avx512f"), avx2 = __builtin_cpu_supports("avx2");
+    if (cells == 0) cells = avx512 ? 16 : avx2 ? 8 : 4;
+    if (cells == 16) return avx512 ? turnRows16 : nullptr;
+    if (cells == 8) return avx2 ? turnRows8 : nullptr;
+#endif
+    if (cells == 0 || cells == 4) return turnRows4;
+    if (cells == 1) return turnRows<uint32_t>;
+    return nullptr;
 }

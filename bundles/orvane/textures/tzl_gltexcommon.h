@@ -122,11 +122,18 @@ inline long nextPowerOfTwo(long v)
 // A frame-buffer capture of four 8-bit planes that reads as a, r, g, b cells read
 // straight into a matrix of its shape (char, 4 planes, 2-D, cells of 4 bytes), its rows
 // top first: the capture is read as r, g, b, a bytes, which the driver copies without
-// converting, and each cell turned one byte on in place. False, with nothing read, for
-// any other capture or matrix (the general read through a matrix of its own serves
-// those).
+// converting, then rows change places top for bottom as each cell is turned one byte
+// on, in place. The pack state is the caller's again afterwards. False, with nothing
+// read, for any other capture or matrix (the general read through a matrix of its own
+// serves those).
 bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *texture, char *data,
                                const t_tzl_matrix_info &info);
+
+// The turn of two rows of r, g, b, a cells into a, r, g, b, each into the other's place
+// (the same row for both turns it in place), so many cells at a time: 16, 8, 4 or 1;
+// 0 for the widest this processor runs. Null for a width it cannot run.
+typedef void (*tzl_gl_rows_turn)(char *top, char *bottom, long cells);
+tzl_gl_rows_turn tzl_gl_readback_rows_turn(long cells);
 
 // The plane map that turns four-plane cells read with this GL format into a, r, g, b:
 // the order of a read's cells is the format's, whatever the texture's cell type.

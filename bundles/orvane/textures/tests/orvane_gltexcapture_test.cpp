@@ -1,12 +1,15 @@
 // Captures through the readback object: the targets of one capture and their own
 // clearing, power-of-two capture sizes, the pbuffer methods of the readback preference, the
 // supersampling twin, the pbuffer a framebuffer preference falls back to without
-// framebuffer objects, copies of one texture into another, and framebuffers GL finds
-// incomplete. Captured images are left as pictures.
+// framebuffer objects, copies of one texture into another, framebuffers GL finds
+// incomplete, captures read back upright in a, r, g, b order whatever pack state GL was
+// left in, and each vector width of the turn that puts read rows in place. Captured
+// images are left as pictures.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -16,6 +19,7 @@
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "tzl_glpbuffer.h"
+#include "tzl_gltexcommon.h"
 
 // The readback preference, which the bundle's entry holds; the tests set it.
 extern "C" symbol *_tzl_glreadback;
@@ -352,3 +356,117 @@ TEST_F(GuiGlTexCapture, AnIncompleteFramebufferIsReportedAsAFailure)
 }
 
 }  // namespace
+
+// Four quarters of distinct colours, every plane of each a value of its own, split off
+// centre (GL's rows from the bottom; the width more than a vector of cells, the height
+// odd): each cell read back must be its quarter's, row 0 the picture's top, with every
+// pack setting, a bound pixel buffer among them, left as it was.
+TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
+{
+    constexpr long kW = 37, kH = 23, kSplitX = 17, kSplitY = 9;
+    // a, r, g, b of the quarters: bottom left, bottom right, top left, top right.
+    constexpr Cell kQuarter[4] = {{0x44, 0x11, 0x22, 0x33},
+                                  {0x88, 0x55, 0x66, 0x77},
+                                  {0xcc, 0x99, 0xaa, 0xbb},
+                                  {0xf0, 0xdd, 0xee, 0x0f}};
+    const auto expected = [&](long x, long row) {
+        const long glRow = kH - 1 - row;
+        return kQuarter[(glRow >= kSplitY ? 2 : 0) + (x >= kSplitX ? 1 : 0)];
+    };
+    tzl_gl_texture *t = make(kW, kH);
+    ASSERT_EQ(begin(t), 0);
+    glEnable(GL_SCISSOR_TEST);
+    for (int q = 0; q < 4; ++q) {
+        const long x0 = q % 2 ? kSplitX : 0, y0 = q / 2 ? kSplitY : 0;
+        glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0),
+                  static_cast<GLsizei>(q % 2 ? kW - x0 : kSplitX),
+                  static_cast<GLsizei>(q / 2 ? kH - y0 : kSplitY));
+        const Cell &c = kQuarter[q];
+        glClearColor(c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c[0] / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+
+    // Pack state another reader left behind, a pixel buffer bound among it.
+    struct PackSetting {
+        GLenum name;
+        GLint value;
+    } const left[] = {{GL_PACK_ALIGNMENT, 8},
+                      {GL_PACK_ROW_LENGTH, 5},
+                      {GL_PACK_SKIP_ROWS, 1},
+                      {GL_PACK_SKIP_PIXELS, 2},
+                      {GL_PACK_SWAP_BYTES, GL_TRUE}};
+    for (const PackSetting &p : left) glPixelStorei(p.name, p.value);
+    GLuint buffer = 0;
+    gl()->GenBuffersARB(1, &buffer);
+    gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
+    gl()->BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, 64, nullptr, GL_STREAM_READ);
+    {
+        ReadBack r(t, kW, kH);
+        long wrong = 0;
+        for (long y = 0; y < kH; ++y)
+            for (long x = 0; x < kW; ++x) {
+                if (r.at(x, y) == expected(x, y)) continue;
+                if (++wrong <= 4) ADD_FAILURE() << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+        r.picture("gltexcap_quarters.png");
+    }
+    for (const PackSetting &p : left) {
+        GLint now = -1;
+        glGetIntegerv(p.name, &now);
+        EXPECT_EQ(now, p.value) << std::hex << p.name;
+    }
+    GLint bound = -1;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(buffer));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    gl()->DeleteBuffersARB(1, &buffer);
+    for (GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES})
+        glPixelStorei(name, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}
+
+// Each width of the turn that puts read rows in place: two rows of r, g, b, a cells
+// exchange places as a, r, g, b, one row turns in place, and nothing past the cells
+// changes, for counts below, at and between the vector widths.
+TEST(GlReadbackRowsTurn, EveryWidthTurnsCellsAndExchangesRows)
+{
+    const auto argb = [](const std::vector<unsigned char> &rgba, long cell) {
+        const unsigned char *c = rgba.data() + cell * 4;
+        return Cell{c[3], c[0], c[1], c[2]};
+    };
+    const auto cellAt = [](const std::vector<unsigned char> &row, long cell) {
+        const unsigned char *c = row.data() + cell * 4;
+        return Cell{c[0], c[1], c[2], c[3]};
+    };
+    EXPECT_NE(tzl_gl_readback_rows_turn(0), nullptr);
+    EXPECT_NE(tzl_gl_readback_rows_turn(4), nullptr);
+    EXPECT_EQ(tzl_gl_readback_rows_turn(3), nullptr);
+    for (const long width : {1L, 4L, 8L, 16L, 0L}) {
+        const tzl_gl_rows_turn turn = tzl_gl_readback_rows_turn(width);
+        if (!turn) continue;  // wider than this processor's vectors
+        for (const long cells : {0L, 1L, 3L, 17L, 37L, 64L}) {
+            SCOPED_TRACE(std::to_string(width) + " at a time, " + std::to_string(cells) + " cells");
+            const long bytes = (cells + 2) * 4;
+            std::vector<unsigned char> top(bytes), bottom(bytes);
+            for (long i = 0; i < bytes; ++i) {
+                top[i] = static_cast<unsigned char>(i * 7 + 1);
+                bottom[i] = static_cast<unsigned char>(255 - i * 3);
+            }
+            auto a = top, b = bottom, same = top;
+            turn(reinterpret_cast<char *>(a.data()), reinterpret_cast<char *>(b.data()), cells);
+            turn(reinterpret_cast<char *>(same.data()), reinterpret_cast<char *>(same.data()), cells);
+            for (long c = 0; c < cells; ++c) {
+                EXPECT_EQ(cellAt(a, c), argb(bottom, c)) << c;
+                EXPECT_EQ(cellAt(b, c), argb(top, c)) << c;
+                EXPECT_EQ(cellAt(same, c), argb(top, c)) << c;
+            }
+            EXPECT_TRUE(std::equal(a.begin() + cells * 4, a.end(), top.begin() + cells * 4));
+            EXPECT_TRUE(std::equal(b.begin() + cells * 4, b.end(), bottom.begin() + cells * 4));
+            EXPECT_TRUE(std::equal(same.begin() + cells * 4, same.end(), top.begin() + cells * 4));
+        }
+    }
+}
