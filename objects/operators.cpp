@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "kernel/messaging/straight.h"
 #include "objects/internals_util.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
@@ -30,6 +31,8 @@
 namespace {
 
 using namespace ruv::internals;
+using ruv_messaging::send_float;
+using ruv_messaging::send_int;
 
 enum Op : int {
     PLUS,
@@ -148,14 +151,14 @@ inline double compute_float(double l, double r)
 template <Op O>
 void int_bang(Binop *x)
 {
-    outlet_int(x->ob.outlets, compute_int<O>(x->left.i, x->right.i));
+    send_int(x->ob.outlets, compute_int<O>(x->left.i, x->right.i));
 }
 
 template <Op O>
 void int_int(Binop *x, atom_long n)
 {
     x->left.i = n;
-    outlet_int(x->ob.outlets, compute_int<O>(n, x->right.i));
+    send_int(x->ob.outlets, compute_int<O>(n, x->right.i));
 }
 
 template <Op O>
@@ -187,9 +190,9 @@ void float_send(Binop *x)
 {
     double v = compute_float<O>(x->left.f, x->right.f);
     if constexpr (kOps[O].float_result)
-        outlet_float(x->ob.outlets, v);
+        send_float(x->ob.outlets, v);
     else
-        outlet_int(x->ob.outlets, static_cast<atom_long>(v));
+        send_int(x->ob.outlets, static_cast<atom_long>(v));
 }
 
 template <Op O>

@@ -35,12 +35,7 @@ namespace {
 
 struct ThreadDelivery {
     int64_t depth;         // counted sending entries running on this thread
-    uintptr_t stacklimit;  // sends stop once the stack reaches it
-    // What a straight call compares the stack with: the limit while a counted send
-    // runs, the highest address while none does. A straight call nested in a counted
-    // send needs no count of its own (the outermost frees what was removed and ends an
-    // overflow's unwinding); the outermost one fails the comparison and is counted.
-    uintptr_t fastlimit;
+    uintptr_t stacklimit;  // sends stop once the stack reaches it (see t_straight_limit)
     object *overflow_owner;  // whose send tripped the guard
     int64_t overflow;        // set while the thread unwinds from an overflow
     dll *pending;            // connections removed during sends, freed at depth 0
@@ -49,25 +44,11 @@ struct ThreadDelivery {
 
 // Until the state is made the limit is the highest address, so that the first send
 // of a thread takes the path that makes it.
-constexpr ThreadDelivery kFreshState = {0, UINTPTR_MAX, UINTPTR_MAX, nullptr, 0, nullptr, false};
+constexpr ThreadDelivery kFreshState = {0, UINTPTR_MAX, nullptr, 0, nullptr, false};
 
 // The library is linked by the program and its bundles, never loaded late, so the
 // cheapest thread-local model serves.
 __attribute__((tls_model("initial-exec"))) thread_local ThreadDelivery t_delivery = kFreshState;
-
-// What every send reads, on one cache line. expect[kind] is the image of the flags
-// word (flags, kind, reserved, fastkey) of an outlet whose sends of that kind may
-// skip every check that is not in use; ~0 while a check is in use everywhere.
-struct alignas(64) Hot {
-    std::atomic<uint64_t> expect[5];
-    std::atomic<int32_t> overflow;  // threads unwinding from an overflow + disabled patchers
-    std::atomic<uint32_t> epoch;    // changes when a class starts using proxies
-    std::atomic<bool> trace;
-    // Changes with every change of connections, records' targets, outlets' flags and
-    // the values above: what was worked out from them before is out of date. Never 0,
-    // the stamp of an outlet that kept nothing.
-    std::atomic<uint64_t> topology;
-};
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the flags word image assumes little-endian");
 static_assert(offsetof(outlet, kind) == offsetof(outlet, flags) + 1 &&
@@ -84,12 +65,18 @@ constexpr uint32_t key_of(uint32_t epoch)
     return epoch + 1;  // 0 is the key of an outlet that may never skip the checks
 }
 
-Hot g_hot = {{0, image(KIND_BANG, key_of(0)), image(KIND_INT, key_of(0)), image(KIND_FLOAT, key_of(0)),
-              image(KIND_LIST, key_of(0))},
-             0,
-             0,
-             false,
-             1};
+}  // namespace
+
+Hot ruv_messaging::g_hot = {{0, image(KIND_BANG, key_of(0)), image(KIND_INT, key_of(0)),
+                             image(KIND_FLOAT, key_of(0)), image(KIND_LIST, key_of(0))},
+                            0,
+                            0,
+                            false,
+                            1};
+
+__thread uintptr_t ruv_messaging::t_straight_limit = UINTPTR_MAX;
+
+namespace {
 
 std::atomic_flag g_expect_lock = ATOMIC_FLAG_INIT;
 
@@ -114,9 +101,6 @@ void overflow_add(int32_t n)
     update_expect();
 }
 
-// The word is read as one, over fields of other types.
-typedef uint64_t __attribute__((may_alias)) word_alias;
-
 inline uint64_t flags_word(const outlet *x)
 {
     return __atomic_load_n(reinterpret_cast<const word_alias *>(&x->flags), __ATOMIC_RELAXED);
@@ -128,21 +112,6 @@ inline bool disabled(const outlet *x)
     return (__atomic_load_n(&x->flags, __ATOMIC_RELAXED) & OUTLET_FLAG_DISABLED) != 0;
 }
 
-inline uintptr_t stack_pointer()
-{
-#if defined(__x86_64__)
-    uintptr_t sp;
-    asm volatile("mov %%rsp, %0" : "=r"(sp));
-    return sp;
-#elif defined(__aarch64__)
-    uintptr_t sp;
-    asm volatile("mov %0, sp" : "=r"(sp));
-    return sp;
-#else
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-#endif
-}
-
 outlet_patcher_hooks g_patcher = {};
 outlet_debug_hooks g_debug = {};
 std::mutex g_hooks_mutex;  // only for installing hooks
@@ -150,7 +119,7 @@ std::mutex g_hooks_mutex;  // only for installing hooks
 __attribute__((noinline)) void make_state(ThreadDelivery &td)
 {
     td.depth = 0;
-    td.fastlimit = UINTPTR_MAX;
+    t_straight_limit = UINTPTR_MAX;
     td.overflow_owner = nullptr;
     td.overflow = 0;
     td.pending = nullptr;
@@ -311,13 +280,13 @@ __attribute__((noinline)) void depth_zero(ThreadDelivery &td)
 // A counted entry begins and ends: the first arms the straight calls' stack check.
 inline void step_in(ThreadDelivery &td)
 {
-    if (td.depth++ == 0) td.fastlimit = td.stacklimit;
+    if (td.depth++ == 0) t_straight_limit = td.stacklimit;
 }
 
 inline void step_out(ThreadDelivery &td)
 {
     if (--td.depth != 0) return;
-    td.fastlimit = UINTPTR_MAX;
+    t_straight_limit = UINTPTR_MAX;
     if (__builtin_expect(td.overflow != 0 || td.pending != nullptr, 0)) depth_zero(td);
 }
 
@@ -662,13 +631,6 @@ inline bool fast(const outlet *x, unsigned kind)
            stack_pointer() > t_delivery.stacklimit;
 }
 
-// The check of a straight call: fails outside every counted send (see fastlimit).
-inline bool fast_nested(const outlet *x, unsigned kind)
-{
-    return flags_word(x) == g_hot.expect[kind].load(std::memory_order_relaxed) &&
-           stack_pointer() > t_delivery.fastlimit;
-}
-
 // No counted send runs on this thread: a straight call now would be the outermost.
 inline bool none_counted()
 {
@@ -910,17 +872,6 @@ method ruv_messaging::probe_method(char kind, int slot)
 
 namespace {
 
-inline method single(const outlet *x)
-{
-    return __atomic_load_n(&x->fast_fn, __ATOMIC_ACQUIRE);
-}
-
-// The receiver of the cache, read after its method.
-inline void *single_receiver(const outlet *x)
-{
-    return __atomic_load_n(&x->fast_receiver, __ATOMIC_RELAXED);
-}
-
 // Whether the checks the fast path skips are not in use for an untyped outlet (its
 // flags word is the image of an int outlet's, but untyped) and the stack has room.
 inline bool untyped_fast(const outlet *x)
@@ -933,8 +884,8 @@ inline bool untyped_fast(const outlet *x)
 // that record; else null.
 inline inlet *through(const outlet *x)
 {
-    if (single(x) != through_marker() || !untyped_fast(x)) return nullptr;
-    return static_cast<inlet *>(single_receiver(x));
+    if (straight_method(x) != through_marker() || !untyped_fast(x)) return nullptr;
+    return static_cast<inlet *>(straight_receiver(x));
 }
 
 // The outlet a record passes on through (a subpatcher's inlet to its inlet box's
@@ -1001,14 +952,14 @@ __attribute__((always_inline)) inline void *outermost(Entry entry)
 __attribute__((noinline)) void *bang_other(outlet *x)
 {
     if (x == nullptr || !fast(x, KIND_BANG)) return bang_general(x);
-    if (none_counted() && single(x)) return outermost([x] { outlet_bang(x); });
+    if (none_counted() && straight_method(x)) return outermost([x] { outlet_bang(x); });
     return bang_walk(x);
 }
 
 __attribute__((noinline)) void *int_other(outlet *x, atom_long n)
 {
     if (x != nullptr && fast(x, KIND_INT)) {
-        if (none_counted() && single(x)) return outermost([x, n] { outlet_int(x, n); });
+        if (none_counted() && straight_method(x)) return outermost([x, n] { outlet_int(x, n); });
         return int_walk(x, n);
     }
     if (outlet *o = x ? kept_pass(x) : nullptr) {
@@ -1032,7 +983,7 @@ __attribute__((noinline)) void *int_other(outlet *x, atom_long n)
 __attribute__((noinline)) void *float_other(outlet *x, double v)
 {
     if (x != nullptr && fast(x, KIND_FLOAT)) {
-        if (none_counted() && single(x)) return outermost([x, v] { outlet_float(x, v); });
+        if (none_counted() && straight_method(x)) return outermost([x, v] { outlet_float(x, v); });
         return float_walk(x, v);
     }
     if (outlet *o = x ? kept_pass(x) : nullptr) {
@@ -1062,25 +1013,19 @@ __attribute__((noinline)) void *float_other(outlet *x, double v)
 
 __attribute__((aligned(64))) void *outlet_bang(outlet *x)
 {
-    method fn = x ? single(x) : nullptr;
-    if (__builtin_expect(!fn || !fast_nested(x, KIND_BANG), 0)) return bang_other(x);
-    reinterpret_cast<bang_fn>(fn)(single_receiver(x));
+    if (__builtin_expect(!call_straight<bang_fn>(x, KIND_BANG), 0)) return bang_other(x);
     return sent();
 }
 
 __attribute__((aligned(64))) void *outlet_int(outlet *x, atom_long n)
 {
-    method fn = x ? single(x) : nullptr;
-    if (__builtin_expect(!fn || !fast_nested(x, KIND_INT), 0)) return int_other(x, n);
-    reinterpret_cast<long_fn>(fn)(single_receiver(x), n);
+    if (__builtin_expect(!call_straight<long_fn>(x, KIND_INT, n), 0)) return int_other(x, n);
     return sent();
 }
 
 __attribute__((aligned(64))) void *outlet_float(outlet *x, double v)
 {
-    method fn = x ? single(x) : nullptr;
-    if (__builtin_expect(!fn || !fast_nested(x, KIND_FLOAT), 0)) return float_other(x, v);
-    reinterpret_cast<float_fn>(fn)(single_receiver(x), v);
+    if (__builtin_expect(!call_straight<float_fn>(x, KIND_FLOAT, v), 0)) return float_other(x, v);
     return sent();
 }
 
@@ -1090,10 +1035,10 @@ void *outlet_list(outlet *x, symbol *selector, long count, atom *atoms)
     if (!atoms) count = 0;
     if (__builtin_expect(x == nullptr || count == 0 || !fast(x, KIND_LIST), 0))
         return list_general(x, selector, count, atoms);
-    method fn = single(x);
+    method fn = straight_method(x);
     if (__builtin_expect(!fn, 0)) return list_walk(x, count, atoms);
     fast_begin();
-    reinterpret_cast<gimme_fn>(fn)(single_receiver(x), g_sym.list, count, atoms);
+    reinterpret_cast<gimme_fn>(fn)(straight_receiver(x), g_sym.list, count, atoms);
     fast_end();
     return sent();
 }
@@ -1390,6 +1335,7 @@ void outlet_thread_destroy(void)
     if (!td.ready) return;
     free_pending(td);
     td = kFreshState;
+    t_straight_limit = UINTPTR_MAX;
 }
 
 long outlet_thread_depth(void)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/messaging/straight.h"
 #include "ruv/core.h"
 #include "ruv/inlet.h"
 #include "ruv/outlet.h"
@@ -32,9 +33,6 @@ struct outlet_extra {
 };
 
 namespace ruv_messaging {
-
-// Which sending entry an outlet's cached methods serve.
-enum : char { KIND_OTHER = 0, KIND_BANG = 1, KIND_INT = 2, KIND_FLOAT = 3, KIND_LIST = 4 };
 
 struct Symbols {
     symbol *bang, *int_, *float_, *list, *anything, *checkin, *fixfix, *monitor, *userconnect,

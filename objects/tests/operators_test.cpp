@@ -1,15 +1,19 @@
 // The arithmetic, comparison and logic operators: results of both forms, what the
 // right inlet and "set" store, division and remainder by zero, the refused float
 // argument of the integer-only operators, registration with the word names, and the
-// editor texts.
+// editor texts; results down a chain of operators, and an operator feeding itself.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "builtins_support.h"
 #include "ruv/binbuf.h"
 #include "ruv/jbox.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/startup.h"
@@ -297,6 +301,88 @@ TEST_F(BuiltinsTest, AnOperatorReportsMessagesItDoesNotAnswer)
     b.direct("frobnicate");
     EXPECT_EQ(cap.texts(), (Texts{"doesn't understand \"frobnicate\""}));
     EXPECT_TRUE(log().empty());
+}
+
+// Raw operators joined by plain connections, each outlet's only one, fed through an
+// untyped outlet of their own: every hop after the first is an operator's send to its
+// only connection.
+class OperatorChains : public BuiltinsTest {
+protected:
+    ~OperatorChains() override
+    {
+        for (object *x : made_) object_free(x);
+    }
+    object *op(const char *name, atom arg)
+    {
+        made_.push_back(static_cast<object *>(object_new_typed(gensym("box"), gensym(name), 1, &arg)));
+        return made_.back();
+    }
+    Recorder *recorder(const char *name)
+    {
+        auto *r = static_cast<Recorder *>(object_alloc(recorder_class()));
+        std::snprintf(r->name, sizeof r->name, "%s", name);
+        made_.push_back(&r->ob);
+        return r;
+    }
+    outlet *feed(object *to)
+    {
+        made_.push_back(static_cast<object *>(object_alloc(feeder_class())));
+        outlet *o = outlet_new(made_.back(), nullptr);
+        EXPECT_EQ(outlet_add(o, to), 0);
+        return o;
+    }
+
+private:
+    std::vector<object *> made_;
+};
+
+TEST_F(OperatorChains, ResultsPassDownAChainOfBothForms)
+{
+    object *plus = op("+", A(1)), *times = op("*", A(0.5)), *minus = op("-", A(3)), *ge = op(">=", A(2.0));
+    Recorder *r = recorder("r");
+    ASSERT_EQ(outlet_add(outlet_nth(plus, 0), times), 0);
+    ASSERT_EQ(outlet_add(outlet_nth(times, 0), minus), 0);
+    ASSERT_EQ(outlet_add(outlet_nth(minus, 0), ge), 0);
+    ASSERT_EQ(outlet_add(outlet_nth(ge, 0), r), 0);
+    outlet *in = feed(plus);
+    // (n + 1) * 0.5, truncated by the integer "-", less 3, compared with 2.
+    for (atom_long n : {8, 9, 10, -7}) outlet_int(in, n);
+    EXPECT_EQ(log(), (Texts{"r int 0", "r int 1", "r int 1", "r int 0"}));
+    EXPECT_EQ(outlet_thread_depth(), 0);
+}
+
+// An operator whose only connection is its own left inlet sends each result straight
+// back in: the send stops where the stack ends, says so once, and the operator works
+// again afterwards.
+TEST_F(OperatorChains, AnOperatorFeedingItselfStopsAtTheStacksLimit)
+{
+    const struct {
+        const char *op;
+        atom arg;
+        Texts then;  // after 5 and a bang, once it feeds a recorder instead
+    } rows[] = {{"+", A(1), {"r int 6", "r int 6"}},
+                {"+", A(1.5), {"r float 6.5", "r float 6.5"}},
+                {"-", A(2), {"r int 3", "r int 3"}}};
+    for (const auto &row : rows) {
+        object *x = op(row.op, row.arg);
+        outlet *out = outlet_nth(x, 0);
+        ASSERT_EQ(outlet_add(out, x), 0) << row.op;
+        outlet *in = feed(x);
+        {
+            ConsoleCapture cap;
+            EXPECT_NE(outlet_int(in, 0), nullptr) << row.op;
+            EXPECT_EQ(cap.texts(), Texts{"stack overflow"}) << row.op;
+        }
+        EXPECT_EQ(outlet_overflow_count(), 0) << row.op;
+        EXPECT_EQ(outlet_thread_depth(), 0) << row.op;
+
+        outlet_rm(out, x);
+        ASSERT_EQ(outlet_add(out, recorder("r")), 0) << row.op;
+        outlet_int(in, 5);
+        object_method(x, gensym("bang"));
+        EXPECT_EQ(log(), row.then) << row.op;
+        Log::get().clear();
+    }
 }
 
 }  // namespace
