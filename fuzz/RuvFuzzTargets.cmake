@@ -18,3 +18,13 @@ function(ruv_fuzz_targets out)
     endforeach()
     set(${out} ${names} PARENT_SCOPE)
 endfunction()
+
+# What a fuzz target needs beyond libruv, for both trees: ruv_fuzz_target_libraries(name
+# target). The quick markup reader is checked against the XML parser itself.
+function(ruv_fuzz_target_libraries name target)
+    if(name STREQUAL "markup_quickparse")
+        find_package(PkgConfig REQUIRED)
+        pkg_check_modules(RUV_FUZZ_EXPAT REQUIRED IMPORTED_TARGET expat)
+        target_link_libraries(${target} PRIVATE PkgConfig::RUV_FUZZ_EXPAT)
+    endif()
+endfunction()
