@@ -39,12 +39,19 @@ enum Inherit { kPoly, kDepth, kFog, kColor, kTexture, kMaterial, kTransform, kAl
 // ask again.
 bool g_context_current = false;
 
+// Whether the last check found no error: a check with no GL call since one that found
+// none would find none either, and is skipped.
+bool g_checked_clean = false;
+
 void report(const char *label)
 {
-    if (g_context_current)
-        tzl_gl_report_error_current(label);
-    else
-        tzl_gl_report_error(label);
+    g_checked_clean =
+        (g_context_current ? tzl_gl_report_error_current(label) : tzl_gl_report_error(label)) == 0;
+}
+
+void report_unless_clean(const char *label)
+{
+    if (!g_checked_clean) report(label);
 }
 
 void enable(GLenum cap, bool on)
@@ -155,8 +162,13 @@ void preamble_textures(t_ob3d *r, long flags)
 {
     if (r->inherit[kTexture] || (flags & TZL_OB3D_NO_TEXTURE) || (r->shading & 6)) return;
     const long count = std::min(r->texture_count, (long)TZL_OB3D_MAX_NAMES);
-    for (long i = 0; i < count && tzl_gl_dobindtexture; ++i) tzl_gl_dobindtexture(r, r->texture[i], i);
-    report("ob3d_draw_preamble render multitexture");
+    // Every step before this one ends with a check of its GL calls.
+    if (count > 0 && tzl_gl_dobindtexture) {
+        for (long i = 0; i < count; ++i) tzl_gl_dobindtexture(r, r->texture[i], i);
+        report("ob3d_draw_preamble render multitexture");
+    } else {
+        report_unless_clean("ob3d_draw_preamble render multitexture");
+    }
     if (count > 0) r->texturecount = count;
     const long map = r->tex_map;
     if (map == 1 || map == 3) {
@@ -173,8 +185,10 @@ void preamble_textures(t_ob3d *r, long flags)
     if (map >= 1 && map <= 3) {
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
+        report("ob3d_draw_preamble texture mode");
+    } else {
+        report_unless_clean("ob3d_draw_preamble texture mode");
     }
-    report("ob3d_draw_preamble texture mode");
 }
 
 void preamble_shading(const t_ob3d *r)
@@ -473,7 +487,7 @@ long ob3d_draw_preamble(void *ob3d)
 
 namespace ob3d_draw {
 
-void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current)
+bool draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current)
 {
     struct Current {
         const bool kept = g_context_current;
@@ -481,7 +495,7 @@ void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_
         ~Current() { g_context_current = kept; }
     } current(context_current);
     report("ob3d_draw_preamble initial");
-    if (r->inherit[kAll]) return;
+    if (r->inherit[kAll]) return g_checked_clean;
     const long flags = class_flags(r);
     const t_ob3d *m = material_override(r);
     preamble_polygon(r, flags, o);
@@ -492,9 +506,12 @@ void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_
     if (!r->inherit[kTransform])
         ob3d_preamble_transformation(r, flags, scenegraph, ob3d_scene::current_camera(scenegraph));
     ob3d_preamble_bounds(r);
+    // From here on only the lighting's and the shading's own checks count.
+    g_checked_clean = false;
     ob3d_preamble_lighting(r, flags, scenegraph, const_cast<t_ob3d *>(o.source), o.word,
                            const_cast<t_ob3d *>(m));
     preamble_shading(r);
+    return g_checked_clean;
 }
 
 }  // namespace ob3d_draw
