@@ -43,10 +43,32 @@ bool g_context_current = false;
 // none would find none either, and is skipped.
 bool g_checked_clean = false;
 
+// The checks of a run of steps that make GL calls only are held back while the run is
+// made: counted, and made as one after it (see gl_only_steps).
+struct HeldChecks {
+    bool holding = false;
+    long held = 0;
+    const char *last_label = nullptr;  // of the last check made
+    bool found = false;                // a check made found an error
+};
+HeldChecks g_checks;
+
 void report(const char *label)
 {
-    g_checked_clean =
-        (g_context_current ? tzl_gl_report_error_current(label) : tzl_gl_report_error(label)) == 0;
+    if (g_checks.holding) {
+        ++g_checks.held;
+        return;
+    }
+    const long code = g_context_current ? tzl_gl_report_error_current(label) : tzl_gl_report_error(label);
+    g_checks.last_label = label;
+    g_checks.found = g_checks.found || code != 0;
+    g_checked_clean = code == 0;
+}
+
+// The error the next check would find, not posted.
+long take_error()
+{
+    return g_context_current || tzl_gl_get_context() ? tzl_gl_take_error_current() : 0;
 }
 
 void report_unless_clean(const char *label)
@@ -197,6 +219,36 @@ void preamble_shading(const t_ob3d *r)
     if (void *bound = ob3d_draw::shading_object(r, &label)) {
         ob3d_draw::send_shading(bound, OB3D_SYM("bind"), r);
         report(label);
+    }
+}
+
+// The polygon, depth, fog and colour steps make GL calls and nothing else, each followed
+// by its check. GL keeps an error until it is asked for, so one check after the four
+// finds none exactly when none of theirs would have. Only when it finds one are the four
+// made again, each with its checks, so that the error is posted under the step that makes
+// it (setting the same state twice leaves it as once); an error that does not come again
+// is posted under the last of their checks.
+void gl_only_steps(const t_ob3d *r, long flags, const Override &o, const t_ob3d *m)
+{
+    auto steps = [&] {
+        preamble_polygon(r, flags, o);
+        preamble_depth(r, flags, o);
+        preamble_fog(r, flags, o, m);
+        preamble_color(r, flags, o, m);
+    };
+    g_checks.holding = true;
+    g_checks.held = 0;
+    steps();
+    g_checks.holding = false;
+    if (g_checks.held == 0) return;
+    const long code = take_error();
+    g_checked_clean = code == 0;
+    if (!code) return;
+    g_checks.found = false;
+    steps();
+    if (!g_checks.found) {
+        tzl_gl_post_error(code, g_checks.last_label);
+        g_checked_clean = false;
     }
 }
 
@@ -498,10 +550,7 @@ bool draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_
     if (r->inherit[kAll]) return g_checked_clean;
     const long flags = class_flags(r);
     const t_ob3d *m = material_override(r);
-    preamble_polygon(r, flags, o);
-    preamble_depth(r, flags, o);
-    preamble_fog(r, flags, o, m);
-    preamble_color(r, flags, o, m);
+    gl_only_steps(r, flags, o, m);
     preamble_textures(r, flags);
     if (!r->inherit[kTransform])
         ob3d_preamble_transformation(r, flags, scenegraph, ob3d_scene::current_camera(scenegraph));
