@@ -93,6 +93,17 @@ typedef struct _ob3d {
     long antialias;             // antialias
     long fog;                   // fog
     float fog_params[7];        // fog_params: colour, density, start, end
+    float camera[3];            // camera
+    float lookat[3];            // lookat
+    float up[3];                // up
+    float lens_angle;           // lens_angle
+    float near_clip;            // near_clip
+    float far_clip;             // far_clip
+    float light_global_ambient[4];
+    float light_ambient[4];
+    float light_diffuse[4];
+    float light_specular[4];
+    float light_position[4];
     long viewalign;                       // viewalign
     long matrixoutput;                    // matrixoutput
     long automatic;                       // automatic
@@ -100,7 +111,9 @@ typedef struct _ob3d {
     symbol *shader;                       // shader
     symbol *material;                     // material
     long inherit[8];                      // inherit_poly ... inherit_all
+    symbol *capture[TZL_OB3D_MAX_NAMES];  // capture
     long capture_count;
+    symbol *texture[TZL_OB3D_MAX_NAMES];  // texture
     long texturecount;                    // texturecount: the texture count seen
     long texture_count;                   // count field of texture
     long layer;                           // layer
@@ -114,6 +127,7 @@ typedef struct _ob3d {
     void *render_ptr;                    // the render object that draws this drawable
     void *chunk;                         // the chunk last drawn
     void *own_chunk;                     // owned: the transformed copy for matrix output 2
+    symbol *drawto[TZL_OB3D_MAX_NAMES];  // drawto
     long drawto_count;
     symbol *name;                 // name
     symbol *render_sym;           // "tzl_r3nd3r_" + the first destination name
@@ -144,23 +158,6 @@ typedef struct _ob3d {
     float saved_projection[16];
     float saved_modelview[16];
     t_tzl_class3d *class3d;
-    // The camera and light groups, read only for classes that have them, and the name
-    // lists come last: a draw reads at most the lists' first names, and the fields it reads
-    // of every drawable in every frame lie together before them.
-    float camera[3];            // camera
-    float lookat[3];            // lookat
-    float up[3];                // up
-    float lens_angle;           // lens_angle
-    float near_clip;            // near_clip
-    float far_clip;             // far_clip
-    float light_global_ambient[4];
-    float light_ambient[4];
-    float light_diffuse[4];
-    float light_specular[4];
-    float light_position[4];
-    symbol *capture[TZL_OB3D_MAX_NAMES];  // capture
-    symbol *texture[TZL_OB3D_MAX_NAMES];  // texture
-    symbol *drawto[TZL_OB3D_MAX_NAMES];   // drawto
 } t_ob3d;
 
 // Class set-up: the class3d record (null when it could not be allocated).

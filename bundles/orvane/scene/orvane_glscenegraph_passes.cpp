@@ -202,12 +202,15 @@ void prefetch(const void *p, size_t from, size_t to)
     for (size_t at = from & ~size_t(63); at < to; at += 64) __builtin_prefetch(static_cast<const char *>(p) + at);
 }
 
-// What a drawable's draw reads of its record: the fields before the camera group, and
-// the first capture name.
+// What a drawable's draw reads of its record: all of it but the name lists past their
+// first names.
 void prefetch_record(const void *r)
 {
-    prefetch(r, 0, offsetof(t_ob3d, camera));
-    prefetch(r, offsetof(t_ob3d, capture), offsetof(t_ob3d, capture) + sizeof(symbol *));
+    constexpr size_t name = sizeof(symbol *);
+    prefetch(r, 0, offsetof(t_ob3d, capture) + name);
+    prefetch(r, offsetof(t_ob3d, capture_count), offsetof(t_ob3d, texture) + name);
+    prefetch(r, offsetof(t_ob3d, texturecount), offsetof(t_ob3d, drawto) + name);
+    prefetch(r, offsetof(t_ob3d, drawto_count), sizeof(t_ob3d));
 }
 
 // Records and animation nodes lie far apart and a pass touches much of both: while a
