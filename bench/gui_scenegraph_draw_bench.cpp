@@ -172,10 +172,13 @@ void BM_ScenegraphFrame1000Quads(benchmark::State &state)
 }
 
 // Per quad, the state the drawing sequence sets for a drawable of default attributes:
-// polygon, culling, point and line size, smoothing, depth, fog, colour, shading, blend,
-// the two matrices and lighting; then the quad.
+// the normal, polygon, culling, point and line size, smoothing, depth, fog, colour,
+// shading, blend, the two matrices and lighting (light 0 and normalizing off: there is no
+// light); then the quad, and what the sequence puts back after it: both polygon modes and
+// the first texture unit.
 void plain_quad(const Quad &q, const float *identity)
 {
+    glNormal3f(0, 1, 0);
     glPolygonMode(GL_FRONT, GL_FILL);
     glPolygonMode(GL_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
@@ -193,7 +196,11 @@ void plain_quad(const Quad &q, const float *identity)
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(identity);
     glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_NORMALIZE);
     draw_quad(q);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void BM_PlainGlx1000Quads(benchmark::State &state)

@@ -20,8 +20,12 @@ extern "C" {
 
 tzl_gl_proctable *_tzl_gl_get_proctable(void)
 {
-    tzl_gl_context *ctx = tzl_gl_get_context();
-    return ctx && ctx->procs ? ctx->procs : &_tzl_gl_extension_procs;
+    return _tzl_gl_proctable_of(tzl_gl_get_context());
+}
+
+tzl_gl_proctable *_tzl_gl_proctable_of(tzl_gl_context *current)
+{
+    return current && current->procs ? current->procs : &_tzl_gl_extension_procs;
 }
 
 void *tzl_gl_proctable_slot(const tzl_gl_proctable *table, long slot)

@@ -102,11 +102,19 @@ long tzl_gl_report_error(const char *label)
 
 long tzl_gl_report_error_current(const char *label)
 {
-    if (!_tzl_glerrorcheck) return 0;
-    GLenum code = glGetError();
-    if (code == GL_NO_ERROR) return 0;
-    if (const char *format = glError(code)) glpost(format, label ? label : "");
-    return static_cast<long>(code);
+    const long code = tzl_gl_take_error_current();
+    if (code) tzl_gl_post_error(code, label);
+    return code;
+}
+
+long tzl_gl_take_error_current(void)
+{
+    return _tzl_glerrorcheck ? static_cast<long>(glGetError()) : 0;
+}
+
+void tzl_gl_post_error(long code, const char *label)
+{
+    if (const char *format = glError(static_cast<GLenum>(code))) glpost(format, label ? label : "");
 }
 
 long tzl_err_from_ruv_err(long status)

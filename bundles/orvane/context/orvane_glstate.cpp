@@ -131,8 +131,10 @@ long tzl_gl_state_matrix_stack_pop(linklist *stack)
 
 float *tzl_gl_state_matrix_stack_get(linklist *stack)
 {
-    const long size = linklist_getsize(stack);
-    return size > 0 ? static_cast<float *>(linklist_getindex(stack, size - 1)) : nullptr;
+    // The top is the list's last element, read in place: the stacks take no lock and are
+    // never walked, and every drawable asks for both tops several times a frame.
+    const llelem *top = stack && stack->count > 0 ? stack->tail : nullptr;
+    return top ? static_cast<float *>(top->thing) : nullptr;
 }
 
 linklist *tzl_gl_state_stack_for_mode(tzl_gl_state *state, symbol *mode)

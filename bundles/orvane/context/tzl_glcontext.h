@@ -239,6 +239,10 @@ long tzl_gl_report_error(const char *label);
 // The same for a caller that knows a context is current (a drawable between its begin and
 // end checks after every phase).
 long tzl_gl_report_error_current(const char *label);
+// The GL error a check would find now, taken without posting it (0: none, or checks are
+// off); and the posting of one so taken, under a label.
+long tzl_gl_take_error_current(void);
+void tzl_gl_post_error(long code, const char *label);
 // The object the GL error check posts on while a drawable's check runs; null otherwise.
 object *tzl_gl_get_active_error_object(void);
 void tzl_gl_set_active_error_object(object *ob);

@@ -2331,6 +2331,8 @@ extern tzl_gl_proctable _tzl_gl_extension_procs;
 
 // The table to call through now: the current context's, else the default one.
 tzl_gl_proctable *_tzl_gl_get_proctable(void);
+// The same for a context the caller found current (null: none is).
+tzl_gl_proctable *_tzl_gl_proctable_of(tzl_gl_context *current);
 // Resolves the multitexture-coordinate entries once for the process.
 long tzl_gl_procs_init(void);
 // A new table holding the default table's slots as they stand; freed with

@@ -429,8 +429,8 @@ long ob3d_draw_begin(void *ob3d, long full)
         // The matrices are kept aside rather than pushed: a frame allocates nothing.
         r->tops_saved = st && !r->inherit[6] && save_tops(r, st);
         if (st) tzl_gl_state_draw_begin(st);
-        ob3d_draw::draw_preamble(r, s, ob3d_draw::override_of(r, s), true);
-        report("ob3d_draw_begin preamble");
+        if (!ob3d_draw::draw_preamble(r, s, ob3d_draw::override_of(r, s), true))
+            report("ob3d_draw_begin preamble");
     } else {
         object_error(nullptr, "ob3d_draw_begin: no context");
         result = kError;
@@ -453,7 +453,8 @@ long ob3d_draw_end(void *ob3d, long)
     const long flags = ob3d_draw::class_flags(r);
     const ob3d_draw::Override o = ob3d_draw::override_of(r, s);
     const long axes = o.pick(r, TZL_OVERRIDE_AXES)->axes;
-    if (!tzl_gl_get_context()) {
+    tzl_gl_context *current = tzl_gl_get_context();
+    if (!current) {
         object_error(nullptr, "ob3d_draw_end: no context");
         return kError;
     }
@@ -464,10 +465,13 @@ long ob3d_draw_end(void *ob3d, long)
         const long count = std::min(r->texture_count, (long)TZL_OB3D_MAX_NAMES);
         for (long i = 0; i < count && tzl_gl_dounbindtexture; ++i)
             tzl_gl_dounbindtexture(r, r->texture[i], i);
-        tzl_gl_report_error_current("ob3d_draw_end texture");
+        // An unbound texture or a posted error runs code of others: the context current
+        // now is asked again.
+        if (tzl_gl_report_error_current("ob3d_draw_end texture") || (count > 0 && tzl_gl_dounbindtexture))
+            current = tzl_gl_get_context();
     }
     if (tzl_gl_support *support = tzl_gl_get_support(); support && support->multitexture)
-        _tzl_gl_get_proctable()->ActiveTextureARB(GL_TEXTURE0);
+        _tzl_gl_proctable_of(current)->ActiveTextureARB(GL_TEXTURE0);
     const char *label = nullptr;
     if (void *bound = ob3d_draw::shading_object(r, &label)) {
         ob3d_draw::send_shading(bound, OB3D_SYM("unbind"), r);

@@ -35,8 +35,9 @@ struct Override {
 Override override_of(const t_ob3d *r, void *scenegraph);
 
 // The preamble with the scene graph and override source the caller found, and whether
-// it found a context current.
-void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current);
+// it found a context current. True when its last GL call was checked and no error was
+// found: a check right after it would find none.
+bool draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current);
 
 // The object bound by the shading selection ("bind" before drawing, "unbind" after) and
 // the label of its GL error check; none when the selection names nothing of its class.

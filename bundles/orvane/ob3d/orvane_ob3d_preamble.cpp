@@ -39,12 +39,41 @@ enum Inherit { kPoly, kDepth, kFog, kColor, kTexture, kMaterial, kTransform, kAl
 // ask again.
 bool g_context_current = false;
 
+// Whether the last check found no error: a check with no GL call since one that found
+// none would find none either, and is skipped.
+bool g_checked_clean = false;
+
+// The checks of a run of steps that make GL calls only are held back while the run is
+// made: counted, and made as one after it (see gl_only_steps).
+struct HeldChecks {
+    bool holding = false;
+    long held = 0;
+    const char *last_label = nullptr;  // of the last check made
+    bool found = false;                // a check made found an error
+};
+HeldChecks g_checks;
+
 void report(const char *label)
 {
-    if (g_context_current)
-        tzl_gl_report_error_current(label);
-    else
-        tzl_gl_report_error(label);
+    if (g_checks.holding) {
+        ++g_checks.held;
+        return;
+    }
+    const long code = g_context_current ? tzl_gl_report_error_current(label) : tzl_gl_report_error(label);
+    g_checks.last_label = label;
+    g_checks.found = g_checks.found || code != 0;
+    g_checked_clean = code == 0;
+}
+
+// The error the next check would find, not posted.
+long take_error()
+{
+    return g_context_current || tzl_gl_get_context() ? tzl_gl_take_error_current() : 0;
+}
+
+void report_unless_clean(const char *label)
+{
+    if (!g_checked_clean) report(label);
 }
 
 void enable(GLenum cap, bool on)
@@ -155,8 +184,13 @@ void preamble_textures(t_ob3d *r, long flags)
 {
     if (r->inherit[kTexture] || (flags & TZL_OB3D_NO_TEXTURE) || (r->shading & 6)) return;
     const long count = std::min(r->texture_count, (long)TZL_OB3D_MAX_NAMES);
-    for (long i = 0; i < count && tzl_gl_dobindtexture; ++i) tzl_gl_dobindtexture(r, r->texture[i], i);
-    report("ob3d_draw_preamble render multitexture");
+    // Every step before this one ends with a check of its GL calls.
+    if (count > 0 && tzl_gl_dobindtexture) {
+        for (long i = 0; i < count; ++i) tzl_gl_dobindtexture(r, r->texture[i], i);
+        report("ob3d_draw_preamble render multitexture");
+    } else {
+        report_unless_clean("ob3d_draw_preamble render multitexture");
+    }
     if (count > 0) r->texturecount = count;
     const long map = r->tex_map;
     if (map == 1 || map == 3) {
@@ -173,8 +207,10 @@ void preamble_textures(t_ob3d *r, long flags)
     if (map >= 1 && map <= 3) {
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
+        report("ob3d_draw_preamble texture mode");
+    } else {
+        report_unless_clean("ob3d_draw_preamble texture mode");
     }
-    report("ob3d_draw_preamble texture mode");
 }
 
 void preamble_shading(const t_ob3d *r)
@@ -183,6 +219,36 @@ void preamble_shading(const t_ob3d *r)
     if (void *bound = ob3d_draw::shading_object(r, &label)) {
         ob3d_draw::send_shading(bound, OB3D_SYM("bind"), r);
         report(label);
+    }
+}
+
+// The polygon, depth, fog and colour steps make GL calls and nothing else, each followed
+// by its check. GL keeps an error until it is asked for, so one check after the four
+// finds none exactly when none of theirs would have. Only when it finds one are the four
+// made again, each with its checks, so that the error is posted under the step that makes
+// it (setting the same state twice leaves it as once); an error that does not come again
+// is posted under the last of their checks.
+void gl_only_steps(const t_ob3d *r, long flags, const Override &o, const t_ob3d *m)
+{
+    auto steps = [&] {
+        preamble_polygon(r, flags, o);
+        preamble_depth(r, flags, o);
+        preamble_fog(r, flags, o, m);
+        preamble_color(r, flags, o, m);
+    };
+    g_checks.holding = true;
+    g_checks.held = 0;
+    steps();
+    g_checks.holding = false;
+    if (g_checks.held == 0) return;
+    const long code = take_error();
+    g_checked_clean = code == 0;
+    if (!code) return;
+    g_checks.found = false;
+    steps();
+    if (!g_checks.found) {
+        tzl_gl_post_error(code, g_checks.last_label);
+        g_checked_clean = false;
     }
 }
 
@@ -473,7 +539,7 @@ long ob3d_draw_preamble(void *ob3d)
 
 namespace ob3d_draw {
 
-void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current)
+bool draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_current)
 {
     struct Current {
         const bool kept = g_context_current;
@@ -481,20 +547,20 @@ void draw_preamble(t_ob3d *r, void *scenegraph, const Override &o, bool context_
         ~Current() { g_context_current = kept; }
     } current(context_current);
     report("ob3d_draw_preamble initial");
-    if (r->inherit[kAll]) return;
+    if (r->inherit[kAll]) return g_checked_clean;
     const long flags = class_flags(r);
     const t_ob3d *m = material_override(r);
-    preamble_polygon(r, flags, o);
-    preamble_depth(r, flags, o);
-    preamble_fog(r, flags, o, m);
-    preamble_color(r, flags, o, m);
+    gl_only_steps(r, flags, o, m);
     preamble_textures(r, flags);
     if (!r->inherit[kTransform])
         ob3d_preamble_transformation(r, flags, scenegraph, ob3d_scene::current_camera(scenegraph));
     ob3d_preamble_bounds(r);
+    // From here on only the lighting's and the shading's own checks count.
+    g_checked_clean = false;
     ob3d_preamble_lighting(r, flags, scenegraph, const_cast<t_ob3d *>(o.source), o.word,
                            const_cast<t_ob3d *>(m));
     preamble_shading(r);
+    return g_checked_clean;
 }
 
 }  // namespace ob3d_draw

@@ -986,7 +986,8 @@ ObjectList *lights_of(void *scenegraph)
 long send_to_lights(void *scenegraph, symbol *msg)
 {
     ObjectList *lights = lights_of(scenegraph);
-    if (!lights) return 0;
+    // Every drawable without lighting asks for its lights to be turned off.
+    if (!lights || lights->empty()) return 0;
     long n = 0;
     lights->walk([&](void *l) { tzl_object_method(l, msg, as_ptr(n++)); });
     return n;

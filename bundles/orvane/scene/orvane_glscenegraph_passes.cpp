@@ -4,6 +4,7 @@
 // draw pass over the clients in `layer` order, once per enabled camera or once over the
 // whole destination; and the two entries through which a node draws its sub-scene.
 #include <GL/gl.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -196,9 +197,20 @@ void capture_node(void *m, t_ob3d *r, const PassContext &pc)
     hooks::node_capture(m, pc.s->owner);
 }
 
-void prefetch(const void *p, size_t bytes)
+void prefetch(const void *p, size_t from, size_t to)
 {
-    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char *>(p) + at);
+    for (size_t at = from & ~size_t(63); at < to; at += 64) __builtin_prefetch(static_cast<const char *>(p) + at);
+}
+
+// What a drawable's draw reads of its record: all of it but the name lists past their
+// first names.
+void prefetch_record(const void *r)
+{
+    constexpr size_t name = sizeof(symbol *);
+    prefetch(r, 0, offsetof(t_ob3d, capture) + name);
+    prefetch(r, offsetof(t_ob3d, capture_count), offsetof(t_ob3d, texture) + name);
+    prefetch(r, offsetof(t_ob3d, texturecount), offsetof(t_ob3d, drawto) + name);
+    prefetch(r, offsetof(t_ob3d, drawto_count), sizeof(t_ob3d));
 }
 
 // Records and animation nodes lie far apart and a pass touches much of both: while a
@@ -206,10 +218,10 @@ void prefetch(const void *p, size_t bytes)
 // whose record was asked for one client earlier.
 void prefetch_ahead(void *next, void *after)
 {
-    if (after) prefetch(after, sizeof(t_ob3d));
+    if (after) prefetch_record(after);
     if (next)
         if (const void *node = static_cast<const t_ob3d *>(next)->own_node)
-            prefetch(node, sizeof(t_tzl_anim_node));
+            prefetch(node, 0, sizeof(t_tzl_anim_node));
 }
 
 void walk_list(ObjectList &list, ClientCallback fn, const PassContext &pc)

@@ -13,6 +13,7 @@
 
 #include "bundles/orvane/context/tests/orvane_test_context.h"
 #include "bundles/orvane/context/tzl_glattrs.h"
+#include "bundles/orvane/context/tzl_glprocs.h"
 #include "bundles/orvane/entry/tzl_glgateway.h"
 #include "console_capture.h"
 #include "platform/tazzle/tazzleapi.h"
@@ -116,6 +117,37 @@ TEST(GuiOb3dPreamble, AttributesBecomeTheGlStateTheDrawableSees)
         }
         glPopAttrib();
     }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The preamble's GL errors are posted under the step that makes them, whatever the
+// checks cost: none for a drawable whose steps make none.
+TEST(GuiOb3dPreamble, AGlErrorIsPostedUnderTheStepThatMakesIt)
+{
+    TestContext gl;
+    ASSERT_TRUE(gl.current());
+    Drawable d;
+    ConsoleCapture console;
+    ob3d_draw_preamble(d.r());
+    EXPECT_TRUE(console.texts().empty());
+    // One left by others before the preamble.
+    glEnable(0x1234);
+    ob3d_draw_preamble(d.r());
+    EXPECT_EQ(console.texts(),
+              (std::vector<std::string>{"ob3d_draw_preamble initial: GL Error: Invalid enumeration"}));
+    // The depth clear of a step in the middle, into a framebuffer GL calls incomplete.
+    console.clear();
+    GLuint empty = 0;
+    _tzl_gl_get_proctable()->GenFramebuffersEXT(1, &empty);
+    _tzl_gl_get_proctable()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, empty);
+    d.set("depth_clear", {num(1)});
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    ob3d_draw_preamble(d.r());
+    glPopAttrib();
+    _tzl_gl_get_proctable()->BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    _tzl_gl_get_proctable()->DeleteFramebuffersEXT(1, &empty);
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{
+                                   "ob3d_draw_preamble depth_clear: GL Error: Invalid Framebuffer Operation"}));
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
