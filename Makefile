@@ -4,8 +4,8 @@
 #                examples/*.ruvpat (or with no document when there is none)
 #   make test    install what is missing, build build/test (Debug, sanitizers) and run
 #                every test with ctest; build the fuzz targets with clang in build/fuzz
-#                and run each once over its seed corpus; build the benchmarks in
-#                build/release (not run); a test that fails once fails the run
+#                and run each once over its seed corpus; build build/release whole
+#                with its benchmarks (not run); a test that fails once fails the run
 #   make bench   build the benchmarks in build/release and run them
 #   make fuzz    build the fuzz targets with clang in build/fuzz and run each for
 #                FUZZ_SECONDS (default 180) on its seed corpus (fuzz/corpus/<name>)
@@ -21,7 +21,7 @@ TEST_DIR := build/test
 GENERATOR := -G Ninja
 
 .DEFAULT_GOAL := build
-.PHONY: deps build build-app build-test build-fuzz build-bench run test bench fuzz clean
+.PHONY: deps build build-app build-test build-fuzz build-release run test bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -50,11 +50,14 @@ run: build-app
 build-test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-# The benchmarks are built (not run) with the tests, so that none stops compiling unseen.
-build-bench: deps $(RELEASE_DIR)/build.ninja
+# The optimised tree is built whole with the tests, its benchmarks too (not run), so
+# that nothing of it (its own link of the library and the bundles, a benchmark) stops
+# building unseen.
+build-release: deps $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ruv_benchmarks
 
-test: build-test build-fuzz build-bench
+test: build-test build-fuzz build-release
 	cd $(TEST_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	cd $(FUZZ_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
