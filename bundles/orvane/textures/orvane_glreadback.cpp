@@ -10,31 +10,12 @@
 #include <cstring>
 
 #include "ruv/post.h"
+#include "tzl_glpbuffer.h"
 #include "tzl_gltexcommon.h"
-
-// The pbuffer layer of the context core, where the bundle has it.
-extern "C" {
-typedef struct _tzl_gl_pbuffer tzl_gl_pbuffer;
-tzl_gl_pbuffer *tzl_gl_pbuffer_new(void) __attribute__((weak));
-long tzl_gl_pbuffer_reset(tzl_gl_pbuffer *pb) __attribute__((weak));
-long tzl_gl_pbuffer_destroy(tzl_gl_pbuffer *pb) __attribute__((weak));
-void tzl_gl_pbuffer_free(tzl_gl_pbuffer *pb) __attribute__((weak));
-long tzl_gl_pbuffer_init_capture(tzl_gl_pbuffer *pb, void *texture, long mode) __attribute__((weak));
-long tzl_gl_pbuffer_bind(tzl_gl_pbuffer *pb) __attribute__((weak));
-long tzl_gl_pbuffer_unbind(tzl_gl_pbuffer *pb) __attribute__((weak));
-long tzl_gl_pbuffer_bind_texture(void) __attribute__((weak));
-long tzl_gl_pbuffer_unbind_texture(void) __attribute__((weak));
-}
 
 namespace {
 
 t_tzl_class *g_readback_class = nullptr;
-
-bool havePbuffers()
-{
-    return tzl_gl_pbuffer_new && tzl_gl_pbuffer_destroy && tzl_gl_pbuffer_free &&
-           tzl_gl_pbuffer_init_capture && tzl_gl_pbuffer_bind && tzl_gl_pbuffer_unbind;
-}
 
 object *asObject(tzl_gl_readback *rb)
 {
@@ -256,7 +237,7 @@ long tzl_gl_readback_pbuffer_verify(tzl_gl_readback *rb)
                      "tzl.gl.readback: unable to create framebuffer: opengl support uninitialized!");
         return TZL_ERR_GENERIC;
     }
-    if (!support->pbuffer || !havePbuffers()) {
+    if (!support->pbuffer) {
         object_error(asObject(rb), "tzl.gl.readback: unable to create framebuffer: pbuffers not supported!!");
         return TZL_ERR_GENERIC;
     }
@@ -496,7 +477,7 @@ long tzl_gl_readback_bind_attachment(tzl_gl_readback *rb, tzl_gl_texture *textur
 {
     if (!rb || !texture) return TZL_ERR_INVALID_PTR;
     if (rb->mode != 2 && rb->mode != 3) return TZL_ERR_NONE;
-    if (tzl_gl_pbuffer_bind_texture) tzl_gl_pbuffer_bind_texture();
+    tzl_gl_pbuffer_bind_texture();
     return tzl_gl_report_error("tzl.gl.readback.pbuffer: error binding attachment");
 }
 
@@ -504,7 +485,7 @@ long tzl_gl_readback_unbind_attachment(tzl_gl_readback *rb, tzl_gl_texture *text
 {
     if (!rb || !texture) return TZL_ERR_INVALID_PTR;
     if (rb->mode != 2 && rb->mode != 3) return TZL_ERR_NONE;
-    if (tzl_gl_pbuffer_unbind_texture) tzl_gl_pbuffer_unbind_texture();
+    tzl_gl_pbuffer_unbind_texture();
     return tzl_gl_report_error("tzl.gl.readback.pbuffer: error unbinding attachment");
 }
 
@@ -558,7 +539,7 @@ long tzl_gl_readback_reset(tzl_gl_readback *rb)
 {
     if (!rb) return TZL_ERR_INVALID_PTR;
     if (rb->mode == 1 && rb->fbo) tzl_gl_fbo_reset(rb->fbo);
-    if ((rb->mode == 2 || rb->mode == 3) && rb->pbuffer && tzl_gl_pbuffer_reset) {
+    if ((rb->mode == 2 || rb->mode == 3) && rb->pbuffer) {
         tzl_gl_pbuffer_reset(rb->pbuffer);
         tzl_gl_report_error("tzl.gl.readback.pbuffer: error resetting pbuffer");
     }
@@ -577,8 +558,8 @@ long tzl_gl_readback_destroy(tzl_gl_readback *rb)
         tzl_object_free(fbo);
     }
     if (rb->pbuffer) {
-        if (tzl_gl_pbuffer_destroy) status = tzl_gl_pbuffer_destroy(rb->pbuffer);
-        if (tzl_gl_pbuffer_free) tzl_gl_pbuffer_free(rb->pbuffer);
+        status = tzl_gl_pbuffer_destroy(rb->pbuffer);
+        tzl_gl_pbuffer_free(rb->pbuffer);
         rb->pbuffer = nullptr;
     }
     clear(rb);

@@ -314,18 +314,26 @@ TEST_F(GuiPwindow, VisibilityFollowsTheBoxAndTheOverlapOfFrameAndClip)
 
 TEST_F(GuiPwindow, ContextSettingMakesANewViewOnlyWhenTheBoxIsReadyAndKeepsTheName)
 {
+    // The request flag of a depth buffer, among those a view's context was made with.
+    constexpr long kDepthFlag = 2;
     drawRed();
     tzl_gl_context_view *first = pw->view;
-    tzl_attr_setlong(pw, S("fsaa"), 1);
+    const long madeWith = first->context_flags;
+    ASSERT_NE(madeWith & kDepthFlag, 0);
+    tzl_attr_setlong(pw, S("depthbuffer"), 0);
     EXPECT_EQ(pw->view, first) << "not ready: stored only";
-    EXPECT_EQ(first->fsaa, 1);
-    EXPECT_EQ(tzl_attr_getlong(pw, S("fsaa")), 1);
+    EXPECT_EQ(first->context_flags, madeWith);
+    EXPECT_EQ(first->depthbuffer, 0);
+    EXPECT_EQ(tzl_attr_getlong(pw, S("depthbuffer")), 0);
 
+    // The old view is freed before the new one is made, which may then take its
+    // place in memory: the new view is known by the context it was made with.
     box->ready = 1;
-    tzl_attr_setlong(pw, S("depthbuffer"), 1);
-    ASSERT_NE(pw->view, first) << "ready: recreated on the main thread at once";
+    tzl_attr_setlong(pw, S("fsaa"), 1);
+    ASSERT_NE(pw->view, nullptr);
+    EXPECT_EQ(pw->view->context_flags & kDepthFlag, 0) << "ready: recreated on the main thread at once";
     EXPECT_EQ(pw->view->fsaa, 1);
-    EXPECT_EQ(pw->view->depthbuffer, 1);
+    EXPECT_EQ(pw->view->depthbuffer, 0);
     EXPECT_EQ(pw->view->ownerreshape, 1);
     EXPECT_EQ(tzl_object_findregistered(S("pwtest")), pw->view);
     EXPECT_EQ(tzl_attr_getsym(pw, S("name")), S("pwtest"));

@@ -247,7 +247,10 @@ TEST(GuiGlMatrixContext, CurrentRecordTurnsIntoAMatrixRecordWithAFramebuffer)
 
     RootContext root;
     ASSERT_NE(root.ctx, nullptr);
-    tzl_gl_proctable *oldTable = root.ctx->procs;
+    // The record's entry points are made anew: one spoiled in the old table is whole again.
+    void *blendColor = tzl_gl_proctable_slot(root.ctx->procs, 0);
+    ASSERT_NE(blendColor, nullptr);
+    root.ctx->procs->BlendColor = nullptr;
     nsgl_context *native = root.ctx->native;
     tzl_gl_context_info mi{};
     mi.target_kind = TZL_GL_TARGET_MATRIX;
@@ -258,7 +261,7 @@ TEST(GuiGlMatrixContext, CurrentRecordTurnsIntoAMatrixRecordWithAFramebuffer)
     EXPECT_EQ(ctx->target_kind, TZL_GL_TARGET_MATRIX);
     EXPECT_EQ(ctx->native, native);
     EXPECT_EQ(ctx->target, matrix);
-    EXPECT_NE(ctx->procs, oldTable);
+    EXPECT_EQ(tzl_gl_proctable_slot(ctx->procs, 0), blendColor);
     EXPECT_EQ(tzl_gl_get_context(), ctx);
     ASSERT_NE(mi.pixelformat, nullptr);
     EXPECT_EQ(mi.pixelformat->target_kind, 1);

@@ -18,7 +18,6 @@
 #include "orvane_textures_test_context.h"
 #include "pictures.h"
 #include "ruv/atom.h"
-#include "tzl_glpbuffer.h"
 #include "tzl_gltexcommon.h"
 
 // The readback preference, which the bundle's entry holds; the tests set it.
@@ -195,7 +194,6 @@ TEST_F(GuiGlTexCapture, WithoutRectanglesTheCaptureIsASquareOfPowersOfTwo)
 
 TEST_F(GuiGlTexCapture, PbufferMethodsCaptureIntoTheFirstTextureOnly)
 {
-    ASSERT_NE(tzl_gl_pbuffer_new, nullptr);  // the context core's pbuffers are linked in
     for (const char *pref : {"rtt", "ctt"}) {
         SCOPED_TRACE(pref);
         _tzl_glreadback = S(pref);
@@ -222,7 +220,6 @@ TEST_F(GuiGlTexCapture, PbufferMethodsCaptureIntoTheFirstTextureOnly)
 
 TEST_F(GuiGlTexCapture, WithoutFramebufferObjectsTheFboPreferenceCapturesThroughAPbuffer)
 {
-    ASSERT_NE(tzl_gl_pbuffer_new, nullptr);
     tzl_gl_support noFbo = *root.ctx->support;
     noFbo.fbo = 0;
     tzl_gl_support *own = root.ctx->support;
