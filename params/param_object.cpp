@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -762,6 +763,9 @@ void *param_object_new(object *owner)
     p->unitstyle = 10;
     p->exponent = 1.0;
     p->speedlim = 1.0;
+    // No output yet: the first one is never held back by the speed limit, however
+    // early in the scheduler's time it comes.
+    p->lasttick = -std::numeric_limits<double>::infinity();
     p->userchange = 1;
     p->accept_restore = 1;
     p->listpos = -1;

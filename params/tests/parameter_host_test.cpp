@@ -113,6 +113,15 @@ protected:
         }
         return b;
     }
+    // "level", a Float of 0 to 100 with a speed limit of 50 ms, gathered.
+    object *limited_level()
+    {
+        object *b = named("level", 0, 0, 100);
+        if (!b) return nullptr;
+        object_attr_setfloat(param(b), S("parameter_speedlim"), 50.0);
+        gather_and_swap();
+        return b;
+    }
     long index_of(const char *name) { return param_hub_get_param_index(hub(), S(name)); }
     void at(double ms) { scheduler_settime(clock_, ms); }
     double value(object *b) { return reinterpret_cast<Valued *>(owner(b))->value; }
@@ -278,10 +287,8 @@ TEST_F(ParamHost, RampsAdvanceWithTheSchedulerTime)
 // waiting timer back, so that nothing is output a second time when its time comes.
 TEST_F(ParamHost, SpeedLimitOutputsOncePerInterval)
 {
-    object *level = named("level", 0, 0, 100);
+    object *level = limited_level();
     ASSERT_NE(level, nullptr);
-    object_attr_setfloat(param(level), S("parameter_speedlim"), 50.0);
-    gather_and_swap();
     const long i = index_of("level");
     auto *owner_of = reinterpret_cast<Valued *>(owner(level));
     auto run_to = [&](double t) { scheduler_run(clock_, t); };
@@ -326,6 +333,28 @@ TEST_F(ParamHost, SpeedLimitOutputsOncePerInterval)
     run_to(1300);
     EXPECT_EQ(owner_of->sets, first + 4);
     EXPECT_NEAR(value(level), 45, 1e-9);
+}
+
+// A parameter that has not output yet has no interval to wait out: its first value
+// goes out at once even while the scheduler's time is still under the speed limit,
+// and only the next one is held back.
+TEST_F(ParamHost, TheFirstOutputIsNotHeldBack)
+{
+    object *level = limited_level();
+    ASSERT_NE(level, nullptr);
+    const long i = index_of("level");
+    auto *owner_of = reinterpret_cast<Valued *>(owner(level));
+    const long before = owner_of->sets;
+    at(20);
+    call<long>(hub(), "setautomationvalue", i, 10.0, 20.0, 0.0, 0.0);
+    EXPECT_EQ(owner_of->sets, before + 1);
+    EXPECT_NEAR(value(level), 10, 1e-9);
+    at(30);
+    call<long>(hub(), "setautomationvalue", i, 40.0, 30.0, 0.0, 0.0);
+    EXPECT_EQ(owner_of->sets, before + 1);
+    scheduler_run(clock_, 70);
+    EXPECT_EQ(owner_of->sets, before + 2);
+    EXPECT_NEAR(value(level), 40, 1e-9);
 }
 
 TEST_F(ParamHost, DeviceStateFocusAndClicks)
