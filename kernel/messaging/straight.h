@@ -79,16 +79,31 @@ inline bool straight_checks(const outlet *x, unsigned kind)
 #endif
 }
 
-// The method of the single-connection cache (null while there is none), and its
-// receiver, read after it.
+// The single-connection cache: its method (null while there is none) and its
+// receiver. The two are written apart, the method cleared before the count of changes
+// moves and set again after the receiver, so a send reads the count, then the method,
+// then the receiver, and calls only when the count is still what it read: a method
+// and a receiver read that way were cached together, never one of an old connection
+// with the other of a new one (or with none).
+inline uint64_t straight_stamp()
+{
+    return g_hot.topology.load(std::memory_order_acquire);
+}
+
 inline method straight_method(const outlet *x)
 {
     return __atomic_load_n(&x->fast_fn, __ATOMIC_ACQUIRE);
 }
 
+// Acquired, so that the count is read again after it.
 inline void *straight_receiver(const outlet *x)
 {
-    return __atomic_load_n(&x->fast_receiver, __ATOMIC_RELAXED);
+    return __atomic_load_n(&x->fast_receiver, __ATOMIC_ACQUIRE);
+}
+
+inline bool straight_unchanged(uint64_t stamp)
+{
+    return __builtin_expect(g_hot.topology.load(std::memory_order_relaxed) == stamp, 1);
 }
 
 // Keeps the call before it from becoming a jump: every hop stands on the stack as a
@@ -103,9 +118,12 @@ inline void stay_on_stack()
 template <class Fn, class... Args>
 __attribute__((always_inline)) inline bool call_straight(outlet *x, unsigned kind, Args... args)
 {
+    const uint64_t stamp = straight_stamp();
     method fn = x ? straight_method(x) : nullptr;
     if (__builtin_expect(fn == nullptr || !straight_checks(x, kind), 0)) return false;
-    reinterpret_cast<Fn>(fn)(straight_receiver(x), args...);
+    void *receiver = straight_receiver(x);
+    if (!straight_unchanged(stamp)) return false;
+    reinterpret_cast<Fn>(fn)(receiver, args...);
     return true;
 }
 
