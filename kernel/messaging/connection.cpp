@@ -412,10 +412,6 @@ bool live_outlet(outlet *x)
     return x && object_live(x) && is_outlet_record(x);
 }
 
-}  // namespace
-
-namespace {
-
 // Taken by whoever writes a single-connection cache: two writers of one outlet, each
 // writing its method and receiver apart, could leave the method of one with the
 // receiver of the other.

@@ -101,9 +101,31 @@ inline void *straight_receiver(const outlet *x)
     return __atomic_load_n(&x->fast_receiver, __ATOMIC_ACQUIRE);
 }
 
+// The same for the call that follows: read straight into the register of the call's
+// first argument, where the receiver goes, while the outlet stays where it was for
+// the entry a failed comparison goes to.
+inline void *straight_receiver_for_call(const outlet *x)
+{
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+    void *receiver;
+    asm volatile("movq %[cached], %[receiver]" : [receiver] "=D"(receiver) : [cached] "m"(x->fast_receiver));
+    return receiver;
+#else
+    return straight_receiver(x);
+#endif
+}
+
 inline bool straight_unchanged(uint64_t stamp)
 {
+    // As the checks do, the comparison reads the count itself; kept after the read of
+    // the receiver, which x86 does not reorder with it.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+    bool same;
+    asm volatile("cmpq %[now], %[stamp]" : "=@ccz"(same) : [now] "m"(g_hot.topology), [stamp] "r"(stamp));
+    return __builtin_expect(same, 1);
+#else
     return __builtin_expect(g_hot.topology.load(std::memory_order_relaxed) == stamp, 1);
+#endif
 }
 
 // Keeps the call before it from becoming a jump: every hop stands on the stack as a
@@ -121,7 +143,7 @@ __attribute__((always_inline)) inline bool call_straight(outlet *x, unsigned kin
     const uint64_t stamp = straight_stamp();
     method fn = x ? straight_method(x) : nullptr;
     if (__builtin_expect(fn == nullptr || !straight_checks(x, kind), 0)) return false;
-    void *receiver = straight_receiver(x);
+    void *receiver = straight_receiver_for_call(x);
     if (!straight_unchanged(stamp)) return false;
     reinterpret_cast<Fn>(fn)(receiver, args...);
     return true;
