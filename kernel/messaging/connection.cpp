@@ -383,7 +383,7 @@ long add(outlet *x, void *receiver)
         object_free(c);
         return 1;
     }
-    x->connections = c;
+    set_link(&x->connections, c);
     refresh_fastconn(x);
     return 0;
 }
@@ -397,13 +397,13 @@ void remove(outlet *x, void *receiver)
         return;
     }
     if (is_inlet_record(receiver)) feeder_remove(static_cast<inlet *>(receiver), x);
-    if (x->connections == c) x->connections = c->next;
-    if (c->prev) c->prev->next = c->next;
+    if (x->connections == c) set_link(&x->connections, c->next);
+    if (c->prev) set_link(&c->prev->next, c->next);
     if (c->next) c->next->prev = c->prev;
     refresh_fastconn(x);
     inbound_unlink(c);
     // A send on this thread may be standing on c: its next field stays as it was.
-    c->flags |= DLL_FLAG_DEAD;
+    __atomic_fetch_or(&c->flags, int64_t{DLL_FLAG_DEAD}, __ATOMIC_RELAXED);
     retire_connection(c);
 }
 
@@ -412,10 +412,27 @@ bool live_outlet(outlet *x)
     return x && object_live(x) && is_outlet_record(x);
 }
 
+// Taken by whoever writes a single-connection cache: two writers of one outlet, each
+// writing its method and receiver apart, could leave the method of one with the
+// receiver of the other.
+std::atomic_flag g_fastconn_lock = ATOMIC_FLAG_INIT;
+
+struct FastconnLock {
+    FastconnLock()
+    {
+        while (g_fastconn_lock.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~FastconnLock() { g_fastconn_lock.clear(std::memory_order_release); }
+    FastconnLock(const FastconnLock &) = delete;
+    FastconnLock &operator=(const FastconnLock &) = delete;
+};
+
 }  // namespace
 
 void ruv_messaging::refresh_fastconn(outlet *x)
 {
+    FastconnLock lock;
     dll *c = x->connections;
     const bool alone = c && !c->next && c->flags == 0;
     const bool single = c && !c->next && fast_quiet(c) && c->fn && x->kind != KIND_OTHER &&
@@ -424,23 +441,24 @@ void ruv_messaging::refresh_fastconn(outlet *x)
     // straight to the record, whose methods take any.
     const bool probed = outlet_probed(x);
     const bool through = !probed && alone && x->kind == KIND_OTHER && is_inlet_record(c->receiver);
-    // A send on another thread reads the method first: it never pairs a new receiver
-    // with an old method.
+    // The method goes first and the count of changes moves before a new receiver is
+    // written: a send that read the count before this change and the receiver after it
+    // finds the count moved (see straight_stamp).
     __atomic_store_n(&x->fast_fn, method{nullptr}, __ATOMIC_RELEASE);
     topology_changed();
     const int slot = probed ? extra_of(x)->probe_slot - 1 : -1;
     if (method probe = slot >= 0 ? probe_method(x->kind, slot) : nullptr) {
         // The receiver is what it would be without the probe: a send that read the
         // method before this change pairs it with a receiver meant for it.
-        __atomic_store_n(&x->fast_receiver, single ? c->receiver : nullptr, __ATOMIC_RELAXED);
+        __atomic_store_n(&x->fast_receiver, single ? c->receiver : nullptr, __ATOMIC_RELEASE);
         __atomic_store_n(&x->fast_fn, probe, __ATOMIC_RELEASE);
         return;
     }
     if (!single && !through) {
-        __atomic_store_n(&x->fast_receiver, static_cast<void *>(nullptr), __ATOMIC_RELAXED);
+        __atomic_store_n(&x->fast_receiver, static_cast<void *>(nullptr), __ATOMIC_RELEASE);
         return;
     }
-    __atomic_store_n(&x->fast_receiver, c->receiver, __ATOMIC_RELAXED);
+    __atomic_store_n(&x->fast_receiver, c->receiver, __ATOMIC_RELEASE);
     __atomic_store_n(&x->fast_fn, single ? c->fn : through_marker(), __ATOMIC_RELEASE);
 }
 
@@ -575,7 +593,8 @@ long outlet_addmonitor(outlet *x, object *monitor, void *receiver, symbol *key, 
     if (!live_outlet(x) || !key) return 0;
     dll *c = find_connection(x, receiver);
     if (!c) return 0;
-    c->flags = (flags & ~static_cast<int64_t>(DLL_FLAG_DEAD)) | (c->flags & DLL_FLAG_DEAD);
+    __atomic_store_n(&c->flags, (flags & ~static_cast<int64_t>(DLL_FLAG_DEAD)) | (c->flags & DLL_FLAG_DEAD),
+                     __ATOMIC_RELAXED);
     refresh_fastconn(x);
     object_obex_chuck(c, key);
     object_obex_storeflags(c, key, monitor, ELEMENT_KEEP);
@@ -588,7 +607,7 @@ long outlet_removemonitor(outlet *x, void *receiver, symbol *key, int64_t flags)
     if (!live_outlet(x)) return 0;
     dll *c = find_connection(x, receiver);
     if (!c) return 0;
-    c->flags &= ~(flags & ~static_cast<int64_t>(DLL_FLAG_DEAD));
+    __atomic_fetch_and(&c->flags, ~(flags & ~static_cast<int64_t>(DLL_FLAG_DEAD)), __ATOMIC_RELAXED);
     refresh_fastconn(x);
     if (key == g_sym.monitor) __atomic_store_n(&c->monitor, static_cast<object *>(nullptr), __ATOMIC_RELEASE);
     if (key) object_obex_chuck(c, key);

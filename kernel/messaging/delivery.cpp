@@ -434,7 +434,7 @@ atom float_atom(double f)
 // Monitor of a connection with flags: false when the connection is dead (skip it).
 __attribute__((noinline)) bool flagged(dll *c, symbol *selector, long count, atom *atoms)
 {
-    const int64_t flags = c->flags;
+    const int64_t flags = flags_of(c);
     if (flags & DLL_FLAG_DEAD) return false;
     if ((flags & DLL_FLAG_MONITOR) && (!(flags & DLL_FLAG_TRACED) || tracing()))
         dll_notify(c, g_sym.monitor, selector, count, atoms);
@@ -467,12 +467,12 @@ void *send_message(outlet *x, symbol *selector, long count, atom *atoms, Lookup 
     if (!begin(f, x)) return nullptr;
     if (tracing() && !debug_begin(f, x, selector, count, atoms)) return nullptr;
     RUV_STACK_GUARD(f);
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        if (!(c->flags & DLL_FLAG_DEAD)) {
+    for (dll *c = first_connection(x); c;) {
+        dll *next = next_connection(c);
+        if (!(flags_of(c) & DLL_FLAG_DEAD)) {
             messlist *m = typedmess_lookup(c->receiver, selector, lookup == Lookup::exact ? 1 : 0);
             if (m) {
-                if (c->flags && !flagged(c, selector, count, atoms)) {
+                if (flags_of(c) && !flagged(c, selector, count, atoms)) {
                     c = next;
                     continue;
                 }
@@ -513,18 +513,18 @@ __attribute__((noinline)) void *bang_general(outlet *x)
     if (tracing() && !debug_begin(f, x, g_sym.bang, 0, nullptr)) return nullptr;
     RUV_STACK_GUARD(f);
     const bool typed = x->kind == KIND_BANG;
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
+    for (dll *c = first_connection(x); c;) {
+        dll *next = next_connection(c);
         method fn = c->fn;
         if (!typed) {
-            messlist *m = (c->flags & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, g_sym.bang);
+            messlist *m = (flags_of(c) & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, g_sym.bang);
             if (!m) {
                 c = next;
                 continue;
             }
             fn = m->fn;
         }
-        if (__builtin_expect(c->flags != 0, 0) && !flagged(c, g_sym.bang, 0, nullptr)) {
+        if (__builtin_expect(flags_of(c) != 0, 0) && !flagged(c, g_sym.bang, 0, nullptr)) {
             c = next;
             continue;
         }
@@ -556,18 +556,18 @@ __attribute__((always_inline)) inline void *scalar_general(outlet *x, T value, s
     }
     RUV_STACK_GUARD(f);
     const bool typed = x->kind == Kind;
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
+    for (dll *c = first_connection(x); c;) {
+        dll *next = next_connection(c);
         method fn = c->fn;
         if (!typed) {
-            messlist *m = (c->flags & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, selector);
+            messlist *m = (flags_of(c) & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, selector);
             if (!m) {
                 c = next;
                 continue;
             }
             fn = m->fn;
         }
-        if (__builtin_expect(c->flags != 0, 0)) {
+        if (__builtin_expect(flags_of(c) != 0, 0)) {
             atom a = MakeAtom(value);
             if (!flagged(c, selector, 1, &a)) {
                 c = next;
@@ -603,9 +603,9 @@ __attribute__((noinline)) void *list_general(outlet *x, symbol *selector, long c
     if (tracing() && !debug_begin(f, x, selector ? selector : g_sym.list, count, atoms)) return nullptr;
     RUV_STACK_GUARD(f);
     const bool typed = x->kind == KIND_LIST;
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        if (__builtin_expect(c->flags != 0, 0) && !flagged(c, g_sym.list, count, atoms)) {
+    for (dll *c = first_connection(x); c;) {
+        dll *next = next_connection(c);
+        if (__builtin_expect(flags_of(c) != 0, 0) && !flagged(c, g_sym.list, count, atoms)) {
             c = next;
             continue;
         }
@@ -705,8 +705,8 @@ template <class Passes, class Call>
 __attribute__((always_inline)) inline void *walk(outlet *x, Passes passes, Call call)
 {
     fast_begin();
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
+    for (dll *c = first_connection(x); c;) {
+        dll *next = next_connection(c);
         if (__builtin_expect(fast_quiet(c), 1) || passes(c)) {
             call(c);
             if (overflowing() && fast_stop(c)) break;
@@ -755,8 +755,8 @@ __attribute__((noinline)) void *list_walk(outlet *x, long count, atom *atoms)
 template <class Call, class Walk>
 __attribute__((always_inline)) inline void deliver_probed(outlet *x, Call call, Walk walk)
 {
-    dll *c = x->connections;
-    if (__builtin_expect(c && !c->next && fast_quiet(c), 1))
+    dll *c = first_connection(x);
+    if (__builtin_expect(c && !next_connection(c) && fast_quiet(c), 1))
         call(c);
     else
         walk(x);
@@ -884,8 +884,10 @@ inline bool untyped_fast(const outlet *x)
 // that record; else null.
 inline inlet *through(const outlet *x)
 {
+    const uint64_t stamp = straight_stamp();
     if (straight_method(x) != through_marker() || !untyped_fast(x)) return nullptr;
-    return static_cast<inlet *>(straight_receiver(x));
+    void *record = straight_receiver(x);
+    return straight_unchanged(stamp) ? static_cast<inlet *>(record) : nullptr;
 }
 
 // The outlet a record passes on through (a subpatcher's inlet to its inlet box's
@@ -1035,10 +1037,12 @@ void *outlet_list(outlet *x, symbol *selector, long count, atom *atoms)
     if (!atoms) count = 0;
     if (__builtin_expect(x == nullptr || count == 0 || !fast(x, KIND_LIST), 0))
         return list_general(x, selector, count, atoms);
+    const uint64_t stamp = straight_stamp();
     method fn = straight_method(x);
-    if (__builtin_expect(!fn, 0)) return list_walk(x, count, atoms);
+    void *receiver = fn ? straight_receiver(x) : nullptr;
+    if (__builtin_expect(!fn || !straight_unchanged(stamp), 0)) return list_walk(x, count, atoms);
     fast_begin();
-    reinterpret_cast<gimme_fn>(fn)(straight_receiver(x), g_sym.list, count, atoms);
+    reinterpret_cast<gimme_fn>(fn)(receiver, g_sym.list, count, atoms);
     fast_end();
     return sent();
 }
@@ -1077,9 +1081,9 @@ void *outlet_substmess(outlet *x, outlet *substitutes, symbol *selector, long co
     if (!begin(f, x)) return nullptr;
     if (tracing() && !debug_begin(f, x, selector, count, atoms)) return nullptr;
     RUV_STACK_GUARD(f);
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        if (c->flags & DLL_FLAG_DEAD) {
+    for (dll *c = first_connection(x); c;) {
+        dll *next = next_connection(c);
+        if (flags_of(c) & DLL_FLAG_DEAD) {
             c = next;
             continue;
         }
@@ -1110,9 +1114,9 @@ void *outlet_fanmess(outlet *x, outlet *substitutes, symbol *selector, long coun
     Frame f;
     if (!begin(f, x)) return nullptr;
     RUV_STACK_GUARD(f);
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        if (!(c->flags & DLL_FLAG_DEAD) && is_outlet_record(c->receiver)) {
+    for (dll *c = first_connection(x); c;) {
+        dll *next = next_connection(c);
+        if (!(flags_of(c) & DLL_FLAG_DEAD) && is_outlet_record(c->receiver)) {
             outlet_substmess(static_cast<outlet *>(c->receiver), substitutes, selector, count, atoms);
             if (must_stop(f)) break;
         }
@@ -1153,9 +1157,9 @@ void *outlet_atoms(outlet *x, long count, atom *atoms)
 void outlet_msg(outlet *x, symbol *classname, symbol *selector, void *a1, void *a2)
 {
     if (!x || !object_live(x) || !is_outlet_record(x) || !selector) return;
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        if (!(c->flags & DLL_FLAG_DEAD) && is_inlet_record(c->receiver)) {
+    for (dll *c = first_connection(x); c;) {
+        dll *next = next_connection(c);
+        if (!(flags_of(c) & DLL_FLAG_DEAD) && is_inlet_record(c->receiver)) {
             object *holder = static_cast<inlet *>(c->receiver)->holder;
             if (holder && object_live(holder) && object_classname_compare(holder, classname))
                 object_method(holder, selector, a1, a2);

@@ -119,12 +119,31 @@ extern std::atomic<bool> g_proxies_exist;
 // Recomputes the outlet's fast-path key from its flags, kind and owner; called
 // whenever one of them changes.
 void refresh_fastkey(outlet *x);
+// An outlet's connections as a send walks them. Sends on other threads walk the list
+// while connections change: its links are read and written whole, and a connection is
+// complete before a link to it is written.
+inline dll *first_connection(const outlet *x)
+{
+    return __atomic_load_n(&x->connections, __ATOMIC_ACQUIRE);
+}
+inline dll *next_connection(const dll *c)
+{
+    return __atomic_load_n(&c->next, __ATOMIC_ACQUIRE);
+}
+inline int64_t flags_of(const dll *c)
+{
+    return __atomic_load_n(&c->flags, __ATOMIC_RELAXED);
+}
+inline void set_link(dll **link, dll *to)
+{
+    __atomic_store_n(link, to, __ATOMIC_RELEASE);
+}
 // A connection the fast path may call as if it had no flags: the break bit is read
 // only by the message debugger, which runs while tracing is on, a traced monitor is
 // called only then, and tracing keeps every send off the fast path.
 inline bool fast_quiet(const dll *c)
 {
-    const int64_t flags = c->flags;
+    const int64_t flags = flags_of(c);
     const int64_t ignored = (flags & DLL_FLAG_TRACED) ? DLL_FLAG_BREAK | DLL_FLAG_MONITOR | DLL_FLAG_TRACED
                                                       : DLL_FLAG_BREAK;
     return (flags & ~ignored) == 0;

@@ -79,16 +79,53 @@ inline bool straight_checks(const outlet *x, unsigned kind)
 #endif
 }
 
-// The method of the single-connection cache (null while there is none), and its
-// receiver, read after it.
+// The single-connection cache: its method (null while there is none) and its
+// receiver. The two are written apart, the method cleared before the count of changes
+// moves and set again after the receiver, so a send reads the count, then the method,
+// then the receiver, and calls only when the count is still what it read: a method
+// and a receiver read that way were cached together, never one of an old connection
+// with the other of a new one (or with none).
+inline uint64_t straight_stamp()
+{
+    return g_hot.topology.load(std::memory_order_acquire);
+}
+
 inline method straight_method(const outlet *x)
 {
     return __atomic_load_n(&x->fast_fn, __ATOMIC_ACQUIRE);
 }
 
+// Acquired, so that the count is read again after it.
 inline void *straight_receiver(const outlet *x)
 {
-    return __atomic_load_n(&x->fast_receiver, __ATOMIC_RELAXED);
+    return __atomic_load_n(&x->fast_receiver, __ATOMIC_ACQUIRE);
+}
+
+// The same for the call that follows: read straight into the register of the call's
+// first argument, where the receiver goes, while the outlet stays where it was for
+// the entry a failed comparison goes to.
+inline void *straight_receiver_for_call(const outlet *x)
+{
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+    void *receiver;
+    asm volatile("movq %[cached], %[receiver]" : [receiver] "=D"(receiver) : [cached] "m"(x->fast_receiver));
+    return receiver;
+#else
+    return straight_receiver(x);
+#endif
+}
+
+inline bool straight_unchanged(uint64_t stamp)
+{
+    // As the checks do, the comparison reads the count itself; kept after the read of
+    // the receiver, which x86 does not reorder with it.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+    bool same;
+    asm volatile("cmpq %[now], %[stamp]" : "=@ccz"(same) : [now] "m"(g_hot.topology), [stamp] "r"(stamp));
+    return __builtin_expect(same, 1);
+#else
+    return __builtin_expect(g_hot.topology.load(std::memory_order_relaxed) == stamp, 1);
+#endif
 }
 
 // Keeps the call before it from becoming a jump: every hop stands on the stack as a
@@ -103,9 +140,12 @@ inline void stay_on_stack()
 template <class Fn, class... Args>
 __attribute__((always_inline)) inline bool call_straight(outlet *x, unsigned kind, Args... args)
 {
+    const uint64_t stamp = straight_stamp();
     method fn = x ? straight_method(x) : nullptr;
     if (__builtin_expect(fn == nullptr || !straight_checks(x, kind), 0)) return false;
-    reinterpret_cast<Fn>(fn)(straight_receiver(x), args...);
+    void *receiver = straight_receiver_for_call(x);
+    if (!straight_unchanged(stamp)) return false;
+    reinterpret_cast<Fn>(fn)(receiver, args...);
     return true;
 }
 
