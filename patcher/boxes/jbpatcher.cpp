@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/objects/class_internal.h"
+#include "kernel/text/json_file_internal.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -278,7 +279,7 @@ object *load(jbpatcher *x, const char *file, short path)
     void *saved = inhibit->thing;
     inhibit->thing = x;
     object *o = nullptr;
-    if (dictionary_read(name, path, &d) == 0 && d) {
+    if (dictionary_read_kept(name, path, &d) == 0 && d) {
         object *pd = nullptr;
         if (dictionary_getdictionary(d, jp_syms().patcher, &pd) == RUV_ERR_NONE && pd)
             o = patcher_from(x, reinterpret_cast<dictionary *>(pd));

@@ -147,7 +147,8 @@ object *make_box(jpatcher *x, ruvclass *c, dictionary *boxd, bool &mayorder)
 // frozen at the words it was given.
 class ArgsInEntry {
 public:
-    ArgsInEntry(jpatcher *x, dictionary *boxd, symbol *classname) : d_(boxd)
+    // c: the entry's class, as found by its name.
+    ArgsInEntry(dictionary *boxd, const ruvclass *c) : d_(boxd)
     {
         if (!patcher_args_bound() || !boxd) return;
         const JpSyms &s = jp_syms();
@@ -177,7 +178,7 @@ public:
         }
         dictionary_freekeys(boxd, count, keys);
         const char *text = nullptr;
-        const bool objectbox = class_findbyname_casefree(x->classnamespace, classname) == s_jnewobj_class;
+        const bool objectbox = c == s_jnewobj_class;
         if (!objectbox && dictionary_getstring(boxd, s.text, &text) == RUV_ERR_NONE && text &&
             std::strchr(text, '#'))
             replace_text(text);
@@ -357,7 +358,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
             // Read before an abstraction's arguments replace its words.
             unread = jbox_unread_keys(c, boxd);
             {
-                const ArgsInEntry args(x, boxd, classname);
+                const ArgsInEntry args(boxd, c);
                 box = make_box(x, c, boxd, mayorder);
                 args.keep(box);
             }

@@ -3,9 +3,12 @@
 // document beside a text file, taking out a nested embedded patcher, the legacy line,
 // the saved form, the context menu texts and the transform back to a subpatcher box;
 // messages through the inner patcher's inlet and outlet boxes, its "#1" arguments, and
-// the outer cords that stay on their ports while the inner patcher changes.
+// the outer cords that stay on their ports while the inner patcher changes; many boxes
+// loading one file unchanged on disk, and the file changed between two loads.
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
@@ -643,6 +646,102 @@ TEST_F(Bpatcher, UndoingANewNameOfAnEmbeddedBoxBringsBackItsOwnContents)
     EXPECT_EQ(jpatcher_getboxfromid(inner_of(box), S("il")), nullptr);
     EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 3) << "the embedded contents with the box added";
     EXPECT_EQ(object_attr_getsym(box, S("name")), S("voice.ruvpat"));
+}
+
+// A patcher file last written long ago (and its change time settled), so that what is
+// read of it may be kept.
+void settle(const std::filesystem::path &file)
+{
+    std::filesystem::last_write_time(file,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
+// Boxes loading one file unchanged on disk each hold a patcher of their own, with their
+// own arguments: what one box's patcher becomes never reaches another's.
+TEST_F(Bpatcher, BoxesLoadingOneUnchangedFileEachHoldTheirOwnPatcher)
+{
+    settle(folder / "relay1.ruvpat");
+    std::vector<object *> boxes;
+    for (int k = 0; k < 3; ++k) {
+        boxes.push_back(bpatcher(R"({"ruvclass": "bpatcher", "name": "relay1.ruvpat", "args": ["v)" +
+                                 std::to_string(k) + R"("]})"));
+        ASSERT_NE(inner_of(boxes.back()), nullptr);
+    }
+    patcher_test::make_box(inner_of(boxes[1]),
+                           R"({"ruvclass": "testbox", "patching_rect": [90, 0, 20, 20]})");
+    object_free(jpatcher_getboxfromid(inner_of(boxes[2]), S("ol")));
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(boxes[0])), 3);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(boxes[1])), 4);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(boxes[2])), 2);
+    object *later = bpatcher(R"({"ruvclass": "bpatcher", "name": "relay1.ruvpat"})");
+    ASSERT_NE(inner_of(later), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(later)), 3) << "as the file stands";
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        object *src = rec(("src" + std::to_string(k)).c_str(), 30.0 * static_cast<double>(k));
+        ASSERT_EQ(jpatcher_connectobj(p, src, 0, boxes[k], 0, 0, 0, 0), 0);
+        send_int(src, static_cast<atom_long>(k));
+    }
+    EXPECT_EQ(heard(), (std::vector<std::string>{"src0: 0", "v0 only: 0", "src1: 1", "v1 only: 1", "src2: 2",
+                                                 "v2 only: 2"}));
+}
+
+// A file changed on disk between two loads is read again, however little the change
+// shows in its size and times.
+TEST_F(Bpatcher, AFileChangedBetweenTwoLoadsIsReadAgain)
+{
+    // Two boxes, and three of the same length.
+    const std::string three = R"({"patcher": {"boxes": [
+        {"box": {"ruvclass": "testbox", "id": "a", "patching_rect": [0, 0, 20, 20]}},
+        {"box": {"ruvclass": "testbox", "id": "b", "patching_rect": [0, 40, 20, 20]}},
+        {"box": {"ruvclass": "testbox", "id": "c", "patching_rect": [0, 80, 20, 20]}}]}})";
+    std::string two = kVoice;
+    ASSERT_LT(two.size(), three.size());
+    two.append(three.size() - two.size(), ' ');
+    namespace fs = std::filesystem;
+    struct Change {
+        const char *what;
+        void (*make)(const fs::path &file, const std::string &text);
+    };
+    const Change changes[] = {
+        {"written over in place, same size and modification time",
+         [](const fs::path &file, const std::string &text) {
+             const auto when = fs::last_write_time(file);
+             ruvtest::write_file(file, text);
+             fs::last_write_time(file, when);
+         }},
+        {"replaced by another file of the same size and modification time",
+         [](const fs::path &file, const std::string &text) {
+             const auto when = fs::last_write_time(file);
+             const fs::path other = file.string() + ".new";
+             ruvtest::write_file(other, text);
+             fs::last_write_time(other, when);
+             fs::rename(other, file);
+         }},
+        {"written over with a longer text",
+         [](const fs::path &file, const std::string &text) { ruvtest::write_file(file, text + "  "); }},
+    };
+    const fs::path file = folder / "changing.ruvpat";
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        ruvtest::write_file(file, two);
+        settle(file);
+        object *before[2] = {};
+        for (object *&box : before) {
+            box = bpatcher(R"({"ruvclass": "bpatcher", "name": "changing.ruvpat"})");
+            ASSERT_NE(inner_of(box), nullptr);
+            EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 2);
+        }
+        c.make(file, three);
+        object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "changing.ruvpat"})");
+        ASSERT_NE(inner_of(box), nullptr);
+        EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 3) << "the file as it now stands";
+        // A box holding the old contents reloads the new ones.
+        object_method(before[0], S("pupdate"), nullptr, nullptr);
+        ASSERT_NE(inner_of(before[0]), nullptr);
+        EXPECT_EQ(jpatcher_getboxcount(inner_of(before[0])), 3);
+        EXPECT_EQ(jpatcher_getboxcount(inner_of(before[1])), 2) << "until it reloads";
+    }
 }
 
 }  // namespace
