@@ -250,29 +250,15 @@ ruv_err get_description(jbox *b, void *, long *ac, atom **av)
     return put_sym(ac, av, jbox_getdescription(b));
 }
 
-// Where the last neighbour answered sits in its list. A walk over a patcher's boxes
-// asks for the neighbour of the box it was just given, so looking there first makes
-// the walk linear instead of quadratic; the hint is only ever checked, never trusted.
-struct NeighbourHint {
-    const ObjectList *list = nullptr;
-    size_t index = 0;
-};
-thread_local NeighbourHint t_neighbour_hint;
-
-size_t index_in(const ObjectList &list, object *box)
-{
-    const NeighbourHint &h = t_neighbour_hint;
-    if (h.list == &list && h.index < list.size() && list[h.index] == box) return h.index;
-    const auto at = std::find(list.begin(), list.end(), box);
-    return static_cast<size_t>(at - list.begin());
-}
+// Where the last neighbour answered sits in its list, for the next step of a walk.
+thread_local ObjectListHint t_neighbour_hint;
 
 ruv_err get_neighbour(jbox *b, long *ac, atom **av, int step)
 {
     object *found = nullptr;
     if (b->patcher && b->patcher->boxes) {
         const ObjectList &list = *b->patcher->boxes;  // oldest first
-        const size_t i = index_in(list, reinterpret_cast<object *>(b));
+        const size_t i = objectlist_index(list, reinterpret_cast<object *>(b), t_neighbour_hint);
         if (i < list.size()) {
             // The next object is the older neighbour (the list runs newest first).
             const long j = static_cast<long>(i) - step;

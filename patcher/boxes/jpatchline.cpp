@@ -624,6 +624,9 @@ ruv_err get_inletnum(jpatchline *x, void *, long *ac, atom **av)
     return put_long(ac, av, x->inletnum);
 }
 
+// Where the last next line answered sits in its list, for the next step of a walk.
+thread_local ObjectListHint t_nextline_hint;
+
 ruv_err get_nextline(jpatchline *x, void *, long *ac, atom **av)
 {
     char alloc = 0;
@@ -631,11 +634,11 @@ ruv_err get_nextline(jpatchline *x, void *, long *ac, atom **av)
     object *next = nullptr;
     if (x->patcher && x->patcher->lines) {
         const ObjectList &l = *x->patcher->lines;
-        for (size_t i = 0; i < l.size(); ++i)
-            if (l[i] == reinterpret_cast<object *>(x)) {
-                if (i > 0) next = l[i - 1];
-                break;
-            }
+        const size_t i = objectlist_index(l, reinterpret_cast<object *>(x), t_nextline_hint);
+        if (i > 0 && i < l.size()) {
+            next = l[i - 1];
+            t_nextline_hint = {&l, i - 1};
+        }
     }
     atom_setobj(*av, next);
     return RUV_ERR_NONE;

@@ -57,6 +57,21 @@ constexpr ruv_err kGenericErr = RUV_ERR_GENERIC;
 constexpr ruv_err kInvalidPtr = RUV_ERR_INVALID_PTR;
 
 using ObjectList = std::vector<object *>;
+
+// Where a walk over one of a patcher's lists last found its object. A walk asks for
+// the neighbour of the object it was just given, so looking there first makes it
+// linear instead of quadratic; the hint is only ever checked, never trusted.
+struct ObjectListHint {
+    const ObjectList *list = nullptr;
+    size_t index = 0;
+};
+
+// The place of o in list (its size when absent), looked for first where the hint says.
+inline size_t objectlist_index(const ObjectList &list, object *o, const ObjectListHint &hint)
+{
+    if (hint.list == &list && hint.index < list.size() && list[hint.index] == o) return hint.index;
+    return static_cast<size_t>(std::find(list.begin(), list.end(), o) - list.begin());
+}
 using SymbolMap = std::unordered_map<symbol *, object *>;
 using NameChangeMap = std::unordered_map<symbol *, symbol *>;
 

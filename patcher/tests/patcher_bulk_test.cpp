@@ -13,6 +13,7 @@
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchline.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/sysmem.h"
@@ -218,4 +219,48 @@ TEST_F(Bulk, TheNewObjectLogAndBoxListeners)
     EXPECT_EQ(jpatcher_boxlistenercount(p), 0);
     jpatcher_addboxlistener(p, view);
     EXPECT_EQ(jpatcher_boxlistenercount(p), 1);
+}
+
+// Walking a patcher's cords with "nextline" gives every cord once, newest first, also
+// when two walks over two patchers take turns and when a cord goes in mid-walk.
+TEST_F(Bulk, WalksOverCordsGiveEachCordOnceWhateverWalksRunBeside)
+{
+    jpatcher *q = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    std::vector<object *> made[2];
+    for (int k = 0; k < 2; ++k) {
+        jpatcher *in = k ? q : p;
+        std::vector<object *> boxes;
+        for (int i = 0; i < 6; ++i)
+            boxes.push_back(make_box(in, R"({"box": {"ruvclass": "newobj", "text": "+ 1"}})"));
+        for (int i = 1; i < 6; ++i) {
+            ASSERT_NE(boxes[i], nullptr);
+            jpatcher_connectobj(in, boxes[i - 1], 0, boxes[i], 0, 0, 0, 0);
+            // The newest cord is the first line.
+            made[k].push_back(jpatcher_get_firstline(reinterpret_cast<object *>(in)));
+            ASSERT_NE(made[k].back(), nullptr);
+            ASSERT_EQ(jpatchline_get_box1(made[k].back()), boxes[i - 1]);
+        }
+    }
+    const std::vector<object *> newest_first[2] = {{made[0].rbegin(), made[0].rend()},
+                                                   {made[1].rbegin(), made[1].rend()}};
+    std::vector<object *> seen[2];
+    object *at[2] = {jpatcher_get_firstline(reinterpret_cast<object *>(p)),
+                     jpatcher_get_firstline(reinterpret_cast<object *>(q))};
+    while (at[0] || at[1])
+        for (int k = 0; k < 2; ++k)
+            if (at[k]) {
+                seen[k].push_back(at[k]);
+                at[k] = jpatchline_get_nextline(at[k]);
+            }
+    EXPECT_EQ(seen[0], newest_first[0]);
+    EXPECT_EQ(seen[1], newest_first[1]);
+
+    // A cord taken out while a walk stands on its older neighbour.
+    object *l = jpatcher_get_firstline(reinterpret_cast<object *>(p));
+    l = jpatchline_get_nextline(l);
+    object_free(newest_first[0][0]);
+    std::vector<object *> rest;
+    for (; l; l = jpatchline_get_nextline(l)) rest.push_back(l);
+    EXPECT_EQ(rest, std::vector<object *>(newest_first[0].begin() + 1, newest_first[0].end()));
+    object_free(q);
 }
