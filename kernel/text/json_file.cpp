@@ -281,13 +281,6 @@ long dictionary_read_kept(const char *filename, short path, dictionary **d)
     return err;
 }
 
-void dictionary_read_kept_forget(void)
-{
-    KeptFiles &k = kept_files();
-    std::lock_guard guard(k.lock);
-    k.files.clear();
-}
-
 long dictionary_write(dictionary *d, const char *filename, short path)
 {
     if (!d || !filename) return -1;

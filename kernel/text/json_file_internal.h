@@ -7,6 +7,3 @@
 // boxes): while the file on disk stays the one read, its text is not read again but
 // parsed again, so that each caller has a dictionary of its own, as if read each time.
 RUV_API long dictionary_read_kept(const char *filename, short path, dictionary **d);
-
-// Forgets the text of every file read.
-RUV_API void dictionary_read_kept_forget(void);
