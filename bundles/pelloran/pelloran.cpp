@@ -87,6 +87,17 @@ void *pelloran_new(symbol *, long argc, atom *argv)
     return x;
 }
 
+// The port the server listens on, once a start on the starting thread has walked past
+// any port lost on the way.
+ruv_err get_port(t_pelloran *x, void *, long *ac, atom **av)
+{
+    wait_for_server_starts();
+    char alloc = 0;
+    if (!ac || !av || atom_alloc(ac, av, &alloc) != RUV_ERR_NONE) return RUV_ERR_GENERIC;
+    atom_setlong(*av, x->port);
+    return RUV_ERR_NONE;
+}
+
 // The token is the instance's own: nothing outside may choose it.
 ruv_err refuse_token(t_pelloran *, void *, long, atom *)
 {
@@ -259,7 +270,7 @@ extern "C" __attribute__((visibility("default"))) void ext_main(void *)
     class_addmethod(c, M(removed_files), "removed_files", atomtype_cant, 0);
     class_addmethod(c, M(tagged_files), "tagged_files", atomtype_cant, 0);
     class_addmethod(c, M(update), "update", atomtype_cant, 0);
-    class_addattr(c, attr_offset_new("port", S("long"), 0, nullptr, nullptr,
+    class_addattr(c, attr_offset_new("port", S("long"), 0, M(get_port), nullptr,
                                      static_cast<long>(offsetof(t_pelloran, port))));
     class_addattr(c, attr_offset_new("token", S("symbol"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, nullptr,
                                      M(refuse_token), static_cast<long>(offsetof(t_pelloran, token))));
@@ -269,9 +280,13 @@ extern "C" __attribute__((visibility("default"))) void ext_main(void *)
         return;
     }
     s_class = c;
+    // Nothing can talk to the servers before the main loop runs: their sockets and
+    // threads are made beside the rest of the start-up instead of holding it up.
+    hold_server_starts();
     t_pelloran *docs = make_instance(17474);
     t_pelloran *file = make_instance(17476);
     t_pelloran *pman = make_instance(17478);
+    start_held_servers();
     S("##pelloran##")->thing = &docs->ob;
     S("##pelloran_docs##")->thing = &docs->ob;
     S("##pelloran_file##")->thing = &file->ob;

@@ -146,6 +146,15 @@ extern void (*poll_free)(Poll *poll);
 // Starts the web-socket server of the instance on 127.0.0.1 at the first free port of
 // base, base + 2, base + 4...; `port` is that port, `server` null when it could not start.
 void start_server(t_pelloran *x, long base);
+// From `hold_server_starts` on, an instance made chooses its port as above at once
+// but leaves its server's start (the listening socket and the threads) to
+// `start_held_servers`, which starts those servers on a thread of its own, in the
+// order their instances were made (a port lost there to another program is walked on
+// from as above), and returns at once. `wait_for_server_starts` waits for that thread:
+// reading "port" and the stop do, so that they see the port the server listens on.
+void hold_server_starts(void);
+void start_held_servers(void);
+void wait_for_server_starts(void);
 // Stops it (waiting for its threads) and clears the listener.
 void stop_server(t_pelloran *x);
 // Whether something accepts TCP connections on 127.0.0.1 at that port.

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bundles/pelloran/pelloran.h"
 #include "ruv/json.h"
@@ -278,21 +280,29 @@ bool start_on(t_pelloran *x, long port)
     return true;
 }
 
-void start_server(t_pelloran *x, long base)
+namespace {
+
+// The instances made while starts are held, in the order they were made (main thread
+// only), and the thread that starts their servers.
+bool s_holding = false;
+std::vector<t_pelloran *> s_held;
+std::mutex s_starter_lock;
+std::thread *s_starter = nullptr;
+
+// A port an earlier held instance chose counts as taken, as it will be once its server
+// listens: the instances made after it walk on past it.
+bool taken(long port)
 {
-    static const bool initialised = (mg_init_library(0), true);
-    (void)initialised;
-    long port = base;
-    while (port <= 65535 && port_in_use(port)) port += 2;
-    x->port = port;
-    char folder[MAX_PATH_CHARS];
-    if (port > 65535 || path_topotentialname(path_getapppath(), "", folder, 0) != 0) return;
-    {
-        std::lock_guard guard(*x->lock);
-        x->listener = nullptr;
-    }
-    // Another program may take the port between the probe and the bind: then the walk
-    // goes on from there, as if it had been taken before.
+    if (port_in_use(port)) return true;
+    for (const t_pelloran *x : s_held)
+        if (x->port == port) return true;
+    return false;
+}
+
+// Starts the server at the chosen port. Another program may take the port between the
+// probe and the bind: then the walk goes on from there, as if it had been taken before.
+void start_walking(t_pelloran *x, long port)
+{
     for (int lost = 0; lost < kMaxLostPorts; ++lost) {
         if (start_on(x, port)) return;
         do port += 2;
@@ -302,11 +312,61 @@ void start_server(t_pelloran *x, long base)
     }
 }
 
+}  // namespace
+
+void start_server(t_pelloran *x, long base)
+{
+    static const bool initialised = (mg_init_library(0), true);
+    (void)initialised;
+    long port = base;
+    while (port <= 65535 && taken(port)) port += 2;
+    x->port = port;
+    char folder[MAX_PATH_CHARS];
+    if (port > 65535 || path_topotentialname(path_getapppath(), "", folder, 0) != 0) return;
+    {
+        std::lock_guard guard(*x->lock);
+        x->listener = nullptr;
+    }
+    if (s_holding) {
+        s_held.push_back(x);
+        return;
+    }
+    start_walking(x, port);
+}
+
+void hold_server_starts(void)
+{
+    s_holding = true;
+}
+
+void start_held_servers(void)
+{
+    s_holding = false;
+    if (s_held.empty()) return;
+    wait_for_server_starts();
+    std::lock_guard guard(s_starter_lock);
+    // Never destroyed: a process that ends without freeing the instances does not wait.
+    s_starter = new std::thread([held = std::move(s_held)] {
+        for (t_pelloran *x : held) start_walking(x, x->port);
+    });
+    s_held.clear();
+}
+
+void wait_for_server_starts(void)
+{
+    std::lock_guard guard(s_starter_lock);
+    if (!s_starter) return;
+    s_starter->join();
+    delete s_starter;
+    s_starter = nullptr;
+}
+
 // The server's listening thread looks at its stop flag only between waits of up to two
 // seconds, and the stop waits for it: a connection to the port ends that wait at once
 // (once the flag is up nothing more is accepted), so quitting does not sit it out.
 void stop_server(t_pelloran *x)
 {
+    wait_for_server_starts();
     if (x->server) {
         std::atomic<bool> stopped{false};
         std::thread stopper([server = x->server, &stopped] {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,45 @@ RUV_TEST_PEER(pelloran_in_a_runtime)
 TEST(PelloranRuntime, ARuntimeRunsNoBrowserBackend)
 {
     ruvtest::PeerProcess peer("pelloran_in_a_runtime", {}, 30000);
+    EXPECT_EQ(peer.wait(), 0);
+}
+
+// The bundle's three servers, started beside the loading thread, with the first two base
+// ports taken by another program (or by any other program already): each instance
+// walks on past them and past the port the one before it chose, and each port lets in
+// its own instance's pages only.
+RUV_TEST_PEER(pelloran_with_its_base_ports_taken)
+{
+    const int a = listen_on(17474), b = listen_on(17476);
+    std::filesystem::create_directories(ruvtest::standard_folder(PATH_FOLDER_APPLICATION));
+    char name[MAX_FILENAME_CHARS];
+    short bundles = 0;
+    if (path_frompathname(RUV_BUNDLES_DIR, &bundles, name) != 0) return 2;
+    if (external_load("pelloran.rvq", bundles, nullptr) != 0) return 3;
+    std::vector<long> ports;
+    std::vector<std::string> tokens;
+    for (const char *binding : {"##pelloran_docs##", "##pelloran_file##", "##pelloran_pman##"}) {
+        object *x = instance(binding);
+        if (!x) return 4;
+        ports.push_back(port_of(x));
+        tokens.push_back(object_attr_getsym(x, gensym("token"))->name);
+    }
+    if (ports[0] < 17478 || ports[1] <= ports[0] || ports[2] <= ports[1]) return 5;
+    for (long port : ports)
+        if (port % 2) return 6;
+    for (size_t i = 0; i < ports.size(); ++i)
+        for (size_t j = 0; j < tokens.size(); ++j) {
+            WebSocketClient ws(ports[i], "/?token=" + tokens[j]);
+            if (ws.open() != (i == j)) return static_cast<int>(10 + 3 * i + j);
+        }
+    if (a >= 0) close(a);
+    if (b >= 0) close(b);
+    return 0;
+}
+
+TEST(PelloranStart, TheBundlesServersWalkPastTakenPortsAndOneAnother)
+{
+    ruvtest::PeerProcess peer("pelloran_with_its_base_ports_taken", {}, 30000);
     EXPECT_EQ(peer.wait(), 0);
 }
 
