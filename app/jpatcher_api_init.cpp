@@ -143,6 +143,20 @@ void register_view_holders()
     defer_classes("nobox", {{"lessonwindow", lessonwindow_initclass}});
 }
 
+// The tour guide and the boxes of its stop patchers are made together when a tour
+// first starts or a patch first names one of them.
+void register_tours()
+{
+    defer_classes("box", {
+                             {"tourguide", tourguide_initclass},
+                             {"tourmask", tourguide_initclass},
+                             {"tourbutton", tourguide_initclass},
+                             {"tourpatcher", tourguide_initclass},
+                             {"tourlistener", tourguide_initclass},
+                         });
+    defer_classes("nobox", {{"tourholder", tourguide_initclass}});
+}
+
 // The help overlay is made by name when a code-generator patcher first asks for one.
 void register_overlays()
 {
@@ -167,7 +181,7 @@ void jpatcher_api_init(void)
     object_refpage_init();
     quittask_install([](void *) { object_refpage_free(); }, nullptr);
     project_init();
-    tourguide_initclass();
+    register_tours();
     lesson_initclass();
     lessonbrowser_initclass();
     undomanager_initclass();

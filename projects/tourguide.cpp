@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/ui/tourboxes.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/tour_holder.h"
@@ -561,7 +562,8 @@ void tourguide_free(TourGuide *x)
 
 void tourguide_initclass(void)
 {
-    if (s_class) return;
+    DeferredMaker making(tourguide_initclass);
+    if (!making.first() || s_class) return;
     ruvclass *c = class_new("tourguide", M(tourguide_new), M(tourguide_free), sizeof(TourGuide), nullptr,
                             atomtype_defsym, 0);
     if (!c) return;

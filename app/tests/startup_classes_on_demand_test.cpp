@@ -1,15 +1,16 @@
 // The classes the start-up leaves to be made when first asked for (the inspector, the
-// snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser,
-// the click screen, the placeholders, bpatcher, the inlet and outlet boxes, the
-// scripted drawing classes, the holders of shown patcher views, and the parameter
-// objects, value attributes and hubs of parameter-enabled objects): a plain document's
-// start-up does not make them; a look-up by name after the start-up finds each with
-// the methods and attributes it has when made at its start-up step (a second process
-// makes them there); a listing of the namespace holds them; and the code that makes
-// their objects without a look-up makes objects of the class registered. The classes
-// their own code makes at its first need of one (data trees, drags, menus, toolbars,
-// snapshot readers...) are found by name before that. Every test runs in a process of
-// its own, so each sees the classes as the start-up left them.
+// snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser, the
+// click screen, the placeholders, bpatcher, the inlet and outlet boxes, the scripted
+// drawing classes, the holders of shown patcher views, the tour guide and its stop
+// boxes, and the parameter objects, value attributes and hubs of parameter-enabled
+// objects): a plain document's start-up does not make them; a look-up by name after the
+// start-up finds each with the methods and attributes it has when made at its start-up
+// step (a second process makes them there); a listing of the namespace holds them; and
+// the code that makes their objects without a look-up makes objects of the class
+// registered. The classes their own code makes at its first need of one (data trees,
+// drags, menus, toolbars, snapshot readers...) are found by name before that. Every
+// test runs in a process of its own, so each sees the classes as the start-up left
+// them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/tour.h"
 #include "ruv/typedcall.h"
 #include "ruv/wiretap.h"
 #include "test_atoms.h"
@@ -105,6 +107,12 @@ const Deferred kDeferred[] = {
     {"nobox", "attr_param", params::attr_param_makeclass},
     {"nobox", "param_object", params::param_object_classinit},
     {"nobox", "param_hub", params::param_hub_classinit},
+    {"box", "tourguide", tourguide_initclass},
+    {"box", "tourmask", tourguide_initclass},
+    {"box", "tourbutton", tourguide_initclass},
+    {"box", "tourpatcher", tourguide_initclass},
+    {"box", "tourlistener", tourguide_initclass},
+    {"nobox", "tourholder", tourguide_initclass},
 };
 
 // Classes made when their own code first needs one (a data tree, a drag, a menu...):
@@ -180,7 +188,7 @@ void register_classes(bool at_once)
     firstuse_classes_register();
     now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
          clickscreen_initclass, jbpatcher_initclass, jbogus_initclass, vellwind_initclass,
-         jpopupholder_initclass, jpatcherholder_initclass});
+         jpopupholder_initclass, jpatcherholder_initclass, tourguide_initclass});
     jdataview_initclass();
     inspectorcontroller_initclass();
     now({jinspector_makeclasses, snapshotwindow_initclass});
