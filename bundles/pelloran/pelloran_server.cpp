@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -344,12 +345,21 @@ void start_held_servers(void)
     s_holding = false;
     if (s_held.empty()) return;
     wait_for_server_starts();
+    std::vector<t_pelloran *> held;
+    held.swap(s_held);
     std::lock_guard guard(s_starter_lock);
-    // Never destroyed: a process that ends without freeing the instances does not wait.
-    s_starter = new std::thread([held = std::move(s_held)] {
-        for (t_pelloran *x : held) start_walking(x, x->port);
-    });
-    s_held.clear();
+    try {
+        // Never destroyed: a process that ends without freeing the instances does not
+        // wait for it.
+        s_starter = new std::thread([held] {
+            for (t_pelloran *x : held) start_walking(x, x->port);
+        });
+        return;
+    } catch (const std::exception &) {
+        s_starter = nullptr;
+    }
+    // No thread to be had: the servers start here, as they would without the hold.
+    for (t_pelloran *x : held) start_walking(x, x->port);
 }
 
 void wait_for_server_starts(void)
