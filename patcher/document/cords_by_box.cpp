@@ -40,7 +40,7 @@ size_t CordsByBox::slot_of(const object *box) const
     for (size_t i = home(box);; i = (i + 1) & mask_) {
         const uintptr_t slot = slots_[i];
         if (!slot) return kNone;
-        if (tagged_ && (slot & ~kAddressBits) != t) continue;
+        if (tagged_ && !(slot & 1) && (slot & ~kAddressBits) != t) continue;
         if (box_of(held_at(i)) == box) return i;
     }
 }
@@ -50,7 +50,7 @@ void CordsByBox::place(uintptr_t held)
     const object *box = box_of(held);
     size_t i = home(box);
     while (slots_[i]) i = (i + 1) & mask_;
-    slots_[i] = held | tag(box);
+    slots_[i] = held | tag_of(held, box);
 }
 
 bool CordsByBox::resize(size_t slots)
@@ -118,7 +118,7 @@ bool CordsByBox::add(object *box, object *line)
     if (!list) return false;
     const auto listed = reinterpret_cast<uintptr_t>(list) | 1;
     untag_if_needed(listed);
-    slots_[at] = listed | tag(box);
+    slots_[at] = listed;
     return true;
 }
 

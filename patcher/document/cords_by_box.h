@@ -67,12 +67,15 @@ private:
     // What slot i holds below its tag.
     uintptr_t held_at(size_t i) const { return tagged_ ? slots_[i] & kAddressBits : slots_[i]; }
     size_t home(const object *box) const { return static_cast<size_t>(hash(box) >> 32) & mask_; }
-    // The hash bits stored above the word's address, so that a probe reads a cord only
-    // when they match; none once an address is seen to use those bits.
+    // The hash bits stored above a cord's address, so that a probe reads a cord only
+    // when they match; none once an address is seen to use those bits. A list's
+    // address stands untagged (its slot is one of the few a probe reads through), so
+    // that the table is seen to hold the list it owns.
     uintptr_t tag(const object *box) const
     {
         return tagged_ ? static_cast<uintptr_t>((hash(box) >> 16) & 0xffff) << kTagShift : 0;
     }
+    uintptr_t tag_of(uintptr_t held, const object *box) const { return held & 1 ? 0 : tag(box); }
     size_t slot_of(const object *box) const;
     void untag_if_needed(uintptr_t held);
     bool fits(uintptr_t held);
