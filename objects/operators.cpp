@@ -14,6 +14,7 @@
 
 #include "kernel/messaging/straight.h"
 #include "objects/internals_util.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
@@ -241,7 +242,7 @@ std::string box_text(object *box)
         sysmem_freeptr(t);
     }
     if (!text.empty()) return text;
-    auto *ab = static_cast<atombuf *>(reinterpret_cast<jbox *>(box)->text);
+    atombuf *ab = jbox_atombuf(reinterpret_cast<jbox *>(box));
     if (!ab || ab->count <= 0) return text;
     ruv_handle h = sysmem_newhandle(0);
     if (!h) return text;

@@ -288,7 +288,7 @@ object *jbox_textfield(jbox *b)
         b->state &= ~kStateFieldLater;
         void *saved_newest = g_ruv_newest;
         const bool newobj = object_class(b) == s_jnewobj_class;
-        make_textfield(b, newobj ? reinterpret_cast<jnewobj *>(b)->text : later_text(b));
+        make_textfield(b, newobj ? jnewobj_text(reinterpret_cast<jnewobj *>(b)) : later_text(b));
         g_ruv_newest = saved_newest;
         // An object box's text (and the text of a box typed like one) is typed in an
         // unlocked view and fits its width; Return ends the typing and a click in a
@@ -328,7 +328,7 @@ object *jbox_measuring_field(jbox *b)
         object_method(scratch, measurefor, b);
     }
     const bool newobj = object_class(b) == s_jnewobj_class;
-    const char *text = newobj ? reinterpret_cast<jnewobj *>(b)->text : later_text(b);
+    const char *text = newobj ? jnewobj_text(reinterpret_cast<jnewobj *>(b)) : later_text(b);
     object_method(scratch, settext, text ? text : "");
     double made[4] = {4, 3, 4, 3};
     object_attr_setdouble_array(scratch, margins, 4, made);

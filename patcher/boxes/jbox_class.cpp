@@ -409,11 +409,10 @@ ruv_err get_boxatoms(jbox *b, void *, long *ac, atom **av)
         auto *x = reinterpret_cast<jnewobj *>(b);
         long n = 0;
         atom *parsed = nullptr;
-        if (atom_setparse(&n, &parsed, x->text ? x->text : "") != RUV_ERR_NONE) return RUV_ERR_GENERIC;
+        if (atom_setparse(&n, &parsed, jnewobj_text(x) ? jnewobj_text(x) : "") != RUV_ERR_NONE) return RUV_ERR_GENERIC;
         words.assign(parsed, parsed + n);
         if (parsed) sysmem_freeptr(parsed);
-    } else if (b->text) {
-        auto *ab = static_cast<atombuf *>(b->text);
+    } else if (atombuf *ab = jbox_atombuf(b)) {
         const long n = atombuf_count(ab);
         words.resize(static_cast<size_t>(n));
         if (n > 0) atombuf_save(ab, words.data(), n);

@@ -49,6 +49,10 @@ RUV_API bool jbox_class_marked(ruvclass *c);
 // Called as a class is freed: a later class at the same address is not a box class
 // until it is marked itself.
 extern "C" void jbox_forget_class(ruvclass *c);
+// The box's atom buffer (jbox.text), or null: an object box has none, its text slot
+// holding its typed text.
+struct _atombuf;
+struct _atombuf *jbox_atombuf(jbox *b);
 // The box's text field. An object box keeps its typed text in its own record, so its
 // field is made only at the first request (a view, an attribute): a large patcher with
 // no window holds none.

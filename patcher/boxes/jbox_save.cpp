@@ -351,12 +351,12 @@ void append_attributes(jbox *b, dictionary *d)
 std::string box_text(jbox *b)
 {
     if (jnewobj_valid(b)) {
-        const char *t = reinterpret_cast<jnewobj *>(b)->text;
+        const char *t = jnewobj_text(reinterpret_cast<jnewobj *>(b));
         return t ? t : "";
     }
     if (const char *frozen = jbox_frozentext_forsave(reinterpret_cast<object *>(b))) return frozen;
-    if (!b->text) return {};
-    auto *ab = static_cast<atombuf *>(b->text);
+    atombuf *ab = jbox_atombuf(b);
+    if (!ab) return {};
     const long n = atombuf_count(ab);
     if (n <= 0) return {};
     std::vector<atom> words(static_cast<size_t>(n));

@@ -14,6 +14,7 @@
 #include "patcher/boxes/records_firstuse.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/newobj_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
@@ -71,6 +72,11 @@ void boxtextmeasurements_makeclass(void)
     s_measurements_class = c;
 }
 
+atombuf *jbox_atombuf(jbox *b)
+{
+    return b && !jnewobj_valid(b) ? static_cast<atombuf *>(b->text) : nullptr;
+}
+
 namespace {
 
 Measurements *measurements_new()
@@ -126,7 +132,7 @@ bool field_editing(jbox *b)
 // box's text.
 std::string buffer_text(jbox *b)
 {
-    auto *ab = static_cast<atombuf *>(b->text);
+    atombuf *ab = jbox_atombuf(b);
     const long n = atombuf_count(ab);
     if (n <= 0) return "";
     std::vector<atom> words(static_cast<size_t>(n));
@@ -144,7 +150,7 @@ std::string buffer_text(jbox *b)
 
 void jbox_updatetextfield_lock(jbox *b, long locking, systhread_mutex mutex)
 {
-    if (!b || !b->text) return;
+    if (!b || !jbox_atombuf(b)) return;
     std::string text;
     if (!locking) {
         text = buffer_text(b);

@@ -471,7 +471,6 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
 
     auto *x = static_cast<jpatchline *>(object_alloc(s_jpatchline_class));
     if (!x) return nullptr;
-    x->lastorder = -1;
     x->patcher = p;
     x->box1 = b1;
     x->outletnum = static_cast<int32_t>(out);
@@ -602,6 +601,21 @@ ruv_err put_long(long *ac, atom **av, atom_long v)
 ruv_err refuse_set(jpatchline *, void *, long, atom *)
 {
     return RUV_ERR_GENERIC;
+}
+
+ruv_err get_hidden(jpatchline *x, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, x->hidden);
+}
+
+ruv_err get_disabled(jpatchline *x, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, x->disabled);
+}
+
+ruv_err get_editactive(jpatchline *x, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, x->editactive);
 }
 
 ruv_err get_pending(jpatchline *x, void *, long *ac, atom **av)
@@ -747,7 +761,7 @@ void jpatchline_initclass(void)
     A("box2", "object", ro, noget{}, none{}, offsetof(jpatchline, box2));
     A("inletnum", "long", ro, get_inletnum, none{}, 0);
     A("pending", "char", ro, get_pending, none{}, 0);
-    A("hidden", "char", 0, noget{}, set_hidden, offsetof(jpatchline, hidden));
+    A("hidden", "char", 0, get_hidden, set_hidden, 0);
     array("patchlinecolor", 4, 0, get_patchlinecolor, set_patchlinecolor);
     class_attr_addattr_parse(c, "patchlinecolor", "style", gensym("symbol"), 0, "rgba");
     class_attr_addattr_parse(c, "patchlinecolor", "label", gensym("symbol"), 0, "Color");
@@ -759,9 +773,9 @@ void jpatchline_initclass(void)
     A("inlet", "object", ro, noget{}, none{}, offsetof(jpatchline, i));
     A("outlet", "object", ro, noget{}, none{}, offsetof(jpatchline, o));
     A("colorattrname", "symbol", ro, get_colorattrname, none{}, 0);
-    A("disabled", "char", 0, noget{}, set_disabled, offsetof(jpatchline, disabled));
+    A("disabled", "char", 0, get_disabled, set_disabled, 0);
     A("defpaintmethod", "symbol", 0, get_defpaintmethod, set_defpaintmethod, 0);
-    A("editactive", "char", 0, noget{}, set_editactive, offsetof(jpatchline, editactive));
+    A("editactive", "char", 0, get_editactive, set_editactive, 0);
     class_addattr(
         c, attr_offset_array_new("paintcolor", gensym("atom"), 4, ro, M(get_paintcolor), nullptr, 0, 0));
     class_addmethod(c, M(jpatchline_appendtodictionary), "appendtodictionary", atomtype_cant, 0);

@@ -50,8 +50,10 @@ long jpatchline_patchlineupdate(object *l, long kind)
     if (!x || !x->box1 || !x->box2) return -1;
     if (kind == 2) {
         const long order = order_of(x);
-        if (order == x->lastorder) return 0;
-        x->lastorder = static_cast<int32_t>(order);
+        if (jpatchline_cache *k = jpatchline_cacheblock(x)) {
+            if (order == k->lastorder) return 0;
+            k->lastorder = static_cast<int32_t>(order);
+        }
     }
     object *src = end_object(x->box1);
     object *dst = end_object(x->box2);

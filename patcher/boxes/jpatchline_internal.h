@@ -53,8 +53,10 @@ struct jpatchline_cache {
     int64_t monitorflags = 0;
     int64_t monitorid = 0;
     object *wiretap = nullptr;
-    int64_t lastorder = -1;
     int64_t serial = 0;
+    // The cord's place among its outlet's connections when its ends were last told of
+    // it (-1 before): asked for only by a caller that has them told of a new order.
+    int32_t lastorder = -1;
     char pulsating = 0;
     char probephase = 0;
     char probing = 0;
@@ -79,21 +81,23 @@ struct _jpatchline {
     // What painting, the geometry queries and a colour of the cord's own need, made
     // by the first of them, so that a patcher loaded without a window keeps none of it.
     jpatchline_cache *cache;
-    const jpatchline_paintmethod *paintmethod;
     // The ports' numbers, from 0; a cord is never made to a port beyond kMaxPortNumber.
     int32_t outletnum;
     int32_t inletnum;
-    // The cord's place in its patcher's table of cord bounds, and its place among its
-    // outlet's connections when last told (-1 before). Half words: a patcher holds far
-    // fewer cords than either counts.
+    // The cord's place in its patcher's table of cord bounds. A half word: a patcher
+    // holds far fewer cords than it counts.
     int32_t hitslot;
-    int32_t lastorder;
     // The fields bound to attributes by their place stay bytes of their own.
-    char disabled;
     char straightstart;
     char straightend;
-    char hidden;
-    char editactive;
+    // The paint method of the cord's type: its number among the methods added, from 1;
+    // 0 for none (jpatchline_paintmethod_of).
+    unsigned char paintkind;
+    // Each 0 or 1; the attributes "disabled", "hidden" and "editactive" read them
+    // through getters of their own.
+    unsigned char disabled : 1;
+    unsigned char hidden : 1;
+    unsigned char editactive : 1;
     unsigned char connected : 1;
     unsigned char owncolor : 1;
     // Set once the patcher lists the cord: a cord being made is plugged in and given
@@ -101,7 +105,7 @@ struct _jpatchline {
     unsigned char listed : 1;
     unsigned char tempmark : 1;  // the patcher's mark of a cord for an edit
 };
-static_assert(sizeof(_jpatchline) == 128, "a cord record fills eight pool granules");
+static_assert(sizeof(_jpatchline) == 112, "a cord record fills seven pool granules");
 using jpatchline = _jpatchline;
 
 // Highest outlet or inlet number a cord is made to.
@@ -167,6 +171,8 @@ void jpatchline_monitor_addtoclass(ruvclass *c);
 // bounds of the cord's path, which hold only the cord's own stroke.
 constexpr double kSelectionBandWidth = 5;
 void jpatchline_initpaintmethod(jpatchline *x);
+// The cord's paint method, or null when it has none.
+const jpatchline_paintmethod *jpatchline_paintmethod_of(const jpatchline *x);
 void jpatchline_paintcolor(jpatchline *x, jrgba *c);
 void jpatchline_paint_addtoclass(ruvclass *c);
 // The patcher's cord colour (its style colour when it has one, else its default).

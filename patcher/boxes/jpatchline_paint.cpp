@@ -3,7 +3,7 @@
 // the disc at a pending cord's loose end, the selection band and the moving dash of
 // probed signal cords.
 #include <cmath>
-#include <unordered_map>
+#include <vector>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/jpatchline_animation.h"
@@ -15,6 +15,7 @@
 #include "ruv/color.h"
 #include "ruv/inlet.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/post.h"
 
 namespace {
 
@@ -23,9 +24,17 @@ constexpr double kOutlineWidth = 0.5;
 constexpr double kContrast = 0.3;
 constexpr double kTypedContrast = 0.75;
 
-std::unordered_map<symbol *, jpatchline_paintmethod> &registry()
+// The paint methods by the type they paint, in the order they were first added: a
+// cord holds its method's place in this list, in one byte.
+struct TypedPaintMethod {
+    symbol *type;
+    jpatchline_paintmethod method;
+};
+constexpr size_t kMaxPaintMethods = 255;
+
+std::vector<TypedPaintMethod> &registry()
 {
-    static std::unordered_map<symbol *, jpatchline_paintmethod> methods;
+    static std::vector<TypedPaintMethod> methods;
     return methods;
 }
 
@@ -288,8 +297,8 @@ void line_paint(jpatchline *x, object *view, long highlight, long shadow)
         jpatchline_freecaches(x);
     if (!jpatchline_buildpath(x)) return;
     jgraphics_save(g);
-    if (x->paintmethod)
-        x->paintmethod->fn(reinterpret_cast<object *>(x), g, view, highlight, shadow);
+    if (const jpatchline_paintmethod *m = jpatchline_paintmethod_of(x))
+        m->fn(reinterpret_cast<object *>(x), g, view, highlight, shadow);
     else
         paint_untyped(x, g);
     if ((x->box1 != nullptr) != (x->box2 != nullptr)) {
@@ -311,7 +320,8 @@ void line_paint(jpatchline *x, object *view, long highlight, long shadow)
 
 bool probed_kind(jpatchline *x)
 {
-    return x->paintmethod && (x->paintmethod->fn == paint_signal || x->paintmethod->fn == paint_multichannel);
+    const jpatchline_paintmethod *m = jpatchline_paintmethod_of(x);
+    return m && (m->fn == paint_signal || m->fn == paint_multichannel);
 }
 
 void line_showprobe(jpatchline *x, long value, long *redraw)
@@ -339,7 +349,23 @@ void line_exitprobe(jpatchline *x, long *redraw)
 void jpatchline_addpaintmethod(symbol *type, jpatchline_paint_fn fn, long number1, long number2)
 {
     if (!type || !fn) return;
-    registry()[type] = jpatchline_paintmethod{fn, number1, number2};
+    std::vector<TypedPaintMethod> &methods = registry();
+    for (TypedPaintMethod &m : methods)
+        if (m.type == type) {
+            m.method = jpatchline_paintmethod{fn, number1, number2};
+            return;
+        }
+    if (methods.size() >= kMaxPaintMethods) {
+        error("jpatchline_addpaintmethod: no room for a paint method of type %s: %zu types have one", type->name,
+              kMaxPaintMethods);
+        return;
+    }
+    methods.push_back({type, jpatchline_paintmethod{fn, number1, number2}});
+}
+
+const jpatchline_paintmethod *jpatchline_paintmethod_of(const jpatchline *x)
+{
+    return x->paintkind ? &registry()[x->paintkind - 1u].method : nullptr;
 }
 
 void jpatchline_initpaintmethod(jpatchline *x)
@@ -347,10 +373,14 @@ void jpatchline_initpaintmethod(jpatchline *x)
     register_builtin_methods();
     symbol *type = feeding_type(x);
     if (!type) type = jpatchline_cachevalues(x).defpaintmethod;
-    x->paintmethod = nullptr;
+    x->paintkind = 0;
     if (!type) return;
-    auto it = registry().find(type);
-    if (it != registry().end()) x->paintmethod = &it->second;
+    const std::vector<TypedPaintMethod> &methods = registry();
+    for (size_t k = 0; k < methods.size(); ++k)
+        if (methods[k].type == type) {
+            x->paintkind = static_cast<unsigned char>(k + 1);
+            return;
+        }
 }
 
 void jpatchline_paintcolor(jpatchline *x, jrgba *c)
@@ -359,9 +389,10 @@ void jpatchline_paintcolor(jpatchline *x, jrgba *c)
         *c = rgba_of(x->cache->color);
         return;
     }
-    if (x->paintmethod && x->paintmethod->fn == paint_signal) {
+    const jpatchline_paintmethod *m = jpatchline_paintmethod_of(x);
+    if (m && m->fn == paint_signal) {
         *c = rgba_of(x->patcher->default_sigplcolor);
-    } else if (x->paintmethod && x->paintmethod->fn == paint_multichannel) {
+    } else if (m && m->fn == paint_multichannel) {
         *c = rgba_of(x->patcher->default_multichannelplcolor);
     } else {
         *c = patcher_linecolor(x);
@@ -377,7 +408,8 @@ long jpatchline_issignaltype(object *line)
 long jpatchline_ismultichannelsignal(object *line)
 {
     jpatchline *x = jpatchline_cast(line);
-    return x && x->paintmethod && x->paintmethod->fn == paint_multichannel ? 1 : 0;
+    const jpatchline_paintmethod *m = x ? jpatchline_paintmethod_of(x) : nullptr;
+    return m && m->fn == paint_multichannel ? 1 : 0;
 }
 
 jrgba jpatchline_patchercolor(jpatchline *x)

@@ -7,6 +7,7 @@
 
 #include "kernel/objects/object_registry.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/open_slots.h"
 
 BoxIdTable::~BoxIdTable()
 {
@@ -89,17 +90,7 @@ void BoxIdTable::erase(object *box)
         if (!slots_[i]) return;
         i = (i + 1) & mask_;
     }
-    // Entries after the hole that may stand in it move back, so every probe still
-    // reaches its box before a free slot.
-    size_t hole = i;
-    for (size_t j = (i + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
-        const size_t at = home(key_of(box_in(slots_[j])));
-        if (((j - at) & mask_) >= ((j - hole) & mask_)) {
-            slots_[hole] = slots_[j];
-            hole = j;
-        }
-    }
-    slots_[hole] = 0;
+    open_slots_erase(slots_, mask_, i, [this](uintptr_t slot) { return home(key_of(box_in(slot))); });
     --count_;
     // A table emptied by deleting many boxes gives its memory back.
     if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);

@@ -9,8 +9,7 @@
 #include "patcher/boxes/box_id.h"
 #include "ruv/core.h"
 
-// Open addressing with linear probing over a power-of-two slot count, at most 80 %
-// full; removal moves the following entries back, so no slot is ever a tombstone.
+// Open addressing (open_slots.h), at most 80 % full.
 // Every box leaves the table as it is freed, so a box found is read without first
 // reading its header (a cord's two look-ups then touch of each box only the line it
 // reads next); the live-object registry's bit still has to be set. Once the patcher

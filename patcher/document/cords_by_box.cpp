@@ -2,7 +2,11 @@
 #include "patcher/document/cords_by_box.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
+
+#include "patcher/boxes/jpatchline_internal.h"
+#include "patcher/document/open_slots.h"
 
 bool remove_newest(std::vector<object *> &list, object *o)
 {
@@ -18,10 +22,75 @@ bool remove_newest(std::vector<object *> &list, object *o)
 
 CordsByBox::~CordsByBox()
 {
-    by_box_.all_keys([this](object *box) {
-        delete list_of(*by_box_.find(box));
-        return true;
+    for (size_t i = 0; i < capacity(); ++i) delete list_of(held_at(i));
+    std::free(slots_);
+}
+
+object *CordsByBox::box_of(uintptr_t held)
+{
+    const std::vector<object *> *list = list_of(held);
+    const object *cord = list ? list->front() : reinterpret_cast<object *>(held);
+    return reinterpret_cast<const jpatchline *>(cord)->box1;
+}
+
+size_t CordsByBox::slot_of(const object *box) const
+{
+    if (!count_) return kNone;
+    const uintptr_t t = tag(box);
+    for (size_t i = home(box);; i = (i + 1) & mask_) {
+        const uintptr_t slot = slots_[i];
+        if (!slot) return kNone;
+        if (tagged_ && !(slot & 1) && (slot & ~kAddressBits) != t) continue;
+        if (box_of(held_at(i)) == box) return i;
+    }
+}
+
+void CordsByBox::place(uintptr_t held)
+{
+    const object *box = box_of(held);
+    size_t i = home(box);
+    while (slots_[i]) i = (i + 1) & mask_;
+    slots_[i] = held | tag_of(held, box);
+}
+
+bool CordsByBox::resize(size_t slots)
+{
+    auto *fresh = static_cast<uintptr_t *>(std::calloc(slots, sizeof(uintptr_t)));
+    if (!fresh) return false;
+    uintptr_t *old = slots_;
+    const size_t oldcap = capacity();
+    slots_ = fresh;
+    mask_ = slots - 1;
+    for (size_t i = 0; i < oldcap; ++i)
+        if (old[i]) place(tagged_ ? old[i] & kAddressBits : old[i]);
+    std::free(old);
+    return true;
+}
+
+// An address reaching into the tag bits turns the tags off for good (the slots keep
+// their places, which follow from the box).
+void CordsByBox::untag_if_needed(uintptr_t held)
+{
+    if (!tagged_ || !(held & ~kAddressBits)) return;
+    for (size_t i = 0; i < capacity(); ++i) slots_[i] &= kAddressBits;
+    tagged_ = false;
+}
+
+// Room for one more slot holding held.
+bool CordsByBox::fits(uintptr_t held)
+{
+    untag_if_needed(held);
+    return (count_ + 1) * 5 <= capacity() * 4 || resize(capacity() ? capacity() * 2 : kFirstSlots);
+}
+
+void CordsByBox::erase_at(size_t at)
+{
+    open_slots_erase(slots_, mask_, at, [this](uintptr_t slot) {
+        return home(box_of(tagged_ ? slot & kAddressBits : slot));
     });
+    --count_;
+    // A table emptied by deleting many cords gives its memory back.
+    if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
 }
 
 bool CordsByBox::add(object *box, object *line)
@@ -31,29 +100,44 @@ bool CordsByBox::add(object *box, object *line)
         unboxed_.push_back(line);
         return true;
     }
-    uintptr_t *held = by_box_.find(box);
-    if (!held) return by_box_.set(box, reinterpret_cast<uintptr_t>(line));
-    if (std::vector<object *> *list = list_of(*held)) {
+    if (reinterpret_cast<const jpatchline *>(line)->box1 != box) return false;
+    const size_t at = slot_of(box);
+    if (at == kNone) {
+        const auto held = reinterpret_cast<uintptr_t>(line);
+        if (!fits(held)) return false;
+        place(held);
+        ++count_;
+        return true;
+    }
+    const uintptr_t held = held_at(at);
+    if (std::vector<object *> *list = list_of(held)) {
         list->push_back(line);
         return true;
     }
-    auto *list = new (std::nothrow) std::vector<object *>{reinterpret_cast<object *>(*held), line};
+    auto *list = new (std::nothrow) std::vector<object *>{reinterpret_cast<object *>(held), line};
     if (!list) return false;
-    *held = reinterpret_cast<uintptr_t>(list) | 1;
+    const auto listed = reinterpret_cast<uintptr_t>(list) | 1;
+    untag_if_needed(listed);
+    slots_[at] = listed;
     return true;
 }
 
 bool CordsByBox::remove(object *box, object *line)
 {
     if (!box) return remove_newest(unboxed_, line);
-    uintptr_t *held = by_box_.find(box);
-    if (!held) return false;
-    std::vector<object *> *list = list_of(*held);
-    if (!list) return reinterpret_cast<object *>(*held) == line && by_box_.erase(box);
+    const size_t at = slot_of(box);
+    if (at == kNone) return false;
+    const uintptr_t held = held_at(at);
+    std::vector<object *> *list = list_of(held);
+    if (!list) {
+        if (reinterpret_cast<object *>(held) != line) return false;
+        erase_at(at);
+        return true;
+    }
     if (!remove_newest(*list, line)) return false;
     // Back to one cord in the slot.
     if (list->size() == 1) {
-        *held = reinterpret_cast<uintptr_t>(list->front());
+        slots_[at] = reinterpret_cast<uintptr_t>(list->front()) | tag(box);
         delete list;
     }
     return true;
@@ -62,14 +146,13 @@ bool CordsByBox::remove(object *box, object *line)
 bool CordsByBox::remove_anywhere(object *line)
 {
     if (remove(nullptr, line)) return true;
-    object *holder = nullptr;
-    by_box_.all_keys([&](object *box) {
-        const uintptr_t held = *by_box_.find(box);
+    for (size_t i = 0; i < capacity(); ++i) {
+        const uintptr_t held = held_at(i);
+        if (!held) continue;
         const std::vector<object *> *list = list_of(held);
         const bool here = list ? std::find(list->begin(), list->end(), line) != list->end()
                                : reinterpret_cast<object *>(held) == line;
-        if (here) holder = box;
-        return !here;
-    });
-    return holder && remove(holder, line);
+        if (here) return remove(box_of(held), line);
+    }
+    return false;
 }

@@ -1,13 +1,15 @@
 // The cords of a patcher by the box each came from when it was listed: finding a cord
 // looks at the few leaving its box rather than at every cord. Nearly every box has one
 // cord or none leaving it, so one cord is held in its slot of the table and only a box
-// with more has a list of its own; the table is one array (no node per box).
+// with more has a list of its own. A slot is one word and holds no box: a cord listed
+// under a box keeps that box as its outlet end for good, so the box is read from the
+// cord (or the first cord of the list).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "kernel/containers/pointer_map.h"
 #include "ruv/core.h"
 
 // Takes o out of list, the newest match first; false when it is not there.
@@ -21,7 +23,7 @@ public:
     ~CordsByBox();
 
     // Lists line, the newest, under box (null: a cord begun at its inlet end); false
-    // when memory runs out.
+    // when memory runs out, or when box is not the cord's outlet end.
     bool add(object *box, object *line);
     // Takes line out of the list of box; false when it is not there.
     bool remove(object *box, object *line);
@@ -32,15 +34,21 @@ public:
     object *newest(object *box, Fn match) const
     {
         if (!box) return newest_in(unboxed_, match);
-        const uintptr_t *held = by_box_.find(box);
-        if (!held) return nullptr;
-        if (const std::vector<object *> *list = list_of(*held)) return newest_in(*list, match);
-        object *one = reinterpret_cast<object *>(*held);
+        const size_t at = slot_of(box);
+        if (at == kNone) return nullptr;
+        const uintptr_t held = held_at(at);
+        if (const std::vector<object *> *list = list_of(held)) return newest_in(*list, match);
+        object *one = reinterpret_cast<object *>(held);
         return match(one) ? one : nullptr;
     }
 
 private:
-    // A slot holds the one cord, or its list with the lowest bit set.
+    static constexpr size_t kNone = SIZE_MAX;
+    static constexpr size_t kFirstSlots = 16;
+    static constexpr int kTagShift = 48;
+    static constexpr uintptr_t kAddressBits = (uintptr_t{1} << kTagShift) - 1;
+
+    // A slot holds, below its tag, the one cord, or its list with the lowest bit set.
     static std::vector<object *> *list_of(uintptr_t held)
     {
         return held & 1 ? reinterpret_cast<std::vector<object *> *>(held & ~uintptr_t{1}) : nullptr;
@@ -52,7 +60,32 @@ private:
             if (match(*it)) return *it;
         return nullptr;
     }
+    static uint64_t hash(const object *box) { return (reinterpret_cast<uintptr_t>(box) >> 4) * 0x9e3779b97f4a7c15ULL; }
+    // The box a slot's cords are listed under, read from its cord or first cord.
+    static object *box_of(uintptr_t held);
+    size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
+    // What slot i holds below its tag.
+    uintptr_t held_at(size_t i) const { return tagged_ ? slots_[i] & kAddressBits : slots_[i]; }
+    size_t home(const object *box) const { return static_cast<size_t>(hash(box) >> 32) & mask_; }
+    // The hash bits stored above a cord's address, so that a probe reads a cord only
+    // when they match; none once an address is seen to use those bits. A list's
+    // address stands untagged (its slot is one of the few a probe reads through), so
+    // that the table is seen to hold the list it owns.
+    uintptr_t tag(const object *box) const
+    {
+        return tagged_ ? static_cast<uintptr_t>((hash(box) >> 16) & 0xffff) << kTagShift : 0;
+    }
+    uintptr_t tag_of(uintptr_t held, const object *box) const { return held & 1 ? 0 : tag(box); }
+    size_t slot_of(const object *box) const;
+    void untag_if_needed(uintptr_t held);
+    bool fits(uintptr_t held);
+    void place(uintptr_t held);
+    bool resize(size_t slots);
+    void erase_at(size_t at);
 
-    ruv_containers::PointerMap<object *, uintptr_t> by_box_;
+    uintptr_t *slots_ = nullptr;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+    bool tagged_ = true;
     std::vector<object *> unboxed_;
 };

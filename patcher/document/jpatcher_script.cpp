@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
 #include "ruv/atom.h"
@@ -195,7 +196,7 @@ bool same_atoms(long n, const atom *a, long m, const atom *b)
 bool text_is(object *box, long argc, atom *argv)
 {
     if (jnewobj_valid(box)) {
-        const char *text = reinterpret_cast<jnewobj *>(box)->text;
+        const char *text = jnewobj_text(reinterpret_cast<jnewobj *>(box));
         long n = 0;
         atom *av = nullptr;
         if (!text || atom_setparse(&n, &av, text) != RUV_ERR_NONE) return false;
@@ -203,7 +204,7 @@ bool text_is(object *box, long argc, atom *argv)
         if (av) sysmem_freeptr(av);
         return same;
     }
-    auto *buf = static_cast<atombuf *>(reinterpret_cast<jbox *>(box)->text);
+    atombuf *buf = jbox_atombuf(reinterpret_cast<jbox *>(box));
     return buf && jpatcher_atombuf_match(buf, argc, argv);
 }
 

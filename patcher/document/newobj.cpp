@@ -43,6 +43,21 @@ ruvclass *s_jnewobj_class = nullptr;
 
 namespace {
 
+// The box's text slot holds the typed text as one word: null, the address of a block
+// the box owns (blocks start at even addresses), or a text of fewer than
+// kTextWordBytes bytes held in the word itself, after a first byte whose lowest bit
+// is set. Most typed texts are that short and need no block of their own.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the flag byte is the word's lowest");
+constexpr uintptr_t kTextInWord = 1;
+constexpr size_t kTextWordBytes = sizeof(void *) - 1;
+
+// The block holding the box's text, or null when it has none or holds it in the word.
+char *owned_text(const jnewobj *x)
+{
+    const auto word = reinterpret_cast<uintptr_t>(x->b.text);
+    return word & kTextInWord ? nullptr : static_cast<char *>(x->b.text);
+}
+
 // Subpatchers nested deeper than this are refused: the document is a tree, but a
 // deep enough one would exhaust the stack.
 constexpr int kMaxSubpatcherDepth = 64;
@@ -254,14 +269,14 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
     atom local[kLocalAtoms];
     long ac = 0;
     atom *av = nullptr;
-    if (x->text && *x->text) {
+    if (const char *text = jnewobj_text(x); text && *text) {
         ac = kLocalAtoms;
         av = local;
-        atom_setparse(&ac, &av, x->text);
+        atom_setparse(&ac, &av, text);
         if (ac == kLocalAtoms) {
             ac = 0;
             av = nullptr;
-            atom_setparse(&ac, &av, x->text);
+            atom_setparse(&ac, &av, text);
         }
         patcher_args_replace(ac, av);
     }
@@ -304,7 +319,7 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
         inner = make_placeholder();
         if (!empty) {
             // A failed box is a placeholder: its cords grow the ports they need.
-            x->creationfailed = 1;
+            x->b.creationfailed = 1;
             x->b.bogus = 1;
         }
     }
@@ -325,7 +340,7 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
         jbogus_makeinlet(&x->b, 0);
         jbogus_makeoutlet(&x->b, 0);
     }
-    if (inner && !empty && !x->creationfailed && has(found, kSave2) &&
+    if (inner && !empty && !x->b.creationfailed && has(found, kSave2) &&
         dictionary_getatoms(boxd, entry_key(kSave2), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0)
         jnewobj_evalsave(reinterpret_cast<object *>(x), reinterpret_cast<object *>(p), saveac, saveav, inner);
     if (inner && has(found, kSavedAttributes)) apply_saved_attributes(inner, boxd);
@@ -361,9 +376,8 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
     const JpSyms &s = jp_syms();
     auto *x = static_cast<jnewobj *>(object_alloc(s_jnewobj_class));
     if (!x) return nullptr;
-    x->creationfailed = 0;
-    x->text = nullptr;
-    x->shorttext[0] = 0;
+    x->b.creationfailed = 0;
+    x->b.text = nullptr;
     object *savedB = jp_bound(s.pound_B);
     jp_bind(s.pound_B, x);
     g_jnewobj_fresh_poundb = 1;
@@ -399,8 +413,8 @@ void jnewobj_free(jnewobj *x)
     jbox_setinlet(&x->b, nullptr);
     if (inner && inner != reinterpret_cast<object *>(x) && !object_isnogood(inner)) object_free(inner);
     jbox_free(&x->b);
-    if (x->text != x->shorttext) sysmem_freeptr(x->text);
-    x->text = nullptr;
+    if (char *block = owned_text(x)) sysmem_freeptr(block);
+    x->b.text = nullptr;
 }
 
 // The inner object's part of the box dictionary (the box base writes the text). A
@@ -524,7 +538,7 @@ void jnewobj_paint(jnewobj *x, object *view)
     // Unset, the bars take the patcher's accent colour.
     jrgba bars =
         (x->b.styleset & JBOX_STYLESET_COLOR) ? jbox_extra_of(&x->b).color : patcher_colour(patcher, true);
-    if (x->creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
+    if (x->b.creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
     double m[4] = {4, 4, 4, 4};
     auto margins = patcher_hooks().textfield_textmargins;
     if (x->b.textfield && !(margins && margins(x->b.textfield, m)))
@@ -553,7 +567,8 @@ void *jnewobj_subpatcher(jnewobj *x, long index, void *data)
 // it was made from is read anew (the box is made again, with its id and cords).
 void jnewobj_pupdate(jnewobj *x, object *, object *)
 {
-    const std::string text = x->text ? x->text : "";
+    const char *typed = jnewobj_text(x);
+    const std::string text = typed ? typed : "";
     jnewobj_settext(reinterpret_cast<object *>(x), text.c_str());
 }
 
@@ -632,10 +647,11 @@ long jnewobj_containspatcher(jbox *b)
 {
     if (!jnewobj_valid(b)) return 0;
     auto *x = reinterpret_cast<jnewobj *>(b);
-    if (!x->text) return 0;
+    const char *text = jnewobj_text(x);
+    if (!text) return 0;
     long ac = 0;
     atom *av = nullptr;
-    atom_setparse(&ac, &av, x->text);
+    atom_setparse(&ac, &av, text);
     const long r = ac > 0 && is_patcher_word(av) ? 1 : 0;
     if (av) sysmem_freeptr(av);
     return r;
@@ -643,13 +659,20 @@ long jnewobj_containspatcher(jbox *b)
 
 long jnewobj_creationfailed(object *box)
 {
-    return jnewobj_valid(box) ? reinterpret_cast<jnewobj *>(box)->creationfailed : 0;
+    return jnewobj_valid(box) ? reinterpret_cast<jnewobj *>(box)->b.creationfailed : 0;
 }
 
 char *jnewobj_gettext(object *box)
 {
     if (!jnewobj_valid(box)) return copy_text("");
-    return copy_text(reinterpret_cast<jnewobj *>(box)->text);
+    return copy_text(jnewobj_text(reinterpret_cast<jnewobj *>(box)));
+}
+
+const char *jnewobj_text(const jnewobj *x)
+{
+    const auto word = reinterpret_cast<uintptr_t>(x->b.text);
+    if (word & kTextInWord) return reinterpret_cast<const char *>(&x->b.text) + 1;
+    return static_cast<const char *>(x->b.text);
 }
 
 void jnewobj_replacetext(jnewobj *x, const char *text)
@@ -658,12 +681,13 @@ void jnewobj_replacetext(jnewobj *x, const char *text)
     if (!text) text = "";
     const size_t n = std::strlen(text);
     // The text may be the box's own: the old block goes once the new text is in place.
-    char *old = x->text && x->text != x->shorttext ? x->text : nullptr;
-    if (n < sizeof x->shorttext) {
-        std::memmove(x->shorttext, text, n + 1);
-        x->text = x->shorttext;
+    char *old = owned_text(x);
+    if (n < kTextWordBytes) {
+        char word[sizeof(void *)] = {static_cast<char>(kTextInWord)};
+        std::memcpy(word + 1, text, n + 1);
+        std::memcpy(&x->b.text, word, sizeof word);
     } else {
-        x->text = copy_text(text);
+        x->b.text = copy_text(text);
     }
     if (old) sysmem_freeptr(old);
 }

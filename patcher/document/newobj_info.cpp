@@ -320,11 +320,11 @@ void info_postname(jnewobj *x, symbol **out)
     if (!out) return;
     *out = nullptr;
     if (!jnewobj_valid(x)) return;
-    if (x->creationfailed) {
+    if (x->b.creationfailed) {
         *out = S("");
         long ac = 0;
         atom *av = nullptr;
-        if (x->text && atom_setparse(&ac, &av, x->text) == RUV_ERR_NONE && ac > 0 &&
+        if (const char *text = jnewobj_text(x); text && atom_setparse(&ac, &av, text) == RUV_ERR_NONE && ac > 0 &&
             av[0].type == atomtype_sym)
             *out = atom_getsym(av);
         if (av) sysmem_freeptr(av);

@@ -4,17 +4,16 @@
 #include "ruv/jbox.h"
 #include "ruv/object.h"
 
-// An object box: the box base, the typed text and whether the text failed to make an
-// object (a placeholder stands in).
+// An object box: the box base alone. Its typed text takes the box's text slot (which
+// holds no atom buffer for it) and whether the text failed to make an object is the
+// box's creationfailed bit.
 struct jnewobj {
     jbox b;
-    char *text;  // owned, or shorttext, or null
-    char creationfailed;
-    // Most typed texts are this short: they are kept here, in what would be padding,
-    // rather than in a block of their own.
-    char shorttext[7];
 };
-static_assert(sizeof(jnewobj) == 176, "an object box fills eleven pool granules");
+static_assert(sizeof(jnewobj) == 160, "an object box fills ten pool granules");
+
+// The typed text, or null before the box is given one.
+const char *jnewobj_text(const jnewobj *x);
 
 extern ruvclass *s_jnewobj_class;
 // Whether the maker of the next object boxes takes the box class their text names in

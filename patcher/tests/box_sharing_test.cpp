@@ -19,6 +19,7 @@
 #include "test_atoms.h"
 
 using patcher_test::PatcherTest;
+using patcher_test::document_text;
 
 namespace {
 
@@ -79,15 +80,6 @@ void set(object *b, const char *name, const char *text)
     atom_setparse(&ac, &av, text);
     EXPECT_EQ(object_attr_setvalueof(b, S(name), ac, av), RUV_ERR_NONE) << name;
     if (av) sysmem_freeptr(av);
-}
-
-std::string saved_text(jpatcher *p)
-{
-    char **h = nullptr;
-    if (jpatcher_savetohandle(p, &h) != 0 || !h) return {};
-    std::string t(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
-    sysmem_freehandle(h);
-    return t;
 }
 
 class BoxSharing : public PatcherTest {};
@@ -156,7 +148,7 @@ TEST_F(BoxSharing, WhatOneOfAThousandBoxesIsGivenReachesNoOther)
     }
 
     // Saved and opened again, the patcher holds the one changed box among the others.
-    const std::string text = saved_text(p);
+    const std::string text = document_text(p);
     object_free(p);
     ASSERT_FALSE(text.empty());
     jpatcher *again = patcher_test::open_document(text.c_str());
@@ -165,6 +157,6 @@ TEST_F(BoxSharing, WhatOneOfAThousandBoxesIsGivenReachesNoOther)
     ASSERT_EQ(boxes.size(), static_cast<size_t>(kBoxes));
     for (size_t i = 0; i < boxes.size(); ++i)
         EXPECT_EQ(values_of(boxes[i]), i == kChanged ? mine : before[i]) << "box " << i << " reopened";
-    EXPECT_EQ(saved_text(again), text) << "it saves as it was saved";
+    EXPECT_EQ(document_text(again), text) << "it saves as it was saved";
     object_free(again);
 }

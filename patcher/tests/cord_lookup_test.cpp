@@ -1,7 +1,14 @@
 // Finding a patch cord by its two ends, which the patcher answers from its cords by
 // source box: cords made whole at once, a cord begun at its inlet end and given its
 // outlet later, cords that went, which are found no more, and a box with many cords
-// leaving it, which come and go in any order.
+// leaving it, which come and go in any order; and a patcher of many boxes whose
+// cords come and go in a shuffled order, every cord found by its ends throughout.
+#include <algorithm>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "patcher_test_support.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchline.h"
@@ -111,6 +118,58 @@ TEST_F(CordLookup, CordsLeavingOneBoxAreFoundWhileOthersComeAndGo)
     EXPECT_EQ(find(d, c), xc);
     object_free(xc);
     EXPECT_EQ(find(d, c), nullptr);
+}
+
+// The table grows past many sizes and shrinks again as cords go, its slots moving as
+// others leave; boxes with one cord, with several and with none mix throughout.
+TEST_F(CordLookup, AmongThousandsOfCordsThatComeAndGoEachIsFoundByItsEnds)
+{
+    constexpr int kBoxes = 1500;
+    std::vector<object *> many;
+    for (int i = 0; i < kBoxes; ++i) {
+        many.push_back(patcher_test::make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})"));
+        ASSERT_NE(many.back(), nullptr);
+    }
+    std::mt19937 random(117);
+    std::map<std::pair<int, int>, object *> made;  // the cords by the places of their ends
+    const auto check = [&](const char *when) {
+        for (const auto &[ends, line] : made)
+            ASSERT_EQ(find(many[ends.first], many[ends.second]), line)
+                << when << ": " << ends.first << " to " << ends.second;
+        for (int k = 0; k < 200; ++k) {
+            const int from = static_cast<int>(random() % kBoxes), to = static_cast<int>(random() % kBoxes);
+            if (!made.count({from, to})) ASSERT_EQ(find(many[from], many[to]), nullptr) << when;
+        }
+    };
+    // Every box to the next; every tenth to three more besides.
+    for (int i = 0; i + 1 < kBoxes; ++i) made[{i, i + 1}] = nullptr;
+    for (int i = 0; i + 4 < kBoxes; i += 10)
+        for (int k = 2; k <= 4; ++k) made[{i, i + k}] = nullptr;
+    std::vector<std::pair<int, int>> order;
+    for (const auto &entry : made) order.push_back(entry.first);
+    std::shuffle(order.begin(), order.end(), random);
+    for (const auto &ends : order) {
+        made[ends] = jpatcher_doconnectobj(p, many[ends.first], 0, many[ends.second], 0);
+        ASSERT_NE(made[ends], nullptr);
+    }
+    check("all made");
+    // Nine of ten go, in another order, looked for along the way.
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k % 10 == 9) continue;
+        object_free(made[order[k]]);
+        made.erase(order[k]);
+        if (k % 500 == 0) check("going");
+    }
+    check("a tenth left");
+    EXPECT_EQ(jpatcher_getlinecount(p), static_cast<long>(made.size()));
+    // And they come back.
+    for (size_t k = 0; k < order.size(); k += 10) {
+        if (made.count(order[k])) continue;
+        made[order[k]] = jpatcher_doconnectobj(p, many[order[k].first], 0, many[order[k].second], 0);
+        ASSERT_NE(made[order[k]], nullptr);
+    }
+    check("some back");
 }
 
 }  // namespace

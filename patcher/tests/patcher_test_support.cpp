@@ -366,6 +366,15 @@ std::vector<std::string> keys_of(dictionary *d)
     return out;
 }
 
+std::string document_text(jpatcher *p)
+{
+    char **h = nullptr;
+    if (jpatcher_savetohandle(p, &h) != 0 || !h) return {};
+    std::string t(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
+    sysmem_freehandle(h);
+    return t;
+}
+
 dictionary *write_patcher(jpatcher *p, dictionary **outer)
 {
     *outer = dictionary_new();

@@ -45,6 +45,8 @@ dictionary *saved_box(jpatcher *p, long index, dictionary **outer);
 object *make_box(jpatcher *p, const char *json);
 // A patcher opened from a document written as JSON (null when it does not parse).
 jpatcher *open_document(const char *json);
+// The document the patcher saves, as text (empty when it cannot be saved).
+std::string document_text(jpatcher *p);
 // A patcher made from a document in the view fixtures folder (null when it does not parse).
 jpatcher *load_fixture(const char *name);
 // Moves the global scheduler's logical time on a millisecond a poll, running what its

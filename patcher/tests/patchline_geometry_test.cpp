@@ -1,9 +1,11 @@
 // Patch cord geometry and painting: end points at the outlet and inlet, straight and
 // curved paths, midpoint snapping and edits, segment hit tests, the saved look, and
-// cords painted into an image surface through a view's drawing context.
+// cords painted into an image surface through a view's drawing context, the cord's
+// yes-or-no attributes, and the paint methods a cord's type chooses.
 #include <cmath>
 #include <limits>
 
+#include "console_capture.h"
 #include "patcher_test_support.h"
 #include "pictures.h"
 #include "ruv/attr.h"
@@ -121,6 +123,19 @@ protected:
         double r[4] = {x, y, w, h};
         object_attr_setdouble_array(b, S("patching_rect"), 4, r);
         return b;
+    }
+    // The cord made again from the dictionary it writes, in place of the one given.
+    object *copied_through_dictionary(object *line)
+    {
+        dictionary *d = dictionary_new();
+        object_method(line, S("appendtodictionary"), d);
+        object_free(line);
+        atom args[2];
+        atom_setobj(args, p);
+        atom_setobj(args + 1, d);
+        auto *again = static_cast<object *>(object_new_typed(S("nobox"), S("jpatchline"), 2, args));
+        object_free(d);
+        return again;
     }
     jpatcher *p = nullptr;
 };
@@ -390,20 +405,13 @@ TEST_F(CordGeometry, TheSavedLookKeepsOwnColourBendsAndDisabling)
     (void)rv;
 
     // Read back from its dictionary, the cord has the same look.
-    dictionary *d = dictionary_new();
-    object_method(line, S("appendtodictionary"), d);
-    object_free(line);
-    atom args[2];
-    atom_setobj(args, p);
-    atom_setobj(args + 1, d);
-    object *again = static_cast<object *>(object_new_typed(S("nobox"), S("jpatchline"), 2, args));
+    object *again = copied_through_dictionary(line);
     ASSERT_NE(again, nullptr);
     jrgba c{};
     object_attr_getjrgba(again, S("paintcolor"), &c);
     EXPECT_EQ(c.red, 1);
     EXPECT_EQ(c.green, 0);
     EXPECT_EQ(jpatchline_get_nummidpoints(again), 2);
-    object_free(d);
 }
 
 TEST_F(CordGeometry, ACordTakingItsColourAsItsOwnKeepsTheOneItShows)
@@ -574,6 +582,101 @@ TEST_F(CordGeometry, CordsPaintIntoTheViewsDrawingContext)
     write_picture(surface, "cord_signal.png");
 
     object_free(pending);
+    object_free(view);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(surface);
+}
+
+// A paint method that counts the cords it paints, by the number it was added with.
+long g_painted[2] = {};
+
+void count_paint(long which)
+{
+    if (which >= 0 && which < 2) ++g_painted[which];
+}
+
+void paint_first(object *, t_jgraphics *, object *, long, long)
+{
+    count_paint(0);
+}
+
+void paint_second(object *, t_jgraphics *, object *, long, long)
+{
+    count_paint(1);
+}
+
+TEST_F(CordGeometry, TheYesOrNoAttributesReadWhatWasSetAndComeBackFromTheSavedCord)
+{
+    object *a = box_at(50, 20);
+    object *b = box_at(50, 220);
+    object *line = jpatcher_doconnectobj(p, a, 0, b, 0);
+    ASSERT_NE(line, nullptr);
+    const char *const flags[] = {"hidden", "disabled", "editactive"};
+    const char *const others[] = {"hidden", "disabled", "editactive", "straightstart", "straightend"};
+    // Each set alone reads back, any number but 0 as 1, and leaves the others as they were.
+    for (const char *name : flags) {
+        for (const long value : {1L, 7L, 0L}) {
+            atom v;
+            atom_setlong(&v, value);
+            ASSERT_EQ(object_attr_setvalueof(line, S(name), 1, &v), RUV_ERR_NONE) << name;
+            for (const char *other : others)
+                EXPECT_EQ(object_attr_getlong(line, S(other)), other == name && value ? 1 : 0)
+                    << name << " set to " << value << ", " << other << " read";
+        }
+    }
+    // Hidden and disabled are saved, and the cord read back has them.
+    atom one;
+    atom_setlong(&one, 1);
+    object_attr_setvalueof(line, S("hidden"), 1, &one);
+    object_attr_setvalueof(line, S("disabled"), 1, &one);
+    object *again = copied_through_dictionary(line);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(object_attr_getlong(again, S("hidden")), 1);
+    EXPECT_EQ(object_attr_getlong(again, S("disabled")), 1);
+    EXPECT_EQ(object_attr_getlong(again, S("editactive")), 0);
+}
+
+TEST_F(CordGeometry, ACordPaintsWithTheMethodOfItsTypeAndTypesPastTheLastRoomAreRefused)
+{
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 300, 300);
+    t_jgraphics *g = jgraphics_create(surface);
+    auto *view = static_cast<PaintView *>(object_alloc(paint_view_class()));
+    view->g = g;
+    object *line = jpatcher_doconnectobj(p, box_at(50, 20), 0, box_at(50, 220), 0);
+    ASSERT_NE(line, nullptr);
+    const auto painted_as = [&](const char *type) {
+        g_painted[0] = g_painted[1] = 0;
+        object_attr_setsym(line, S("defpaintmethod"), S(type));
+        object_method(line, S("paint"), view, 0, 0);
+        return std::vector<long>{g_painted[0], g_painted[1]};
+    };
+
+    jpatchline_addpaintmethod(S("cordtest_first"), paint_first, 3, 3);
+    EXPECT_EQ(painted_as("cordtest_first"), (std::vector<long>{1, 0}));
+    // Added again, a type takes its new method.
+    jpatchline_addpaintmethod(S("cordtest_first"), paint_second, 3, 3);
+    EXPECT_EQ(painted_as("cordtest_first"), (std::vector<long>{0, 1}));
+    // A type nobody added paints as an untyped cord.
+    EXPECT_EQ(painted_as("cordtest_none"), (std::vector<long>{0, 0}));
+
+    // Types beyond the room a cord's record has for its method's number are refused,
+    // with a console error each; those added before keep painting.
+    ConsoleCapture cap;
+    for (int k = 0; k < 300; ++k)
+        jpatchline_addpaintmethod(S(("cordtest_" + std::to_string(k)).c_str()), paint_first, 3, 3);
+    const std::vector<std::string> errors = cap.texts(1);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_LT(errors.size(), 300u);
+    EXPECT_NE(errors.front().find("no room for a paint method of type cordtest_"), std::string::npos)
+        << errors.front();
+    const std::string refused = "cordtest_299";
+    EXPECT_NE(errors.back().find(refused), std::string::npos) << errors.back();
+    EXPECT_EQ(painted_as(refused.c_str()), (std::vector<long>{0, 0}));
+    const std::string last_added = "cordtest_" + std::to_string(299 - static_cast<int>(errors.size()));
+    EXPECT_EQ(painted_as(last_added.c_str()), (std::vector<long>{1, 0})) << last_added;
+    EXPECT_EQ(painted_as("cordtest_first"), (std::vector<long>{0, 1}));
+    EXPECT_EQ(painted_as("signal"), (std::vector<long>{0, 0})) << "the built-in methods keep theirs";
+
     object_free(view);
     jgraphics_destroy(g);
     jgraphics_surface_destroy(surface);

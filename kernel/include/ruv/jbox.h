@@ -69,7 +69,9 @@ typedef struct _jbox {
     object *textfield;
     symbol *fontname;
     double fontsize;
-    void *text;  // owned atom buffer, or null
+    // The box's text: an owned atom buffer, or null; an object box keeps its typed text
+    // here in a form of its own, so the buffer is read through the box functions.
+    void *text;
     uint64_t mark;
     // The fields bound to attributes by their place in the record stay bytes of their
     // own; the other flags are bits, so that the record of an object box keeps to ten
@@ -110,6 +112,8 @@ typedef struct _jbox {
     // Set for a box that holds a patcher without showing its inlets and outlets (its
     // extension store holds "##noimbedinoutlets##"): it has no ports.
     unsigned char noports : 1;
+    // Set on an object box whose text failed to make an object (a placeholder stands in).
+    unsigned char creationfailed : 1;
 } jbox;
 
 // What a box of a multitouch class gets, by address, with its "mt_" mouse messages.

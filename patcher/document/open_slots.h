@@ -1,0 +1,24 @@
+// What the patcher's tables of one word a slot share (its boxes by id, its cords by
+// box): open addressing with linear probing over a power-of-two slot count, where a
+// removal moves the entries after it back, so that no slot is ever a tombstone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Empties slot `at` of slots (mask + 1 of them): each entry after it, up to the next
+// free slot, that may stand in the hole moves back into it, so every probe still
+// reaches its entry before a free slot. home_of(entry) is the slot its probe starts at.
+template <typename HomeOf>
+void open_slots_erase(uintptr_t *slots, size_t mask, size_t at, HomeOf home_of)
+{
+    size_t hole = at;
+    for (size_t j = (at + 1) & mask; slots[j]; j = (j + 1) & mask) {
+        const size_t from = home_of(slots[j]);
+        if (((j - from) & mask) >= ((j - hole) & mask)) {
+            slots[hole] = slots[j];
+            hole = j;
+        }
+    }
+    slots[hole] = 0;
+}
