@@ -1,11 +1,19 @@
 // Removed connection records, kept until no send can be standing on them (see
 // reclaim.h). Records wait in two lists, linked through their prev fields (a dead
-// record's prev is not read again): those that wait for the threads that were sending
-// when their waits were set (marked awaited), and those removed since, which get
-// waits of their own once the first are freed. Each awaited thread is asked to try
-// again at the end of its outermost send, and every removal tries too, so that the
-// last of them to be seen between sends frees the records. Everything here runs
-// under one lock but the sending threads' counts.
+// record's prev is not read again): the fresh ones, removed since the last barrier,
+// and the waiting ones, which wait for the threads that were sending after it (marked
+// awaited) to be seen between sends. Each awaited thread looks again as its outermost
+// send ends, so the last of them frees the list; a check of the waits costs no
+// barrier, since each of those threads passed one after the records were unlinked.
+//
+// The barrier interrupts every processor running a thread of the program, the audio
+// thread's among them, so it is not paid for every removal: fresh records wait for it
+// until many have gathered, or a while has passed since the last, or the removing
+// thread's own send ends. A lone removal then frees its record at once (or as the
+// sends that could reach it end), and closing a large patcher pays a barrier per
+// batch of its cords, not per cord. Where no other thread has ever sent, nothing
+// needs the barrier. Everything here runs under one lock but the sending threads'
+// counts.
 #include "kernel/messaging/reclaim.h"
 
 #include <linux/membarrier.h>
@@ -13,6 +21,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -22,23 +31,46 @@
 namespace ruv_messaging {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Fresh records gathered before a barrier is paid for them, and the pause after
+// which the next removal pays it whatever the count.
+constexpr long kBatch = 256;
+constexpr Clock::duration kPause = std::chrono::milliseconds(2);
+
 std::mutex g_mutex;
 SendMark *g_marks = nullptr;  // every registered mark
-dll *g_waiting = nullptr;     // freed once every awaited mark changed
-dll *g_fresh = nullptr;       // removed since the waits were set
+dll *g_waiting = nullptr;
+dll *g_fresh = nullptr;
+long g_fresh_count = 0;
+Clock::time_point g_last_barrier;
 bool g_set_up = false;
 bool g_expedited = false;  // membarrier serves: sending threads need no fence of their own
 pthread_key_t g_thread_end;
+
+// The calling thread's registered mark, or null.
+__thread SendMark *t_mark = nullptr;
 
 long membarrier(int command)
 {
     return syscall(__NR_membarrier, command, 0, 0);
 }
 
+bool others_registered()
+{
+    for (SendMark *m = g_marks; m; m = m->next)
+        if (m != t_mark) return true;
+    return false;
+}
+
 // Every sending thread has passed a full barrier since the caller's unlinks: false when
 // no way to make sure of it is left, and nothing may be freed.
 bool fence_everyone()
 {
+    // A thread that is not registered has never sent, and its first send registers
+    // under the lock, after which it finds every record unlinked.
+    if (!others_registered()) return true;
+    g_last_barrier = Clock::now();
     if (!g_expedited) {
         // The sending threads fence their entries.
         full_fence();
@@ -70,8 +102,8 @@ bool sending(const SendMark *m)
     return __atomic_load_n(m->depth, __ATOMIC_ACQUIRE) != 0;
 }
 
-// Sets the waits of the fresh records: every thread sending now. True when none is,
-// and they can go at once.
+// After a barrier: the fresh records wait for every thread sending now. True when none
+// is, and they can go at once.
 bool set_waits()
 {
     bool none = true;
@@ -79,7 +111,7 @@ bool set_waits()
         m->awaited = sending(m);
         if (m->awaited) {
             none = false;
-            __atomic_store_n(&m->reclaim, 1, __ATOMIC_RELAXED);
+            __atomic_fetch_or(&m->reclaim, kAwaited, __ATOMIC_RELAXED);
         }
     }
     return none;
@@ -100,37 +132,44 @@ bool waits_passed()
     return passed;
 }
 
-// What can be freed now, taken off the lists.
-dll *reclaimable()
+// What can be freed now, taken off the lists: the waiting records once their waits
+// passed; then, unless the caller leaves them for a later barrier, the fresh ones,
+// which wait in their turn if a thread is sending.
+dll *reclaimable(bool barrier)
 {
-    if ((!g_waiting && !g_fresh) || !fence_everyone()) return nullptr;
     dll *free_now = nullptr;
     if (g_waiting && waits_passed()) {
         free_now = g_waiting;
         g_waiting = nullptr;
     }
-    if (!g_waiting && g_fresh) {
-        if (set_waits()) {
-            // Both lists go: the fresh one after the one freed already.
-            dll **end = &free_now;
-            while (*end) end = &(*end)->prev;
-            *end = g_fresh;
-        } else {
-            g_waiting = g_fresh;
-        }
-        g_fresh = nullptr;
+    if (g_waiting || !g_fresh || !barrier || !fence_everyone()) return free_now;
+    if (set_waits()) {
+        // Both lists go: the fresh one after the one freed already.
+        dll **end = &free_now;
+        while (*end) end = &(*end)->prev;
+        *end = g_fresh;
+    } else {
+        g_waiting = g_fresh;
     }
+    g_fresh = nullptr;
+    g_fresh_count = 0;
     return free_now;
 }
 
-void reclaim()
+void reclaim(bool barrier)
 {
     dll *free_now;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        free_now = reclaimable();
+        free_now = reclaimable(barrier);
     }
     free_list(free_now);
+}
+
+// At quit, whatever no thread still sending can reach.
+void reclaim_at_quit()
+{
+    reclaim(true);
 }
 
 // Once, before the first mark is known: the kind of fence the sending threads need is
@@ -142,7 +181,7 @@ void set_up()
     g_expedited = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
                   membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
     pthread_key_create(&g_thread_end, thread_ends);
-    std::atexit(reclaim);
+    std::atexit(reclaim_at_quit);
 }
 
 }  // namespace
@@ -161,6 +200,7 @@ void send_mark_register(SendMark &m, const int64_t *depth)
         if (g_marks) g_marks->prev = &m;
         g_marks = &m;
         m.registered = true;
+        t_mark = &m;
     }
     pthread_setspecific(g_thread_end, &m);
 }
@@ -171,8 +211,8 @@ void send_mark_release(SendMark &m)
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!m.registered) return;
-        awaited = m.awaited;
         // A thread that ends has left its sends: whatever waited for it waits no more.
+        awaited = m.awaited;
         if (m.prev)
             m.prev->next = m.next;
         else
@@ -181,27 +221,38 @@ void send_mark_release(SendMark &m)
         m.prev = m.next = nullptr;
         m.awaited = false;
         m.registered = false;
+        t_mark = nullptr;
     }
     pthread_setspecific(g_thread_end, nullptr);
-    if (awaited) reclaim();
+    if (awaited) reclaim(false);
 }
 
 void retire_connection(dll *c)
 {
-    dll *free_now;
+    dll *free_now = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         c->prev = g_fresh;
         g_fresh = c;
-        free_now = reclaimable();
+        ++g_fresh_count;
+        if (t_mark && sending(t_mark)) {
+            // This thread's own send may stand on it: it looks again as that send ends.
+            __atomic_fetch_or(&t_mark->reclaim, kRemovedInside, __ATOMIC_RELAXED);
+        } else {
+            const bool barrier =
+                !others_registered() || g_fresh_count >= kBatch || Clock::now() - g_last_barrier >= kPause;
+            free_now = reclaimable(barrier);
+        }
     }
     free_list(free_now);
 }
 
 void reclaim_after_send(SendMark &m)
 {
-    __atomic_store_n(&m.reclaim, 0, __ATOMIC_RELAXED);
-    reclaim();
+    const unsigned char why = __atomic_exchange_n(&m.reclaim, 0, __ATOMIC_RELAXED);
+    // A send that was only awaited checks the waits, which needs no barrier: the
+    // records removed since wait for a removal to pay one.
+    reclaim((why & kRemovedInside) != 0);
 }
 
 }  // namespace ruv_messaging

@@ -9,7 +9,8 @@
 // the process pass a full barrier (membarrier), so that a thread it sees sending no
 // more, or not yet, will find the record unlinked in its next send, and one it sees
 // sending is waited for until its count has been seen at 0. Where the kernel offers
-// no such barrier each sending thread fences its outermost entry instead.
+// no such barrier each sending thread fences its outermost entry instead. One barrier
+// serves every record removed before it (reclaim.cpp says when one is paid).
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,14 @@
 
 namespace ruv_messaging {
 
+// Why a thread frees what it can as its outermost send ends: records wait for that
+// send, or were removed during it.
+constexpr unsigned char kAwaited = 1, kRemovedInside = 2;
+
 // What the threads that free records know of one sending thread.
 struct SendMark {
     const int64_t *depth;   // the thread's count of sends running, 0 between sends
-    unsigned char reclaim;  // set when a record waits for the thread's send to end
+    unsigned char reclaim;  // kAwaited | kRemovedInside while records wait for its send
     bool fence;             // the thread fences its outermost entries itself
     bool registered;
     // The rest belongs to the threads that free, under their lock.
@@ -81,9 +86,9 @@ void send_mark_register(SendMark &m, const int64_t *depth);
 // It is forgotten (the thread ends, or its delivery state is freed).
 void send_mark_release(SendMark &m);
 
-// The outermost send of the calling thread ended with records waiting for it: frees
-// what no send can reach any more. (retire_connection, declared with the connections'
-// calls, hands removed records in.)
+// The outermost send of the calling thread ended with records waiting for it or
+// removed during it: frees what no send can reach any more. (retire_connection,
+// declared with the connections' calls, hands removed records in.)
 void reclaim_after_send(SendMark &m);
 
 }  // namespace ruv_messaging

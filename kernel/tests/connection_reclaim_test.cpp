@@ -119,8 +119,10 @@ TEST(ConnectionReclaim, RecordsRemovedUnderOtherThreadsSendsAreNeverReadFreed)
 
 // One removed connection in each case: the thread that removes it runs no send and
 // none runs elsewhere; another thread's send stands in a call of the same outlet; the
-// removing thread is itself inside a send of the outlet. The record is freed at once
-// in the first, and in the others kept until that send ends, then freed.
+// removing thread is itself inside a send of the outlet. The record is freed by the
+// removals that follow in the first (freeing waits for a batch of them, or a pause);
+// in the others it is kept, however many removals follow, until that send ends, and
+// freed as it ends.
 struct Remover {
     object ob;
     outlet *out;
@@ -141,6 +143,15 @@ ruvclass *remover_class()
     return c;
 }
 
+// More removals than a batch, of a connection made for each.
+void churn(outlet *out, Listener *x)
+{
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_EQ(outlet_add(out, x), 0);
+        outlet_rm(out, x);
+    }
+}
+
 TEST(ConnectionReclaim, ARemovedRecordIsFreedOnceNoSendThatCouldReachItRuns)
 {
     enum class Sending { none, other_thread, same_thread };
@@ -149,8 +160,9 @@ TEST(ConnectionReclaim, ARemovedRecordIsFreedOnceNoSendThatCouldReachItRuns)
         Listener *owner = new_listener();
         Listener *gone = new_listener();
         Listener *first = new_listener();
+        Listener *spare = new_listener();
         auto *remover = static_cast<Remover *>(object_alloc(remover_class()));
-        ASSERT_TRUE(owner && gone && first && remover);
+        ASSERT_TRUE(owner && gone && first && spare && remover);
         outlet *out = outlet_new(owner, "int");
         ASSERT_TRUE(out);
         // Newest first: [first, gone], or [remover, gone, first] when the removal is
@@ -167,6 +179,7 @@ TEST(ConnectionReclaim, ARemovedRecordIsFreedOnceNoSendThatCouldReachItRuns)
 
         if (sending == Sending::none) {
             outlet_rm(out, gone);
+            churn(out, spare);
             if (RUV_ADDRESS_CHECKED) EXPECT_TRUE(freed(record));
         } else if (sending == Sending::other_thread) {
             // The sender stands in first's call with gone's record next in its walk.
@@ -175,6 +188,7 @@ TEST(ConnectionReclaim, ARemovedRecordIsFreedOnceNoSendThatCouldReachItRuns)
             std::thread sender([&] { outlet_int(out, 1); });
             while (!first->held.load(std::memory_order_acquire)) std::this_thread::yield();
             outlet_rm(out, gone);
+            churn(out, spare);
             if (RUV_ADDRESS_CHECKED) EXPECT_FALSE(freed(record));
             hold.store(false, std::memory_order_release);
             sender.join();
@@ -190,7 +204,7 @@ TEST(ConnectionReclaim, ARemovedRecordIsFreedOnceNoSendThatCouldReachItRuns)
         }
         EXPECT_EQ(first->heard.load(), sending == Sending::none ? 0 : 1);
         object_free(out);
-        for (object *x : {&remover->ob, &first->ob, &gone->ob, &owner->ob}) object_free(x);
+        for (object *x : {&remover->ob, &spare->ob, &first->ob, &gone->ob, &owner->ob}) object_free(x);
     }
 }
 
