@@ -45,7 +45,8 @@ dll *g_fresh = nullptr;
 long g_fresh_count = 0;
 Clock::time_point g_last_barrier;
 bool g_set_up = false;
-bool g_expedited = false;  // membarrier serves: sending threads need no fence of their own
+bool g_registered = false;  // membarrier may be asked for the barrier
+bool g_expedited = false;   // it is: sending threads need no fence of their own
 pthread_key_t g_thread_end;
 
 // The calling thread's registered mark, or null.
@@ -178,8 +179,9 @@ void set_up()
 {
     g_set_up = true;
     const long commands = membarrier(MEMBARRIER_CMD_QUERY);
-    g_expedited = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
-                  membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+    g_registered = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+                   membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+    g_expedited = g_registered;
     pthread_key_create(&g_thread_end, thread_ends);
     std::atexit(reclaim_at_quit);
 }
@@ -193,7 +195,7 @@ void send_mark_register(SendMark &m, const int64_t *depth)
         if (!g_set_up) set_up();
         if (m.registered) return;
         m.depth = depth;
-        m.fence = !g_expedited;
+        __atomic_store_n(&m.fence, !g_expedited, __ATOMIC_RELAXED);
         m.awaited = false;
         m.prev = nullptr;
         m.next = g_marks;
@@ -256,3 +258,29 @@ void reclaim_after_send(SendMark &m)
 }
 
 }  // namespace ruv_messaging
+
+using namespace ruv_messaging;
+
+long connections_barrier_expedited(void)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_expedited ? 1 : 0;
+}
+
+void connections_set_barrier_expedited(long on)
+{
+    const bool expedited = on != 0;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_set_up) set_up();
+    if (expedited == g_expedited || (expedited && !g_registered)) return;
+    if (expedited) {
+        // The barrier serves from now on; a thread that still fences does no harm.
+        g_expedited = true;
+        for (SendMark *m = g_marks; m; m = m->next) __atomic_store_n(&m->fence, false, __ATOMIC_RELAXED);
+        return;
+    }
+    // Every thread is told to fence, and one last barrier makes sure each has seen it
+    // before its next entry: removals then rely on those fences alone.
+    for (SendMark *m = g_marks; m; m = m->next) __atomic_store_n(&m->fence, true, __ATOMIC_RELAXED);
+    if (membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) g_expedited = false;
+}

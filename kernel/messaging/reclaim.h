@@ -15,7 +15,17 @@
 
 #include <cstdint>
 
+#include "ruv/core.h"
 #include "ruv/outlet.h"
+
+// Whether removals make every thread pass the process-wide barrier (where the kernel
+// offers one) or each sending thread fences its own outermost entries, as where it
+// offers none. Either way may be chosen while threads send, the barrier's only where
+// the kernel offers it; tests choose the fenced way around sends of their own.
+RUV_BEGIN_C
+RUV_API long connections_barrier_expedited(void);
+RUV_API void connections_set_barrier_expedited(long expedited);
+RUV_END_C
 
 namespace ruv_messaging {
 
@@ -55,7 +65,7 @@ inline bool send_mark_enter(SendMark &m, int64_t &count)
     const int64_t depth = count;
     __atomic_store_n(&count, depth + 1, __ATOMIC_RELAXED);
     if (depth != 0) return false;
-    if (__builtin_expect(m.fence, 0))
+    if (__builtin_expect(__atomic_load_n(&m.fence, __ATOMIC_RELAXED), 0))
         full_fence();
     else
         __atomic_signal_fence(__ATOMIC_SEQ_CST);

@@ -3,7 +3,8 @@
 // no send of its own connects and disconnects receivers in the middle of the list. A
 // removed record must outlive every send that could still reach it (the address
 // checker stops the program at the first read of a freed one) and must be freed once
-// those sends have ended. Built into the kernel tests, and into the kernel's own
+// those sends have ended, with the process-wide barrier and with the senders' own
+// fences. Built into the kernel tests, and into the kernel's own
 // program under the thread sanitizer (kernel_tsan_tests).
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/messaging/reclaim.h"
 #include "kernel/objects/object_pool.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -97,8 +99,12 @@ TEST(ConnectionReclaim, RecordsRemovedUnderOtherThreadsSendsAreNeverReadFreed)
             }
         });
     // Newest first: a sender in d's call holds b as the next to visit when b goes.
+    // Halfway the removals stop using the process-wide barrier and the senders fence
+    // their entries instead, as where the kernel has no such barrier.
+    const bool expedited = connections_barrier_expedited();
     std::thread changer([&] {
         for (long round = 0; round < 20000; ++round) {
+            if (round == 10000) connections_set_barrier_expedited(false);
             outlet_add(out, b);
             outlet_add(out, d);
             outlet_rm(out, b);
@@ -108,6 +114,9 @@ TEST(ConnectionReclaim, RecordsRemovedUnderOtherThreadsSendsAreNeverReadFreed)
     });
     changer.join();
     for (std::thread &t : senders) t.join();
+    EXPECT_FALSE(connections_barrier_expedited());
+    connections_set_barrier_expedited(expedited);
+    EXPECT_EQ(connections_barrier_expedited(), expedited);
 
     EXPECT_GT(sent.load(), 0);
     EXPECT_EQ(steady->heard.load(), sent.load());
