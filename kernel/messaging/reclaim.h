@@ -57,9 +57,9 @@ inline void full_fence()
 #endif
 }
 
-// The thread's count of sends running goes from `depth` to one more, the first the
-// beginning of its outermost send: no read of a connection record moves before the
-// count is stored. True for the outermost.
+// The thread's count of sends running goes one up; from 0, its outermost send begins,
+// and no read of a connection record moves before the count is stored. True for the
+// outermost.
 inline bool send_mark_enter(SendMark &m, int64_t &count)
 {
     const int64_t depth = count;
