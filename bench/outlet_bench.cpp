@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "bench/support/alloc_count.h"
@@ -189,6 +190,93 @@ void BM_ChainIntTraced(benchmark::State &state)
     state.counters["allocs_per_hop"] = state.counters["allocs_per_msg"] / static_cast<double>(kHops);
 }
 
+// One message sent from outside any send, as a timed event or another thread sends
+// it: each pays the outermost send's entry and exit. To one receiver (the outlet's
+// single-connection cache) and to two (the walk over the outlet's connections); the
+// receivers only count.
+struct Counter {
+    object ob;
+    int64_t heard;
+};
+
+void counter_int(Counter *x, atom_long n)
+{
+    x->heard += n;
+}
+
+ruvclass *counter_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k =
+            class_new("outlet_bench_counter", as_method(add0_new), nullptr, sizeof(Counter), nullptr, 0);
+        class_addmethod(k, as_method(counter_int), "int", atomtype_long, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+void BM_OutermostSend(benchmark::State &state)
+{
+    outlet *out = outlet_new(nullptr, "int");
+    std::vector<Counter *> receivers;
+    for (int64_t r = 0; r < state.range(0); ++r) {
+        receivers.push_back(static_cast<Counter *>(object_alloc(counter_class())));
+        receivers.back()->heard = 0;
+        outlet_add(out, receivers.back());
+    }
+    outlet_int(out, 0);
+    const double start = cpu_ns();
+    int64_t i = 0;
+    for (auto _ : state) {
+        outlet_int(out, i);
+        ++i;
+    }
+    const double ns = cpu_ns() - start;
+    state.counters["ns_per_send"] = ns / static_cast<double>(i);
+    benchmark::DoNotOptimize(receivers.front()->heard);
+    object_free(out);
+    for (Counter *x : receivers) object_free(x);
+}
+
+// A connection made and removed from outside any send, with that many other threads
+// sending all the while through an outlet of their own: what a removal costs, with
+// the freeing of its record.
+void BM_ConnectRemove(benchmark::State &state)
+{
+    outlet *out = outlet_new(nullptr, "int");
+    auto *receiver = static_cast<Counter *>(object_alloc(counter_class()));
+    receiver->heard = 0;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> senders;
+    std::vector<outlet *> own;
+    std::vector<Counter *> theirs;
+    for (int64_t t = 0; t < state.range(0); ++t) {
+        own.push_back(outlet_new(nullptr, "int"));
+        theirs.push_back(static_cast<Counter *>(object_alloc(counter_class())));
+        theirs.back()->heard = 0;
+        outlet_add(own.back(), theirs.back());
+        senders.emplace_back([&stop, o = own.back()] {
+            for (int64_t n = 0; !stop.load(std::memory_order_relaxed); ++n) outlet_int(o, n);
+        });
+    }
+    const double start = cpu_ns();
+    int64_t i = 0;
+    for (auto _ : state) {
+        outlet_add(out, receiver);
+        outlet_rm(out, receiver);
+        ++i;
+    }
+    const double ns = cpu_ns() - start;
+    stop.store(true);
+    for (std::thread &t : senders) t.join();
+    state.counters["ns_per_connect_remove"] = ns / static_cast<double>(i);
+    object_free(out);
+    object_free(receiver);
+    for (outlet *o : own) object_free(o);
+    for (Counter *x : theirs) object_free(x);
+}
+
 // For scale: the same depth of plain indirect calls, each node calling the next
 // through a function pointer, with no outlet in between.
 struct Bare {
@@ -222,6 +310,8 @@ BENCHMARK(BM_BareIndirectChain)->Iterations(messages())->Unit(benchmark::kMillis
 BENCHMARK(BM_ChainInt)->Iterations(messages())->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFloat)->Iterations(messages())->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainList)->Iterations(messages())->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutermostSend)->Arg(1)->Arg(2)->Iterations(messages() * 10);
+BENCHMARK(BM_ConnectRemove)->Arg(0)->Arg(2)->Iterations(messages() / 10 > 0 ? messages() / 10 : 1);
 BENCHMARK(BM_ChainIntTraced)
     ->Iterations(messages() / 100 > 0 ? messages() / 100 : 1)
     ->Unit(benchmark::kMillisecond);

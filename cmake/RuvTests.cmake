@@ -387,6 +387,7 @@ if(RUV_SANITIZE AND NOT RUV_SANITIZE STREQUAL "thread")
     add_executable(kernel_tsan_tests ${ruv_tsan_kernel_sources} $<TARGET_OBJECTS:ruv_tsan_juce>
         "${PROJECT_SOURCE_DIR}/kernel/tests/concurrent_lookup_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/outlet_cache_race_test.cpp"
+        "${PROJECT_SOURCE_DIR}/kernel/tests/connection_reclaim_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/outlet_probe_race_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/tsan/kernel_tsan_main.cpp")
     set_property(TARGET kernel_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1)

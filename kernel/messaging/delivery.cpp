@@ -5,15 +5,17 @@
 // connection does with a message, how lists reach objects, grab's rewiring of a
 // receiver's outlets, and the error listener that re-enables a patcher.
 //
-// Sending takes no lock and allocates nothing after the thread's first send: a typed
-// outlet calls the method cached in each connection, and everything that is not the
-// common case (monitors, tracing, overflow, proxies) costs one test of a value that
-// is clear while it is not in use.
+// Sending takes no lock and allocates nothing after the thread's first send (but for
+// the end of an outermost send that a removed connection waited for, which frees it
+// under the lock of removed records): a typed outlet calls the method cached in each
+// connection, and everything that is not the common case (monitors, tracing,
+// overflow, proxies) costs one test of a value that is clear while it is not in use.
 #include <atomic>
 #include <mutex>
 #include <utility>
 
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/messaging/reclaim.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/kernel_firstuse.h"
 #include "kernel/objects/object_registry.h"
@@ -38,13 +40,13 @@ struct ThreadDelivery {
     uintptr_t stacklimit;  // sends stop once the stack reaches it (see t_straight_limit)
     object *overflow_owner;  // whose send tripped the guard
     int64_t overflow;        // set while the thread unwinds from an overflow
-    dll *pending;            // connections removed during sends, freed at depth 0
     bool ready;
+    SendMark mark;  // what the freeing of removed connections knows of this thread's sends
 };
 
 // Until the state is made the limit is the highest address, so that the first send
 // of a thread takes the path that makes it.
-constexpr ThreadDelivery kFreshState = {0, UINTPTR_MAX, nullptr, 0, nullptr, false};
+constexpr ThreadDelivery kFreshState = {0, UINTPTR_MAX, nullptr, 0, false, {}};
 
 // The library is linked by the program and its bundles, never loaded late, so the
 // cheapest thread-local model serves.
@@ -122,7 +124,7 @@ __attribute__((noinline)) void make_state(ThreadDelivery &td)
     t_straight_limit = UINTPTR_MAX;
     td.overflow_owner = nullptr;
     td.overflow = 0;
-    td.pending = nullptr;
+    send_mark_register(td.mark, &td.depth);
     td.stacklimit = reinterpret_cast<uintptr_t>(systhread_getstacklimit());
     messaging_symbols_init();
     td.ready = true;
@@ -133,15 +135,6 @@ inline ThreadDelivery &state()
     ThreadDelivery &td = t_delivery;
     if (__builtin_expect(!td.ready, 0)) make_state(td);
     return td;
-}
-
-void free_pending(ThreadDelivery &td)
-{
-    while (dll *c = td.pending) {
-        td.pending = c->prev;
-        c->prev = nullptr;
-        object_free(c);
-    }
 }
 
 // ---- the top-level patcher ------------------------------------------------------------
@@ -260,7 +253,7 @@ Disable disable_outlets(object *x)
 }
 
 // The outermost send of a thread returned with work left: the overflow's patcher is
-// disabled, connections removed meanwhile are freed.
+// disabled, connections removed while it ran are freed when no other send holds them.
 __attribute__((noinline)) void depth_zero(ThreadDelivery &td)
 {
     if (td.overflow) {
@@ -274,20 +267,20 @@ __attribute__((noinline)) void depth_zero(ThreadDelivery &td)
         // Without a patcher to show the error the stopped loop would go unnoticed.
         if (d == Disable::nopatcher) object_error(owner, "stack overflow");
     }
-    if (td.pending) free_pending(td);
+    if (send_mark_reclaim(td.mark)) reclaim_after_send(td.mark);
 }
 
 // A counted entry begins and ends: the first arms the straight calls' stack check.
 inline void step_in(ThreadDelivery &td)
 {
-    if (td.depth++ == 0) t_straight_limit = td.stacklimit;
+    if (send_mark_enter(td.mark, td.depth)) t_straight_limit = td.stacklimit;
 }
 
 inline void step_out(ThreadDelivery &td)
 {
-    if (--td.depth != 0) return;
+    if (!send_mark_leave(td.depth)) return;
     t_straight_limit = UINTPTR_MAX;
-    if (__builtin_expect(td.overflow != 0 || td.pending != nullptr, 0)) depth_zero(td);
+    if (__builtin_expect(td.overflow != 0 || send_mark_reclaim(td.mark), 0)) depth_zero(td);
 }
 
 // ---- the frame of a send -----------------------------------------------------------------
@@ -1157,6 +1150,9 @@ void *outlet_atoms(outlet *x, long count, atom *atoms)
 void outlet_msg(outlet *x, symbol *classname, symbol *selector, void *a1, void *a2)
 {
     if (!x || !object_live(x) || !is_outlet_record(x) || !selector) return;
+    // Counted as a send: its walk holds connections that another thread may remove.
+    ThreadDelivery &td = state();
+    step_in(td);
     for (dll *c = first_connection(x); c;) {
         dll *next = next_connection(c);
         if (!(flags_of(c) & DLL_FLAG_DEAD) && is_inlet_record(c->receiver)) {
@@ -1166,6 +1162,7 @@ void outlet_msg(outlet *x, symbol *classname, symbol *selector, void *a1, void *
         }
         c = next;
     }
+    step_out(td);
 }
 
 // ---- delivery helpers ------------------------------------------------------------------
@@ -1322,22 +1319,11 @@ void outlet_get_debug_hooks(outlet_debug_hooks *hooks)
 
 // ---- per-thread state ---------------------------------------------------------------------
 
-void ruv_messaging::retire_connection(dll *c)
-{
-    ThreadDelivery &td = state();
-    if (td.depth > 0) {
-        c->prev = td.pending;  // the dead record's prev field is free
-        td.pending = c;
-        return;
-    }
-    object_free(c);
-}
-
 void outlet_thread_destroy(void)
 {
     ThreadDelivery &td = t_delivery;
     if (!td.ready) return;
-    free_pending(td);
+    send_mark_release(td.mark);
     td = kFreshState;
     t_straight_limit = UINTPTR_MAX;
 }

@@ -104,9 +104,11 @@ inline atom_long truncate_to_long(double f)
 
 // ---- connections and delivery ------------------------------------------------------
 
-// Frees a connection that was unlinked (and marked dead): at once when no send runs
-// on this thread, else when the thread's outermost send returns, so that a send
-// walking the list can step past it.
+// Frees a connection that was unlinked (and marked dead) once no send on any thread
+// can still be standing on it, so that a send walking the list can step past it: at
+// once when none runs, else as the last send that began before the removal returns
+// (or that thread's next one), at a later removal, or when the program quits
+// (reclaim.cpp).
 void retire_connection(dll *c);
 
 // The inlet records that a proxy may be bound to forget it (inlet.cpp -> proxy.cpp).

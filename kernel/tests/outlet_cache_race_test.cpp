@@ -19,6 +19,7 @@
 namespace {
 
 using ruvtest::as_method;
+using ruvtest::int_class;
 
 // Calls on anything but a receiver that knows itself.
 std::atomic<long> g_misdirected{0};
@@ -36,14 +37,6 @@ void receiver_int(Receiver *x, long)
         return;
     }
     x->heard.fetch_add(1, std::memory_order_relaxed);
-}
-
-// A class whose one method is its int method.
-ruvclass *int_class(const char *name, long size, method fn)
-{
-    ruvclass *k = class_new(name, nullptr, nullptr, size, nullptr, 0);
-    class_addmethod(k, fn, "int", atomtype_long, 0);
-    return k;
 }
 
 ruvclass *receiver_class()

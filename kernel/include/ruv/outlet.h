@@ -266,7 +266,8 @@ RUV_API void outlet_get_debug_hooks(outlet_debug_hooks *hooks);
 // ---- per-thread state ----------------------------------------------------------
 
 // Frees the calling thread's delivery state (the thread layer calls it when a timer
-// thread ends); a later send makes it again.
+// thread ends, and any thread that sent calls it as it ends); a later send makes it
+// again.
 RUV_API void outlet_thread_destroy(void);
 
 // Sending entries running on the calling thread.

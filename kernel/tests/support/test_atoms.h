@@ -1,6 +1,7 @@
 // Small helpers the kernel tests share: atoms of each kind built in one call,
-// symbols by name, plain functions handed to the class tables, atoms parsed from
-// and written out as text, and binbufs read from message text.
+// symbols by name, plain functions handed to the class tables, classes of one int
+// method, atoms parsed from and written out as text, and binbufs read from message
+// text.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
+#include "ruv/class.h"
 #include "ruv/core.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -23,6 +25,14 @@ template <typename F>
 inline method as_method(F *fn)
 {
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+// A class (not registered) whose one method is its int method.
+inline ruvclass *int_class(const char *name, long size, method fn)
+{
+    ruvclass *k = class_new(name, nullptr, nullptr, size, nullptr, 0);
+    class_addmethod(k, fn, "int", atomtype_long, 0);
+    return k;
 }
 
 inline symbol *S(const char *s)
