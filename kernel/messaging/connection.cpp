@@ -1,7 +1,7 @@
 // Connections: the "dll" record class, making and breaking connections with the
-// compatibility check, the feeder entries of inlet records, the chain of incoming
-// connections of every receiver (so that freeing a receiver cuts what still reaches
-// it), and patch-cord monitors. Changes run inside the scheduler's poll region, so a
+// compatibility check, the chain of incoming connections of every receiver (so that
+// freeing a receiver cuts what still reaches it, and an inlet record finds the outlets
+// that feed it), and patch-cord monitors. Changes run inside the scheduler's poll region, so a
 // poll on another thread never sees a list in the middle of a change.
 #include <atomic>
 #include <cstdint>
@@ -327,38 +327,6 @@ void inbound_unlink(dll *c)
     c->rnext = c->rprev = nullptr;
 }
 
-// False when memory for the entry runs out.
-bool feeder_add(inlet *in, dll *connection, outlet *x)
-{
-    if (!is_outlet_record(x)) {
-        error("inlet: can only be connected to outlets");
-        return true;
-    }
-    dll *f = dll_new(in->feeders);
-    if (!f) return false;
-    f->receiver = connection;
-    f->fn = reinterpret_cast<method>(x);
-    in->feeders = f;
-    return true;
-}
-
-void feeder_remove(inlet *in, outlet *x)
-{
-    dll *f = in->feeders;
-    while (f && f->fn != reinterpret_cast<method>(x)) f = f->next;
-    if (!f) {
-        bug("disconnect: not in inlet");
-        post("inlet:");
-        for (dll *g = in->feeders; g; g = g->next) {
-            poststring(" ");
-            poststring(name_of(object_classname(reinterpret_cast<void *>(g->fn))));
-        }
-        return;
-    }
-    if (in->feeders == f) in->feeders = f->next;
-    object_free(f);  // dll_free links the neighbours
-}
-
 long add(outlet *x, void *receiver)
 {
     PollRegion region(x);
@@ -372,11 +340,8 @@ long add(outlet *x, void *receiver)
     // accepted the type.
     c->fn = x->type ? (typed ? typed : egetfn(receiver, x->type)) : nullptr;
     // A connection is made whole or not at all: one missing from its receiver's chain
-    // would outlive the receiver, and one missing from its inlet's feeders could not be
-    // broken cleanly. The outlet's list takes it last.
-    const bool linked = inbound_link(c);
-    if (!linked || (is_inlet_record(receiver) && !feeder_add(static_cast<inlet *>(receiver), c, x))) {
-        if (linked) inbound_unlink(c);
+    // would outlive the receiver. The outlet's list takes it last.
+    if (!inbound_link(c)) {
         if (c->next) c->next->prev = nullptr;
         c->next = nullptr;
         c->source = nullptr;  // in no chain
@@ -396,7 +361,6 @@ void remove(outlet *x, void *receiver)
         bug("outlet_rm: wasn't in table");
         return;
     }
-    if (is_inlet_record(receiver)) feeder_remove(static_cast<inlet *>(receiver), x);
     if (x->connections == c) set_link(&x->connections, c->next);
     if (c->prev) set_link(&c->prev->next, c->next);
     if (c->next) c->next->prev = c->prev;
@@ -567,6 +531,15 @@ void ruv_messaging::disconnect_live_receiver(object *x, ruvclass *c)
     // Most objects freed are of a class that never received.
     if (g_receiver_classes_full.load(std::memory_order_acquire) || seen_receiver_class(c))
         disconnect_receiver(x);
+}
+
+std::vector<outlet *> ruv_messaging::feeding_outlets(const void *receiver)
+{
+    std::vector<outlet *> sources;
+    std::lock_guard<std::mutex> lock(g_inbound_mutex);
+    dll **head = inbound().find(const_cast<void *>(receiver));
+    for (dll *c = head ? *head : nullptr; c; c = c->rnext) sources.push_back(c->source);
+    return sources;
 }
 
 void ruv_messaging::reserve_receivers(size_t more)

@@ -178,8 +178,7 @@ void checkchain_depth(outlet *x, int depth)
     // of the chain, not a reason to run out of stack.
     inlet *feeder = depth > 256 ? nullptr : feeder_of(x);
     if (!feeder) return;
-    for (dll *f = feeder->feeders; f; f = f->next) {
-        auto *o = reinterpret_cast<outlet *>(f->fn);
+    for (outlet *o : feeding_outlets(feeder)) {
         if (!o || !is_outlet_record(o)) continue;
         if (feeder_of(o))
             checkchain_depth(o, depth + 1);

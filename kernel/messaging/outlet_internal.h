@@ -49,11 +49,17 @@ extern ruvclass *g_outlet_class;
 extern ruvclass *g_container_class;
 extern ruvclass *g_proxy_class;
 
+// The pool's lane of inlet records and extension containers.
+constexpr char kInletLane = 1;
+
 // Ensures the inlet and outlet classes exist.
 void records_init();
 
 // Makes `in` the feeder of x (inlet_chain); outlet_free forgets it.
 void set_feeder(outlet *x, inlet *in);
+// The outlets connected to a receiver (an inlet record, say), the newest connection's
+// first: its chain of incoming connections.
+std::vector<outlet *> feeding_outlets(const void *receiver);
 
 inline ruvclass *class_of(const void *x)
 {

@@ -30,6 +30,8 @@ namespace {
 
 constexpr size_t kGranule = 16;
 constexpr size_t kClasses = OBJECT_POOL_MAX / kGranule;
+// Lane 0 is shared by every size; the others serve the few classes that ask for one.
+constexpr size_t kLanes = OBJECT_POOL_LANES;
 constexpr size_t kSlabBytes = size_t{64} << 10;
 // Address space only: pages are resident once written, and go back when their slab
 // empties.
@@ -50,7 +52,7 @@ struct Slab {
     uint32_t used;   // slots given out
     uint32_t fresh;  // slots from this index on were never given out
     uint32_t capacity;
-    uint32_t cls;
+    uint32_t cls;  // lane * kClasses + size class
     uint32_t ahead;  // bytes from the slab's start made resident ahead of its fresh slots
     // Its pages went back to the system once: what object_pool_warm made resident is gone.
     uint32_t faulted_out;
@@ -60,7 +62,7 @@ static_assert(sizeof(Slab) <= kHeader, "the slab head fits before the first slot
 
 size_t slot_bytes(size_t cls)
 {
-    return (cls + 1) * kGranule;
+    return (cls % kClasses + 1) * kGranule;
 }
 
 // Held for a few dozen instructions at a time: spinning beats sleeping, and a
@@ -86,7 +88,7 @@ struct SizeClass {
     Slab *partial = nullptr;  // slabs with at least one free slot
 };
 
-SizeClass g_classes[kClasses];
+SizeClass g_classes[kLanes * kClasses];
 
 // The reserved stretch: [g_base, g_end) once reserved, both null before or when the
 // reservation failed.
@@ -217,8 +219,13 @@ void give_back(Slab *s)
 
 void *object_pool_allocate(size_t size)
 {
-    if (size == 0 || size > OBJECT_POOL_MAX) return nullptr;
-    const size_t cls = (size - 1) / kGranule;
+    return object_pool_allocate_lane(size, 0);
+}
+
+void *object_pool_allocate_lane(size_t size, long lane)
+{
+    if (size == 0 || size > OBJECT_POOL_MAX || lane < 0 || lane >= static_cast<long>(kLanes)) return nullptr;
+    const size_t cls = static_cast<size_t>(lane) * kClasses + (size - 1) / kGranule;
     const size_t bytes = slot_bytes(cls);
     SizeClass &k = g_classes[cls];
     char *p;

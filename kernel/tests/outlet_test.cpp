@@ -687,7 +687,7 @@ TEST(OutletCache, AnOutletFreedWhileProbedLeavesNothingBehind)
 }
 
 // Memory running out while connecting leaves no half-made connection: the refused one
-// is in neither the outlet's list, its receiver's chain nor an inlet's feeders, so that
+// is in neither the outlet's list nor its receiver's chain, so that
 // sending, connecting the receiver again and freeing it go as for one never connected.
 TEST(OutletConnections, AConnectionRefusedForLackOfMemoryLeavesNothingBehind)
 {
