@@ -111,6 +111,7 @@ void define_outlet_class()
     addmess(as_method(outlet_anything), "anything", atomtype_gimme, 0);
     c_install(&g_outlet_mess);
     if (g_outlet_mess) g_outlet_class = reinterpret_cast<ruvclass *>(g_outlet_mess[0].sel);
+    if (g_outlet_class) g_outlet_class->poollane = kOutletLane;
 }
 
 bool valid_owner(object *owner)
