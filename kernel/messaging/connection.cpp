@@ -1,7 +1,7 @@
 // Connections: the "dll" record class, making and breaking connections with the
-// compatibility check, the feeder entries of inlet records, the chain of incoming
-// connections of every receiver (so that freeing a receiver cuts what still reaches
-// it), and patch-cord monitors. Changes run inside the scheduler's poll region, so a
+// compatibility check, the chain of incoming connections of every receiver (so that
+// freeing a receiver cuts what still reaches it, and an inlet record finds the outlets
+// that feed it), and patch-cord monitors. Changes run inside the scheduler's poll region, so a
 // poll on another thread never sees a list in the middle of a change.
 #include <atomic>
 #include <cstdint>
@@ -327,38 +327,6 @@ void inbound_unlink(dll *c)
     c->rnext = c->rprev = nullptr;
 }
 
-// False when memory for the entry runs out.
-bool feeder_add(inlet *in, dll *connection, outlet *x)
-{
-    if (!is_outlet_record(x)) {
-        error("inlet: can only be connected to outlets");
-        return true;
-    }
-    dll *f = dll_new(in->feeders);
-    if (!f) return false;
-    f->receiver = connection;
-    f->fn = reinterpret_cast<method>(x);
-    in->feeders = f;
-    return true;
-}
-
-void feeder_remove(inlet *in, outlet *x)
-{
-    dll *f = in->feeders;
-    while (f && f->fn != reinterpret_cast<method>(x)) f = f->next;
-    if (!f) {
-        bug("disconnect: not in inlet");
-        post("inlet:");
-        for (dll *g = in->feeders; g; g = g->next) {
-            poststring(" ");
-            poststring(name_of(object_classname(reinterpret_cast<void *>(g->fn))));
-        }
-        return;
-    }
-    if (in->feeders == f) in->feeders = f->next;
-    object_free(f);  // dll_free links the neighbours
-}
-
 long add(outlet *x, void *receiver)
 {
     PollRegion region(x);
@@ -372,12 +340,8 @@ long add(outlet *x, void *receiver)
     // accepted the type.
     c->fn = x->type ? (typed ? typed : egetfn(receiver, x->type)) : nullptr;
     // A connection is made whole or not at all: one missing from its receiver's chain
-    // would outlive the receiver, and one missing from its inlet's feeders could not be
-    // broken cleanly. The outlet's list takes it last.
-    const bool linked = inbound_link(c);
-    if (!linked || (is_inlet_record(receiver) && !feeder_add(static_cast<inlet *>(receiver), c, x))) {
-        if (linked) inbound_unlink(c);
-        if (c->next) c->next->prev = nullptr;
+    // would outlive the receiver. The outlet's list takes it last.
+    if (!inbound_link(c)) {
         c->next = nullptr;
         c->source = nullptr;  // in no chain
         object_free(c);
@@ -391,15 +355,14 @@ long add(outlet *x, void *receiver)
 void remove(outlet *x, void *receiver)
 {
     PollRegion region(x);
-    dll *c = find_connection(x, receiver);
+    dll **link = &x->connections;
+    while (*link && (*link)->receiver != receiver) link = &(*link)->next;
+    dll *c = *link;
     if (!c) {
         bug("outlet_rm: wasn't in table");
         return;
     }
-    if (is_inlet_record(receiver)) feeder_remove(static_cast<inlet *>(receiver), x);
-    if (x->connections == c) set_link(&x->connections, c->next);
-    if (c->prev) set_link(&c->prev->next, c->next);
-    if (c->next) c->next->prev = c->prev;
+    set_link(link, c->next);
     refresh_fastconn(x);
     inbound_unlink(c);
     // A send on this thread may be standing on c: its next field stays as it was.
@@ -470,6 +433,7 @@ void dll_initclass(void)
         g_dll_class = class_new("dll", nullptr, as_method(dll_free), sizeof(dll), nullptr, 0);
         if (g_dll_class) {
             g_dll_class->smallheader = 1;
+            g_dll_class->poollane = kConnectionLane;
             class_obexoffset_set(g_dll_class, offsetof(dll, obex));
         }
     });
@@ -482,7 +446,6 @@ dll *dll_new(dll *next)
     auto *d = static_cast<dll *>(object_alloc(g_dll_class));
     if (!d) return nullptr;
     d->next = next;
-    if (next) next->prev = d;
     return d;
 }
 
@@ -490,12 +453,19 @@ void dll_free(dll *x)
 {
     // A dead record was unlinked already; its next field may still be followed.
     if (x->flags & DLL_FLAG_DEAD) return;
-    // A connection freed without being removed leaves its receiver's chain too: the
-    // table of chains reads every connection it holds.
-    if (x->source) inbound_unlink(x);
-    if (x->prev) x->prev->next = x->next;
-    if (x->next) x->next->prev = x->prev;
-    x->prev = x->next = nullptr;
+    // A connection freed without being removed leaves its receiver's chain and its
+    // outlet's list too: the table of chains reads every connection it holds, and a
+    // send walks the list.
+    if (outlet *o = x->source) {
+        inbound_unlink(x);
+        for (dll **link = &o->connections; *link; link = &(*link)->next) {
+            if (*link != x) continue;
+            set_link(link, x->next);
+            refresh_fastconn(o);
+            break;
+        }
+    }
+    x->next = nullptr;
 }
 
 // ---- connecting -----------------------------------------------------------------------
@@ -569,6 +539,15 @@ void ruv_messaging::disconnect_live_receiver(object *x, ruvclass *c)
         disconnect_receiver(x);
 }
 
+std::vector<outlet *> ruv_messaging::feeding_outlets(const void *receiver)
+{
+    std::vector<outlet *> sources;
+    std::lock_guard<std::mutex> lock(g_inbound_mutex);
+    dll **head = inbound().find(const_cast<void *>(receiver));
+    for (dll *c = head ? *head : nullptr; c; c = c->rnext) sources.push_back(c->source);
+    return sources;
+}
+
 void ruv_messaging::reserve_receivers(size_t more)
 {
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
@@ -598,7 +577,6 @@ long outlet_addmonitor(outlet *x, object *monitor, void *receiver, symbol *key, 
     refresh_fastconn(x);
     object_obex_chuck(c, key);
     object_obex_storeflags(c, key, monitor, ELEMENT_KEEP);
-    if (key == g_sym.monitor) __atomic_store_n(&c->monitor, monitor, __ATOMIC_RELEASE);
     return 1;
 }
 
@@ -609,7 +587,6 @@ long outlet_removemonitor(outlet *x, void *receiver, symbol *key, int64_t flags)
     if (!c) return 0;
     __atomic_fetch_and(&c->flags, ~(flags & ~static_cast<int64_t>(DLL_FLAG_DEAD)), __ATOMIC_RELAXED);
     refresh_fastconn(x);
-    if (key == g_sym.monitor) __atomic_store_n(&c->monitor, static_cast<object *>(nullptr), __ATOMIC_RELEASE);
     if (key) object_obex_chuck(c, key);
     return 1;
 }
@@ -617,9 +594,8 @@ long outlet_removemonitor(outlet *x, void *receiver, symbol *key, int64_t flags)
 void dll_notify(dll *connection, symbol *key, symbol *selector, long count, atom *atoms)
 {
     if (!connection || !key) return;
-    object *monitor =
-        key == g_sym.monitor ? __atomic_load_n(&connection->monitor, __ATOMIC_ACQUIRE) : nullptr;
-    if (!monitor) object_obex_lookup(connection, key, &monitor);
+    object *monitor = nullptr;
+    object_obex_lookup(connection, key, &monitor);
     if (monitor && object_live(monitor))
         object_method_kept(monitor, key, selector, ruv_words::to_word(count), atoms);
 }

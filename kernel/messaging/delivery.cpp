@@ -908,9 +908,10 @@ std::atomic_flag g_pass_lock = ATOMIC_FLAG_INIT;
 // changed, when the checks the fast path skips are not in use; else null.
 inline outlet *kept_pass(const outlet *x)
 {
-    if (__atomic_load_n(&x->pass_stamp, __ATOMIC_ACQUIRE) != g_hot.topology.load(std::memory_order_relaxed))
+    const outlet_extra *e = extra_of(x);
+    if (!e || __atomic_load_n(&e->pass_stamp, __ATOMIC_ACQUIRE) != g_hot.topology.load(std::memory_order_relaxed))
         return nullptr;
-    return untyped_fast(x) ? __atomic_load_n(&x->pass_to, __ATOMIC_RELAXED) : nullptr;
+    return untyped_fast(x) ? __atomic_load_n(&e->pass_to, __ATOMIC_RELAXED) : nullptr;
 }
 
 // passed_on for the record r that x passes its numbers to, kept in x for the next
@@ -920,11 +921,13 @@ __attribute__((noinline)) outlet *pass_and_keep(outlet *x, inlet *r)
 {
     const uint64_t stamp = g_hot.topology.load(std::memory_order_acquire);
     outlet *o = passed_on(r);
-    if (!o || g_pass_lock.test_and_set(std::memory_order_acquire)) return o;
+    // Without memory for the outlet's rare part the answer is worked out each time.
+    outlet_extra *e = o ? extra_made(x) : nullptr;
+    if (!e || g_pass_lock.test_and_set(std::memory_order_acquire)) return o;
     if (g_hot.topology.load(std::memory_order_acquire) == stamp) {
-        __atomic_store_n(&x->pass_stamp, uint64_t{0}, __ATOMIC_RELAXED);
-        __atomic_store_n(&x->pass_to, o, __ATOMIC_RELAXED);
-        __atomic_store_n(&x->pass_stamp, stamp, __ATOMIC_RELEASE);
+        __atomic_store_n(&e->pass_stamp, uint64_t{0}, __ATOMIC_RELAXED);
+        __atomic_store_n(&e->pass_to, o, __ATOMIC_RELAXED);
+        __atomic_store_n(&e->pass_stamp, stamp, __ATOMIC_RELEASE);
     }
     g_pass_lock.clear(std::memory_order_release);
     return o;

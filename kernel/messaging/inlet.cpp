@@ -25,7 +25,6 @@ static_assert(offsetof(inlet, target) == offsetof(obex_container, target) &&
                   offsetof(inlet, selector) == offsetof(obex_container, selector) &&
                   offsetof(inlet, fn) == offsetof(obex_container, fn) &&
                   offsetof(inlet, next) == offsetof(obex_container, next) &&
-                  offsetof(inlet, feeders) == offsetof(obex_container, feeders) &&
                   offsetof(inlet, obex) == offsetof(obex_container, obex) &&
                   sizeof(inlet) == sizeof(obex_container),
               "the extension container shares the inlet record's layout");
@@ -171,6 +170,8 @@ void define_inlet_class()
     addmess(as_method(inlet_checkin), "checkin", atomtype_cant, 0);
     c_install(&g_inlet_mess);
     if (g_inlet_mess) g_inlet_class = reinterpret_cast<ruvclass *>(g_inlet_mess[0].sel);
+    // Boxes' objects are mostly of the records' size: apart, they lie side by side.
+    if (g_inlet_class) g_inlet_class->poollane = kInletLane;
 }
 
 void define_container_class()
@@ -179,6 +180,7 @@ void define_container_class()
     ruvclass *c = class_new("obex_container", nullptr, as_method(inlet_free), sizeof(inlet), nullptr, 0);
     if (!c) return;
     c->smallheader = 1;
+    c->poollane = kInletLane;
     class_register(g_sym.nobox, c);
     g_container_class = c;
 }

@@ -111,6 +111,7 @@ void define_outlet_class()
     addmess(as_method(outlet_anything), "anything", atomtype_gimme, 0);
     c_install(&g_outlet_mess);
     if (g_outlet_mess) g_outlet_class = reinterpret_cast<ruvclass *>(g_outlet_mess[0].sel);
+    if (g_outlet_class) g_outlet_class->poollane = kOutletLane;
 }
 
 bool valid_owner(object *owner)
@@ -178,8 +179,7 @@ void checkchain_depth(outlet *x, int depth)
     // of the chain, not a reason to run out of stack.
     inlet *feeder = depth > 256 ? nullptr : feeder_of(x);
     if (!feeder) return;
-    for (dll *f = feeder->feeders; f; f = f->next) {
-        auto *o = reinterpret_cast<outlet *>(f->fn);
+    for (outlet *o : feeding_outlets(feeder)) {
         if (!o || !is_outlet_record(o)) continue;
         if (feeder_of(o))
             checkchain_depth(o, depth + 1);

@@ -17,9 +17,14 @@
 struct outlet_record;
 
 // The part of an outlet that few outlets need, made when an event probe is first set
-// and freed with the outlet, so that readers on other threads never find it freed
-// under them.
+// or a port's answer of where its numbers end is first kept, and freed with the
+// outlet, so that readers on other threads never find it freed under them.
 struct outlet_extra {
+    // Where a number sent to the outlet ends up after the records that only pass it on
+    // (the ports of subpatchers), and the state of the connections that answer was
+    // read in; an answer of an older state is not used.
+    outlet *pass_to = nullptr;
+    uint64_t pass_stamp = 0;
     // OUTLET_FLAG_CACHED while a probe is set. Kept out of the flags word that sends
     // compare, so that a probed outlet keeps the fast path.
     char cached = 0;
@@ -49,11 +54,20 @@ extern ruvclass *g_outlet_class;
 extern ruvclass *g_container_class;
 extern ruvclass *g_proxy_class;
 
+// The pool's lanes of inlet records and extension containers, of outlets and of
+// connections.
+constexpr char kInletLane = 1;
+constexpr char kOutletLane = 2;
+constexpr char kConnectionLane = 3;
+
 // Ensures the inlet and outlet classes exist.
 void records_init();
 
 // Makes `in` the feeder of x (inlet_chain); outlet_free forgets it.
 void set_feeder(outlet *x, inlet *in);
+// The outlets connected to a receiver (an inlet record, say), the newest connection's
+// first: its chain of incoming connections.
+std::vector<outlet *> feeding_outlets(const void *receiver);
 
 inline ruvclass *class_of(const void *x)
 {

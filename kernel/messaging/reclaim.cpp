@@ -1,6 +1,6 @@
 // Removed connection records, kept until no send can be standing on them (see
-// reclaim.h). Records wait in two lists, linked through their prev fields (a dead
-// record's prev is not read again): the fresh ones, removed since the last barrier,
+// reclaim.h). Records wait in two lists, linked through their rprev fields (a dead
+// record's rprev is not read again): the fresh ones, removed since the last barrier,
 // and the waiting ones, which wait for the threads that were sending after it (marked
 // awaited) to be seen between sends. Each awaited thread looks again as its outermost
 // send ends, so the last of them frees the list; a check of the waits costs no
@@ -91,8 +91,8 @@ void thread_ends(void *)
 void free_list(dll *c)
 {
     while (c) {
-        dll *next = c->prev;
-        c->prev = nullptr;
+        dll *next = c->rprev;
+        c->rprev = nullptr;
         object_free(c);
         c = next;
     }
@@ -147,7 +147,7 @@ dll *reclaimable(bool barrier)
     if (set_waits()) {
         // Both lists go: the fresh one after the one freed already.
         dll **end = &free_now;
-        while (*end) end = &(*end)->prev;
+        while (*end) end = &(*end)->rprev;
         *end = g_fresh;
     } else {
         g_waiting = g_fresh;
@@ -234,7 +234,7 @@ void retire_connection(dll *c)
     dll *free_now = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        c->prev = g_fresh;
+        c->rprev = g_fresh;
         g_fresh = c;
         ++g_fresh_count;
         if (t_mark && sending(t_mark)) {

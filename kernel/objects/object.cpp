@@ -113,7 +113,8 @@ object *object_memory(const ruvclass *c, long bytes)
 {
     const bool apart = ruv_pool::kept_apart(c);
     if (ruv_pool::kServesObjects && !apart) {
-        if (void *p = object_pool_allocate(static_cast<size_t>(bytes))) return static_cast<object *>(p);
+        if (void *p = object_pool_allocate_lane(static_cast<size_t>(bytes), c->poollane))
+            return static_cast<object *>(p);
     }
     if (apart && c->mlist) {
         void *p = bytes > 0 && bytes <= SYSMEM_MAXSIZE ? std::malloc(static_cast<size_t>(bytes)) : nullptr;

@@ -30,6 +30,8 @@ namespace {
 
 constexpr size_t kGranule = 16;
 constexpr size_t kClasses = OBJECT_POOL_MAX / kGranule;
+// Lane 0 is shared by every size; the others serve the few classes that ask for one.
+constexpr size_t kLanes = OBJECT_POOL_LANES;
 constexpr size_t kSlabBytes = size_t{64} << 10;
 // Address space only: pages are resident once written, and go back when their slab
 // empties.
@@ -39,8 +41,10 @@ constexpr size_t kReserveBytes = size_t{32} << 30;
 // while a freed patcher's memory goes back to the system.
 constexpr size_t kWarmSlabs = 8;
 // A slab's slots are handed out from its start on, so the pages ahead of the last
-// fresh slot are about to be written: they are made resident this much at a time.
+// fresh slot are about to be written: they are made resident this much at a time,
+// after a first page alone (many size classes, and most lanes, hold a few blocks only).
 constexpr size_t kAheadBytes = size_t{16} << 10;
+constexpr size_t kFirstAheadBytes = size_t{4} << 10;
 
 // The head of each slab; its slots follow, 16-byte aligned.
 struct Slab {
@@ -50,7 +54,7 @@ struct Slab {
     uint32_t used;   // slots given out
     uint32_t fresh;  // slots from this index on were never given out
     uint32_t capacity;
-    uint32_t cls;
+    uint32_t cls;  // lane * kClasses + size class
     uint32_t ahead;  // bytes from the slab's start made resident ahead of its fresh slots
     // Its pages went back to the system once: what object_pool_warm made resident is gone.
     uint32_t faulted_out;
@@ -60,7 +64,7 @@ static_assert(sizeof(Slab) <= kHeader, "the slab head fits before the first slot
 
 size_t slot_bytes(size_t cls)
 {
-    return (cls + 1) * kGranule;
+    return (cls % kClasses + 1) * kGranule;
 }
 
 // Held for a few dozen instructions at a time: spinning beats sleeping, and a
@@ -86,7 +90,7 @@ struct SizeClass {
     Slab *partial = nullptr;  // slabs with at least one free slot
 };
 
-SizeClass g_classes[kClasses];
+SizeClass g_classes[kLanes * kClasses];
 
 // The reserved stretch: [g_base, g_end) once reserved, both null before or when the
 // reservation failed.
@@ -217,8 +221,13 @@ void give_back(Slab *s)
 
 void *object_pool_allocate(size_t size)
 {
-    if (size == 0 || size > OBJECT_POOL_MAX) return nullptr;
-    const size_t cls = (size - 1) / kGranule;
+    return object_pool_allocate_lane(size, 0);
+}
+
+void *object_pool_allocate_lane(size_t size, long lane)
+{
+    if (size == 0 || size > OBJECT_POOL_MAX || lane < 0 || lane >= static_cast<long>(kLanes)) return nullptr;
+    const size_t cls = static_cast<size_t>(lane) * kClasses + (size - 1) / kGranule;
     const size_t bytes = slot_bytes(cls);
     SizeClass &k = g_classes[cls];
     char *p;
@@ -242,8 +251,8 @@ void *object_pool_allocate(size_t size)
             RUV_POOL_UNPOISON(p, bytes);
             const size_t end = static_cast<size_t>(p - reinterpret_cast<char *>(s)) + bytes;
             if (end > s->ahead) [[unlikely]] {
-                const size_t ahead =
-                    std::min(kSlabBytes, (end + kAheadBytes - 1) / kAheadBytes * kAheadBytes);
+                const size_t step = end <= kFirstAheadBytes ? kFirstAheadBytes : kAheadBytes;
+                const size_t ahead = std::min(kSlabBytes, (end + step - 1) / step * step);
                 ahead_from = reinterpret_cast<char *>(s) + s->ahead;
                 ahead_bytes = ahead - s->ahead;
                 s->ahead = static_cast<uint32_t>(ahead);

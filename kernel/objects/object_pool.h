@@ -35,11 +35,19 @@ RUV_BEGIN_C
 
 // Largest block the pool serves.
 #define OBJECT_POOL_MAX 512
+// Lanes of slabs: 0 shared by every block of a size, the others each kept for the
+// blocks asked of it.
+#define OBJECT_POOL_LANES 4
 
 // A 16-byte aligned block of at least size bytes, not zeroed; null when size is 0
 // or above OBJECT_POOL_MAX, or the pool's space cannot be had (the caller then
 // takes memory elsewhere). Safe from any thread.
 RUV_API void *object_pool_allocate(size_t size);
+// The same from the slabs of a lane (from 0 to OBJECT_POOL_LANES - 1; null for
+// another): records of a kind made beside one another in great numbers stay out of
+// the slabs of other classes of their size, which then lie closer together (an
+// object's records sit among other objects' records, not between objects).
+RUV_API void *object_pool_allocate_lane(size_t size, long lane);
 // True when p is a block of the pool (given out or free).
 RUV_API long object_pool_owns(const void *p);
 // Gives back a block of object_pool_allocate.

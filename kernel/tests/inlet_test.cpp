@@ -284,6 +284,18 @@ TEST(InletChain, MessagesPassThroughAndCordChangesReachTheObjectsUpstream)
     outlet_notify(up->out);  // a cord of up changed: up itself
     EXPECT_EQ(calls(), (Texts{"up userconnect 0", "up userconnect 0"}));
 
+    // Every sender connected to the inlet hears it, the newest first, until its cord goes.
+    Rec *up2 = objs.make(connect_class(), "up2");
+    up2->out = outlet_new(up2, nullptr);
+    ASSERT_EQ(outlet_add(up2->out, in), 0);
+    calls().clear();
+    outlet_notify(boxout);
+    EXPECT_EQ(calls(), (Texts{"up2 userconnect 0", "up userconnect 0"}));
+    outlet_rm(up->out, in);
+    calls().clear();
+    outlet_notify(boxout);
+    EXPECT_EQ(calls(), (Texts{"up2 userconnect 0"}));
+
     ConsoleCapture cap;
     inlet *bad = inlet4(sub, inside, nullptr, nullptr);
     inlet_chain(bad);

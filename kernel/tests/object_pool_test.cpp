@@ -70,6 +70,38 @@ TEST(ObjectPool, BlocksOfEverySizeAreAlignedDistinctAndReused)
     EXPECT_FALSE(object_pool_owns(nullptr));
 }
 
+// Blocks asked of a lane come from slabs of that lane only, so that records of one
+// kind made among others of their size still lie side by side; a freed block serves
+// the next ask of its lane, not of another; there is no lane outside their range.
+TEST(ObjectPool, ALaneKeepsItsBlocksInSlabsOfItsOwn)
+{
+    std::vector<std::vector<void *>> blocks(OBJECT_POOL_LANES);
+    for (int i = 0; i < 300; i++)
+        for (long lane = 0; lane < OBJECT_POOL_LANES; lane++) {
+            void *p = object_pool_allocate_lane(64, lane);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+            blocks[lane].push_back(p);
+        }
+    auto slab = [](void *p) { return reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlab} - 1); };
+    for (long lane = 0; lane < OBJECT_POOL_LANES; lane++)
+        for (long other = lane + 1; other < OBJECT_POOL_LANES; other++)
+            for (void *p : blocks[lane])
+                for (void *q : blocks[other]) ASSERT_NE(slab(p), slab(q)) << "lanes " << lane << " and " << other;
+    void *freed = blocks[2].back();
+    blocks[2].pop_back();
+    object_pool_release(freed);
+    void *other = object_pool_allocate_lane(64, 1);
+    EXPECT_NE(other, freed);
+    blocks[1].push_back(other);
+    EXPECT_EQ(object_pool_allocate_lane(64, 2), freed);
+    blocks[2].push_back(freed);
+    EXPECT_EQ(object_pool_allocate_lane(64, -1), nullptr);
+    EXPECT_EQ(object_pool_allocate_lane(64, OBJECT_POOL_LANES), nullptr);
+    for (auto &lane : blocks)
+        for (void *p : lane) object_pool_release(p);
+}
+
 TEST(ObjectPool, EmptiedSlabsGiveTheirMemoryBack)
 {
     const size_t before = object_pool_bytes();

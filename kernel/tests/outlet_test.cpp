@@ -87,6 +87,45 @@ TEST(OutletConnections, NewestConnectionIsDeliveredFirst)
     EXPECT_EQ(outlet_get(s->out), a);
 }
 
+// A connection record freed as an object, without outlet_rm, leaves its outlet's list
+// and its receiver's chain: sends reach only the receivers still connected (the single
+// connection's cache included), and freeing the receivers later cuts nothing twice.
+TEST(OutletConnections, AConnectionRecordFreedDirectlyLeavesItsOutlet)
+{
+    const struct {
+        const char *what;
+        int receivers;  // connected a, b, c in that order: c is the newest, at the head
+        int freed;      // from the head: 0 the newest
+        const char *heard;
+    } cases[] = {{"the newest", 3, 0, "b int 7|a int 7"},
+                 {"one in the middle", 3, 1, "c int 7|a int 7"},
+                 {"the oldest", 3, 2, "c int 7|b int 7"},
+                 {"the only one", 1, 0, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Objects objs;
+        Rec *s = objs.sender("s", "int");
+        const char *names[] = {"a", "b", "c"};
+        for (int i = 0; i < c.receivers; ++i)
+            ASSERT_EQ(outlet_add(s->out, objs.make("outlet_test_int", M_INT, names[i])), 0);
+        dll *victim = s->out->connections;
+        for (int i = 0; i < c.freed; ++i) victim = victim->next;
+        void *receiver = victim->receiver;
+        object_free(victim);
+        EXPECT_FALSE(outlet_connected(s->out, static_cast<object *>(receiver)));
+        calls().clear();
+        outlet_int(s->out, 7);
+        std::string heard;
+        for (const std::string &t : calls()) heard += (heard.empty() ? "" : "|") + t;
+        EXPECT_EQ(heard, c.heard);
+        // Connecting the same receiver again finds it in no chain.
+        ASSERT_EQ(outlet_add(s->out, receiver), 0);
+        calls().clear();
+        outlet_int(s->out, 8);
+        EXPECT_EQ(calls().size(), static_cast<size_t>(c.receivers));
+    }
+}
+
 TEST(OutletConnections, ConnectingTwiceIsRefusedAndWarnedOnlyWhenVerbose)
 {
     Objects objs;
@@ -687,7 +726,7 @@ TEST(OutletCache, AnOutletFreedWhileProbedLeavesNothingBehind)
 }
 
 // Memory running out while connecting leaves no half-made connection: the refused one
-// is in neither the outlet's list, its receiver's chain nor an inlet's feeders, so that
+// is in neither the outlet's list nor its receiver's chain, so that
 // sending, connecting the receiver again and freeing it go as for one never connected.
 TEST(OutletConnections, AConnectionRefusedForLackOfMemoryLeavesNothingBehind)
 {

@@ -355,7 +355,6 @@ void jbox_sort_outlet(jbox *, outlet *o)
     critical_enter(nullptr);
     for (size_t i = 0; i < list.size(); ++i) {
         dll *c = list[i].connection;
-        c->prev = i ? list[i - 1].connection : nullptr;
         c->next = i + 1 < list.size() ? list[i + 1].connection : nullptr;
     }
     o->connections = list.front().connection;

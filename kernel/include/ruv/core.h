@@ -140,6 +140,9 @@ typedef struct ruvclass {
     char smallheader;               // instances have only the two-word header
     char nofirstinlet;              // no leftmost inlet of the object's own
     char deferredattrs;             // kernel's: some instance keeps attributes to make later
+    // Kernel's: instances take the pool's slabs of this lane (1 to 3) rather than those
+    // shared by every class of their size; 0 for most classes.
+    char poollane;
     symbol *filename;               // file the class came from (at first the class name)
     messlist *newentry;             // constructor entry {name, function, types}
     method menufn;                  // legacy menu function: stored and copied only
@@ -176,6 +179,6 @@ static_assert(sizeof(atom) == 16 && offsetof(atom, value) == 8, "atom layout");
 static_assert(sizeof(messlist) == 24 && offsetof(messlist, types) == 16, "messlist layout");
 static_assert(sizeof(object) == 32 && offsetof(object, magic) == 8, "object header layout");
 static_assert(offsetof(ruvclass, freefn) == 16 && offsetof(ruvclass, smallheader) == 32 &&
-                  offsetof(ruvclass, filename) == 40 && offsetof(ruvclass, superclass) == 144,
+                  offsetof(ruvclass, poollane) == 35 && offsetof(ruvclass, filename) == 40 && offsetof(ruvclass, superclass) == 144,
               "class layout");
 #endif

@@ -8,8 +8,6 @@
 
 RUV_BEGIN_C
 
-struct _dll;
-
 // An inlet record. Reduced header: method list and magic only. The extension
 // container (obex_container of ruv/object.h) has the same layout.
 typedef struct inlet {
@@ -20,7 +18,6 @@ typedef struct inlet {
     symbol *selector;          // expected selector, or null for any message
     method fn;                 // called for the expected selector
     struct inlet *next;        // next record of the holder
-    struct _dll *feeders;      // one record per outlet connected here
     struct _obex_store *obex;  // the holder's extension store (first record only)
 } inlet;
 
@@ -83,7 +80,7 @@ RUV_API inlet *obex_container_new(object *holder);
 RUV_END_C
 
 #ifdef __cplusplus
-static_assert(sizeof(inlet) == 72 && offsetof(inlet, target) == 16 && offsetof(inlet, next) == 48 &&
-                  offsetof(inlet, obex) == 64,
+static_assert(sizeof(inlet) == 64 && offsetof(inlet, target) == 16 && offsetof(inlet, next) == 48 &&
+                  offsetof(inlet, obex) == 56,
               "inlet layout");
 #endif

@@ -89,7 +89,6 @@ typedef struct _obex_container {
     symbol *selector;
     method fn;
     struct inlet *next;
-    linklist *feeders;
     obex_store *obex;
 } obex_container;
 

@@ -14,14 +14,12 @@ RUV_BEGIN_C
 // A connection: one receiver of an outlet, with the receiver's method for the
 // outlet's declared type. A kernel object (class "dll") of the reduced header (method
 // list and magic only), whose extension store, where monitors live under the key
-// "monitor", is in its own field. In an inlet's feeder list the receiver field holds
-// the feeding outlet's connection and the method field the feeding outlet.
+// "monitor", is in its own field.
 typedef struct _dll {
     messlist *mlist;
     long magic;
-    struct _dll *next;
-    struct _dll *prev;
-    void *receiver;  // receiving object or inlet record
+    struct _dll *next;  // the outlet's next (older) connection
+    void *receiver;     // receiving object or inlet record
     method fn;       // cached method for the declared type; null on untyped outlets
     int64_t flags;   // DLL_FLAG_*
     // Kept by the connection layer: the receiver's chain of incoming connections,
@@ -29,9 +27,6 @@ typedef struct _dll {
     struct _dll *rnext;
     struct _dll *rprev;
     struct outlet *source;  // the outlet this connection belongs to
-    // The monitor stored under "monitor" by outlet_addmonitor, kept here as well so
-    // that a delivery finds it without a search of the extension store.
-    object *monitor;
     struct _obex_store *obex;
 } dll;
 
@@ -63,14 +58,10 @@ typedef struct outlet {
     object *owner;        // the object that sends through it; may be null
     symbol *type;         // declared type, or null for an untyped outlet
     struct outlet *next;  // next outlet of the same owner
-    // Where a number sent here ends up after the records that only pass it on (the
-    // ports of subpatchers), and the state of the connections that answer was read in;
-    // an answer of an older state is not used.
-    struct outlet *pass_to;
-    uint64_t pass_stamp;
     // What few outlets need, made on its first use and freed with the outlet: the
     // state of an event probe with the last-message records of the threads sending
-    // here. Null for most.
+    // here, and, for the ports of subpatchers, where a number sent here ends up after
+    // the records that only pass it on. Null for most.
     struct outlet_extra *extra;
     char flags;  // OUTLET_FLAG_*
     // Kept by delivery: which sending entry the cached methods serve (from the type),
@@ -276,11 +267,11 @@ RUV_API long outlet_thread_depth(void);
 RUV_END_C
 
 #ifdef __cplusplus
-// Every box has an outlet or more, so the record is kept within six pool granules.
+// Every box has an outlet or more, so the record is kept within five pool granules.
 static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 40 &&
-                  offsetof(outlet, pass_to) == 48 && offsetof(outlet, flags) == 72 &&
-                  offsetof(outlet, fastkey) == 76 && offsetof(outlet, fast_fn) == 88 && sizeof(outlet) == 96,
+                  offsetof(outlet, extra) == 48 && offsetof(outlet, flags) == 56 &&
+                  offsetof(outlet, fastkey) == 60 && offsetof(outlet, fast_fn) == 72 && sizeof(outlet) == 80,
               "outlet layout");
-// One per cord: six pool granules.
-static_assert(offsetof(dll, next) == 16 && offsetof(dll, flags) == 48 && sizeof(dll) == 96, "connection layout");
+// One per cord: five pool granules.
+static_assert(offsetof(dll, next) == 16 && offsetof(dll, flags) == 40 && sizeof(dll) == 80, "connection layout");
 #endif
