@@ -16,6 +16,7 @@ pkg_check_modules(RUV_YAML REQUIRED yaml-0.1)
 pkg_check_modules(RUV_LAZY_GRAPHICS REQUIRED libpng libjpeg freetype2 fontconfig)
 pkg_check_modules(RUV_LAZY_CODECS REQUIRED flac vorbis vorbisenc vorbisfile ogg)
 pkg_check_modules(RUV_LAZY_SQLITE REQUIRED sqlite3)
+pkg_check_modules(RUV_LAZY_ZLIB REQUIRED zlib)
 
 if(NOT CMAKE_OBJDUMP)
     find_program(CMAKE_OBJDUMP objdump REQUIRED)
@@ -27,7 +28,7 @@ function(ruv_lazy_soname out define)
     find_library(RUV_LAZY_${define}_FILE NAMES ${ARGN}
         HINTS ${RUV_ICU_LIBRARY_DIRS} ${RUV_EXPAT_LIBRARY_DIRS} ${RUV_PCRE2_LIBRARY_DIRS}
               ${RUV_YAML_LIBRARY_DIRS} ${RUV_LAZY_GRAPHICS_LIBRARY_DIRS} ${RUV_LAZY_CODECS_LIBRARY_DIRS}
-              ${RUV_LAZY_SQLITE_LIBRARY_DIRS}
+              ${RUV_LAZY_SQLITE_LIBRARY_DIRS} ${RUV_LAZY_ZLIB_LIBRARY_DIRS}
         REQUIRED)
     execute_process(COMMAND "${CMAKE_OBJDUMP}" -p "${RUV_LAZY_${define}_FILE}"
         OUTPUT_VARIABLE dump RESULT_VARIABLE result ERROR_QUIET)
@@ -43,7 +44,7 @@ function(ruv_lazy_libraries target)
     foreach(entry IN ITEMS "CRYPTO;crypto" "ICUUC;icuuc" "ICUI18N;icui18n" "PNG;png16;png" "JPEG;jpeg"
                            "FREETYPE;freetype" "FONTCONFIG;fontconfig" "EXPAT;expat" "PCRE2;pcre2-8"
                            "YAML;yaml-0;yaml" "ASOUND;asound" "FLAC;FLAC" "OGG;ogg" "VORBIS;vorbis"
-                           "VORBISENC;vorbisenc" "VORBISFILE;vorbisfile" "SQLITE;sqlite3")
+                           "VORBISENC;vorbisenc" "VORBISFILE;vorbisfile" "SQLITE;sqlite3" "Z;z")
         list(POP_FRONT entry define)
         ruv_lazy_soname(definition ${define} ${entry})
         list(APPEND definitions "${definition}")
@@ -52,5 +53,6 @@ function(ruv_lazy_libraries target)
         TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS ${definitions})
     target_include_directories(${target} SYSTEM PRIVATE
         ${OPENSSL_INCLUDE_DIR} ${RUV_ICU_INCLUDE_DIRS} ${RUV_EXPAT_INCLUDE_DIRS} ${RUV_PCRE2_INCLUDE_DIRS}
-        ${RUV_YAML_INCLUDE_DIRS} ${RUV_LAZY_GRAPHICS_INCLUDE_DIRS} ${RUV_LAZY_CODECS_INCLUDE_DIRS})
+        ${RUV_YAML_INCLUDE_DIRS} ${RUV_LAZY_GRAPHICS_INCLUDE_DIRS} ${RUV_LAZY_CODECS_INCLUDE_DIRS}
+        ${RUV_LAZY_ZLIB_INCLUDE_DIRS})
 endfunction()

@@ -434,9 +434,8 @@ TEST(RuvProcess, TheScannerBesideTheProgramScansTheUsersPlugins)
 // The outside libraries that only some features use are opened on their first use,
 // not at start-up (the file index's database engine too: nothing asks the index
 // anything), and without a display the toolkit's window system is not started:
-// a program that has started and run a first document has mapped none of them but
-// the font libraries and the image and XML libraries they link, which the document's
-// boxes lay their texts out with as they are read.
+// a program that has started and run a first document has mapped none of them, the
+// font libraries with the image, XML and compression libraries they link included.
 TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
 {
     const char *home = getenv("RUV_TEST_HOME");
@@ -451,7 +450,9 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
     ASSERT_NE(maps.find("libruv.so"), std::string::npos) << maps;
     for (const char *library : {"libcrypto.so", "libicuuc.so", "libicui18n.so", "libjpeg.so", "libpcre2-8.so",
                                 "libyaml-0.so", "libX11.so", "libasound.so", "libFLAC.so", "libogg.so",
-                                "libvorbis.so", "libvorbisenc.so", "libvorbisfile.so", "libsqlite3.so"})
+                                "libvorbis.so", "libvorbisenc.so", "libvorbisfile.so", "libsqlite3.so",
+                                "libfontconfig.so", "libfreetype.so", "libpng16.so", "libexpat.so",
+                                "libbrotlidec.so", "libz.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
 }
 

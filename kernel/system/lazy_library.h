@@ -1,9 +1,10 @@
-// Outside libraries that only some features use (text encodings, digests, image codecs,
-// fonts, regular expressions, XML, YAML and the file index's database), opened on their
-// first call instead of at start-up. Each function of such a library that libruv calls
-// gets a small entry of the same name inside libruv; its first call opens the library,
-// finds the real function, keeps its address and jumps to it, so later calls cost one
-// indirect jump. Callers are unchanged: they call the function by its usual name.
+// Outside libraries that only some features use (text encodings, digests, compressed
+// streams, image codecs, fonts, regular expressions, XML, YAML and the file index's
+// database), opened on their first call instead of at start-up. Each function of such a
+// library that libruv calls gets a small entry of the same name inside libruv; its first
+// call opens the library, finds the real function, keeps its address and jumps to it, so
+// later calls cost one indirect jump. Callers are unchanged: they call the function by
+// its usual name.
 //
 //   RUV_LAZY_LIBRARY(crypto, RUV_SONAME_CRYPTO);
 //   RUV_LAZY_FUNCTION(crypto, EVP_Digest);

@@ -119,6 +119,7 @@ RUV_LAZY_FUNCTION(freetype, FT_Set_Charmap);
 
 // Font families and font files.
 RUV_LAZY_LIBRARY(fontconfig, RUV_SONAME_FONTCONFIG);
+RUV_LAZY_FUNCTION(fontconfig, FcConfigAppFontAddFile);
 RUV_LAZY_FUNCTION(fontconfig, FcConfigSubstitute);
 RUV_LAZY_FUNCTION(fontconfig, FcDefaultSubstitute);
 RUV_LAZY_FUNCTION(fontconfig, FcFontList);
@@ -367,3 +368,18 @@ RUV_LAZY_FUNCTION(sqlite, sqlite3_open_v2);
 RUV_LAZY_FUNCTION(sqlite, sqlite3_prepare_v2);
 RUV_LAZY_FUNCTION(sqlite, sqlite3_set_authorizer);
 RUV_LAZY_FUNCTION(sqlite, sqlite3_step);
+
+// Compressed streams: compressed JSON text (patchers copied as text) and the toolkit's
+// compressed data.
+RUV_LAZY_LIBRARY(z, RUV_SONAME_Z);
+RUV_LAZY_FUNCTION(z, crc32);
+RUV_LAZY_FUNCTION(z, deflate);
+RUV_LAZY_FUNCTION(z, deflateBound);
+RUV_LAZY_FUNCTION(z, deflateEnd);
+RUV_LAZY_FUNCTION(z, deflateInit2_);
+RUV_LAZY_FUNCTION(z, deflateInit_);
+RUV_LAZY_FUNCTION(z, deflateParams);
+RUV_LAZY_FUNCTION(z, inflate);
+RUV_LAZY_FUNCTION(z, inflateEnd);
+RUV_LAZY_FUNCTION(z, inflateInit2_);
+RUV_LAZY_FUNCTION(z, inflateInit_);

@@ -298,6 +298,42 @@ TEST(Jsoundfile, BlocksAreTheFilesWordsScaledAndLaidOutExactly)
     for (uint32_t j = 0; j < 4098; ++j) ASSERT_EQ(read[j], float(double(expected[j + 2]) / 2147483648.0)) << j;
 }
 
+// The WAV writer puts the metadata keys it knows into the file's iXML chunk and the
+// reader takes exactly those back out; a key it does not know stays out of the file.
+TEST(Jsoundfile, WavMetadataKeysTheFormatKnowsGoThroughItsXmlChunk)
+{
+    Scratch scratch;
+    juce::StringPairArray written;
+    written.set("project", "Lanterns");
+    written.set("notes", "take 2 & <rough>");
+    written.set("tempo", "120");
+    written.set("contentType", "sfx");
+    written.set("unlistedKey", "never written");
+    const juce::File file(scratch.path("tagged.wav"));
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            juce::WavAudioFormat().createWriterFor(new juce::FileOutputStream(file), 48000, 1, 16, written, 0));
+        ASSERT_TRUE(writer);
+        const int silence[64] = {};
+        const int *rows[1] = {silence};
+        ASSERT_TRUE(writer->write(rows, 64));
+    }
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    const std::string text(static_cast<const char *>(bytes.getData()), bytes.getSize());
+    EXPECT_NE(text.find("iXML"), std::string::npos);
+    EXPECT_NE(text.find("<project>Lanterns</project>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unlistedKey"), std::string::npos);
+
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        juce::WavAudioFormat().createReaderFor(new juce::FileInputStream(file), true));
+    ASSERT_TRUE(reader);
+    const juce::StringPairArray &read = reader->metadataValues;
+    for (const char *key : {"project", "notes", "tempo", "contentType"})
+        EXPECT_EQ(read.getValue(key, "<missing>"), written.getValue(key, "")) << key;
+    EXPECT_FALSE(read.containsKey("unlistedKey"));
+}
+
 TEST(Jsoundfile, IntegerSamplesAreClippedAndScaled)
 {
     Scratch scratch;
