@@ -377,6 +377,8 @@ void doreplace(jbpatcher *x, symbol *name, bool saveundo)
     setpatcher(x, o);
     if (o && !in_container_folder_or_path(x, file, path))
         object_warn(reinterpret_cast<object *>(x), "%s: patcher is not in the search path", file);
+    // What the file held when it was no patcher is the box's to free.
+    if (o && !jpatcher_valid(o)) object_free(o);
 }
 
 object *extract_nested(jbpatcher *x, object *patcher)

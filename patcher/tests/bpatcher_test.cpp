@@ -211,6 +211,14 @@ TEST_F(Bpatcher, AFileFoundNowhereLeavesNoPatcherAndKeepsTheName)
     ASSERT_EQ(cap.texts(1).size(), 1u);
     EXPECT_EQ(cap.texts(1)[0].rfind("bpatcher: error loading patcher www", 0), 0u);
     EXPECT_EQ(inner_of(box), nullptr);
+
+    // A file that reads but holds no patcher is said so, and what it read goes.
+    cap.clear();
+    ruvtest::write_file(folder / "data.json", R"({"values": [1, 2, {"deep": "x"}]})");
+    object_attr_setsym(box, S("name"), S("data.json"));
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{"what was loaded is not a patcher!"});
+    EXPECT_EQ(inner_of(box), nullptr);
+    EXPECT_EQ(jbox_getobject(reinterpret_cast<jbox *>(box)), box);
 }
 
 TEST_F(Bpatcher, ATextFileNameIsReplacedByTheSameNamedDocumentBesideIt)
