@@ -110,25 +110,23 @@ public:
         byWatcher_.clear();
     }
 
+    // The thread stays once the last watcher goes, asleep until the next one comes
+    // (documents that watch their files come and go in bursts: stopping it would make
+    // each closing wait for the thread to wake and end).
     void unsubscribe(t_filewatcher *w)
     {
         std::lock_guard<std::mutex> life(lifecycle_);
-        bool last = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = byWatcher_.find(w);
-            if (it == byWatcher_.end()) return;
-            int wd = it->second;
-            byWatcher_.erase(it);
-            auto &list = watchers_[wd];
-            std::erase(list, w);
-            if (list.empty()) {
-                watchers_.erase(wd);
-                inotify_rm_watch(fd_, wd);
-            }
-            last = byWatcher_.empty();
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = byWatcher_.find(w);
+        if (it == byWatcher_.end()) return;
+        int wd = it->second;
+        byWatcher_.erase(it);
+        auto &list = watchers_[wd];
+        std::erase(list, w);
+        if (list.empty()) {
+            watchers_.erase(wd);
+            inotify_rm_watch(fd_, wd);
         }
-        if (last) stop_thread();
     }
 
 private:

@@ -5,11 +5,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
+#include "kernel/text/json_file_internal.h"
 #include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -315,4 +318,83 @@ TEST_F(JsonPassingFiles, EntriesGivenBackLeaveTheirPagesAndTheRestReads)
                                        "\" I0],destination:[S\"obj-" + std::to_string(2 * i + 1) +
                                        "\" I0]}}");
     jsonentries_free(e);
+}
+
+namespace {
+
+// A reading as a text: the dictionary, then each array passed over under the patcher
+// with each of its entries as read from the text.
+std::string reading_of(ruv::json::PassedDocument &doc)
+{
+    if (!doc.d) return "(none)";
+    atom root{};
+    atom_setobj(&root, doc.d);
+    std::string out = tree(root);
+    jsonentries *e = jsonentries_new(*doc.text, doc.length, doc.names);
+    for (const char *key : {"boxes", "lines"}) {
+        out += std::string(" ") + key + ":";
+        const ruv::json::PassedArray *a = doc.passed_under(patcher_in(doc.d), gensym(key));
+        for (long i = 0; a && i < a->count(); ++i) {
+            atom entry{};
+            EXPECT_EQ(jsonentries_read(e, *a, i, &entry), 0);
+            out += " " + tree(entry);
+            if (entry.type == atomtype_obj) object_free(entry.value.v_obj);
+        }
+    }
+    jsonentries_free(e);
+    return out;
+}
+
+}  // namespace
+
+// A file unchanged on disk reads from what was kept of its first reading as the file
+// itself reads, each reading a document of its own: what one reading's dictionary
+// becomes never reaches the next. A file changed since is read anew.
+TEST_F(JsonPassingFiles, AKeptFileReadsAsTheFileItselfEachReadingItsOwn)
+{
+    const std::string text = R"({"patcher": {"fileversion": 1, "rect": [1.0, 2.0, 3.0, 4.0],
+        "styles": [{"name": "s", "look": {"a": "x", "n": [1, "two"]}}],
+        "boxes": [{"box": {"id": "a", "text": "+ 1"}}, {"box": {"id": "b", "text": "---x"}}],
+        "lines": [{"patchline": {"source": ["a", 0], "destination": ["b", 0]}}], "name": "n"},
+        "beside": {"k": [1, "two", {"deep": []}]}})";
+    const auto file = root_ / "kept.json";
+    ruvtest::write_file(file, text);
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::string expected;
+    {
+        ruv::json::PassedDocument doc;
+        ASSERT_EQ(dictionary_read_passing("kept.json", path_, &doc), 0);
+        expected = reading_of(doc);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ruv::json::PassedDocument doc;
+        ASSERT_EQ(dictionary_read_kept_passing("kept.json", path_, &doc), 0);
+        ASSERT_NE(doc.text, nullptr);
+        EXPECT_EQ(reading_of(doc), expected);
+        // What this reading's document becomes stays its own.
+        dictionary *pd = patcher_in(doc.d);
+        ASSERT_NE(pd, nullptr);
+        dictionary_deleteentry(pd, gensym("rect"));
+        object *styles = nullptr;
+        ASSERT_EQ(dictionary_getatomarray(pd, gensym("styles"), &styles), 0);
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(atomarray_getatoms(reinterpret_cast<atomarray *>(styles), &ac, &av), 0);
+        ASSERT_EQ(ac, 1);
+        ASSERT_TRUE(atomisdictionary(av));
+        dictionary_deleteentry(static_cast<dictionary *>(av->value.v_obj), gensym("look"));
+        dictionary_appendlong(doc.d, gensym("added"), 1);
+        object *boxes = nullptr;
+        ASSERT_EQ(dictionary_getatomarray(pd, gensym("boxes"), &boxes), 0);
+        atom one;
+        atom_setlong(&one, 1);
+        atomarray_appendatom(reinterpret_cast<atomarray *>(boxes), &one);
+    }
+    const std::string changed = R"({"patcher": {"boxes": [{"box": {"id": "c"}}]}})";
+    ruvtest::write_file(file, changed);
+    ruv::json::PassedDocument doc;
+    ASSERT_EQ(dictionary_read_kept_passing("kept.json", path_, &doc), 0);
+    EXPECT_EQ(reading_of(doc), "{patcher:{boxes:[]}} boxes: {box:{id:S\"c\"}} lines:");
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/paths/path_internal.h"
@@ -137,11 +138,12 @@ long dictionary_read_passing(const char *filename, short path, ruv::json::Passed
 
 // ---- kept files ----
 //
-// A file read through dictionary_read_kept keeps its text while the file on disk stays
-// the one read: the same file (device and node), size, modification and change times,
-// and written long enough before it was read that a later write cannot bear the same
-// times. A document of many boxes loading one file then opens and reads it once; each
-// reading still parses the text into a dictionary of its own.
+// A file read through dictionary_read_kept_passing keeps its text while the file on
+// disk stays the one read: the same file (device and node), size, modification and
+// change times, and written long enough before it was read that a later write cannot
+// bear the same times. A document of many boxes loading one file then opens, reads and
+// parses it once; each reading still has a document of its own, cloned from the one
+// the text parsed into.
 
 namespace {
 
@@ -167,10 +169,43 @@ struct Stamp {
     }
 };
 
+// The document a kept text parses into, kept beside it: its dictionary (the boxes and
+// cords arrays of its patcher passed over) and, for each array passed over, the key
+// of the patcher's entry holding it and where its entries lie in the text. A reading
+// of the kept text clones it instead of parsing the text again.
+struct KeptArray {
+    symbol *key = nullptr;
+    std::vector<uint32_t> marks;
+};
+
+struct KeptDocument {
+    dictionary *d = nullptr;  // owned
+    std::vector<KeptArray> arrays;
+
+    KeptDocument() = default;
+    KeptDocument(KeptDocument &&o) noexcept : d(std::exchange(o.d, nullptr)), arrays(std::move(o.arrays)) {}
+    KeptDocument &operator=(KeptDocument &&o) noexcept
+    {
+        if (this != &o) {
+            if (d) object_free(d);
+            d = std::exchange(o.d, nullptr);
+            arrays = std::move(o.arrays);
+        }
+        return *this;
+    }
+    KeptDocument(const KeptDocument &) = delete;
+    KeptDocument &operator=(const KeptDocument &) = delete;
+    ~KeptDocument()
+    {
+        if (d) object_free(d);
+    }
+};
+
 struct KeptFile {
     std::string file;
     Stamp stamp;
     std::string text;
+    KeptDocument document;  // empty when the text is parsed again at each reading
 };
 
 struct KeptFiles {
@@ -210,9 +245,125 @@ bool settled(const Stamp &s, const timespec &before)
     return ns_of(before) - newest > (coarse ? kCoarseSettleNs : kFineSettleNs);
 }
 
-// The kept text of the file as stamped; false (and the file forgotten when it changed)
-// otherwise.
-bool kept_text(const std::string &file, const Stamp &stamp, std::string &out)
+// A text of the caller's own holding the kept text; null when memory is short.
+ruv_handle copy_of(const std::string &text)
+{
+    ruv_handle own = sysmem_newhandle(static_cast<long>(text.size()));
+    if (own) std::memcpy(*own, text.data(), text.size());
+    return own;
+}
+
+dictionary *patcher_of(dictionary *d)
+{
+    static symbol *const patcher = gensym("patcher");
+    object *p = nullptr;
+    return d && dictionary_getdictionary(d, patcher, &p) == RUV_ERR_NONE && p ? reinterpret_cast<dictionary *>(p)
+                                                                              : nullptr;
+}
+
+// The passed arrays of the document in its patcher's entries, by their keys, in
+// their order: false when some array is not found under exactly one key.
+bool arrays_by_key(const ruv::json::PassedDocument &doc, std::vector<KeptArray> &out)
+{
+    dictionary *pd = patcher_of(doc.d);
+    if (!pd) return doc.passed.empty();
+    long n = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys(pd, &n, &keys) != RUV_ERR_NONE) return false;
+    bool found_all = true;
+    for (const ruv::json::PassedArray &a : doc.passed) {
+        symbol *key = nullptr;
+        int holders = 0;
+        for (long i = 0; i < n; ++i) {
+            object *held = nullptr;
+            if (dictionary_getatomarray(pd, keys[i], &held) == RUV_ERR_NONE && held == a.placeholder) {
+                key = keys[i];
+                ++holders;
+            }
+        }
+        if (holders != 1) {
+            found_all = false;
+            break;
+        }
+        out.push_back({key, a.marks});
+    }
+    if (keys) dictionary_freekeys(pd, n, keys);
+    return found_all;
+}
+
+// The kept document of a document just read, or an empty one when it cannot be had.
+KeptDocument kept_document_of(const ruv::json::PassedDocument &doc)
+{
+    KeptDocument kept;
+    if (!doc.d || !arrays_by_key(doc, kept.arrays)) return {};
+    kept.d = dictionary_clone(doc.d);
+    if (!kept.d) return {};
+    return kept;
+}
+
+// A document of its own from the kept one: its dictionary a clone, the arrays passed
+// over those of the clone, its text a copy of the kept text. False, with doc left as
+// it was, when memory is short.
+bool document_from_kept(const KeptFile &k, ruv::json::PassedDocument *doc)
+{
+    const long length = static_cast<long>(k.text.size());
+    ruv_handle own = copy_of(k.text);
+    if (!own) return false;
+    dictionary *d = dictionary_clone(k.document.d);
+    dictionary *pd = patcher_of(d);
+    std::vector<ruv::json::PassedArray> passed;
+    bool whole = d != nullptr;
+    for (const KeptArray &a : k.document.arrays) {
+        object *held = nullptr;
+        if (!whole || !pd || dictionary_getatomarray(pd, a.key, &held) != RUV_ERR_NONE || !held) {
+            whole = false;
+            break;
+        }
+        passed.push_back({held, a.marks});
+    }
+    if (!whole) {
+        if (d) object_free(d);
+        sysmem_freehandle(own);
+        return false;
+    }
+    doc->d = d;
+    doc->text = own;
+    doc->length = length;
+    doc->passed = std::move(passed);
+    return true;
+}
+
+// Parses kept text as dictionary_read_passing parses the file's, into a text of the
+// document's own.
+long parse_kept(const std::string &text, ruv::json::PassedDocument *doc)
+{
+    const long length = static_cast<long>(text.size());
+    ruv_handle own = copy_of(text);
+    if (!own) return -1;
+    jsonreader *reader = jsonreader_new();
+    if (!reader) {
+        sysmem_freehandle(own);
+        return -1;
+    }
+    atom result{};
+    std::vector<ruv::json::PassedArray> passed;
+    const long err = jsonreader_parse_passing(reader, *own, length, &result, &passed);
+    object_free(reader);
+    dictionary *d = err == 0 ? dictionary_result(result) : nullptr;
+    if (!d) {
+        sysmem_freehandle(own);
+        return err != 0 ? err : -1;
+    }
+    doc->d = d;
+    doc->text = own;
+    doc->length = length;
+    doc->passed = std::move(passed);
+    return 0;
+}
+
+// The document of the file's kept text as stamped: true when doc holds it; false (and
+// the file forgotten when it changed) otherwise.
+bool read_kept(const std::string &file, const Stamp &stamp, ruv::json::PassedDocument *doc)
 {
     KeptFiles &k = kept_files();
     std::lock_guard guard(k.lock);
@@ -222,44 +373,32 @@ bool kept_text(const std::string &file, const Stamp &stamp, std::string &out)
             k.files.erase(it);
             return false;
         }
-        out = it->text;
+        // Kept text parsed before, and parses again the same.
+        const bool read = it->document.d ? document_from_kept(*it, doc) : parse_kept(it->text, doc) == 0;
         std::rotate(k.files.begin(), it, it + 1);
-        return true;
+        return read;
     }
     return false;
 }
 
-void keep_text(const std::string &file, const Stamp &stamp, const char *text, long length)
+void keep_document(const std::string &file, const Stamp &stamp, const ruv::json::PassedDocument &doc)
 {
+    KeptDocument document = kept_document_of(doc);
     KeptFiles &k = kept_files();
     std::lock_guard guard(k.lock);
     auto same =
         std::find_if(k.files.begin(), k.files.end(), [&](const KeptFile &f) { return f.file == file; });
     if (same != k.files.end()) k.files.erase(same);
     if (k.files.size() >= kKeptFiles) k.files.pop_back();
-    k.files.insert(k.files.begin(), KeptFile{file, stamp, std::string(text, static_cast<size_t>(length))});
-}
-
-// Parses kept text as dictionary_read parses the file's.
-long parse_kept(const std::string &text, dictionary **d)
-{
-    jsonreader *reader = jsonreader_new();
-    if (!reader) return -1;
-    atom result{};
-    const long err =
-        jsonreader_parse_passing(reader, text.c_str(), static_cast<long>(text.size()), &result, nullptr);
-    if (err == 0) *d = dictionary_result(result);
-    object_free(reader);
-    return err;
+    k.files.insert(k.files.begin(), KeptFile{file, stamp, std::string(*doc.text, static_cast<size_t>(doc.length)),
+                                             std::move(document)});
 }
 
 }  // namespace
 
-long dictionary_read_kept(const char *filename, short path, dictionary **d)
+long dictionary_read_kept_passing(const char *filename, short path, ruv::json::PassedDocument *doc)
 {
-    if (!d) return -1;
-    *d = nullptr;
-    if (!filename) return -1;
+    if (!doc || !filename) return -1;
     // Only a file of the file system is kept: a file of a volume is read as it comes.
     const bool of_volume = path > 0 && path != PATH_NONE && filename[0] != '/';
     char full[MAX_PATH_CHARS];
@@ -267,17 +406,19 @@ long dictionary_read_kept(const char *filename, short path, dictionary **d)
     timespec before{};
     if (of_volume || clock_gettime(CLOCK_REALTIME, &before) != 0 ||
         path_toabsolutesystempath(path, filename, full) != 0 || full[0] != '/' || !stamp_of(full, stamp))
-        return dictionary_read(filename, path, d);
+        return dictionary_read_passing(filename, path, doc);
     const std::string file = full;
-    std::string text;
-    // Kept text parsed before, and parses again the same.
-    if (kept_text(file, stamp, text) && parse_kept(text, d) == 0) return 0;
-    ruv_handle read = nullptr;
-    const long err = read_parsed(filename, path, &read, d, nullptr);
+    doc->names = ruv::json::LocalNames::now();
+    if (read_kept(file, stamp, doc)) {
+        doc->giveback = false;
+        return 0;
+    }
+    const long err = dictionary_read_passing(filename, path, doc);
     Stamp after;
-    if (err == 0 && *d && read && stamp_of(full, after) && after == stamp && settled(stamp, before))
-        keep_text(file, stamp, *read, sysmem_handlesize(read));
-    if (read) sysmem_freehandle(read);
+    if (err == 0 && doc->d && doc->text && stamp_of(full, after) && after == stamp && settled(stamp, before)) {
+        keep_document(file, stamp, *doc);
+        doc->giveback = false;
+    }
     return err;
 }
 

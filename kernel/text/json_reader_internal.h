@@ -44,6 +44,10 @@ struct PassedDocument {
     dictionary *d = nullptr;
     std::vector<PassedArray> passed;
     LocalNames names;
+    // The text's pages go back to the system as its entries are read: not for a text
+    // held whole elsewhere anyway (a file's kept text), whose pages would only be
+    // taken again by the next allocation.
+    bool giveback = true;
 
     PassedDocument() = default;
     PassedDocument(const PassedDocument &) = delete;

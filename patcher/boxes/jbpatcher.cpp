@@ -229,6 +229,28 @@ void padded_args(jbpatcher *x, long &count, atom *out)
     argpad(n, x->argv, &count, out);
 }
 
+// The inner patcher that make makes from the patcher dictionary pd, a child of the
+// containing patcher, with the box's arguments.
+template <typename Make>
+object *with_arguments(jbpatcher *x, dictionary *pd, Make make)
+{
+    const JpSyms &s = jp_syms();
+    atom args[10];
+    long count = 0;
+    padded_args(x, count, args);
+    dictionary_appendatoms(pd, S("arguments"), count, args);
+    object *saved = jp_bound(s.pound_P);
+    jp_bind(s.pound_P, container(x));
+    object *o = nullptr;
+    {
+        // "#1" in the boxes' texts reads the box's first argument, as in an abstraction.
+        PatcherArgsScope scope(count, args);
+        o = make();
+    }
+    jp_bind(s.pound_P, saved);
+    return o;
+}
+
 // A patcher made from a patcher dictionary (or a document holding one) as a child of
 // the containing patcher; an empty one without a dictionary.
 object *patcher_from(jbpatcher *x, dictionary *d)
@@ -245,21 +267,11 @@ object *patcher_from(jbpatcher *x, dictionary *d)
         pd = made = dictionary_new();
         if (!pd) return nullptr;
     }
-    atom args[10];
-    long count = 0;
-    padded_args(x, count, args);
-    dictionary_appendatoms(pd, S("arguments"), count, args);
-    object *saved = jp_bound(s.pound_P);
-    jp_bind(s.pound_P, container(x));
-    atom a;
-    atom_setobj(&a, pd);
-    object *o = nullptr;
-    {
-        // "#1" in the boxes' texts reads the box's first argument, as in an abstraction.
-        PatcherArgsScope scope(count, args);
-        o = static_cast<object *>(object_new_typed(s.nobox, s.jpatcher, 1, &a));
-    }
-    jp_bind(s.pound_P, saved);
+    object *o = with_arguments(x, pd, [&] {
+        atom a;
+        atom_setobj(&a, pd);
+        return static_cast<object *>(object_new_typed(s.nobox, s.jpatcher, 1, &a));
+    });
     if (made) object_free(made);
     return o;
 }
@@ -269,25 +281,28 @@ void fromdictionary(jbpatcher *x, dictionary *d)
     setpatcher(x, patcher_from(x, d));
 }
 
-// Loads the patcher file as a child of the containing patcher, without windows.
+// Loads the patcher file as a child of the containing patcher, without windows. Its
+// boxes and cords are read from the file's text one at a time, each as it is made, as
+// a document's are.
 object *load(jbpatcher *x, const char *file, short path)
 {
     char name[kLoadBytes];
     copy_cut(name, sizeof name, file);
-    dictionary *d = nullptr;
     symbol *inhibit = S("inhibit_subpatcher_vis");
     void *saved = inhibit->thing;
     inhibit->thing = x;
     object *o = nullptr;
-    if (dictionary_read_kept(name, path, &d) == 0 && d) {
+    ruv::json::PassedDocument doc;
+    if (dictionary_read_kept_passing(name, path, &doc) == 0 && doc.d) {
         object *pd = nullptr;
-        if (dictionary_getdictionary(d, jp_syms().patcher, &pd) == RUV_ERR_NONE && pd)
-            o = patcher_from(x, reinterpret_cast<dictionary *>(pd));
+        if (dictionary_getdictionary(doc.d, jp_syms().patcher, &pd) == RUV_ERR_NONE && pd)
+            o = with_arguments(x, reinterpret_cast<dictionary *>(pd), [&] {
+                return reinterpret_cast<object *>(jpatcher_new_frompassed_patcher(doc));
+            });
         else
-            o = reinterpret_cast<object *>(d), d = nullptr;  // not a patcher
+            o = reinterpret_cast<object *>(doc.d), doc.d = nullptr;  // not a patcher
     }
     inhibit->thing = saved;
-    if (d) object_free(d);
     return o;
 }
 
@@ -362,6 +377,8 @@ void doreplace(jbpatcher *x, symbol *name, bool saveundo)
     setpatcher(x, o);
     if (o && !in_container_folder_or_path(x, file, path))
         object_warn(reinterpret_cast<object *>(x), "%s: patcher is not in the search path", file);
+    // What the file held when it was no patcher is the box's to free.
+    if (o && !jpatcher_valid(o)) object_free(o);
 }
 
 object *extract_nested(jbpatcher *x, object *patcher)

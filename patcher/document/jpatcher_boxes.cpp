@@ -147,14 +147,15 @@ object *make_box(jpatcher *x, ruvclass *c, dictionary *boxd, bool &mayorder)
 // frozen at the words it was given.
 class ArgsInEntry {
 public:
-    // c: the entry's class, as found by its name.
-    ArgsInEntry(dictionary *boxd, const ruvclass *c) : d_(boxd)
+    // c: the entry's class, as found by its name; plain: the entry's values hold no
+    // word for the arguments.
+    ArgsInEntry(dictionary *boxd, const ruvclass *c, bool plain) : d_(boxd)
     {
         if (!patcher_args_bound() || !boxd) return;
         const JpSyms &s = jp_syms();
         long count = 0;
         symbol **keys = nullptr;
-        if (dictionary_getkeys_ordered(boxd, &count, &keys) != RUV_ERR_NONE || !keys) return;
+        if (!plain && (dictionary_getkeys_ordered(boxd, &count, &keys) != RUV_ERR_NONE || !keys)) return;
         for (long i = 0; i < count; ++i) {
             symbol *key = keys[i];
             if (key == s.text || key == s.ruvclass || key == s.pound_P) continue;
@@ -176,7 +177,7 @@ public:
             dictionary_appendatoms(boxd, key, ac, replaced.data());
             attrs_.push_back({key, std::move(given)});
         }
-        dictionary_freekeys(boxd, count, keys);
+        if (keys) dictionary_freekeys(boxd, count, keys);
         const char *text = nullptr;
         const bool objectbox = c == s_jnewobj_class;
         if (!objectbox && dictionary_getstring(boxd, s.text, &text) == RUV_ERR_NONE && text &&
@@ -358,7 +359,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
             // Read before an abstraction's arguments replace its words.
             unread = jbox_unread_keys(c, boxd);
             {
-                const ArgsInEntry args(boxd, c);
+                const ArgsInEntry args(boxd, c, patcher_entry_plain(d));
                 box = make_box(x, c, boxd, mayorder);
                 args.keep(box);
             }

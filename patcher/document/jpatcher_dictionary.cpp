@@ -794,6 +794,9 @@ struct Entries {
     bool owned = false;
     const ruv::json::PassedArray *passed = nullptr;
     jsonentries *reader = nullptr;
+    const char *text = nullptr;  // where the passed entries lie
+    bool giveback = false;       // the text's pages go back as the entries are read
+    bool plain = false;          // the entry read last holds no "#" nor a backslash in its text
 
     Entries(dictionary *d, symbol *key, bool take, const EntriesInText *in_text)
     {
@@ -801,6 +804,8 @@ struct Entries {
             passed = in_text->doc->passed_under(d, key);
             if (passed) {
                 reader = in_text->reader;
+                text = *in_text->doc->text;
+                giveback = in_text->doc->giveback;
                 owned = true;
                 return;
             }
@@ -828,16 +833,23 @@ struct Entries {
 
     // Entry i, read from the text when it is still there: false when memory ran out.
     // The text is the document's own, read once in order: what it held of the entries
-    // read so far goes back to the system at once.
-    bool get(size_t i, atom &e) const
+    // read so far goes back to the system at once, unless it is held whole elsewhere.
+    bool get(size_t i, atom &e)
     {
         if (!passed) {
             e = atoms[i];
             return true;
         }
         if (!reader) return false;
+        // Looked at only where an abstraction's arguments could be read (and before the
+        // text's pages may go back).
+        if (patcher_args_bound()) {
+            const char *from = text + passed->marks[i];
+            const size_t size = passed->marks[i + 1] - passed->marks[i];
+            plain = !std::memchr(from, '#', size) && !std::memchr(from, '\\', size);
+        }
         const bool read = jsonentries_read(reader, *passed, static_cast<long>(i), &e) == 0;
-        jsonentries_giveback(reader, *passed, static_cast<long>(i));
+        if (giveback) jsonentries_giveback(reader, *passed, static_cast<long>(i));
         return read;
     }
 
@@ -950,7 +962,8 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
                 object_error(reinterpret_cast<object *>(x), "box entry could not be read: out of memory");
                 continue;
             }
-            if (dictionary_of(e)) {
+            if (dictionary *entry = dictionary_of(e)) {
+                const PlainEntryScope plain(boxes.plain ? entry : nullptr);
                 atom result{};
                 jpatcher_newobject(x, nullptr, 1, &e, &result);
                 if (!differing.empty()) keep_document_look(x, differing, result);
@@ -999,8 +1012,9 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
 namespace {
 
 // The patcher of a document given up, made while its patcher dictionary is the one
-// given up (and its entries, when in_text, are read from the text).
-jpatcher *new_fromgivenup(dictionary *d, EntriesInText *in_text)
+// given up (and its entries, when in_text, are read from the text); made from d whole,
+// or from its patcher dictionary alone.
+jpatcher *new_fromgivenup(dictionary *d, EntriesInText *in_text, bool whole = true)
 {
     const JpSyms &s = jp_syms();
     object *inner = nullptr;
@@ -1013,7 +1027,7 @@ jpatcher *new_fromgivenup(dictionary *d, EntriesInText *in_text)
     if (in_text) in_text->patcher = pd;
     t_in_text = in_text;
     atom a;
-    atom_setobj(&a, d);
+    atom_setobj(&a, whole ? d : pd);
     auto *x = static_cast<jpatcher *>(object_new_typed(s.nobox, s.jpatcher, 1, &a));
     t_given_up = outer;
     t_in_text = outer_in_text;
@@ -1029,7 +1043,9 @@ jpatcher *jpatcher_new_fromdocument(dictionary *d)
     return new_fromgivenup(d, nullptr);
 }
 
-jpatcher *jpatcher_new_frompassed(ruv::json::PassedDocument &doc)
+namespace {
+
+jpatcher *new_frompassed(ruv::json::PassedDocument &doc, bool whole)
 {
     if (!doc.d || !doc.text) return nullptr;
     EntriesInText in_text;
@@ -1037,9 +1053,21 @@ jpatcher *jpatcher_new_frompassed(ruv::json::PassedDocument &doc)
     in_text.reader = doc.passed.empty() ? nullptr : jsonentries_new(*doc.text, doc.length, doc.names);
     dictionary *d = doc.d;
     doc.d = nullptr;
-    jpatcher *x = new_fromgivenup(d, &in_text);
+    jpatcher *x = new_fromgivenup(d, &in_text, whole);
     jsonentries_free(in_text.reader);
     return x;
+}
+
+}  // namespace
+
+jpatcher *jpatcher_new_frompassed(ruv::json::PassedDocument &doc)
+{
+    return new_frompassed(doc, true);
+}
+
+jpatcher *jpatcher_new_frompassed_patcher(ruv::json::PassedDocument &doc)
+{
+    return new_frompassed(doc, false);
 }
 
 void jpatcher_appendobjectarray(dictionary *d, symbol *key, std::vector<atom> &items)

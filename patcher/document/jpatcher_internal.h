@@ -48,6 +48,9 @@ struct PassedDocument;
 // entry is read from the text as its box or cord is made. The document's dictionary is
 // freed in every case; its text stays the caller's.
 RUV_API jpatcher *jpatcher_new_frompassed(ruv::json::PassedDocument &doc);
+// The same from the document's patcher dictionary alone, as a patcher held in a box of
+// another is made: what the document holds beside it is not read.
+RUV_API jpatcher *jpatcher_new_frompassed_patcher(ruv::json::PassedDocument &doc);
 // Reads a patcher document file and makes its top-level patcher, as the program opens
 // a document: null, with the reason on the console, when the file holds no patcher.
 RUV_API jpatcher *jpatcher_readdocument(const char *name, short path);

@@ -126,6 +126,25 @@ bool patcher_args_bound()
     return t_args && t_args->argc > 0;
 }
 
+namespace {
+thread_local const dictionary *t_plain_entry = nullptr;
+}
+
+PlainEntryScope::PlainEntryScope(const dictionary *entry) : outer_(t_plain_entry)
+{
+    t_plain_entry = entry;
+}
+
+PlainEntryScope::~PlainEntryScope()
+{
+    t_plain_entry = outer_;
+}
+
+bool patcher_entry_plain(const dictionary *entry)
+{
+    return entry && t_plain_entry == entry;
+}
+
 jpatcher *jpatcher_readdocument(const char *name, short path)
 {
     if (!name) return nullptr;

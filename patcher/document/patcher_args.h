@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/dictionary.h"
 
 class PatcherArgsScope {
 public:
@@ -22,3 +23,20 @@ void patcher_args_replace(long ac, atom *av);
 
 // True while an abstraction's arguments are bound.
 bool patcher_args_bound();
+
+// While a box is made from an entry read from a document's text in which no "#" stands
+// (nor a backslash, whose escape could write one): none of the entry's values can be a
+// word for the arguments, and they are not looked through for one.
+class PlainEntryScope {
+public:
+    explicit PlainEntryScope(const dictionary *entry);
+    ~PlainEntryScope();
+    PlainEntryScope(const PlainEntryScope &) = delete;
+    PlainEntryScope &operator=(const PlainEntryScope &) = delete;
+
+private:
+    const dictionary *outer_;
+};
+
+// True while the box of this entry is made within a PlainEntryScope of it.
+bool patcher_entry_plain(const dictionary *entry);

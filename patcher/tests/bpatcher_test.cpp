@@ -211,6 +211,14 @@ TEST_F(Bpatcher, AFileFoundNowhereLeavesNoPatcherAndKeepsTheName)
     ASSERT_EQ(cap.texts(1).size(), 1u);
     EXPECT_EQ(cap.texts(1)[0].rfind("bpatcher: error loading patcher www", 0), 0u);
     EXPECT_EQ(inner_of(box), nullptr);
+
+    // A file that reads but holds no patcher is said so, and what it read goes.
+    cap.clear();
+    ruvtest::write_file(folder / "data.json", R"({"values": [1, 2, {"deep": "x"}]})");
+    object_attr_setsym(box, S("name"), S("data.json"));
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{"what was loaded is not a patcher!"});
+    EXPECT_EQ(inner_of(box), nullptr);
+    EXPECT_EQ(jbox_getobject(reinterpret_cast<jbox *>(box)), box);
 }
 
 TEST_F(Bpatcher, ATextFileNameIsReplacedByTheSameNamedDocumentBesideIt)
@@ -741,6 +749,98 @@ TEST_F(Bpatcher, AFileChangedBetweenTwoLoadsIsReadAgain)
         ASSERT_NE(inner_of(before[0]), nullptr);
         EXPECT_EQ(jpatcher_getboxcount(inner_of(before[0])), 3);
         EXPECT_EQ(jpatcher_getboxcount(inner_of(before[1])), 2) << "until it reloads";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the words for the arguments stand: in object box texts (one written with an
+// escape), in an attribute, in the boxes of a subpatcher inside, and nowhere.
+const char *kArgWords = R"({"patcher": {"boxes": [
+    {"box": {"ruvclass": "newobj", "id": "t", "text": "bp_rec #1 #2 #9", "patching_rect": [0, 0, 60, 22]}},
+    {"box": {"ruvclass": "newobj", "id": "e", "text": "bp_rec \u00232 escaped", "varname": "\u00233",
+             "patching_rect": [0, 30, 60, 22]}},
+    {"box": {"ruvclass": "newobj", "id": "v", "text": "bp_rec named", "varname": "#2",
+             "patching_rect": [0, 60, 60, 22]}},
+    {"box": {"ruvclass": "newobj", "id": "z", "text": "bp_rec #0", "patching_rect": [0, 90, 60, 22]}},
+    {"box": {"ruvclass": "newobj", "id": "n", "text": "p inner", "patching_rect": [0, 120, 60, 22],
+             "patcher": {"boxes": [
+                 {"box": {"ruvclass": "newobj", "id": "in", "text": "bp_rec #1 inside", "varname": "#2",
+                          "patching_rect": [0, 0, 60, 22]}}]}}},
+    {"box": {"ruvclass": "newobj", "id": "w", "text": "bp_rec plain", "varname": "plain",
+             "patching_rect": [0, 150, 60, 22]}}]}})";
+
+std::string tag_of(jpatcher *p, const char *id)
+{
+    object *box = p ? jpatcher_getboxfromid(p, S(id)) : nullptr;
+    object *o = box ? jbox_getobject(reinterpret_cast<jbox *>(box)) : nullptr;
+    return o && object_classname(o) == S("bp_rec") ? *reinterpret_cast<Rec *>(o)->tag : "(none)";
+}
+
+std::string varname_of(jpatcher *p, const char *id)
+{
+    object *box = p ? jpatcher_getboxfromid(p, S(id)) : nullptr;
+    symbol *name = box ? object_attr_getsym(box, S("varname")) : nullptr;
+    return name ? name->name : "(none)";
+}
+
+// The value saved for the box's varname.
+std::string saved_varname_of(jpatcher *p, const char *id)
+{
+    object *box = p ? jpatcher_getboxfromid(p, S(id)) : nullptr;
+    if (!box) return "(none)";
+    dictionary *d = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(box), d);
+    symbol *name = nullptr;
+    dictionary_getsym(d, S("varname"), &name);
+    std::string out = name ? name->name : "(none)";
+    object_free(d);
+    return out;
+}
+
+// The words "#1" to "#9" and "#0" read the box's arguments (and its instance number)
+// wherever they stand in the file's boxes, whether the file is read afresh or its kept
+// text is parsed again; the boxes keep the words they were given for saving.
+TEST_F(Bpatcher, TheArgumentsAreReadWhereverTheirWordsStandInTheFile)
+{
+    struct Case {
+        const char *what;
+        bool settled;
+    };
+    const Case cases[] = {{"a file just written", false}, {"a file unchanged for an hour", true}};
+    const auto file = folder / "args.ruvpat";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ruvtest::write_file(file, kArgWords);
+        if (c.settled) settle(file);
+        std::vector<std::string> numbers;
+        for (int load = 0; load < 3; ++load) {
+            SCOPED_TRACE(load);
+            object *box =
+                bpatcher(R"({"ruvclass": "bpatcher", "name": "args.ruvpat", "args": [7, "tone", "hue"]})");
+            jpatcher *in = inner_of(box);
+            ASSERT_NE(in, nullptr);
+            EXPECT_EQ(tag_of(in, "t"), "7 tone 0");
+            EXPECT_EQ(tag_of(in, "e"), "tone escaped");
+            EXPECT_EQ(varname_of(in, "e"), "hue");
+            EXPECT_EQ(varname_of(in, "v"), "tone");
+            EXPECT_EQ(saved_varname_of(in, "v"), "#2") << "saved as given";
+            EXPECT_EQ(varname_of(in, "w"), "plain");
+            const std::string number = tag_of(in, "z");
+            EXPECT_NE(number.find_first_of("123456789"), std::string::npos) << number;
+            EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
+            numbers.push_back(number);
+            object *sub = jpatcher_getboxfromid(in, S("n"));
+            ASSERT_NE(sub, nullptr);
+            auto *subpatcher = reinterpret_cast<jpatcher *>(jbox_getobject(reinterpret_cast<jbox *>(sub)));
+            ASSERT_TRUE(jpatcher_is_patcher(reinterpret_cast<object *>(subpatcher)));
+            EXPECT_EQ(tag_of(subpatcher, "in"), "7 inside");
+            EXPECT_EQ(varname_of(subpatcher, "in"), "tone");
+        }
+        EXPECT_NE(numbers[0], numbers[1]) << "each box its own instance number";
+        EXPECT_NE(numbers[1], numbers[2]);
     }
 }
 
