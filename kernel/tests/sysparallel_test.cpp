@@ -440,6 +440,54 @@ TEST(MultiGraph, ItsListsFollowASimpleModelThroughEveryEdit)
         if (!model.member(n)) object_free(n);
 }
 
+// A node keeps its places for the first graph that lists it and is found in a table
+// by any other; the places move with it as it leaves and joins graphs, and an edge
+// taken away through another graph sharing its nodes leaves the list that held it.
+TEST(MultiGraph, NodesSharedByGraphsAreListedRightInEach)
+{
+    t_multigraph *first = multigraph_new(nullptr, 0), *second = multigraph_new(nullptr, 0),
+                 *third = multigraph_new(nullptr, 0);
+    t_multinode *a = multinode_new(1, 1, nullptr, 0), *b = multinode_new(1, 1, nullptr, 0);
+    using V = std::vector<t_multinode *>;
+    for (t_multigraph *g : {first, second})
+        for (t_multinode *n : {a, b}) multigraph_add(g, n);
+    EXPECT_EQ(multigraph_add(second, a), 2) << "listed once";
+
+    ASSERT_EQ(multigraph_connect(second, a, 0, b, 0, nullptr, 0), 0);
+    EXPECT_EQ(as_vector(second->sources), V{a});
+    EXPECT_EQ(as_vector(second->sinks), V{b});
+    ASSERT_EQ(multigraph_disconnect(second, a, 0, b, 0), 0);
+    EXPECT_EQ(as_vector(second->sources), (V{a, b}));
+    EXPECT_EQ(as_vector(second->sinks), (V{b, a}));
+
+    // Leaving first disconnects a, and the edge second made leaves second's list.
+    ASSERT_EQ(multigraph_connect(second, a, 0, b, 0, nullptr, 0), 0);
+    multigraph_remove(first, a);
+    EXPECT_EQ(as_vector(first->nodes), V{b});
+    EXPECT_EQ(linklist_getsize(second->edges), 0);
+    EXPECT_EQ(b->numincoming, 0);
+
+    // a left the graph it joined first: the next one keeps its places in a.
+    multigraph_add(third, a);
+    multigraph_add(third, b);
+    ASSERT_EQ(multigraph_connect(third, b, 0, a, 0, nullptr, 0), 0);
+    EXPECT_EQ(as_vector(third->sources), V{b});
+    EXPECT_EQ(as_vector(third->sinks), V{a});
+    multigraph_remove(second, a);
+    EXPECT_EQ(as_vector(second->nodes), V{b});
+    EXPECT_EQ(as_vector(third->nodes), (V{a, b}));
+    EXPECT_EQ(linklist_getsize(third->edges), 0);
+    EXPECT_EQ(a->numincoming, 0);
+    ASSERT_EQ(multigraph_connect(third, a, 0, b, 0, nullptr, 0), 0);
+    EXPECT_EQ(as_vector(third->sources), V{a});
+    EXPECT_EQ(as_vector(third->sinks), V{b});
+
+    for (t_multigraph *g : {second, third}) multigraph_remove(g, b);
+    object_free(second);
+    object_free(first);  // frees b
+    object_free(third);  // frees a
+}
+
 struct Visits {
     std::mutex lock;
     std::vector<t_multinode *> order;
