@@ -2,6 +2,7 @@
 // acyclic on request; the dependency order; a scheduler that hands out nodes whose
 // predecessors are done; and the parallel iterator that runs a callback on every
 // node with a parallel task.
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <unordered_map>
@@ -56,10 +57,15 @@ using Places = _multigraph_places;
 // A node and an edge as the graph makes them: each carries its places in the graph
 // it was first listed by, so that a connect reads and writes only records it touches
 // anyway, with no table that grows with the graph.
+// The lists of a few inputs and outputs are held in the record too, not in blocks of
+// their own: connecting reads them beside the node's counts.
+constexpr long kPortsInRecord = 4;
+
 struct NodeRecord {
     t_multinode node;
     t_multigraph *home;  // the graph whose places these are, or null
     Places places;
+    linklist *ports[kPortsInRecord];
 };
 
 struct EdgeRecord {
@@ -113,27 +119,39 @@ linklist *edge_list()
     return l;
 }
 
-linklist **lists_new(long n)
+// n edge lists, in the given place when there is one and in a block of their own
+// otherwise.
+linklist **lists_new(long n, linklist **place = nullptr)
 {
     if (n <= 0) return nullptr;
-    auto **lists = static_cast<linklist **>(sysmem_newptrclear(static_cast<long>(sizeof(linklist *)) * n));
+    auto **lists =
+        place ? place : static_cast<linklist **>(sysmem_newptrclear(static_cast<long>(sizeof(linklist *)) * n));
     if (lists)
         for (long i = 0; i < n; ++i) lists[i] = edge_list();
     return lists;
 }
 
-void lists_free(linklist **lists, long n)
+bool in_record(t_multinode *node, linklist **lists)
+{
+    linklist **ports = record_of(node)->ports;
+    return lists >= ports && lists < ports + kPortsInRecord;
+}
+
+void lists_free(t_multinode *node, linklist **lists, long n)
 {
     if (!lists) return;
     for (long i = 0; i < n; ++i)
         if (lists[i]) object_free(lists[i]);
-    sysmem_freeptr(lists);
+    if (in_record(node, lists))
+        std::fill(lists, lists + n, nullptr);
+    else
+        sysmem_freeptr(lists);
 }
 
 void node_free(t_multinode *n)
 {
-    lists_free(n->inputs, n->numinputs);
-    lists_free(n->outputs, n->numoutputs);
+    lists_free(n, n->inputs, n->numinputs);
+    lists_free(n, n->outputs, n->numoutputs);
     n->inputs = n->outputs = nullptr;
     free_data(n->data, n->flags);
 }
@@ -317,8 +335,10 @@ t_multinode *multinode_new(long inputs, long outputs, void *data, long flags)
     n->data = data;
     n->numinputs = inputs < 0 ? 0 : inputs;
     n->numoutputs = outputs < 0 ? 0 : outputs;
-    n->inputs = lists_new(n->numinputs);
-    n->outputs = lists_new(n->numoutputs);
+    linklist **ports = record_of(n)->ports;
+    const bool fit = n->numinputs + n->numoutputs <= kPortsInRecord;
+    n->inputs = lists_new(n->numinputs, fit ? ports : nullptr);
+    n->outputs = lists_new(n->numoutputs, fit ? ports + n->numinputs : nullptr);
     return n;
 }
 
@@ -366,7 +386,9 @@ void multiedge_disconnect(t_multiedge *edge, t_multinode *except)
 long multinode_resizeio(t_multinode *node, long inputs, long outputs)
 {
     if (!node) return -1;
-    auto resize = [](linklist **&lists, long &n, long wanted) {
+    // The resized lists go to a block of their own, so inputs and outputs never meet
+    // in the record.
+    auto resize = [node](linklist **&lists, long &n, long wanted) {
         if (wanted < 0) wanted = 0;
         if (wanted == n) return;
         linklist **fresh = lists_new(wanted);
@@ -375,7 +397,7 @@ long multinode_resizeio(t_multinode *node, long inputs, long outputs)
             fresh[i] = lists[i];
             lists[i] = nullptr;
         }
-        lists_free(lists, n);
+        lists_free(node, lists, n);
         lists = fresh;
         n = wanted;
     };
