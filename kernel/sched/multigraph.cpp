@@ -109,9 +109,9 @@ linklist *ref_list()
 }
 
 // A node's list of the edges at one of its inputs or outputs: a list of pointers
-// that takes no lock, as the node's edge counts beside it take none. A graph is
-// edited by one thread at a time, and readers of a graph being edited are kept out by
-// its owner, so a lock per list only added a cold mutex to every connect.
+// that takes no lock. The node's edge counts beside it are kept without one, so a
+// graph is edited by one thread at a time anyway, and a lock per list only added a
+// cold mutex to every connect (and a mutex to every port).
 linklist *edge_list()
 {
     linklist *l = linklist_new_readonly(1);
