@@ -2,6 +2,7 @@
 // acyclic on request; the dependency order; a scheduler that hands out nodes whose
 // predecessors are done; and the parallel iterator that runs a callback on every
 // node with a parallel task.
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <unordered_map>
@@ -30,16 +31,16 @@ struct _multigraph_scheduler {
     long ready;  // -1: the run is finished
 };
 
-// Where each node stands in the graph's node, source and sink lists (null where it
-// is not listed) and where each edge stands in its edge list: connecting and
-// disconnecting then keep the lists without scanning them, which made the cost of a
-// cord grow with the size of the graph.
+// Where a node stands in a graph's node, source and sink lists (null where it is not
+// listed): connecting and disconnecting then keep the lists without scanning them.
+struct _multigraph_places {
+    llelem *node = nullptr, *source = nullptr, *sink = nullptr;
+};
+
+// The places of the nodes a graph lists that keep their places for another graph:
+// a node keeps those of the first graph it joins in its own record.
 struct _multigraph_index {
-    struct Places {
-        llelem *node = nullptr, *source = nullptr, *sink = nullptr;
-    };
-    std::unordered_map<t_multinode *, Places> nodes;
-    std::unordered_map<t_multiedge *, llelem *> edges;
+    std::unordered_map<t_multinode *, _multigraph_places> nodes;
 };
 
 struct _multigraph_parallel_iterator {
@@ -50,6 +51,38 @@ struct _multigraph_parallel_iterator {
 };
 
 namespace {
+
+using Places = _multigraph_places;
+
+// A node and an edge as the graph makes them: each carries its places in the graph
+// it was first listed by, so that a connect reads and writes only records it touches
+// anyway, with no table that grows with the graph.
+// The lists of a few inputs and outputs are held in the record too, not in blocks of
+// their own: connecting reads them beside the node's counts.
+constexpr long kPortsInRecord = 4;
+
+struct NodeRecord {
+    t_multinode node;
+    t_multigraph *home;  // the graph whose places these are, or null
+    Places places;
+    linklist *ports[kPortsInRecord];
+};
+
+struct EdgeRecord {
+    t_multiedge edge;
+    t_multigraph *home;  // the graph whose edge list holds it, or null
+    llelem *place;
+};
+
+NodeRecord *record_of(t_multinode *n)
+{
+    return reinterpret_cast<NodeRecord *>(n);
+}
+
+EdgeRecord *record_of(t_multiedge *e)
+{
+    return reinterpret_cast<EdgeRecord *>(e);
+}
 
 ruvclass *g_node_class, *g_edge_class, *g_graph_class, *g_scheduler_class;
 
@@ -75,27 +108,50 @@ linklist *ref_list()
     return l;
 }
 
-linklist **lists_new(long n)
+// A node's list of the edges at one of its inputs or outputs: a list of pointers
+// that takes no lock. The node's edge counts beside it are kept without one, so a
+// graph is edited by one thread at a time anyway, and a lock per list only added a
+// cold mutex to every connect (and a mutex to every port).
+linklist *edge_list()
+{
+    linklist *l = linklist_new_readonly(1);
+    if (l) linklist_flags(l, 1);
+    return l;
+}
+
+// n edge lists, in the given place when there is one and in a block of their own
+// otherwise.
+linklist **lists_new(long n, linklist **place = nullptr)
 {
     if (n <= 0) return nullptr;
-    auto **lists = static_cast<linklist **>(sysmem_newptrclear(static_cast<long>(sizeof(linklist *)) * n));
+    auto **lists =
+        place ? place : static_cast<linklist **>(sysmem_newptrclear(static_cast<long>(sizeof(linklist *)) * n));
     if (lists)
-        for (long i = 0; i < n; ++i) lists[i] = ref_list();
+        for (long i = 0; i < n; ++i) lists[i] = edge_list();
     return lists;
 }
 
-void lists_free(linklist **lists, long n)
+bool in_record(t_multinode *node, linklist **lists)
+{
+    linklist **ports = record_of(node)->ports;
+    return lists >= ports && lists < ports + kPortsInRecord;
+}
+
+void lists_free(t_multinode *node, linklist **lists, long n)
 {
     if (!lists) return;
     for (long i = 0; i < n; ++i)
         if (lists[i]) object_free(lists[i]);
-    sysmem_freeptr(lists);
+    if (in_record(node, lists))
+        std::fill(lists, lists + n, nullptr);
+    else
+        sysmem_freeptr(lists);
 }
 
 void node_free(t_multinode *n)
 {
-    lists_free(n->inputs, n->numinputs);
-    lists_free(n->outputs, n->numoutputs);
+    lists_free(n, n->inputs, n->numinputs);
+    lists_free(n, n->outputs, n->numoutputs);
     n->inputs = n->outputs = nullptr;
     free_data(n->data, n->flags);
 }
@@ -135,8 +191,8 @@ void multigraph_makeclasses(void)
         method free;
         long size;
     } classes[] = {
-        {&g_node_class, "multinode", reinterpret_cast<method>(node_free), sizeof(t_multinode)},
-        {&g_edge_class, "multiedge", reinterpret_cast<method>(edge_free), sizeof(t_multiedge)},
+        {&g_node_class, "multinode", reinterpret_cast<method>(node_free), sizeof(NodeRecord)},
+        {&g_edge_class, "multiedge", reinterpret_cast<method>(edge_free), sizeof(EdgeRecord)},
         {&g_graph_class, "graph", reinterpret_cast<method>(graph_free), sizeof(t_multigraph)},
         {&g_scheduler_class, "multigraph_scheduler", reinterpret_cast<method>(scheduler_free),
          sizeof(t_multigraph_scheduler)},
@@ -175,26 +231,61 @@ void keep_listed(linklist *l, llelem *&place, void *n, bool listed)
 
 // A node of the graph is a source without incoming edges and a sink without
 // outgoing ones.
+// The node's places in the graph: in its own record for the graph it joined first,
+// in the graph's table for any other; null when the graph does not list it.
+Places *places_in(t_multigraph *g, t_multinode *n)
+{
+    NodeRecord *r = record_of(n);
+    if (r->home == g) return &r->places;
+    auto it = g->index->nodes.find(n);
+    return it == g->index->nodes.end() ? nullptr : &it->second;
+}
+
+// Places for a node the graph is about to list.
+Places *new_places(t_multigraph *g, t_multinode *n)
+{
+    NodeRecord *r = record_of(n);
+    if (!r->home) {
+        r->home = g;
+        r->places = {};
+        return &r->places;
+    }
+    return &g->index->nodes.try_emplace(n).first->second;
+}
+
+void forget_places(t_multigraph *g, t_multinode *n)
+{
+    NodeRecord *r = record_of(n);
+    if (r->home == g) {
+        r->home = nullptr;
+        r->places = {};
+    } else {
+        g->index->nodes.erase(n);
+    }
+}
+
 void update_ends(t_multigraph *g, t_multinode *n)
 {
     if (!g || !n || !g->index) return;
-    auto it = g->index->nodes.find(n);
-    if (it == g->index->nodes.end()) return;
-    keep_listed(g->sources, it->second.source, n, n->numincoming == 0);
-    keep_listed(g->sinks, it->second.sink, n, n->numoutgoing == 0);
+    Places *at = places_in(g, n);
+    if (!at) return;
+    keep_listed(g->sources, at->source, n, n->numincoming == 0);
+    keep_listed(g->sinks, at->sink, n, n->numoutgoing == 0);
 }
 
-// Takes a disconnected edge out of the graph: it is freed with the graph's list when
-// listed there, and alone otherwise.
-void drop_edge(t_multigraph *g, t_multiedge *e)
+// Frees a disconnected edge: with the list of the graph that made it when one lists
+// it, which may be another graph sharing its nodes (the list would otherwise keep
+// the freed edge, and free it again with its graph), and alone otherwise.
+void drop_edge(t_multiedge *e)
 {
-    if (g->index) {
-        auto it = g->index->edges.find(e);
-        if (it != g->index->edges.end()) {
-            linklist_deleteptr(g->edges, it->second);
-            g->index->edges.erase(it);
-            return;
-        }
+    EdgeRecord *r = record_of(e);
+    if (r->home && r->place) {
+        linklist *list = r->home->edges;
+        llelem *place = r->place;
+        r->home = nullptr;
+        r->place = nullptr;
+        linklist_deleteptr(list, place);
+        return;
     }
     object_free(e);
 }
@@ -244,8 +335,10 @@ t_multinode *multinode_new(long inputs, long outputs, void *data, long flags)
     n->data = data;
     n->numinputs = inputs < 0 ? 0 : inputs;
     n->numoutputs = outputs < 0 ? 0 : outputs;
-    n->inputs = lists_new(n->numinputs);
-    n->outputs = lists_new(n->numoutputs);
+    linklist **ports = record_of(n)->ports;
+    const bool fit = n->numinputs + n->numoutputs <= kPortsInRecord;
+    n->inputs = lists_new(n->numinputs, fit ? ports : nullptr);
+    n->outputs = lists_new(n->numoutputs, fit ? ports + n->numinputs : nullptr);
     return n;
 }
 
@@ -293,7 +386,9 @@ void multiedge_disconnect(t_multiedge *edge, t_multinode *except)
 long multinode_resizeio(t_multinode *node, long inputs, long outputs)
 {
     if (!node) return -1;
-    auto resize = [](linklist **&lists, long &n, long wanted) {
+    // The resized lists go to a block of their own, so inputs and outputs never meet
+    // in the record.
+    auto resize = [node](linklist **&lists, long &n, long wanted) {
         if (wanted < 0) wanted = 0;
         if (wanted == n) return;
         linklist **fresh = lists_new(wanted);
@@ -302,7 +397,7 @@ long multinode_resizeio(t_multinode *node, long inputs, long outputs)
             fresh[i] = lists[i];
             lists[i] = nullptr;
         }
-        lists_free(lists, n);
+        lists_free(node, lists, n);
         lists = fresh;
         n = wanted;
     };
@@ -316,10 +411,13 @@ long multinode_iterfun(t_multinode *node, long flags, long (*fn)(void *, void *)
     if (!node || !fn) return 0;
     auto item_of = [flags](t_multinode *n) -> void * { return (flags & MULTINODE_ITER_DATA) ? n->data : n; };
     if ((flags & MULTINODE_ITER_SELF) && !(flags & MULTINODE_ITER_EDGES)) fn(item_of(node), arg);
+    const bool up = flags & MULTINODE_ITER_UPSTREAM;
+    // A node without edges that way has nothing to walk, and its lists are not read:
+    // a new box being connected has none yet.
+    if ((up ? node->numincoming : node->numoutgoing) == 0) return 0;
     std::unordered_set<void *> called;
     std::unordered_set<t_multinode *> entered{node};
     std::vector<t_multinode *> level{node};
-    const bool up = flags & MULTINODE_ITER_UPSTREAM;
     while (!level.empty()) {
         std::vector<t_multinode *> next;
         bool stop = false;
@@ -457,9 +555,8 @@ long multigraph_add(t_multigraph *graph, t_multinode *node)
 {
     if (!graph || !node || !graph->index) return -1;
     // A node is listed once: a second listing would be freed twice with the graph.
-    auto [at, fresh] = graph->index->nodes.try_emplace(node);
-    if (!fresh) return linklist_getsize(graph->nodes);
-    at->second.node = ruv_linklist_internal::append(graph->nodes, node);
+    if (places_in(graph, node)) return linklist_getsize(graph->nodes);
+    new_places(graph, node)->node = ruv_linklist_internal::append(graph->nodes, node);
     update_ends(graph, node);
     object_notify(graph, gensym("add"), node);
     return linklist_getsize(graph->nodes);
@@ -479,7 +576,7 @@ void multigraph_disconnectnode(t_multigraph *graph, t_multinode *node)
         t_multinode *src = e->src, *dst = e->dst;
         unlink_edge(e, nullptr);
         object_notify(graph, gensym("disconnect"), e);
-        drop_edge(graph, e);
+        drop_edge(e);
         update_ends(graph, src);
         update_ends(graph, dst);
     }
@@ -489,14 +586,11 @@ void multigraph_remove(t_multigraph *graph, t_multinode *node)
 {
     if (!graph || !node) return;
     multigraph_disconnectnode(graph, node);
-    if (graph->index) {
-        auto it = graph->index->nodes.find(node);
-        if (it != graph->index->nodes.end()) {
-            keep_listed(graph->sources, it->second.source, node, false);
-            keep_listed(graph->sinks, it->second.sink, node, false);
-            keep_listed(graph->nodes, it->second.node, node, false);
-            graph->index->nodes.erase(it);
-        }
+    if (Places *at = graph->index ? places_in(graph, node) : nullptr) {
+        keep_listed(graph->sources, at->source, node, false);
+        keep_listed(graph->sinks, at->sink, node, false);
+        keep_listed(graph->nodes, at->node, node, false);
+        forget_places(graph, node);
     }
     object_notify(graph, gensym("remove"), node);
 }
@@ -516,7 +610,9 @@ long multigraph_connect_relaxed(t_multigraph *graph, t_multinode *src, long outl
     if (!graph || !graph->index) return -1;
     t_multiedge *e = multinode_connect(src, outlet, dst, inlet, data, flags);
     if (!e) return -1;
-    graph->index->edges[e] = ruv_linklist_internal::append(graph->edges, e);
+    EdgeRecord *r = record_of(e);
+    r->home = graph;
+    r->place = ruv_linklist_internal::append(graph->edges, e);
     update_ends(graph, src);
     update_ends(graph, dst);
     object_notify(graph, gensym("connect"), e);
@@ -529,7 +625,7 @@ long multigraph_disconnect(t_multigraph *graph, t_multinode *src, long outlet, t
     t_multiedge *e = multinode_disconnect(src, outlet, dst, inlet);
     if (!e) return -1;
     object_notify(graph, gensym("disconnect"), e);
-    drop_edge(graph, e);
+    drop_edge(e);
     update_ends(graph, src);
     update_ends(graph, dst);
     return 0;

@@ -440,6 +440,95 @@ TEST(MultiGraph, ItsListsFollowASimpleModelThroughEveryEdit)
         if (!model.member(n)) object_free(n);
 }
 
+// A node keeps its places for the first graph that lists it and is found in a table
+// by any other; the places move with it as it leaves and joins graphs, and an edge
+// taken away through another graph sharing its nodes leaves the list that held it.
+TEST(MultiGraph, NodesSharedByGraphsAreListedRightInEach)
+{
+    t_multigraph *first = multigraph_new(nullptr, 0), *second = multigraph_new(nullptr, 0),
+                 *third = multigraph_new(nullptr, 0);
+    t_multinode *a = multinode_new(1, 1, nullptr, 0), *b = multinode_new(1, 1, nullptr, 0);
+    using V = std::vector<t_multinode *>;
+    for (t_multigraph *g : {first, second})
+        for (t_multinode *n : {a, b}) multigraph_add(g, n);
+    EXPECT_EQ(multigraph_add(second, a), 2) << "listed once";
+
+    ASSERT_EQ(multigraph_connect(second, a, 0, b, 0, nullptr, 0), 0);
+    EXPECT_EQ(as_vector(second->sources), V{a});
+    EXPECT_EQ(as_vector(second->sinks), V{b});
+    ASSERT_EQ(multigraph_disconnect(second, a, 0, b, 0), 0);
+    EXPECT_EQ(as_vector(second->sources), (V{a, b}));
+    EXPECT_EQ(as_vector(second->sinks), (V{b, a}));
+
+    // Leaving first disconnects a, and the edge second made leaves second's list.
+    ASSERT_EQ(multigraph_connect(second, a, 0, b, 0, nullptr, 0), 0);
+    multigraph_remove(first, a);
+    EXPECT_EQ(as_vector(first->nodes), V{b});
+    EXPECT_EQ(linklist_getsize(second->edges), 0);
+    EXPECT_EQ(b->numincoming, 0);
+
+    // a left the graph it joined first: the next one keeps its places in a.
+    multigraph_add(third, a);
+    multigraph_add(third, b);
+    ASSERT_EQ(multigraph_connect(third, b, 0, a, 0, nullptr, 0), 0);
+    EXPECT_EQ(as_vector(third->sources), V{b});
+    EXPECT_EQ(as_vector(third->sinks), V{a});
+    multigraph_remove(second, a);
+    EXPECT_EQ(as_vector(second->nodes), V{b});
+    EXPECT_EQ(as_vector(third->nodes), (V{a, b}));
+    EXPECT_EQ(linklist_getsize(third->edges), 0);
+    EXPECT_EQ(a->numincoming, 0);
+    ASSERT_EQ(multigraph_connect(third, a, 0, b, 0, nullptr, 0), 0);
+    EXPECT_EQ(as_vector(third->sources), V{a});
+    EXPECT_EQ(as_vector(third->sinks), V{b});
+
+    for (t_multigraph *g : {second, third}) multigraph_remove(g, b);
+    object_free(second);
+    object_free(first);  // frees b
+    object_free(third);  // frees a
+}
+
+// A node's edge lists are made with it, in its record when they are few, and
+// resized past it: the ports kept keep their edges, new ports take edges, and the
+// node is freed whole (a block freed that the heap did not give is refused with a line
+// on stderr; the sanitizer build sees a list lost or freed twice).
+TEST(MultiGraph, AResizedNodeKeepsTheEdgesOfItsKeptPorts)
+{
+    struct Case {
+        long in, out, in2, out2;
+    };
+    for (const Case c : {Case{1, 1, 3, 2}, Case{2, 2, 1, 1}, Case{3, 3, 2, 1}, Case{1, 1, 1, 4}, Case{0, 2, 2, 0},
+                         Case{4, 0, 4, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.in << "/" << c.out << " to " << c.in2 << "/" << c.out2);
+        testing::internal::CaptureStderr();
+        t_multigraph *g = multigraph_new(nullptr, 0);
+        t_multinode *up = multinode_new(0, 4, nullptr, 0), *n = multinode_new(c.in, c.out, nullptr, 0),
+                    *down = multinode_new(4, 0, nullptr, 0);
+        for (t_multinode *x : {up, n, down}) multigraph_add(g, x);
+        const long in = std::min(c.in, c.in2), out = std::min(c.out, c.out2);
+        for (long i = 0; i < in; ++i) ASSERT_EQ(multigraph_connect(g, up, i, n, i, nullptr, 0), 0);
+        for (long o = 0; o < out; ++o) ASSERT_EQ(multigraph_connect(g, n, o, down, o, nullptr, 0), 0);
+        multinode_resizeio(n, c.in2, c.out2);
+        ASSERT_EQ(n->numinputs, c.in2);
+        ASSERT_EQ(n->numoutputs, c.out2);
+        for (long i = 0; i < c.in2; ++i) {
+            EXPECT_EQ(linklist_getsize(n->inputs[i]), i < in ? 1 : 0) << "input " << i;
+            if (i >= in) EXPECT_EQ(multigraph_connect(g, up, i, n, i, nullptr, 0), 0);
+        }
+        for (long o = 0; o < c.out2; ++o) {
+            EXPECT_EQ(linklist_getsize(n->outputs[o]), o < out ? 1 : 0) << "output " << o;
+            if (o >= out) EXPECT_EQ(multigraph_connect(g, n, o, down, o, nullptr, 0), 0);
+        }
+        EXPECT_EQ(linklist_getsize(g->edges), c.in2 + c.out2);
+        multigraph_remove(g, n);
+        EXPECT_EQ(linklist_getsize(g->edges), 0);
+        EXPECT_EQ(up->numoutgoing + down->numincoming, 0);
+        object_free(n);
+        object_free(g);  // frees up and down
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
 struct Visits {
     std::mutex lock;
     std::vector<t_multinode *> order;

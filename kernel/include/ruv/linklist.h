@@ -20,13 +20,15 @@ typedef struct llelem {
     long dead;   // set when removal was deferred to the end of a walk
 } llelem;
 
+// What an append or a removal reads and writes first (the count, the ends and the
+// lock) shares the record's first cache line with the object's head.
 struct _linklist {
     object ob;
     int64_t count;  // linked elements, dead ones included until the sweep
     llelem *head;
     llelem *tail;
-    long readonly;      // while nonzero a mutex-kind list takes no lock
     void *lock;         // the mutex or read-write lock, or null
+    long readonly;      // while nonzero a mutex-kind list takes no lock
     llelem *cursor;     // element last returned by prev/next/last
     long flags;         // ownership flags of every element
     llelem *walkelem;   // element the innermost running walk is visiting
