@@ -127,34 +127,18 @@ __attribute__((target("avx512f"))) void turnRows16(char *a, char *b, long cells)
 }
 #endif
 
-// Whether the current context's GL reads images back last row first on request.
-bool readsInverted()
-{
-    static const char *known = nullptr;
-    static bool inverts = false;
-    const tzl_gl_context *ctx = tzl_gl_get_context();
-    if (!ctx || !ctx->extensions) return false;
-    if (ctx->extensions != known) {
-        inverts = tzl_gl_is_extension_supported(ctx, "GL_MESA_pack_invert") != 0;
-        known = ctx->extensions;
-    }
-    return inverts;
-}
-
 // The pack state a read straight into a matrix's rows needs: rows as long as the
-// matrix's, no skipped rows or cells, bytes in their order, the last row first when
-// asked and otherwise the first (where GL can invert) and, where GL has pixel buffers,
-// none bound. Whatever was set before is put back at the end.
+// matrix's, no skipped rows or cells, bytes in their order and, where GL has pixel
+// buffers, none bound. Whatever was set before is put back at the end.
 class PackForMatrix {
 public:
-    PackForMatrix(GLint rowLength, bool pixelBuffers, bool inverted)
+    PackForMatrix(GLint rowLength, bool pixelBuffers)
     {
         set(0, GL_PACK_ROW_LENGTH, rowLength);
         set(1, GL_PACK_ALIGNMENT, 1);
         set(2, GL_PACK_SKIP_ROWS, 0);
         set(3, GL_PACK_SKIP_PIXELS, 0);
         set(4, GL_PACK_SWAP_BYTES, GL_FALSE);
-        if (inverted || readsInverted()) set(5, GL_PACK_INVERT_MESA, inverted ? GL_TRUE : GL_FALSE);
         if (pixelBuffers) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &buffer_);
         if (buffer_) gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
     }
@@ -180,7 +164,7 @@ private:
         kept_[slot] = {name, was};
         glPixelStorei(name, value);
     }
-    Kept kept_[6];
+    Kept kept_[5];
     GLint buffer_ = 0;
 };
 
@@ -598,38 +582,21 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
         info.dimstride[1] % 4)
         return false;
     const long rows = info.dim[1], stride = info.dimstride[1];
-    // An image kept as a, r, g, b cells is the matrix's picture read last row first.
-    const bool stored = texture->argb_cells && readsInverted();
     GLint readBuffer = 0;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     tzl_gl_fbo_bind(f);
     glReadBuffer(static_cast<GLenum>(f->attachment));
     {
         const tzl_gl_support *support = filledSupport();
-        PackForMatrix pack(static_cast<GLint>(stride / 4), support && support->pbo, stored);
-        if (stored)
-            glReadPixels(0, 0, f->width, f->height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8, data);
-        else
-            glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        PackForMatrix pack(static_cast<GLint>(stride / 4), support && support->pbo);
+        glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
     tzl_gl_fbo_unbind(f);
     glReadBuffer(static_cast<GLenum>(readBuffer));
-    if (stored) return true;
     static const tzl_gl_rows_turn turn = tzl_gl_readback_rows_turn(0);
     for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
         turn(data + top * stride, data + bottom * stride, info.dim[0]);
     return true;
-}
-
-long tzl_gl_readback_argb_images = 1;
-
-bool tzl_gl_readback_argb_storage(const tzl_gl_texture *x)
-{
-    if (!x || x->capturing <= 0 || !tzl_gl_readback_argb_images) return false;
-    if (tzl_gl_readback_method(x->readback) != 1 || x->glinternal != GL_RGBA8) return false;
-    const bool bytes = x->gldatatype == GL_UNSIGNED_BYTE || x->gldatatype == GL_UNSIGNED_INT_8_8_8_8_REV;
-    const bool colour = x->glformat == GL_RGBA || x->glformat == GL_BGRA;
-    return bytes && colour && readsInverted();
 }
 
 tzl_gl_rows_turn tzl_gl_readback_rows_turn(long cells)

@@ -664,14 +664,7 @@ void tzl_gl_texture_teximage(tzl_gl_texture *x, const void *data)
             break;
         case GL_TEXTURE_2D:
         case GL_TEXTURE_RECTANGLE_ARB:
-            // A capture image that is read back into matrices asks for its cells kept as
-            // alpha, red, green, blue (the matrix's order): an unsized format with that
-            // layout named lets the driver keep it, and read it back with a plain copy.
-            x->argb_cells = !data && tzl_gl_readback_argb_storage(x) ? 1 : 0;
-            if (x->argb_cells)
-                glTexImage2D(target, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8, nullptr);
-            else
-                glTexImage2D(target, 0, glInternal(x), w, h, 0, format, type, data);
+            glTexImage2D(target, 0, glInternal(x), w, h, 0, format, type, data);
             break;
         case GL_TEXTURE_3D:
             gl()->TexImage3D(target, 0, glInternal(x), w, h, imageSize(target, x->depth), 0, format, type,

@@ -121,21 +121,13 @@ inline long nextPowerOfTwo(long v)
 
 // A frame-buffer capture of four 8-bit planes that reads as a, r, g, b cells read
 // straight into a matrix of its shape (char, 4 planes, 2-D, cells of 4 bytes), its rows
-// top first. An image kept as a, r, g, b cells (`argb_cells`) is copied by the driver
-// as it is, last row first; any other is read as r, g, b, a bytes, which the driver
-// copies without converting, then rows change places top for bottom as each cell is
-// turned one byte on, in place. The pack state is the caller's again afterwards. False,
-// with nothing read, for any other capture or matrix (the general read through a matrix
-// of its own serves those).
+// top first: the capture is read as r, g, b, a bytes, which the driver copies without
+// converting, then rows change places top for bottom as each cell is turned one byte
+// on, in place. The pack state is the caller's again afterwards. False, with nothing
+// read, for any other capture or matrix (the general read through a matrix of its own
+// serves those).
 bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *texture, char *data,
                                const t_tzl_matrix_info &info);
-
-// Whether a capture image of the texture may keep its cells as a, r, g, b bytes: four
-// 8-bit planes, a framebuffer capture, a GL that reads images back last row first, and
-// `tzl_gl_readback_argb_images` set (it is, unless cleared to read every capture as
-// r, g, b, a and turn it).
-bool tzl_gl_readback_argb_storage(const tzl_gl_texture *x);
-extern "C" long tzl_gl_readback_argb_images;
 
 // The turn of two rows of r, g, b, a cells into a, r, g, b, each into the other's place
 // (the same row for both turns it in place), so many cells at a time: 16, 8, 4 or 1;

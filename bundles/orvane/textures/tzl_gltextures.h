@@ -172,9 +172,6 @@ typedef struct _tzl_gl_texture {
     uint16_t *half_buffer;
     long half_buffer_width;
     long half_buffer_count;
-    // Whether the GL image keeps its cells as alpha, red, green, blue bytes (a capture
-    // image made for reading back into matrices).
-    long argb_cells;
 } tzl_gl_texture;
 
 // The base flags of the texture's 3D-object record: no rotation, scale, polygon,

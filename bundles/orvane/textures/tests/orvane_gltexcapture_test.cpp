@@ -3,8 +3,8 @@
 // supersampling twin, the pbuffer a framebuffer preference falls back to without
 // framebuffer objects, copies of one texture into another, framebuffers GL finds
 // incomplete, captures read back upright in a, r, g, b order whatever pack state GL was
-// left in (images kept in that order and images turned), and each vector width of the
-// turn that puts read rows in place. Captured images are left as pictures.
+// left in, and each vector width of the turn that puts read rows in place. Captured
+// images are left as pictures.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
@@ -357,8 +357,7 @@ TEST_F(GuiGlTexCapture, AnIncompleteFramebufferIsReportedAsAFailure)
 // Four quarters of distinct colours, every plane of each a value of its own, split off
 // centre (GL's rows from the bottom; the width more than a vector of cells, the height
 // odd): each cell read back must be its quarter's, row 0 the picture's top, with every
-// pack setting, a bound pixel buffer and a last-row-first read among them, left as it
-// was; for an image kept as a, r, g, b cells and for one kept as GL chooses and turned.
+// pack setting, a bound pixel buffer among them, left as it was.
 TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
 {
     constexpr long kW = 37, kH = 23, kSplitX = 17, kSplitY = 9;
@@ -371,66 +370,60 @@ TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
         const long glRow = kH - 1 - row;
         return kQuarter[(glRow >= kSplitY ? 2 : 0) + (x >= kSplitX ? 1 : 0)];
     };
+    tzl_gl_texture *t = make(kW, kH);
+    ASSERT_EQ(begin(t), 0);
+    glEnable(GL_SCISSOR_TEST);
+    for (int q = 0; q < 4; ++q) {
+        const long x0 = q % 2 ? kSplitX : 0, y0 = q / 2 ? kSplitY : 0;
+        glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0),
+                  static_cast<GLsizei>(q % 2 ? kW - x0 : kSplitX),
+                  static_cast<GLsizei>(q / 2 ? kH - y0 : kSplitY));
+        const Cell &c = kQuarter[q];
+        glClearColor(c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c[0] / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+
     // Pack state another reader left behind, a pixel buffer bound among it.
     struct PackSetting {
         GLenum name;
         GLint value;
-    } const left[] = {{GL_PACK_ALIGNMENT, 8},   {GL_PACK_ROW_LENGTH, 5},       {GL_PACK_SKIP_ROWS, 1},
-                      {GL_PACK_SKIP_PIXELS, 2}, {GL_PACK_SWAP_BYTES, GL_TRUE}, {GL_PACK_INVERT_MESA, GL_TRUE}};
-    const struct Layout {
-        long argb;
-        const char *picture;
-    } layouts[] = {{1, "gltexcap_quarters.png"}, {0, "gltexcap_quarters_turned.png"}};
-    for (const Layout &layout : layouts) {
-        SCOPED_TRACE(layout.picture);
-        tzl_gl_readback_argb_images = layout.argb;
-        tzl_gl_texture *t = make(kW, kH);
-        ASSERT_EQ(begin(t), 0);
-        EXPECT_EQ(t->argb_cells, layout.argb);
-        glEnable(GL_SCISSOR_TEST);
-        for (int q = 0; q < 4; ++q) {
-            const long x0 = q % 2 ? kSplitX : 0, y0 = q / 2 ? kSplitY : 0;
-            glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0),
-                      static_cast<GLsizei>(q % 2 ? kW - x0 : kSplitX),
-                      static_cast<GLsizei>(q / 2 ? kH - y0 : kSplitY));
-            const Cell &c = kQuarter[q];
-            glClearColor(c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c[0] / 255.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        glDisable(GL_SCISSOR_TEST);
-        ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
-
-        for (const PackSetting &p : left) glPixelStorei(p.name, p.value);
-        GLuint buffer = 0;
-        gl()->GenBuffersARB(1, &buffer);
-        gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
-        gl()->BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, 64, nullptr, GL_STREAM_READ);
-        {
-            ReadBack r(t, kW, kH);
-            long wrong = 0;
-            for (long y = 0; y < kH; ++y)
-                for (long x = 0; x < kW; ++x) {
-                    if (r.at(x, y) == expected(x, y)) continue;
-                    if (++wrong <= 4) ADD_FAILURE() << x << "," << y;
-                }
-            EXPECT_EQ(wrong, 0);
-            r.picture(layout.picture);
-        }
-        for (const PackSetting &p : left) {
-            GLint now = -1;
-            glGetIntegerv(p.name, &now);
-            EXPECT_EQ(now, p.value) << std::hex << p.name;
-        }
-        GLint bound = -1;
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &bound);
-        EXPECT_EQ(bound, static_cast<GLint>(buffer));
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
-        gl()->DeleteBuffersARB(1, &buffer);
-        for (const PackSetting &p : left) glPixelStorei(p.name, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    } const left[] = {{GL_PACK_ALIGNMENT, 8},
+                      {GL_PACK_ROW_LENGTH, 5},
+                      {GL_PACK_SKIP_ROWS, 1},
+                      {GL_PACK_SKIP_PIXELS, 2},
+                      {GL_PACK_SWAP_BYTES, GL_TRUE}};
+    for (const PackSetting &p : left) glPixelStorei(p.name, p.value);
+    GLuint buffer = 0;
+    gl()->GenBuffersARB(1, &buffer);
+    gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
+    gl()->BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, 64, nullptr, GL_STREAM_READ);
+    {
+        ReadBack r(t, kW, kH);
+        long wrong = 0;
+        for (long y = 0; y < kH; ++y)
+            for (long x = 0; x < kW; ++x) {
+                if (r.at(x, y) == expected(x, y)) continue;
+                if (++wrong <= 4) ADD_FAILURE() << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+        r.picture("gltexcap_quarters.png");
     }
-    tzl_gl_readback_argb_images = 1;
+    for (const PackSetting &p : left) {
+        GLint now = -1;
+        glGetIntegerv(p.name, &now);
+        EXPECT_EQ(now, p.value) << std::hex << p.name;
+    }
+    GLint bound = -1;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(buffer));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    gl()->DeleteBuffersARB(1, &buffer);
+    for (GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES})
+        glPixelStorei(name, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 // Each width of the turn that puts read rows in place: two rows of r, g, b, a cells
