@@ -24,7 +24,12 @@ extern "C" symbol *tzl_gl_scenegraph_getscenegraph_sym(symbol *name)
                      length, TZL_GL_CONTEXT_NAME_MAX, name->name);
         return nullptr;
     }
+    // A frame asks for the same name several times: the last one answered is kept.
+    static thread_local symbol *asked = nullptr, *answered = nullptr;
+    if (name == asked) return answered;
     char text[kRenderSymbolBytes];
     snprintf(text, sizeof text, "%s%s", kRenderPrefix, name->name);
-    return gensym(text);
+    answered = gensym(text);
+    asked = name;
+    return answered;
 }

@@ -46,6 +46,7 @@ struct Symbols {
         *mouseidle, *disable_shared_context;
     symbol *drawto, *name, *rectangle, *wrap, *repeat, *flip, *mode, *stat, *bind, *unbind, *filter, *linear,
         *nearest, *dim, *adapt, *tzl_matrix;
+    symbol *sketch, *leavecontext;
 };
 Symbols S;
 
@@ -108,7 +109,9 @@ void intern_symbols()
                 gensym("nearest"),
                 gensym("dim"),
                 gensym("adapt"),
-                gensym("tzl_matrix")};
+                gensym("tzl_matrix"),
+                gensym("###_t_sketch_###"),
+                gensym("leavecontext")};
 }
 
 }  // namespace
@@ -907,11 +910,11 @@ long tzl_gl_render_setup(t_tzl_gl_render *x)
     if (!x) return kInvalidPtr;
     if (x->in_setup) return 0;
     if (!x->is_sketch) {
-        if (void *sketch = gensym("###_t_sketch_###")->thing) {
+        if (void *sketch = S.sketch->thing) {
             if (tzl_object_is(sketch))
-                tzl_object_method(sketch, gensym("leavecontext"));
+                tzl_object_method(sketch, S.leavecontext);
             else
-                object_method(sketch, gensym("leavecontext"));
+                object_method(sketch, S.leavecontext);
         }
     }
     x->in_setup = 1;

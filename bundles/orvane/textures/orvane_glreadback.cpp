@@ -127,9 +127,24 @@ __attribute__((target("avx512f"))) void turnRows16(char *a, char *b, long cells)
 }
 #endif
 
+// Whether the current context's GL can read images back last row first.
+bool readsInverted()
+{
+    static thread_local const char *known = nullptr;
+    static thread_local bool inverts = false;
+    const tzl_gl_context *ctx = tzl_gl_get_context();
+    if (!ctx || !ctx->extensions) return false;
+    if (ctx->extensions != known) {
+        inverts = tzl_gl_is_extension_supported(ctx, "GL_MESA_pack_invert") != 0;
+        known = ctx->extensions;
+    }
+    return inverts;
+}
+
 // The pack state a read straight into a matrix's rows needs: rows as long as the
-// matrix's, no skipped rows or cells, bytes in their order and, where GL has pixel
-// buffers, none bound. Whatever was set before is put back at the end.
+// matrix's, no skipped rows or cells, bytes in their order, the first row first (where
+// GL can invert) and, where GL has pixel buffers, none bound. Whatever was set before
+// is put back at the end.
 class PackForMatrix {
 public:
     PackForMatrix(GLint rowLength, bool pixelBuffers)
@@ -139,6 +154,7 @@ public:
         set(2, GL_PACK_SKIP_ROWS, 0);
         set(3, GL_PACK_SKIP_PIXELS, 0);
         set(4, GL_PACK_SWAP_BYTES, GL_FALSE);
+        if (readsInverted()) set(5, GL_PACK_INVERT_MESA, GL_FALSE);
         if (pixelBuffers) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &buffer_);
         if (buffer_) gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
     }
@@ -164,7 +180,7 @@ private:
         kept_[slot] = {name, was};
         glPixelStorei(name, value);
     }
-    Kept kept_[5];
+    Kept kept_[6];
     GLint buffer_ = 0;
 };
 

@@ -106,9 +106,10 @@ extern "C" {
 
 long tzl_gl_texture_capture_method(void)
 {
+    static symbol *const fbo = gensym("fbo"), *const rtt = gensym("rtt");
     symbol *pref = &_tzl_glreadback ? _tzl_glreadback : nullptr;
-    if (!pref || pref == gensym("fbo")) return 1;
-    return pref == gensym("rtt") ? 2 : 3;
+    if (!pref || pref == fbo) return 1;
+    return pref == rtt ? 2 : 3;
 }
 
 long tzl_gl_texture_setup_capture(tzl_gl_texture *x, long method)
@@ -179,7 +180,7 @@ long tzl_gl_texture_begin_capture(tzl_gl_texture *x, symbol *, long argc, atom *
     long count = 1;
     // As many targets as the framebuffer can draw into at once, at most sixteen.
     long most = 1;
-    if (method == 1 && tzl_gl_get_support() && tzl_gl_get_support()->fbo) {
+    if (argc > 0 && method == 1 && tzl_gl_get_support() && tzl_gl_get_support()->fbo) {
         GLint attachments = 1;
         glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &attachments);
         most = std::clamp<long>(attachments, 1, kMostTargets);

@@ -48,6 +48,21 @@ long lockMatrix(void *m, long state)
     return reinterpret_cast<long>(tzl_object_method(m, S().lock, state));
 }
 
+// A captured image read straight into the matrix the atom names, where it has the
+// capture's shape (see tzl_gl_readback_read_argb); false, with nothing read, otherwise.
+bool readStraight(tzl_gl_texture *x, const atom *a)
+{
+    if (x->capturing <= 0 || tzl_gl_readback_method(x->readback) <= 0) return false;
+    void *dest = matrixFromAtom(a);
+    if (!dest) return false;
+    t_tzl_matrix_info info;
+    char *data = infoAndData(dest, &info);
+    const long lock = lockMatrix(dest, 1);
+    const bool read = tzl_gl_readback_read_argb(x->readback, x, data, info);
+    lockMatrix(dest, lock);
+    return read;
+}
+
 bool sameShape(const t_tzl_matrix_info &a, const t_tzl_matrix_info &b)
 {
     return a.type == b.type && a.dimcount == b.dimcount && a.planecount == b.planecount &&
@@ -847,6 +862,10 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *, long argc, atom *argv)
     } restore{before, ownContext};
     if (!x->support) x->support = tzl_gl_get_support();
     if (!x->support || !tzl_gl_get_context()) return TZL_ERR_GENERIC;
+    const bool adapt = argc > 1 && atom_getlong(argv + 1) != 0;
+    // A capture whose image is made needs nothing bound to be read straight.
+    if (!adapt && x->texture_id >= 0 && !x->storage_dirty && !x->destroy_pending && readStraight(x, argv))
+        return TZL_ERR_NONE;
     if (long status = tzl_gl_texture_bind(x, nullptr, 0, nullptr)) return status;
     tzl_gl_texture_unbind(x, nullptr, 0, nullptr);
     if (x->texture_id < 0 || x->gltarget < 0) return TZL_ERR_GENERIC;
@@ -855,7 +874,6 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *, long argc, atom *argv)
         object_error(asObject(x), "tzl.gl.texture: couldn't get matrix object!");
         return TZL_ERR_GENERIC;
     }
-    const bool adapt = argc > 1 && atom_getlong(argv + 1) != 0;
     if (!x->matrix_wrapper) {
         t_tzl_matrix_info info;
         tzl_matrix_info_default(&info);
@@ -865,17 +883,12 @@ long tzl_gl_texture_tomatrix(tzl_gl_texture *x, symbol *, long argc, atom *argv)
     void *wrapped = x->matrix_wrapper;
     if (!wrapped) return TZL_ERR_GENERIC;
     t_tzl_matrix_info destInfo;
-    char *destData = infoAndData(dest, &destInfo);
+    infoAndData(dest, &destInfo);
     long map[4] = {0, 1, 2, 3};
     // A captured image is read where it was drawn, top row first: straight into a
     // destination of its shape when it can be.
     const bool captured = x->capturing > 0 && tzl_gl_readback_method(x->readback) > 0;
-    if (captured && !adapt) {
-        const long lock = lockMatrix(dest, 1);
-        const bool direct = tzl_gl_readback_read_argb(x->readback, x, destData, destInfo);
-        lockMatrix(dest, lock);
-        if (direct) return TZL_ERR_NONE;
-    }
+    if (!adapt && readStraight(x, argv)) return TZL_ERR_NONE;
     bool readBack = false;
     if (captured) {
         readBack = tzl_gl_readback_readpixels(x->readback, x, wrapped, map) == 0;

@@ -357,7 +357,7 @@ TEST_F(GuiGlTexCapture, AnIncompleteFramebufferIsReportedAsAFailure)
 // Four quarters of distinct colours, every plane of each a value of its own, split off
 // centre (GL's rows from the bottom; the width more than a vector of cells, the height
 // odd): each cell read back must be its quarter's, row 0 the picture's top, with every
-// pack setting, a bound pixel buffer among them, left as it was.
+// pack setting, a bound pixel buffer and a last-row-first read among them, left as it was.
 TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
 {
     constexpr long kW = 37, kH = 23, kSplitX = 17, kSplitY = 9;
@@ -393,7 +393,8 @@ TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
                       {GL_PACK_ROW_LENGTH, 5},
                       {GL_PACK_SKIP_ROWS, 1},
                       {GL_PACK_SKIP_PIXELS, 2},
-                      {GL_PACK_SWAP_BYTES, GL_TRUE}};
+                      {GL_PACK_SWAP_BYTES, GL_TRUE},
+                      {GL_PACK_INVERT_MESA, GL_TRUE}};
     for (const PackSetting &p : left) glPixelStorei(p.name, p.value);
     GLuint buffer = 0;
     gl()->GenBuffersARB(1, &buffer);
@@ -421,7 +422,8 @@ TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
     gl()->DeleteBuffersARB(1, &buffer);
-    for (GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES})
+    for (GLenum name :
+         {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES, GL_PACK_INVERT_MESA})
         glPixelStorei(name, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
