@@ -355,10 +355,11 @@ add_test(NAME media.ThreadSanitizer COMMAND media_tsan_tests)
 set_tests_properties(media.ThreadSanitizer PROPERTIES LABELS "media;tsan" TIMEOUT 300
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 
-# The kernel's notifications and method look-ups while other threads change clients
-# and methods: the kernel and the toolkit modules it uses, compiled on their own under
-# the thread sanitizer (libruv here carries the address sanitizer, which cannot share a
-# process with it), with the kernel tests that run those paths on several threads.
+# The kernel's notifications, method look-ups and interning while other threads change
+# clients, methods and names: the kernel and the toolkit modules it uses, compiled on
+# their own under the thread sanitizer (libruv here carries the address sanitizer,
+# which cannot share a process with it), with the kernel tests that run those paths on
+# several threads.
 # Built in the address-sanitized test tree only: a tree built wholly under the thread
 # sanitizer runs these tests in kernel_tests, and a release tree runs no tests.
 if(RUV_SANITIZE AND NOT RUV_SANITIZE STREQUAL "thread")
@@ -389,6 +390,7 @@ if(RUV_SANITIZE AND NOT RUV_SANITIZE STREQUAL "thread")
         "${PROJECT_SOURCE_DIR}/kernel/tests/outlet_cache_race_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/connection_reclaim_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/outlet_probe_race_test.cpp"
+        "${PROJECT_SOURCE_DIR}/kernel/tests/symbol_race_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/tsan/kernel_tsan_main.cpp")
     set_property(TARGET kernel_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1)
     set_property(TARGET kernel_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)

@@ -61,8 +61,6 @@ static_assert(k_records_per_block == 160, "record blocks hold 160 records");
 std::mutex g_symtab_critical;
 
 // Written only during start-up, before g_ready is released.
-symbol **g_static_slots;
-uint64_t g_static_hashes[k_static_slots];  // full hash of the record in each static slot
 symbol **g_chains;
 std::atomic<bool> g_ready{false};
 std::once_flag g_init_once;
@@ -127,11 +125,25 @@ inline bool same_text(const char *a, const char *b)
     return a[0] == b[0] && std::strcmp(a, b) == 0;
 }
 
-// One bit per group of hashes, set for the hashes of the static records: most names
-// looked for are not static, and a clear bit says so without probing the slots (a
-// miss would walk the run of taken slots from its start slot to the next empty one).
+// The static records' slots, each with the full hash of its record beside it, so that
+// a probe reads one line; and one bit per group of hashes, set for the hashes of the
+// static records: most names looked for are not static, and a clear bit says so
+// without probing the slots (a miss would walk the run of taken slots from its start
+// slot to the next empty one). Both lie together, filled once before g_ready is
+// released.
 constexpr unsigned k_static_filter_bits = 14;
-uint64_t g_static_filter[(size_t{1} << k_static_filter_bits) / 64];
+
+struct StaticSlot {
+    uint64_t hash;
+    symbol *record;  // null for an empty slot
+};
+
+struct StaticTable {
+    uint64_t filter[(size_t{1} << k_static_filter_bits) / 64];
+    StaticSlot slots[k_static_slots];
+};
+
+alignas(64) StaticTable g_static;
 
 inline uint64_t static_filter_bit(uint64_t h)
 {
@@ -141,24 +153,53 @@ inline uint64_t static_filter_bit(uint64_t h)
 inline bool maybe_static(uint64_t h)
 {
     const uint64_t bit = static_filter_bit(h);
-    return (g_static_filter[bit / 64] >> (bit % 64)) & 1;
+    return (g_static.filter[bit / 64] >> (bit % 64)) & 1;
 }
 
 symbol *find_static(const char *text, uint64_t h)
 {
     if (!maybe_static(h)) return nullptr;
     // Most probes meet a record of another name: its hash settles it without the text.
-    for (uint64_t i = h % k_static_slots; symbol *s = g_static_slots[i];
+    for (uint64_t i = h % k_static_slots; symbol *s = g_static.slots[i].record;
          i = (i + 1 == k_static_slots) ? 0 : i + 1) {
-        if (g_static_hashes[i] == h && same_text(s->name, text)) return s;
+        if (g_static.slots[i].hash == h && same_text(s->name, text)) return s;
     }
     return nullptr;
 }
 
+// One bit per chain, set once the chain has a record. The heads are spread over 256 KB,
+// and in a fresh process nearly every name looked up lands on a head not yet in the
+// cache; most are new names on empty chains, which the 4 KB of bits settle without a
+// load from the heads. A bit is set (under the lock) after its chain's first record
+// is published, so a reader that sees it clear could at most miss a record being
+// made, as a reader that loaded the head a moment earlier would; under the lock the
+// bits are exact.
+constexpr uint64_t k_chain_bit_words = 32768 / 64;
+std::atomic<uint64_t> g_chain_used[k_chain_bit_words];
+
+inline bool chain_used(uint64_t chain)
+{
+    return (g_chain_used[chain / 64].load(std::memory_order_acquire) >> (chain % 64)) & 1;
+}
+
+// Called with the lock held, after the chain's head was published: only lock holders
+// write the bits, so no read-modify-write is needed.
+inline void mark_chain_used(uint64_t chain)
+{
+    std::atomic<uint64_t> &word = g_chain_used[chain / 64];
+    const uint64_t bit = uint64_t{1} << (chain % 64);
+    const uint64_t w = word.load(std::memory_order_relaxed);
+    if (!(w & bit)) word.store(w | bit, std::memory_order_release);
+}
+
 // Walks a chain from its head down to (not including) stop. *seen, when given,
-// receives the head the walk started from.
+// receives the head the walk started from (null for a chain without records).
 symbol *find_dynamic(const char *text, uint64_t chain, symbol *stop = nullptr, symbol **seen = nullptr)
 {
+    if (!chain_used(chain)) {
+        if (seen) *seen = nullptr;
+        return nullptr;
+    }
     symbol *head = load_head(&g_chains[chain]);
     if (seen) *seen = head;
     for (symbol *s = head; s != stop; s = load_head(&s->next)) {
@@ -308,14 +349,17 @@ symbol *create_record(const char *text, size_t length, uint64_t h)
     g_text_used += need;
 
     symbol *s = g_record_block + g_records_used++;
-    symbol **head = &g_chains[h % k_chains_used];
+    const uint64_t chain = h % k_chains_used;
+    symbol **head = &g_chains[chain];
     s->name = name;
     s->thing = nullptr;
-    s->next = std::atomic_ref<symbol *>(*head).load(std::memory_order_relaxed);
+    s->next = chain_used(chain) ? std::atomic_ref<symbol *>(*head).load(std::memory_order_relaxed) : nullptr;
     std::atomic_ref<symbol *>(*head).store(s, std::memory_order_release);
+    mark_chain_used(chain);
     ++g_dynamic_count;
     index_add(s, h);
-    g_records_made.fetch_add(1, std::memory_order_release);
+    // Only lock holders write the count.
+    g_records_made.store(g_records_made.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     return s;
 }
 
@@ -324,8 +368,12 @@ symbol *intern(const char *text, bool *whole = nullptr)
 {
     uint64_t h = hash_text(text);
     if (symbol *s = find_static(text, h)) return s;
-    symbol *seen = nullptr;
     const NameIndex *ix = g_index.load(std::memory_order_acquire);
+    // Most names that come this far are new, and their chain's head is written soon: in
+    // a fresh process its line is rarely cached, so it is fetched while the record is
+    // looked for and made (the lock's release would otherwise wait for it).
+    if (!ix) __builtin_prefetch(&g_chains[h % k_chains_used], 1);
+    symbol *seen = nullptr;
     auto look = [&]() -> symbol * {
         return ix ? find_indexed(ix, text, h) : find_dynamic(text, h % k_chains_used, nullptr, &seen);
     };
@@ -405,22 +453,15 @@ void build_tables()
 
     symbols_init();
 
-    g_static_slots =
-        static_cast<symbol **>(sysmem_newptrclear(static_cast<long>(k_static_slots * sizeof(symbol *))));
-    if (!g_static_slots) {
-        cpost("no space for symtab 4");
-        return;
-    }
     const long n = symtab_static_count();
     for (long i = 0; i < n; ++i) {
         symbol *s = symtab_static_record(i);
         const uint64_t h = hash_text(s->name);
         uint64_t slot = h % k_static_slots;
-        while (g_static_slots[slot]) slot = (slot + 1 == k_static_slots) ? 0 : slot + 1;
-        g_static_slots[slot] = s;
-        g_static_hashes[slot] = h;
+        while (g_static.slots[slot].record) slot = (slot + 1 == k_static_slots) ? 0 : slot + 1;
+        g_static.slots[slot] = {h, s};
         const uint64_t bit = static_filter_bit(h);
-        g_static_filter[bit / 64] |= uint64_t{1} << (bit % 64);
+        g_static.filter[bit / 64] |= uint64_t{1} << (bit % 64);
     }
 
     static const char *const port_letters[6] = {"a", "b", "c", "d", "e", "f"};
@@ -533,7 +574,7 @@ long symtab_total(void)
     long ndynamic = 0;
     {
         SymtabLock lock(g_symtab_critical);
-        for (uint64_t i = 0; i < k_static_slots; ++i) nstatic += g_static_slots[i] != nullptr;
+        for (uint64_t i = 0; i < k_static_slots; ++i) nstatic += g_static.slots[i].record != nullptr;
         for (uint64_t c = 0; c < k_chains_used; ++c) {
             for (symbol *s = load_head(&g_chains[c]); s; s = load_head(&s->next)) ++ndynamic;
         }
