@@ -23,7 +23,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 #include "kernel/messaging/outlet_internal.h"
 #include "ruv/object.h"
@@ -47,6 +49,12 @@ Clock::time_point g_last_barrier;
 bool g_set_up = false;
 bool g_registered = false;  // membarrier may be asked for the barrier
 bool g_expedited = false;   // it is: sending threads need no fence of their own
+// Registering for the barrier makes the kernel wait for every processor (it took 17 ms
+// here), so it is asked for only once a removal finds other threads sending, on a
+// thread of its own, while the sending threads fence their entries; a caller that
+// chose the way itself is not overruled when it completes.
+bool g_registration_asked = false;
+bool g_way_chosen = false;
 pthread_key_t g_thread_end;
 
 // The calling thread's registered mark, or null.
@@ -178,12 +186,42 @@ void reclaim_at_quit()
 void set_up()
 {
     g_set_up = true;
-    const long commands = membarrier(MEMBARRIER_CMD_QUERY);
-    g_registered = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
-                   membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
-    g_expedited = g_registered;
     pthread_key_create(&g_thread_end, thread_ends);
     std::atexit(reclaim_at_quit);
+}
+
+// Whether the process could register for the barrier (called without the lock: the
+// registration is slow).
+bool register_for_barrier()
+{
+    const long commands = membarrier(MEMBARRIER_CMD_QUERY);
+    return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+           membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+}
+
+// With the lock: the barrier serves from now on; a thread that still fences does no
+// harm.
+void use_barrier()
+{
+    g_expedited = true;
+    for (SendMark *m = g_marks; m; m = m->next) __atomic_store_n(&m->fence, false, __ATOMIC_RELAXED);
+}
+
+// With the lock, once: the registration runs on a thread of its own and switches to
+// the barrier when it is done. Without a thread the fenced way stays.
+void ask_for_registration()
+{
+    if (g_registration_asked) return;
+    g_registration_asked = true;
+    try {
+        std::thread([] {
+            const bool registered = register_for_barrier();
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_registered = g_registered || registered;
+            if (g_registered && !g_way_chosen && !g_expedited) use_barrier();
+        }).detach();
+    } catch (const std::exception &) {
+    }
 }
 
 }  // namespace
@@ -241,8 +279,9 @@ void retire_connection(dll *c)
             // This thread's own send may stand on it: it looks again as that send ends.
             __atomic_fetch_or(&t_mark->reclaim, kRemovedInside, __ATOMIC_RELAXED);
         } else {
-            const bool barrier =
-                !others_registered() || g_fresh_count >= kBatch || Clock::now() - g_last_barrier >= kPause;
+            const bool others = others_registered();
+            if (others) ask_for_registration();
+            const bool barrier = !others || g_fresh_count >= kBatch || Clock::now() - g_last_barrier >= kPause;
             free_now = reclaimable(barrier);
         }
     }
@@ -270,13 +309,20 @@ long connections_barrier_expedited(void)
 void connections_set_barrier_expedited(long on)
 {
     const bool expedited = on != 0;
+    bool registered = false;
+    if (expedited) {
+        std::unique_lock<std::mutex> lock(g_mutex);
+        registered = g_registered;
+        lock.unlock();
+        if (!registered) registered = register_for_barrier();
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_set_up) set_up();
+    g_way_chosen = true;
+    g_registered = g_registered || registered;
     if (expedited == g_expedited || (expedited && !g_registered)) return;
     if (expedited) {
-        // The barrier serves from now on; a thread that still fences does no harm.
-        g_expedited = true;
-        for (SendMark *m = g_marks; m; m = m->next) __atomic_store_n(&m->fence, false, __ATOMIC_RELAXED);
+        use_barrier();
         return;
     }
     // Every thread is told to fence, and one last barrier makes sure each has seen it

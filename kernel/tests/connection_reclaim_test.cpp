@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "kernel/messaging/reclaim.h"
 #include "kernel/objects/object_pool.h"
@@ -102,6 +105,7 @@ TEST(ConnectionReclaim, RecordsRemovedUnderOtherThreadsSendsAreNeverReadFreed)
     // Halfway the removals stop using the process-wide barrier and the senders fence
     // their entries instead, as where the kernel has no such barrier.
     const bool expedited = connections_barrier_expedited();
+    connections_set_barrier_expedited(true);
     std::thread changer([&] {
         for (long round = 0; round < 20000; ++round) {
             if (round == 10000) connections_set_barrier_expedited(false);
@@ -215,6 +219,55 @@ TEST(ConnectionReclaim, ARemovedRecordIsFreedOnceNoSendThatCouldReachItRuns)
         object_free(out);
         for (object *x : {&remover->ob, &spare->ob, &first->ob, &gone->ob, &owner->ob}) object_free(x);
     }
+}
+
+// Registering for the process-wide barrier makes the kernel wait for every processor,
+// so a program's start does not ask for it: the first removal that finds another
+// thread sending does, on a thread of its own, and the senders fence their entries
+// until it is done. Run in a process of its own (what an earlier test asked for
+// stays asked); its exit code tells which check failed.
+[[noreturn]] void barrier_asked_for_late()
+{
+    Listener *owner = new_listener();
+    Listener *a = new_listener();
+    Listener *b = new_listener();
+    outlet *out = owner ? outlet_new(owner, "int") : nullptr;
+    if (!a || !b || !out || outlet_add(out, a) != 0) _exit(2);
+    // Sends and removals on this thread alone ask for nothing.
+    for (int i = 0; i < 10; ++i) {
+        outlet_int(out, i);
+        if (outlet_add(out, b) != 0) _exit(2);
+        outlet_rm(out, b);
+    }
+    if (connections_barrier_expedited()) _exit(3);
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        while (!stop.load(std::memory_order_acquire)) outlet_int(out, 1);
+    });
+    while (a->heard.load() < 20) std::this_thread::yield();
+    const bool before = connections_barrier_expedited() != 0;
+    // The registration completes on its own thread; every removal meanwhile is safe
+    // through the senders' fences.
+    bool expedited = false;
+    for (int round = 0; round < 200000 && !expedited; ++round) {
+        if (outlet_add(out, b) != 0) _exit(2);
+        outlet_rm(out, b);
+        expedited = connections_barrier_expedited() != 0;
+        if (!expedited) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    stop.store(true, std::memory_order_release);
+    sender.join();
+    if (before) _exit(4);
+    _exit(expedited ? 0 : 5);
+}
+
+TEST(ConnectionReclaim, TheBarrierIsAskedForOnlyOnceARemovalMeetsOtherSenders)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker's program runs no test in a process of its own";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(barrier_asked_for_late(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
