@@ -33,6 +33,15 @@ object *CordsByBox::box_of(uintptr_t held)
     return reinterpret_cast<const jpatchline *>(cord)->box1;
 }
 
+size_t CordsByBox::home_of_slot(uintptr_t slot) const
+{
+    if (tagged_ && !(slot & 1) && mask_ < (size_t{1} << kTagBits)) {
+        const uint64_t t = (slot >> kTagShift) << 3 | ((slot & kLowTagBits) >> 1);
+        return static_cast<size_t>(t) & mask_;
+    }
+    return home(box_of(tagged_ ? slot & kAddressBits : slot));
+}
+
 size_t CordsByBox::slot_of(const object *box) const
 {
     if (!count_) return kNone;
@@ -45,12 +54,12 @@ size_t CordsByBox::slot_of(const object *box) const
     }
 }
 
-void CordsByBox::place(uintptr_t held)
+// Puts a slot's word, tag and all, in the first free slot from its home.
+void CordsByBox::place(uintptr_t slot)
 {
-    const object *box = box_of(held);
-    size_t i = home(box);
+    size_t i = home_of_slot(slot);
     while (slots_[i]) i = (i + 1) & mask_;
-    slots_[i] = held | tag_of(held, box);
+    slots_[i] = slot;
 }
 
 bool CordsByBox::resize(size_t slots)
@@ -62,7 +71,7 @@ bool CordsByBox::resize(size_t slots)
     slots_ = fresh;
     mask_ = slots - 1;
     for (size_t i = 0; i < oldcap; ++i)
-        if (old[i]) place(tagged_ ? old[i] & kAddressBits : old[i]);
+        if (old[i]) place(old[i]);
     std::free(old);
     return true;
 }
@@ -76,18 +85,15 @@ void CordsByBox::untag_if_needed(uintptr_t held)
     tagged_ = false;
 }
 
-// Room for one more slot holding held.
-bool CordsByBox::fits(uintptr_t held)
+// Room for one more slot.
+bool CordsByBox::fits()
 {
-    untag_if_needed(held);
     return (count_ + 1) * 5 <= capacity() * 4 || resize(capacity() ? capacity() * 2 : kFirstSlots);
 }
 
 void CordsByBox::erase_at(size_t at)
 {
-    open_slots_erase(slots_, mask_, at, [this](uintptr_t slot) {
-        return home(box_of(tagged_ ? slot & kAddressBits : slot));
-    });
+    open_slots_erase(slots_, mask_, at, [this](uintptr_t slot) { return home_of_slot(slot); });
     --count_;
     // A table emptied by deleting many cords gives its memory back.
     if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
@@ -101,11 +107,12 @@ bool CordsByBox::add(object *box, object *line)
         return true;
     }
     if (reinterpret_cast<const jpatchline *>(line)->box1 != box) return false;
+    // Whether in a slot or in a list, the cord may stand in a slot of its own later.
+    untag_if_needed(reinterpret_cast<uintptr_t>(line));
     const size_t at = slot_of(box);
     if (at == kNone) {
-        const auto held = reinterpret_cast<uintptr_t>(line);
-        if (!fits(held)) return false;
-        place(held);
+        if (!fits()) return false;
+        place(reinterpret_cast<uintptr_t>(line) | tag(box));
         ++count_;
         return true;
     }

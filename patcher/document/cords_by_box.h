@@ -15,7 +15,7 @@
 // Takes o out of list, the newest match first; false when it is not there.
 bool remove_newest(std::vector<object *> &list, object *o);
 
-class CordsByBox {
+class RUV_API CordsByBox {
 public:
     CordsByBox() = default;
     CordsByBox(const CordsByBox &) = delete;
@@ -45,8 +45,16 @@ public:
 private:
     static constexpr size_t kNone = SIZE_MAX;
     static constexpr size_t kFirstSlots = 16;
+    // A cord's slot keeps kTagBits of its box's hash in the bits its address leaves
+    // free: the 16 above the address and the three below the 16-byte alignment (the
+    // lowest bit marks a list). As a slot's home is the lowest of those bits, a table
+    // of up to 2^kTagBits slots finds every cord's home from its slot alone, so that
+    // growing the table or closing a hole reads no cord; and a probe reads a cord only
+    // when the tag matches.
     static constexpr int kTagShift = 48;
-    static constexpr uintptr_t kAddressBits = (uintptr_t{1} << kTagShift) - 1;
+    static constexpr int kTagBits = 19;
+    static constexpr uintptr_t kLowTagBits = 0xe;
+    static constexpr uintptr_t kAddressBits = ((uintptr_t{1} << kTagShift) - 1) & ~kLowTagBits;
 
     // A slot holds, below its tag, the one cord, or its list with the lowest bit set.
     static std::vector<object *> *list_of(uintptr_t held)
@@ -66,20 +74,25 @@ private:
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
     // What slot i holds below its tag.
     uintptr_t held_at(size_t i) const { return tagged_ ? slots_[i] & kAddressBits : slots_[i]; }
+    // The tag's bits of the hash, of which a slot's home is the lowest.
+    static uint64_t tag_bits(const object *box) { return (hash(box) >> 32) & ((uint64_t{1} << kTagBits) - 1); }
     size_t home(const object *box) const { return static_cast<size_t>(hash(box) >> 32) & mask_; }
-    // The hash bits stored above a cord's address, so that a probe reads a cord only
-    // when they match; none once an address is seen to use those bits. A list's
-    // address stands untagged (its slot is one of the few a probe reads through), so
-    // that the table is seen to hold the list it owns.
+    // The home of what a slot holds, from its tag when it has one that tells.
+    size_t home_of_slot(uintptr_t slot) const;
+    // The tag of box's cords as it stands in their slot; none once an address is seen
+    // to use those bits. A list's address stands untagged (its slot is one of the few
+    // a probe reads through), so that the table is seen to hold the list it owns.
     uintptr_t tag(const object *box) const
     {
-        return tagged_ ? static_cast<uintptr_t>((hash(box) >> 16) & 0xffff) << kTagShift : 0;
+        if (!tagged_) return 0;
+        const uint64_t t = tag_bits(box);
+        return static_cast<uintptr_t>(t >> 3) << kTagShift | static_cast<uintptr_t>(t & 7) << 1;
     }
     uintptr_t tag_of(uintptr_t held, const object *box) const { return held & 1 ? 0 : tag(box); }
     size_t slot_of(const object *box) const;
     void untag_if_needed(uintptr_t held);
-    bool fits(uintptr_t held);
-    void place(uintptr_t held);
+    bool fits();
+    void place(uintptr_t slot);
     bool resize(size_t slots);
     void erase_at(size_t at);
 

@@ -2,13 +2,17 @@
 // source box: cords made whole at once, a cord begun at its inlet end and given its
 // outlet later, cords that went, which are found no more, and a box with many cords
 // leaving it, which come and go in any order; and a patcher of many boxes whose
-// cords come and go in a shuffled order, every cord found by its ends throughout.
+// cords come and go in a shuffled order, every cord found by its ends throughout;
+// and the table itself over cords at any address, its tags kept or dropped.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "patcher/boxes/jpatchline_internal.h"
+#include "patcher/document/cords_by_box.h"
 #include "patcher_test_support.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchline.h"
@@ -170,6 +174,64 @@ TEST_F(CordLookup, AmongThousandsOfCordsThatComeAndGoEachIsFoundByItsEnds)
         ASSERT_NE(made[order[k]], nullptr);
     }
     check("some back");
+}
+
+// The table read alone, over records that stand for cords (it reads only a cord's
+// box): it grows through many sizes and closes the holes of removed cords from what
+// its slots hold, and a cord at an address that leaves no room for tags turns them
+// off for the cords it holds already, which are all found as before.
+TEST(CordsByBoxTable, EveryCordIsFoundThroughGrowthRemovalAndTagsDropped)
+{
+    constexpr size_t kCords = 5000;
+    constexpr size_t kStride = (sizeof(jpatchline) + 15) / 16 * 16 + 16;
+    struct Case {
+        const char *name;
+        size_t odd_from;  // the first cord that lies 8 bytes off the 16-byte grid
+    };
+    for (const Case c : {Case{"aligned", kCords}, Case{"odd from the start", 0}, Case{"odd midway", 3000}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> block(kStride * kCords + 16);
+        char *grid = block.data() + (16 - reinterpret_cast<uintptr_t>(block.data()) % 16) % 16;
+        std::vector<char> boxes(kCords * 64);
+        std::vector<object *> cords(kCords), from(kCords);
+        for (size_t i = 0; i < kCords; ++i) {
+            auto *cord = reinterpret_cast<jpatchline *>(grid + i * kStride + (i >= c.odd_from ? 8 : 0));
+            from[i] = reinterpret_cast<object *>(boxes.data() + i * 64);
+            cord->box1 = from[i];
+            cords[i] = reinterpret_cast<object *>(cord);
+        }
+        CordsByBox table;
+        std::vector<bool> listed(kCords, false);
+        const auto check = [&](const char *when) {
+            for (size_t i = 0; i < kCords; ++i)
+                ASSERT_EQ(table.newest(from[i], [](object *) { return true; }), listed[i] ? cords[i] : nullptr)
+                    << when << ": cord " << i;
+        };
+        std::vector<size_t> order(kCords);
+        for (size_t i = 0; i < kCords; ++i) order[i] = i;
+        for (size_t i : order) {
+            ASSERT_TRUE(table.add(from[i], cords[i]));
+            listed[i] = true;
+            if (i % 1000 == 999) check("growing");
+        }
+        EXPECT_FALSE(table.add(from[1], cords[0])) << "a cord is listed only under its own box";
+        // Most go, in a shuffled order, so that slots move back into the holes.
+        std::mt19937 random(117);
+        std::shuffle(order.begin(), order.end(), random);
+        for (size_t k = 0; k < kCords; ++k) {
+            if (k % 8 == 0) continue;
+            ASSERT_TRUE(table.remove(from[order[k]], cords[order[k]]));
+            listed[order[k]] = false;
+            if (k % 1000 == 0) check("going");
+        }
+        check("an eighth left");
+        EXPECT_FALSE(table.remove(from[order[1]], cords[order[1]])) << "a removed cord is there no more";
+        for (size_t k = 1; k < kCords; k += 8) {
+            ASSERT_TRUE(table.add(from[order[k]], cords[order[k]]));
+            listed[order[k]] = true;
+        }
+        check("some back");
+    }
 }
 
 }  // namespace
