@@ -18,7 +18,9 @@ typedef struct inlet {
     symbol *selector;          // expected selector, or null for any message
     method fn;                 // called for the expected selector
     struct inlet *next;        // next record of the holder
-    struct _obex_store *obex;  // the holder's extension store (first record only)
+    // The holder's extension store, or the tagged word that stands for one until it
+    // is needed (first record only).
+    struct _obex_store *obex;
 } inlet;
 
 // ---- creation ------------------------------------------------------------------
