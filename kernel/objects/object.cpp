@@ -269,8 +269,7 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
             *reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset) = fresh;
             obex_store_fresh_place(fresh, patcher, box);
         }
-    } else if (!infield && (patcher || box) &&
-               !obex_place_fresh(static_cast<object *>(x), c, patcher, box)) {
+    } else if (!infield && (patcher || box) && !obex_place_fresh(static_cast<object *>(x), c, patcher, box)) {
         if (patcher) object_obex_store(x, s_patcher_key(), patcher);
         if (box) object_obex_store(x, s_box_key(), box);
     }

@@ -18,9 +18,7 @@ typedef struct inlet {
     symbol *selector;          // expected selector, or null for any message
     method fn;                 // called for the expected selector
     struct inlet *next;        // next record of the holder
-    // The holder's extension store, or the tagged word that stands for one until it
-    // is needed (first record only).
-    struct _obex_store *obex;
+    struct _obex_store *obex;  // the holder's store, or the word standing for it (first record only)
 } inlet;
 
 // ---- creation ------------------------------------------------------------------
