@@ -49,7 +49,7 @@ void send_to_connected(Grab *x, symbol *selector, long argc, atom *argv)
 {
     for (dll *c = x->connection->connections; c;) {
         dll *next = c->next;
-        if (!(c->flags & DLL_FLAG_DEAD)) {
+        if (!(dll_flags(c) & DLL_FLAG_DEAD)) {
             if (inlet_isinlet(c->receiver))
                 error("grab: can only connect to leftmost inlet");
             else

@@ -83,12 +83,14 @@ union Operand {
     double f;
 };
 
+// Three pool granules: the object's store (or the word standing for it) is kept in
+// its inlet record.
 struct Binop {
     object ob;
     Operand left;
     Operand right;  // the float "/" keeps the reciprocal
-    void *obex;
 };
+static_assert(sizeof(Binop) == 48, "operator layout");
 
 ruvclass *s_int_class[OP_COUNT];
 ruvclass *s_float_class[OP_COUNT];
@@ -328,7 +330,6 @@ void *op_new(symbol *, long argc, atom *argv)
 
 void add_hooks(ruvclass *c)
 {
-    class_obexoffset_set(c, offsetof(Binop, obex));
     class_addmethod(c, as_method(binop_assist), "assist", atomtype_cant, 0);
     class_addmethod(c, as_method(stdinletinfo), "inletinfo", atomtype_cant, 0);
     class_addmethod(c, as_method(binop_opname), "opname", atomtype_cant, 0);

@@ -364,21 +364,21 @@ TEST_F(Watchpoints, FlagsGoToTheirOwnCordsConnectionOnly)
     void *in0 = object_attr_getobj(first, S("inlet"));
     void *in1 = object_attr_getobj(second, S("inlet"));
     set_info(second, {0, 3});
-    EXPECT_EQ(connection(o, in1)->flags & 3, 3);
-    EXPECT_EQ(connection(o, in0)->flags & 3, 0);
+    EXPECT_EQ(dll_flags(connection(o, in1)) & 3, 3);
+    EXPECT_EQ(dll_flags(connection(o, in0)) & 3, 0);
     // Print stays the watchpoint's: the connection's third bit is its own.
     set_info(second, {1, 5});
-    EXPECT_EQ(connection(o, in1)->flags & 7, 1);
+    EXPECT_EQ(dll_flags(connection(o, in1)) & 7, 1);
     EXPECT_EQ(wiretap_get_flags(wiretap_of(second)), 5);
     // Disabling and enabling the cord brings the flags to the new connection.
     object_attr_setlong(second, S("disabled"), 1);
     EXPECT_EQ(connection(o, in1), nullptr);
     object_attr_setlong(second, S("disabled"), 0);
     ASSERT_NE(connection(o, in1), nullptr);
-    EXPECT_EQ(connection(o, in1)->flags & 3, 1);
+    EXPECT_EQ(dll_flags(connection(o, in1)) & 3, 1);
     // Removal clears the bits.
     set_info(second, {0, 0});
-    EXPECT_EQ(connection(o, in1)->flags & 3, 0);
+    EXPECT_EQ(dll_flags(connection(o, in1)) & 3, 0);
     EXPECT_EQ(wiretap_of(second), nullptr);
 }
 

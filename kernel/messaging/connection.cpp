@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kernel/messaging/connections.h"
 #include "kernel/messaging/outlet_internal.h"
@@ -332,10 +336,15 @@ long add(outlet *x, void *receiver)
     PollRegion region(x);
     method typed = nullptr;
     if (check(x, receiver, true, &typed)) return 1;
+    // The connection keeps its flags in the outlet pointer's low bits.
+    if (reinterpret_cast<uintptr_t>(x) & DLL_FLAG_BITS) {
+        error("outlet_add: outlet record out of alignment");
+        return 1;
+    }
     dll *c = dll_new(x->connections);
     if (!c) return 1;
     c->receiver = receiver;
-    c->source = x;
+    c->source_flags = reinterpret_cast<uintptr_t>(x);
     // The check looked the typed method up already, unless the receiver's own check
     // accepted the type.
     c->fn = x->type ? (typed ? typed : egetfn(receiver, x->type)) : nullptr;
@@ -343,7 +352,7 @@ long add(outlet *x, void *receiver)
     // would outlive the receiver. The outlet's list takes it last.
     if (!inbound_link(c)) {
         c->next = nullptr;
-        c->source = nullptr;  // in no chain
+        c->source_flags = 0;  // in no chain
         object_free(c);
         return 1;
     }
@@ -366,7 +375,7 @@ void remove(outlet *x, void *receiver)
     refresh_fastconn(x);
     inbound_unlink(c);
     // A send on this thread may be standing on c: its next field stays as it was.
-    __atomic_fetch_or(&c->flags, int64_t{DLL_FLAG_DEAD}, __ATOMIC_RELAXED);
+    __atomic_fetch_or(&c->source_flags, uintptr_t{DLL_FLAG_DEAD}, __ATOMIC_RELAXED);
     retire_connection(c);
 }
 
@@ -397,7 +406,7 @@ void ruv_messaging::refresh_fastconn(outlet *x)
 {
     FastconnLock lock;
     dll *c = x->connections;
-    const bool alone = c && !c->next && c->flags == 0;
+    const bool alone = c && !c->next && flags_of(c) == 0;
     const bool single = c && !c->next && fast_quiet(c) && c->fn && x->kind != KIND_OTHER &&
                         c->fn != reinterpret_cast<method>(nullfn);
     // An untyped outlet into an inlet record (a subpatcher's port) hands its numbers
@@ -425,6 +434,110 @@ void ruv_messaging::refresh_fastconn(outlet *x)
     __atomic_store_n(&x->fast_fn, single ? c->fn : through_marker(), __ATOMIC_RELEASE);
 }
 
+// ---- monitors beside their connections ------------------------------------------------
+
+namespace {
+
+// The flag bits a monitor sets and clears; the dead bit is the connection layer's own.
+constexpr uintptr_t kMonitorBits = DLL_FLAG_BITS & ~uintptr_t{DLL_FLAG_DEAD};
+
+// Makes the monitor's bits of c those given, keeping its outlet and its dead bit.
+void set_flags(dll *c, uintptr_t bits)
+{
+    uintptr_t word = __atomic_load_n(&c->source_flags, __ATOMIC_RELAXED);
+    while (!__atomic_compare_exchange_n(&c->source_flags, &word, (word & ~kMonitorBits) | bits, true,
+                                        __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+    }
+}
+
+// The monitors of the few connections that have one, by connection and key: a
+// connection has no room of its own for them. Made with the first monitor, and never
+// freed (a connection freed while the program quits may still look).
+struct MonitorTable {
+    std::mutex lock;
+    std::unordered_map<const dll *, std::vector<std::pair<symbol *, object *>>> kept;
+    // Connections with a monitor now: while there are none, freeing a connection and
+    // looking a monitor up take no lock.
+    std::atomic<size_t> connections{0};
+
+    void recount() { connections.store(kept.size(), std::memory_order_release); }
+};
+
+std::atomic<MonitorTable *> g_monitors{nullptr};
+
+MonitorTable *monitor_table(bool make)
+{
+    MonitorTable *t = g_monitors.load(std::memory_order_acquire);
+    if (t || !make) return t;
+    auto *fresh = new (std::nothrow) MonitorTable;
+    if (!fresh) return nullptr;
+    if (g_monitors.compare_exchange_strong(t, fresh, std::memory_order_acq_rel)) return fresh;
+    delete fresh;
+    return t;
+}
+
+// Keeps monitor under key for c, in place of what was there (null: removes the key).
+void monitors_store(const dll *c, symbol *key, object *monitor)
+{
+    MonitorTable *t = monitor_table(monitor != nullptr);
+    if (!t) {
+        if (monitor) error("outlet_addmonitor: out of memory");
+        return;
+    }
+    std::lock_guard<std::mutex> guard(t->lock);
+    auto found = t->kept.find(c);
+    if (found == t->kept.end()) {
+        if (!monitor) return;
+        try {
+            t->kept[c].emplace_back(key, monitor);
+        } catch (...) {
+            error("outlet_addmonitor: out of memory");
+        }
+        t->recount();
+        return;
+    }
+    auto &entries = found->second;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->first != key) continue;
+        if (monitor)
+            it->second = monitor;
+        else
+            entries.erase(it);
+        if (entries.empty()) t->kept.erase(found);
+        t->recount();
+        return;
+    }
+    if (!monitor) return;
+    try {
+        entries.emplace_back(key, monitor);
+    } catch (...) {
+        error("outlet_addmonitor: out of memory");
+    }
+}
+
+object *monitor_of(const dll *c, symbol *key)
+{
+    MonitorTable *t = monitor_table(false);
+    if (!t || t->connections.load(std::memory_order_acquire) == 0) return nullptr;
+    std::lock_guard<std::mutex> guard(t->lock);
+    auto found = t->kept.find(c);
+    if (found == t->kept.end()) return nullptr;
+    for (const auto &[k, monitor] : found->second)
+        if (k == key) return monitor;
+    return nullptr;
+}
+
+// The connection is being freed: its monitors go with it (they are not freed).
+void monitors_forget(const dll *c)
+{
+    MonitorTable *t = monitor_table(false);
+    if (!t || t->connections.load(std::memory_order_acquire) == 0) return;
+    std::lock_guard<std::mutex> guard(t->lock);
+    if (t->kept.erase(c)) t->recount();
+}
+
+}  // namespace
+
 // ---- connection records -------------------------------------------------------------
 
 void dll_initclass(void)
@@ -434,7 +547,6 @@ void dll_initclass(void)
         if (g_dll_class) {
             g_dll_class->smallheader = 1;
             g_dll_class->poollane = kConnectionLane;
-            class_obexoffset_set(g_dll_class, offsetof(dll, obex));
         }
     });
 }
@@ -451,12 +563,13 @@ dll *dll_new(dll *next)
 
 void dll_free(dll *x)
 {
+    monitors_forget(x);
     // A dead record was unlinked already; its next field may still be followed.
-    if (x->flags & DLL_FLAG_DEAD) return;
+    if (flags_of(x) & DLL_FLAG_DEAD) return;
     // A connection freed without being removed leaves its receiver's chain and its
     // outlet's list too: the table of chains reads every connection it holds, and a
     // send walks the list.
-    if (outlet *o = x->source) {
+    if (outlet *o = dll_source(x)) {
         inbound_unlink(x);
         for (dll **link = &o->connections; *link; link = &(*link)->next) {
             if (*link != x) continue;
@@ -519,7 +632,7 @@ void disconnect_receiver(void *x)
             if (!head) return;
             c = *head;
         }
-        remove(c->source, x);
+        remove(dll_source(c), x);
         bool stuck = false;
         {
             std::lock_guard<std::mutex> lock(g_inbound_mutex);
@@ -544,7 +657,7 @@ std::vector<outlet *> ruv_messaging::feeding_outlets(const void *receiver)
     std::vector<outlet *> sources;
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
     dll **head = inbound().find(const_cast<void *>(receiver));
-    for (dll *c = head ? *head : nullptr; c; c = c->rnext) sources.push_back(c->source);
+    for (dll *c = head ? *head : nullptr; c; c = c->rnext) sources.push_back(dll_source(c));
     return sources;
 }
 
@@ -572,11 +685,9 @@ long outlet_addmonitor(outlet *x, object *monitor, void *receiver, symbol *key, 
     if (!live_outlet(x) || !key) return 0;
     dll *c = find_connection(x, receiver);
     if (!c) return 0;
-    __atomic_store_n(&c->flags, (flags & ~static_cast<int64_t>(DLL_FLAG_DEAD)) | (c->flags & DLL_FLAG_DEAD),
-                     __ATOMIC_RELAXED);
+    set_flags(c, static_cast<uintptr_t>(flags) & kMonitorBits);
     refresh_fastconn(x);
-    object_obex_chuck(c, key);
-    object_obex_storeflags(c, key, monitor, ELEMENT_KEEP);
+    monitors_store(c, key, monitor);
     return 1;
 }
 
@@ -585,17 +696,16 @@ long outlet_removemonitor(outlet *x, void *receiver, symbol *key, int64_t flags)
     if (!live_outlet(x)) return 0;
     dll *c = find_connection(x, receiver);
     if (!c) return 0;
-    __atomic_fetch_and(&c->flags, ~(flags & ~static_cast<int64_t>(DLL_FLAG_DEAD)), __ATOMIC_RELAXED);
+    __atomic_fetch_and(&c->source_flags, ~(static_cast<uintptr_t>(flags) & kMonitorBits), __ATOMIC_RELAXED);
     refresh_fastconn(x);
-    if (key) object_obex_chuck(c, key);
+    if (key) monitors_store(c, key, nullptr);
     return 1;
 }
 
 void dll_notify(dll *connection, symbol *key, symbol *selector, long count, atom *atoms)
 {
     if (!connection || !key) return;
-    object *monitor = nullptr;
-    object_obex_lookup(connection, key, &monitor);
+    object *monitor = monitor_of(connection, key);
     if (monitor && object_live(monitor))
         object_method_kept(monitor, key, selector, ruv_words::to_word(count), atoms);
 }

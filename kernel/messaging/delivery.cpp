@@ -644,7 +644,8 @@ inline void fast_end()
 // sender's patcher went off.
 __attribute__((noinline)) bool fast_stop(dll *c)
 {
-    return blocked(t_delivery, c->source ? c->source->owner : nullptr);
+    outlet *source = dll_source(c);
+    return blocked(t_delivery, source ? source->owner : nullptr);
 }
 
 __attribute__((noinline)) bool flagged_long(dll *c, atom_long n)

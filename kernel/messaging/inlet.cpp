@@ -9,6 +9,7 @@
 
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -282,7 +283,10 @@ ruv_err object_obex_set_sneaky(object *x, obex_store *store)
         // Released: a notification on another thread may look for the store meanwhile.
         __atomic_store_n(&x->inlets, first, __ATOMIC_RELEASE);
     }
-    if (store && first->obex && first->obex != store) {
+    // A tagged word standing for a store gives way to the store, as it does in an
+    // instance field.
+    const auto held = reinterpret_cast<uintptr_t>(first->obex);
+    if (store && held && !(held & ruv_obex_place::kTags) && first->obex != store) {
         error("object_obex_set_sneaky: already existing outlet object %s for %s",
               object_classname(first->obex)->name, object_classname(x)->name);
         return RUV_ERR_GENERIC;
@@ -462,9 +466,10 @@ void inlet_free(inlet *x)
     // The target may be gone already (an inlet that forwards to its holder's own
     // outlet, freed first): only a live proxy is told.
     if (x->target && object_live(x->target) && is_proxy(x->target)) proxy_forget_record(x->target, x);
+    // The record may hold the word that stands for its holder's store, not a store.
     if (obex_store *st = x->obex) {
         x->obex = nullptr;
-        object_free(st);
+        if (!(reinterpret_cast<uintptr_t>(st) & ruv_obex_place::kTags)) object_free(st);
     }
     object *holder = x->holder;
     if (!holder || !object_live(holder) || !has_full_header(holder)) return;

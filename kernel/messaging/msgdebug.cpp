@@ -200,7 +200,7 @@ void message_debug_outlet_target(t_msg_stack *x, void *, dll *c)
             ruv_messaging::is_inlet_record(r) ? static_cast<inlet *>(r)->holder : static_cast<object *>(r);
     }
     tell_clients(x);
-    const bool brk = (c->flags & DLL_FLAG_BREAK) && !g.ignorebreaks.load();
+    const bool brk = (dll_flags(c) & DLL_FLAG_BREAK) && !g.ignorebreaks.load();
     if (brk || g.step.load()) msg_stack_traceloop(x);
     tell_clients(x);
 }

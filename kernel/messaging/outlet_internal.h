@@ -148,7 +148,7 @@ inline dll *next_connection(const dll *c)
 }
 inline int64_t flags_of(const dll *c)
 {
-    return __atomic_load_n(&c->flags, __ATOMIC_RELAXED);
+    return dll_flags(c);
 }
 inline void set_link(dll **link, dll *to)
 {

@@ -30,6 +30,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/fileobject.h"
 #include "ruv/hashtab.h"
+#include "ruv/inlet.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -360,10 +361,10 @@ object *word_pointer(uintptr_t word)
     return reinterpret_cast<object *>(word & ~kTags);
 }
 
-// The field of x (of class c) that may hold a tagged word, or null.
+// The place of x (of class c) that may hold a tagged word, or null.
 uintptr_t *word_field(object *x, const ruvclass *c)
 {
-    return reinterpret_cast<uintptr_t *>(obex_offset_field(x, c));
+    return reinterpret_cast<uintptr_t *>(obex_word_place(x, c));
 }
 
 // The word standing for a fresh store given "#P" and "#B", or 0 when a store must be
@@ -510,9 +511,19 @@ object *obex_place_patcher(uintptr_t word)
 
 bool obex_place_fresh(object *x, ruvclass *c, object *patcher, object *box)
 {
-    uintptr_t *field = word_field(x, c);
-    const uintptr_t word = field ? fresh_word(patcher, box) : 0;
+    const bool in_record = c->obexoffset == 0 && !c->smallheader && !x->inlets;
+    uintptr_t *field = in_record ? nullptr : word_field(x, c);
+    if (!field && !in_record) return false;
+    const uintptr_t word = fresh_word(patcher, box);
     if (!word) return false;
+    if (in_record) {
+        inlet *container = obex_container_new(x);
+        if (!container) return false;
+        reinterpret_cast<obex_container *>(container)->obex = reinterpret_cast<obex_store *>(word);
+        // Released: a notification on another thread may look for the word meanwhile.
+        __atomic_store_n(&x->inlets, container, __ATOMIC_RELEASE);
+        return true;
+    }
     *field = word;
     return true;
 }

@@ -247,10 +247,10 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
         cpost("trying to do this too early\n");
         return x;
     }
-    // A class that keeps its store in its instances gets the word that stands for a
-    // store given "#P" and "#B" (and nothing): nearly every such object is given
-    // nothing more, and its store is made only when it is. Failing that, the store goes
-    // straight into its field (object_obex_set's place for it).
+    // A class that keeps its store in its instances, or in its first inlet record, gets
+    // the word that stands for a store given "#P" and "#B" (and nothing): nearly every
+    // such object is given nothing more, and its store is made only when it is. Failing
+    // that, the store goes straight into its field (object_obex_set's place for it).
     const bool infield = c->obexoffset > 0 && c->obexoffset + static_cast<long>(sizeof(void *)) <= c->size;
     if (c->obexoffset <= 0 && c->smallheader) return x;
     object *patcher = nullptr;
@@ -269,7 +269,7 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
             *reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset) = fresh;
             obex_store_fresh_place(fresh, patcher, box);
         }
-    } else if (!infield && (patcher || box)) {
+    } else if (!infield && (patcher || box) && !obex_place_fresh(static_cast<object *>(x), c, patcher, box)) {
         if (patcher) object_obex_store(x, s_patcher_key(), patcher);
         if (box) object_obex_store(x, s_box_key(), box);
     }

@@ -64,12 +64,25 @@ constexpr uintptr_t kHeard = 0x8;    // the object hears of itself (OBEX_FLAG_SE
 constexpr uintptr_t kTags = 0xf;
 }  // namespace ruv_obex_place
 
-// The word in x's store field (a store, a tagged word, or 0), read atomically: another
-// thread may be putting the store made from a tagged word there. 0 for a class that
-// keeps its store elsewhere.
+// Where x (of class c) keeps its store or the tagged word standing for one: the
+// instance field of a class that keeps its store in its instances, else, for an object
+// of full header, the first record of its inlet list (an inlet record or an extension
+// container); null when there is no such place (yet).
+inline obex_store **obex_word_place(object *x, const ruvclass *c)
+{
+    if (!c || c->obexoffset < 0) return nullptr;
+    if (c->obexoffset > 0) return obex_offset_field(x, c);
+    if (c->smallheader) return nullptr;
+    // Acquired: the record may be put there on another thread (attaching) meanwhile.
+    inlet *first = __atomic_load_n(&x->inlets, __ATOMIC_ACQUIRE);
+    return first ? &reinterpret_cast<obex_container *>(first)->obex : nullptr;
+}
+
+// The word in x's store place (a store, a tagged word, or 0), read atomically: another
+// thread may be putting the store made from a tagged word there.
 inline uintptr_t obex_field_word(object *x, const ruvclass *c)
 {
-    obex_store **field = obex_offset_field(x, c);
+    obex_store **field = obex_word_place(x, c);
     if (!field) return 0;
     return std::atomic_ref<uintptr_t>(*reinterpret_cast<uintptr_t *>(field)).load(std::memory_order_acquire);
 }
@@ -78,16 +91,9 @@ inline obex_store *obex_store_of_live(object *x)
 {
     const messlist *m = x->mlist;
     const ruvclass *c = m ? reinterpret_cast<const ruvclass *>(m[-1].sel) : nullptr;
-    if (!c) return nullptr;
     // Acquired: the store may be made on another thread (attaching) while x is notified.
-    if (c->obexoffset > 0) {
-        const uintptr_t word = obex_field_word(x, c);
-        return word & ruv_obex_place::kTags ? nullptr : reinterpret_cast<obex_store *>(word);
-    }
-    if (c->obexoffset < 0 || c->smallheader) return nullptr;
-    inlet *first = __atomic_load_n(&x->inlets, __ATOMIC_ACQUIRE);
-    return first ? __atomic_load_n(&reinterpret_cast<obex_container *>(first)->obex, __ATOMIC_ACQUIRE)
-                 : nullptr;
+    const uintptr_t word = obex_field_word(x, c);
+    return word & ruv_obex_place::kTags ? nullptr : reinterpret_cast<obex_store *>(word);
 }
 
 // The tagged word of an object the caller found live, or 0 when it has a store or
@@ -96,7 +102,6 @@ inline uintptr_t obex_place_word_of_live(object *x)
 {
     const messlist *m = x->mlist;
     const ruvclass *c = m ? reinterpret_cast<const ruvclass *>(m[-1].sel) : nullptr;
-    if (!c || c->obexoffset <= 0) return 0;
     const uintptr_t word = obex_field_word(x, c);
     return word & ruv_obex_place::kTags ? word : 0;
 }
@@ -115,7 +120,9 @@ bool obex_place_set_heard(object *x, bool on);
 bool obex_place_set_follows(object *x, bool on);
 // Gives x (of class c, just made) the tagged word for "#P" and "#B" in place of a
 // store; false, changing nothing, when a store must be made (a box whose "#P" is
-// another patcher, a class that keeps its store elsewhere).
+// another patcher, a class that keeps its store elsewhere). An object of a class that
+// keeps its store in its first inlet record and has no record yet is given an
+// extension container for the word, which its first inlet record takes over.
 bool obex_place_fresh(object *x, ruvclass *c, object *patcher, object *box);
 
 // What x's "#S" and "#P" answer (null when x has no store), read in one pass over the

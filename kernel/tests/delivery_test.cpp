@@ -300,7 +300,7 @@ void walker_int(Walker *x, atom_long n)
 {
     for (dll *c = x->out->connections; c;) {
         dll *next = c->next;
-        if (!(c->flags & DLL_FLAG_DEAD)) {
+        if (!(dll_flags(c) & DLL_FLAG_DEAD)) {
             atom a = along(n);
             typedmess(c->receiver, gensym("int"), 1, &a);
         }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/inlet.h"
 #include "ruv/legacy.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
@@ -651,6 +653,56 @@ TEST(ObexPlace, ANewPatcherChangesOnlyTheObjectGivenIt)
               (std::vector<std::string>{"other", "scheduler", "patcher", "scheduler", "other", "nothing"}));
     EXPECT_EQ(answers[1], answers[0]);
     object_free(other);
+}
+
+// An object of a class that keeps its store in its inlet list is given the word that
+// stands for its store in an extension container while it has no inlet record; the word
+// passes to whichever record heads the list as records come and go, answering the same
+// throughout, and a store made from it goes the same way.
+TEST(ObexPlace, TheWordInTheInletListMovesWithItsFirstRecord)
+{
+    ruvclass *any = plain_class(unique("patcherlike"));
+    HeldPatcher held(held_class(false), any, 1);
+    object *x = &held.inner[0]->ob;
+    const std::vector<object *> want = held.answers().values;
+    ASSERT_EQ(want[3], held.patcher);  // the object's "#P"
+    EXPECT_TRUE(inlet_iscontainer(x->inlets));
+    EXPECT_EQ(object_obex_get(x), nullptr) << "the container holds the word, not a store";
+    auto head = [x] { ASSERT_NE(inlet_new(x, nullptr), nullptr); };
+    auto tail = [x] { ASSERT_NE(inlet_append(x, x, nullptr, nullptr), nullptr); };
+    auto delete_first = [x] { inlet_delete(x->inlets); };
+    auto delete_all = [x] {
+        while (inlet_isinlet(x->inlets)) inlet_delete(x->inlets);
+        EXPECT_TRUE(inlet_iscontainer(x->inlets)) << "a container takes the word back";
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {{"a record at the head, in the container's place", head},
+                          {"a record at the tail", tail},
+                          {"another at the head", head},
+                          {"the first record deleted", delete_first},
+                          {"every record deleted", delete_all},
+                          {"a record at the tail of the container", tail}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(object_obex_get(x), nullptr);
+        EXPECT_EQ(held.answers().values, want);
+    }
+    EXPECT_TRUE(inlet_isinlet(x->inlets));
+    ASSERT_EQ(object_obex_storelong(x, S("thing"), 7), 0);
+    obex_store *st = object_obex_get(x);
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(held.answers().values, want);
+    head();
+    delete_all();
+    EXPECT_EQ(object_obex_get(x), st) << "the store went from record to record";
+    EXPECT_EQ(held.answers().values, want);
+    atom_long n = 0;
+    EXPECT_EQ(object_obex_lookuplong(x, S("thing"), &n), 0);
+    EXPECT_EQ(n, 7);
 }
 
 // The inheritance record has a slot of its own but is owned as a table value: a

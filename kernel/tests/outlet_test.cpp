@@ -234,19 +234,26 @@ ruvclass *monitor_class()
     static ruvclass *c = [] {
         ruvclass *k = class_new("outlet_test_monitor", as_method(rec_make), nullptr, sizeof(Rec), nullptr, 0);
         class_addmethod(k, as_method(monitor_method), "monitor", atomtype_cant, 0);
+        class_addmethod(k, as_method(monitor_method), "outlet_test_other_key", atomtype_cant, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
     return c;
 }
 
-TEST(OutletMonitors, MonitorSeesEveryDeliveryOfItsConnectionUntilRemoved)
-{
+// An untyped sender, two receivers of everything and a monitor.
+struct MonitorScene {
     Objects objs;
     Rec *s = objs.sender("s", nullptr);
     Rec *a = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "a");
     Rec *b = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "b");
     Rec *w = objs.make(monitor_class(), "w");
+};
+
+TEST(OutletMonitors, MonitorSeesEveryDeliveryOfItsConnectionUntilRemoved)
+{
+    MonitorScene scene;
+    Rec *s = scene.s, *a = scene.a, *b = scene.b, *w = scene.w;
     symbol *key = gensym("monitor");
     ASSERT_EQ(outlet_add(s->out, a), 0);
     ASSERT_EQ(outlet_add(s->out, b), 0);
@@ -277,6 +284,65 @@ TEST(OutletMonitors, MonitorSeesEveryDeliveryOfItsConnectionUntilRemoved)
     outlet_int(s->out, 8);
     EXPECT_EQ(calls(), (Texts{"b int 8", "a int 8"}));
     EXPECT_FALSE(object_isnogood(w));  // the connection never frees its monitor
+}
+
+dll *connection_to(outlet *o, void *receiver)
+{
+    for (dll *c = o->connections; c; c = c->next)
+        if (c->receiver == receiver) return c;
+    return nullptr;
+}
+
+// A connection keeps its flags in the low bits of its outlet pointer and its monitors
+// beside it: each connection answers its own outlet, flags and monitors, by key, and a
+// connection made again after one was removed starts with none of them.
+TEST(OutletMonitors, FlagsAndMonitorsStayWithTheirConnection)
+{
+    MonitorScene scene;
+    Rec *s = scene.s, *a = scene.a, *b = scene.b, *w = scene.w;
+    Rec *v = scene.objs.make(monitor_class(), "v");
+    symbol *key = gensym("monitor"), *other = gensym("outlet_test_other_key");
+    ASSERT_EQ(outlet_add(s->out, a), 0);
+    ASSERT_EQ(outlet_add(s->out, b), 0);
+    struct Step {
+        int64_t flags;  // given to outlet_addmonitor for a
+        int64_t kept;   // what a's connection keeps of them
+    };
+    const Step steps[] = {{DLL_FLAG_MONITOR | DLL_FLAG_DEAD | 0x30, DLL_FLAG_MONITOR},
+                          {DLL_FLAG_MONITOR, DLL_FLAG_MONITOR},
+                          {DLL_FLAG_MONITOR | DLL_FLAG_BREAK | DLL_FLAG_TRACED,
+                           DLL_FLAG_MONITOR | DLL_FLAG_BREAK | DLL_FLAG_TRACED}};
+    for (const Step &step : steps) {
+        ASSERT_EQ(outlet_addmonitor(s->out, &w->ob, a, key, step.flags), 1);
+        EXPECT_EQ(dll_flags(connection_to(s->out, a)), step.kept);
+        EXPECT_EQ(dll_source(connection_to(s->out, a)), s->out);
+        EXPECT_EQ(dll_flags(connection_to(s->out, b)), 0);
+        EXPECT_EQ(dll_source(connection_to(s->out, b)), s->out);
+    }
+    ASSERT_EQ(outlet_addmonitor(s->out, &v->ob, a, other, DLL_FLAG_MONITOR | DLL_FLAG_TRACED), 1);
+    ASSERT_EQ(outlet_addmonitor(s->out, &v->ob, b, key, DLL_FLAG_MONITOR), 1);
+    calls().clear();
+    dll_notify(connection_to(s->out, a), key, gensym("int"), 0, nullptr);
+    dll_notify(connection_to(s->out, a), other, gensym("float"), 0, nullptr);
+    dll_notify(connection_to(s->out, b), key, gensym("bang"), 0, nullptr);
+    dll_notify(connection_to(s->out, b), other, gensym("list"), 0, nullptr);  // b has none under it
+    EXPECT_EQ(calls(), (Texts{"w monitor int", "v monitor float", "v monitor bang"}));
+
+    ASSERT_EQ(outlet_removemonitor(s->out, a, key, DLL_FLAG_BREAK), 1);
+    EXPECT_EQ(dll_flags(connection_to(s->out, a)), DLL_FLAG_MONITOR | DLL_FLAG_TRACED);
+    EXPECT_EQ(dll_source(connection_to(s->out, a)), s->out);
+    calls().clear();
+    dll_notify(connection_to(s->out, a), key, gensym("int"), 0, nullptr);
+    dll_notify(connection_to(s->out, a), other, gensym("float"), 0, nullptr);
+    EXPECT_EQ(calls(), (Texts{"v monitor float"}));
+
+    outlet_rm(s->out, a);
+    ASSERT_EQ(outlet_add(s->out, a), 0);
+    EXPECT_EQ(dll_flags(connection_to(s->out, a)), 0);
+    calls().clear();
+    dll_notify(connection_to(s->out, a), other, gensym("float"), 0, nullptr);
+    outlet_int(s->out, 3);
+    EXPECT_EQ(calls(), (Texts{"a int 3", "v monitor int 3", "b int 3"}));
 }
 
 TEST(OutletMonitors, TypedOutletWithOneConnectionHonoursMonitorsAndDisabling)

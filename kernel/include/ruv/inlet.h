@@ -18,7 +18,7 @@ typedef struct inlet {
     symbol *selector;          // expected selector, or null for any message
     method fn;                 // called for the expected selector
     struct inlet *next;        // next record of the holder
-    struct _obex_store *obex;  // the holder's extension store (first record only)
+    struct _obex_store *obex;  // the holder's store, or the word standing for it (first record only)
 } inlet;
 
 // ---- creation ------------------------------------------------------------------

@@ -80,7 +80,7 @@ typedef struct _obex_store {
 
 // The record at the head of an object's inlet list when the class keeps no store in
 // its instances. Inlet records share this layout up to `obex`, so whatever record
-// stands first carries the store in the same place. Reduced header: mlist and magic.
+// stands first carries the store (or its word) in the same place. Reduced header: mlist and magic.
 typedef struct _obex_container {
     messlist *mlist;
     long magic;

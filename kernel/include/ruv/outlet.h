@@ -13,34 +13,47 @@ RUV_BEGIN_C
 
 // A connection: one receiver of an outlet, with the receiver's method for the
 // outlet's declared type. A kernel object (class "dll") of the reduced header (method
-// list and magic only), whose extension store, where monitors live under the key
-// "monitor", is in its own field.
+// list and magic only). Its monitors (under keys such as "monitor") are kept beside it,
+// made when the first one is added.
 typedef struct _dll {
     messlist *mlist;
     long magic;
     struct _dll *next;  // the outlet's next (older) connection
     void *receiver;     // receiving object or inlet record
-    method fn;       // cached method for the declared type; null on untyped outlets
-    int64_t flags;   // DLL_FLAG_*
+    method fn;          // cached method for the declared type; null on untyped outlets
     // Kept by the connection layer: the receiver's chain of incoming connections,
     // so that freeing a receiver cuts every connection that still reaches it.
     struct _dll *rnext;
     struct _dll *rprev;
-    struct outlet *source;  // the outlet this connection belongs to
-    struct _obex_store *obex;
+    // The outlet this connection belongs to, with the connection's flags (DLL_FLAG_*)
+    // in its four lowest bits (outlet records are 16-byte aligned): read it through
+    // dll_source and dll_flags.
+    uintptr_t source_flags;
 } dll;
 
 // Connection flags. Bits 0 and 1 are the monitor's; the dead bit marks a connection
 // removed while a send may still be walking past it on this thread. A monitor that
 // has nothing to do while message tracing is off (a watchpoint) adds DLL_FLAG_TRACED:
 // it is then called only while tracing is on, and sends through its connection keep
-// the fast path the rest of the time.
+// the fast path the rest of the time. A connection keeps these four bits only.
 enum {
     DLL_FLAG_MONITOR = 0x1,  // call the monitor on every delivery
     DLL_FLAG_BREAK = 0x2,    // stop in the message debugger
     DLL_FLAG_DEAD = 0x4,
     DLL_FLAG_TRACED = 0x8  // call the monitor only while tracing is on
 };
+#define DLL_FLAG_BITS ((uintptr_t)0xf)
+
+// The connection's flags (DLL_FLAG_*) and its outlet (null while it is in no outlet's
+// list), read as one word: other threads may change the flags meanwhile.
+static inline int64_t dll_flags(const dll *c)
+{
+    return (int64_t)(__atomic_load_n(&c->source_flags, __ATOMIC_RELAXED) & DLL_FLAG_BITS);
+}
+static inline struct outlet *dll_source(const dll *c)
+{
+    return (struct outlet *)(__atomic_load_n(&c->source_flags, __ATOMIC_RELAXED) & ~DLL_FLAG_BITS);
+}
 
 // Outlet flags.
 enum {
@@ -272,6 +285,8 @@ static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 4
                   offsetof(outlet, extra) == 48 && offsetof(outlet, flags) == 56 &&
                   offsetof(outlet, fastkey) == 60 && offsetof(outlet, fast_fn) == 72 && sizeof(outlet) == 80,
               "outlet layout");
-// One per cord: five pool granules.
-static_assert(offsetof(dll, next) == 16 && offsetof(dll, flags) == 40 && sizeof(dll) == 80, "connection layout");
+// One per cord: four pool granules.
+static_assert(offsetof(dll, next) == 16 && offsetof(dll, rnext) == 40 && offsetof(dll, source_flags) == 56 &&
+                  sizeof(dll) == 64,
+              "connection layout");
 #endif
