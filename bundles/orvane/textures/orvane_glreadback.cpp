@@ -605,14 +605,28 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
     {
         const tzl_gl_support *support = filledSupport();
         PackForMatrix pack(static_cast<GLint>(stride / 4), support && support->pbo);
-        glReadPixels(0, 0, f->width, f->height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        // Band by band, bottom up, each band read into the rows it ends in (its own
+        // rows last first) and turned there while they are still in the cache.
+        static const tzl_gl_rows_turn turn = tzl_gl_readback_rows_turn(0);
+        const long band = tzl_gl_readback_band_rows(stride);
+        for (long y0 = 0; y0 < rows; y0 += band) {
+            const long count = std::min(band, rows - y0);
+            char *first = data + (rows - y0 - count) * stride;
+            glReadPixels(0, static_cast<GLint>(y0), f->width, static_cast<GLsizei>(count), GL_RGBA,
+                         GL_UNSIGNED_BYTE, first);
+            for (long top = 0, bottom = count - 1; top <= bottom; ++top, --bottom)
+                turn(first + top * stride, first + bottom * stride, info.dim[0]);
+        }
     }
     tzl_gl_fbo_unbind(f);
     glReadBuffer(static_cast<GLenum>(readBuffer));
-    static const tzl_gl_rows_turn turn = tzl_gl_readback_rows_turn(0);
-    for (long top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom)
-        turn(data + top * stride, data + bottom * stride, info.dim[0]);
     return true;
+}
+
+long tzl_gl_readback_band_rows(long rowBytes)
+{
+    constexpr long kBandBytes = 256 * 1024;
+    return rowBytes > 0 ? std::max(1L, kBandBytes / rowBytes) : 1;
 }
 
 tzl_gl_rows_turn tzl_gl_readback_rows_turn(long cells)

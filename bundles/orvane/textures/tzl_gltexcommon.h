@@ -122,12 +122,17 @@ inline long nextPowerOfTwo(long v)
 // A frame-buffer capture of four 8-bit planes that reads as a, r, g, b cells read
 // straight into a matrix of its shape (char, 4 planes, 2-D, cells of 4 bytes), its rows
 // top first: the capture is read as r, g, b, a bytes, which the driver copies without
-// converting, then rows change places top for bottom as each cell is turned one byte
-// on, in place. The pack state is the caller's again afterwards. False, with nothing
-// read, for any other capture or matrix (the general read through a matrix of its own
-// serves those).
+// converting, in bands of rows (tzl_gl_readback_band_rows), each into the matrix rows it
+// belongs in; there its rows change places top for bottom as each cell is turned one
+// byte on, in place, while the band is still in the cache. The pack state is the
+// caller's again afterwards. False, with nothing read, for any other capture or matrix
+// (the general read through a matrix of its own serves those).
 bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *texture, char *data,
                                const t_tzl_matrix_info &info);
+
+// The rows of a band of that read, for rows of so many bytes: as many as fit in 256 KB,
+// at least one.
+long tzl_gl_readback_band_rows(long rowBytes);
 
 // The turn of two rows of r, g, b, a cells into a, r, g, b, each into the other's place
 // (the same row for both turns it in place), so many cells at a time: 16, 8, 4 or 1;

@@ -357,34 +357,20 @@ TEST_F(GuiGlTexCapture, AnIncompleteFramebufferIsReportedAsAFailure)
 // Four quarters of distinct colours, every plane of each a value of its own, split off
 // centre (GL's rows from the bottom; the width more than a vector of cells, the height
 // odd): each cell read back must be its quarter's, row 0 the picture's top, with every
-// pack setting, a bound pixel buffer and a last-row-first read among them, left as it was.
+// pack setting, a bound pixel buffer and a last-row-first read among them, left as it
+// was; for a capture read in one band and for one read in several, the last short and
+// the split inside a band.
 TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
 {
-    constexpr long kW = 37, kH = 23, kSplitX = 17, kSplitY = 9;
     // a, r, g, b of the quarters: bottom left, bottom right, top left, top right.
     constexpr Cell kQuarter[4] = {{0x44, 0x11, 0x22, 0x33},
                                   {0x88, 0x55, 0x66, 0x77},
                                   {0xcc, 0x99, 0xaa, 0xbb},
                                   {0xf0, 0xdd, 0xee, 0x0f}};
-    const auto expected = [&](long x, long row) {
-        const long glRow = kH - 1 - row;
-        return kQuarter[(glRow >= kSplitY ? 2 : 0) + (x >= kSplitX ? 1 : 0)];
-    };
-    tzl_gl_texture *t = make(kW, kH);
-    ASSERT_EQ(begin(t), 0);
-    glEnable(GL_SCISSOR_TEST);
-    for (int q = 0; q < 4; ++q) {
-        const long x0 = q % 2 ? kSplitX : 0, y0 = q / 2 ? kSplitY : 0;
-        glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0),
-                  static_cast<GLsizei>(q % 2 ? kW - x0 : kSplitX),
-                  static_cast<GLsizei>(q / 2 ? kH - y0 : kSplitY));
-        const Cell &c = kQuarter[q];
-        glClearColor(c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c[0] / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
-
+    const struct Shape {
+        long w, h, splitX, splitY, bands;
+        const char *picture;
+    } shapes[] = {{37, 23, 17, 9, 1, "gltexcap_quarters.png"}, {301, 517, 131, 250, 3, "gltexcap_quarters_bands.png"}};
     // Pack state another reader left behind, a pixel buffer bound among it.
     struct PackSetting {
         GLenum name;
@@ -395,37 +381,61 @@ TEST_F(GuiGlTexCapture, CapturesReadBackUprightInArgbOrderWhateverThePackState)
                       {GL_PACK_SKIP_PIXELS, 2},
                       {GL_PACK_SWAP_BYTES, GL_TRUE},
                       {GL_PACK_INVERT_MESA, GL_TRUE}};
-    for (const PackSetting &p : left) glPixelStorei(p.name, p.value);
-    GLuint buffer = 0;
-    gl()->GenBuffersARB(1, &buffer);
-    gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
-    gl()->BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, 64, nullptr, GL_STREAM_READ);
-    {
-        ReadBack r(t, kW, kH);
-        long wrong = 0;
-        for (long y = 0; y < kH; ++y)
-            for (long x = 0; x < kW; ++x) {
-                if (r.at(x, y) == expected(x, y)) continue;
-                if (++wrong <= 4) ADD_FAILURE() << x << "," << y;
-            }
-        EXPECT_EQ(wrong, 0);
-        r.picture("gltexcap_quarters.png");
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.picture);
+        const long band = tzl_gl_readback_band_rows(shape.w * 4);
+        ASSERT_EQ((shape.h + band - 1) / band, shape.bands);
+        const auto expected = [&](long x, long row) {
+            const long glRow = shape.h - 1 - row;
+            return kQuarter[(glRow >= shape.splitY ? 2 : 0) + (x >= shape.splitX ? 1 : 0)];
+        };
+        tzl_gl_texture *t = make(shape.w, shape.h);
+        ASSERT_EQ(begin(t), 0);
+        glEnable(GL_SCISSOR_TEST);
+        for (int q = 0; q < 4; ++q) {
+            const long x0 = q % 2 ? shape.splitX : 0, y0 = q / 2 ? shape.splitY : 0;
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(y0),
+                      static_cast<GLsizei>(q % 2 ? shape.w - x0 : shape.splitX),
+                      static_cast<GLsizei>(q / 2 ? shape.h - y0 : shape.splitY));
+            const Cell &c = kQuarter[q];
+            glClearColor(c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c[0] / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        ASSERT_EQ(tzl_gl_texture_end_capture(t), 0);
+
+        for (const PackSetting &p : left) glPixelStorei(p.name, p.value);
+        GLuint buffer = 0;
+        gl()->GenBuffersARB(1, &buffer);
+        gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, buffer);
+        gl()->BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, 64, nullptr, GL_STREAM_READ);
+        {
+            ReadBack r(t, shape.w, shape.h);
+            long wrong = 0;
+            for (long y = 0; y < shape.h; ++y)
+                for (long x = 0; x < shape.w; ++x) {
+                    if (r.at(x, y) == expected(x, y)) continue;
+                    if (++wrong <= 4) ADD_FAILURE() << x << "," << y;
+                }
+            EXPECT_EQ(wrong, 0);
+            r.picture(shape.picture);
+        }
+        for (const PackSetting &p : left) {
+            GLint now = -1;
+            glGetIntegerv(p.name, &now);
+            EXPECT_EQ(now, p.value) << std::hex << p.name;
+        }
+        GLint bound = -1;
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &bound);
+        EXPECT_EQ(bound, static_cast<GLint>(buffer));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+        gl()->DeleteBuffersARB(1, &buffer);
+        for (GLenum name :
+             {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES, GL_PACK_INVERT_MESA})
+            glPixelStorei(name, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
     }
-    for (const PackSetting &p : left) {
-        GLint now = -1;
-        glGetIntegerv(p.name, &now);
-        EXPECT_EQ(now, p.value) << std::hex << p.name;
-    }
-    GLint bound = -1;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING_ARB, &bound);
-    EXPECT_EQ(bound, static_cast<GLint>(buffer));
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    gl()->BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
-    gl()->DeleteBuffersARB(1, &buffer);
-    for (GLenum name :
-         {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES, GL_PACK_INVERT_MESA})
-        glPixelStorei(name, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 // Each width of the turn that puts read rows in place: two rows of r, g, b, a cells
