@@ -169,6 +169,18 @@ void register_list_views()
     defer_classes("nobox", {{"draglist", draglist_initclass}});
 }
 
+// The lists of results a browser or calendar window shows are made by name when the
+// first such window (or a patch) asks for one.
+void register_result_lists()
+{
+    defer_classes("box", {
+                             {"obc", obc_initclass},
+                             {"querylist", querylist_initclass},
+                             {"calendarstream", calendarstream_initclass},
+                         });
+    defer_classes("nobox", {{"calendarstream_datamodel", calendarstream_initclass}});
+}
+
 }  // namespace
 
 // The classes of subsystems 5 to 16 register here, each at its place in the order;
@@ -223,10 +235,9 @@ void jpatcher_api_init(void)
     unibrowser_initclass();
     // The side bar's search tab and command; its classes register on first use.
     sidebarsearch_install();
-    // The list boxes that show results in a patcher.
-    obc_initclass();
-    querylist_initclass();
-    calendarstream_initclass();
+    // The list boxes that show results in a patcher: the browser's and the calendar's
+    // windows make them by name.
+    register_result_lists();
     // The in-patcher browser and the patcher windows' category commands.
     patcherbrowser_initclass();
     objdata_init();

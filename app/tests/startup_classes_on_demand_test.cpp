@@ -2,15 +2,13 @@
 // snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser, the
 // click screen, the placeholders, bpatcher, the inlet and outlet boxes, the scripted
 // drawing classes, the holders of shown patcher views, the tour guide and its stop
-// boxes, and the parameter objects, value attributes and hubs of parameter-enabled
-// objects): a plain document's start-up does not make them; a look-up by name after the
-// start-up finds each with the methods and attributes it has when made at its start-up
-// step (a second process makes them there); a listing of the namespace holds them; and
-// the code that makes their objects without a look-up makes objects of the class
-// registered. The classes their own code makes at its first need of one (data trees,
-// drags, menus, toolbars, snapshot readers...) are found by name before that. Every
-// test runs in a process of its own, so each sees the classes as the start-up left
-// them.
+// boxes, the lists of results of the browser and calendar windows, and the parameter objects, value
+// attributes and hubs of parameter-enabled objects): a plain document's start-up does not make them; a
+// look-up by name after the start-up finds each with the methods and attributes it has when made at its
+// start-up step (a second process makes them there); a listing of the namespace holds them; and the code that
+// makes their objects without a look-up makes objects of the class registered. The classes their own code
+// makes at its first need of one (data trees, drags, menus, toolbars, snapshot readers...) are found by name
+// before that. Every test runs in a process of its own, so each sees the classes as the start-up left them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "app/app_firstuse.h"
+#include "browser/views/resultlists.h"
 #include "editor/components/basicmenu.h"
 #include "editor/components/toolbarcontrol.h"
 #include "editor/inspector/jinspector_internal.h"
@@ -113,6 +112,10 @@ const Deferred kDeferred[] = {
     {"box", "tourpatcher", tourguide_initclass},
     {"box", "tourlistener", tourguide_initclass},
     {"nobox", "tourholder", tourguide_initclass},
+    {"box", "obc", obc_initclass},
+    {"box", "querylist", querylist_initclass},
+    {"box", "calendarstream", calendarstream_initclass},
+    {"nobox", "calendarstream_datamodel", calendarstream_initclass},
 };
 
 // Classes made when their own code first needs one (a data tree, a drag, a menu...):
@@ -188,7 +191,8 @@ void register_classes(bool at_once)
     firstuse_classes_register();
     now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
          clickscreen_initclass, jbpatcher_initclass, jbogus_initclass, vellwind_initclass,
-         jpopupholder_initclass, jpatcherholder_initclass, tourguide_initclass});
+         jpopupholder_initclass, jpatcherholder_initclass, tourguide_initclass, obc_initclass,
+         querylist_initclass, calendarstream_initclass});
     jdataview_initclass();
     inspectorcontroller_initclass();
     now({jinspector_makeclasses, snapshotwindow_initclass});
@@ -340,7 +344,8 @@ RUV_TEST_PEER(plain_document)
 RUV_TEST_PEER(suffixed_names)
 {
     register_classes(false);
-    if (!class_deferred_pending(S("box"), S("inlet")) || !class_deferred_pending(S("box"), S("outlet"))) return 2;
+    if (!class_deferred_pending(S("box"), S("inlet")) || !class_deferred_pending(S("box"), S("outlet")))
+        return 2;
     ruvclass *inlet = class_getifloaded(S("box"), S("inlet.rvq"));
     ruvclass *outlet = class_getifloaded_casefree(S("box"), S("Outlet.rvq"));
     if (!inlet || !outlet) return 3;
@@ -473,8 +478,9 @@ protected:
 TEST_F(DirectPaths, EachMakesObjectsOfTheClassRegistered)
 {
     // Boxes a document or a window names by class.
-    for (const char *name : {"bpatcher", "inlet", "outlet", "clickscreen", "colorselector",
-                             "snapshotlistview", "toolbarsnapshotmenu", "tapviewer"}) {
+    for (const char *name :
+         {"bpatcher", "inlet", "outlet", "clickscreen", "colorselector", "snapshotlistview",
+          "toolbarsnapshotmenu", "tapviewer", "obc", "querylist", "calendarstream"}) {
         SCOPED_TRACE(name);
         const std::string keys = std::string("@ruvclass ") + name + " @patching_rect 10. 10. 60. 60.";
         expect_of(box(keys.c_str()), "box", name);
@@ -525,8 +531,8 @@ TEST_F(DirectPaths, EachMakesObjectsOfTheClassRegistered)
     if (tree) object_free(tree);
 
     // The value attribute a parameter-enabled object gets.
-    object *value = params::attr_param_new(reinterpret_cast<object *>(patcher_), S("valueof"), S("float64"), 0,
-                                           nullptr, nullptr);
+    object *value = params::attr_param_new(reinterpret_cast<object *>(patcher_), S("valueof"), S("float64"),
+                                           0, nullptr, nullptr);
     expect_of(value, "nobox", "attr_param");
     if (value) object_free(value);
 }

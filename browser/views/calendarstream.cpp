@@ -11,6 +11,7 @@
 
 #include "browser/views/resultlists.h"
 #include "graphics/jgraphics/jcolor_juce.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/attr.h"
 #include "ruv/calendar.h"
 #include "ruv/class.h"
@@ -477,7 +478,8 @@ juce::TreeView *calendarstream_treeview(object *box)
 
 void calendarstream_initclass()
 {
-    if (g_class) return;
+    DeferredMaker making(calendarstream_initclass);
+    if (!making.first() || g_class) return;
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
     ruvclass *c = resultlist_boxclass("calendarstream", M(calendarstream_new), M(calendarstream_free),
                                       sizeof(t_calendarstream),

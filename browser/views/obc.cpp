@@ -10,6 +10,7 @@
 #include "browser/views/resultlists.h"
 #include "editor/components/hierarchicallistbox.h"
 #include "graphics/jgraphics/lookandfeel.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -358,7 +359,8 @@ juce::String obc_headertext(object *box, int section)
 
 void obc_initclass()
 {
-    if (g_class) return;
+    DeferredMaker making(obc_initclass);
+    if (!making.first() || g_class) return;
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
     ruvclass *c = resultlist_boxclass("obc", M(obc_new), M(obc_free), sizeof(t_obc),
                                       {

@@ -9,6 +9,7 @@
 #include "browser/views/resultlists.h"
 #include "editor/components/hierarchicallistbox.h"
 #include "graphics/jgraphics/lookandfeel.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -294,7 +295,8 @@ HierarchicalListBox *querylist_listbox(object *box)
 
 void querylist_initclass()
 {
-    if (g_class) return;
+    DeferredMaker making(querylist_initclass);
+    if (!making.first() || g_class) return;
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
     ruvclass *c = resultlist_boxclass("querylist", M(querylist_new), M(querylist_free), sizeof(t_querylist),
                                       {

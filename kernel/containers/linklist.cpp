@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/containers/linklist_internal.h"
+#include "kernel/objects/object_pool.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -191,12 +192,26 @@ WalkRecord *walk_of(linklist *x)
 // ---------------------------------------------------------------------------
 // Element bookkeeping; every function here expects the lock to be held.
 
+// Elements come from the small-object pool, which hands out a block in a fraction of
+// what the general allocator takes (lists are made and filled by the thousand at
+// start-up); address-checked builds give each element a block of its own, as they do
+// objects, so that the checker sees every misuse.
 llelem *elem_new(void *thing)
 {
+    void *block = RUV_ADDRESS_CHECKED ? nullptr : object_pool_allocate(sizeof(llelem));
+    if (!block) block = sysmem_newptr(sizeof(llelem));
     // Every field is set here: the block need not be cleared first.
-    auto *e = static_cast<llelem *>(sysmem_newptr(sizeof(llelem)));
+    auto *e = static_cast<llelem *>(block);
     if (e) *e = llelem{thing, nullptr, nullptr, 0, 0};
     return e;
+}
+
+void elem_free(llelem *e)
+{
+    if (object_pool_owns(e))
+        object_pool_release(e);
+    else
+        sysmem_freeptr(e);
 }
 
 // Puts e between prev and next (either may be null: the list's end on that side).
@@ -304,7 +319,7 @@ bool remove_locked(linklist *x, llelem *e, bool freeobj, Doomed &doomed)
         r->current = nullptr;
     }
     unlink_elem(x, e);
-    sysmem_freeptr(e);
+    elem_free(e);
     return true;
 }
 
@@ -465,7 +480,7 @@ void linklist_chuck(linklist *x)
         x->cursor = x->walkelem = nullptr;
         while (e) {
             llelem *next = e->next;
-            sysmem_freeptr(e);
+            elem_free(e);
             e = next;
         }
     }
@@ -646,7 +661,7 @@ llelem *linklist_insertafterobjptr(linklist *x, void *obj, void *after)
     llelem *at = elem_holding(x, after);
     if (!at) {
         guard.unlock();
-        sysmem_freeptr(e);
+        elem_free(e);
         return nullptr;
     }
     link_after(x, e, at);
@@ -662,7 +677,7 @@ llelem *linklist_insertbeforeobjptr(linklist *x, void *obj, void *before)
     llelem *at = elem_holding(x, before);
     if (!at) {
         guard.unlock();
-        sysmem_freeptr(e);
+        elem_free(e);
         return nullptr;
     }
     link_before(x, e, at);
@@ -706,7 +721,7 @@ long linklist_append_unique(linklist *x, void *obj)
     Guard guard(x, true);
     if (first_holding(x, obj, nullptr)) {
         guard.unlock();
-        sysmem_freeptr(e);
+        elem_free(e);
         return static_cast<long>(x->count);
     }
     link_tail(x, e);
@@ -824,7 +839,7 @@ void linklist_clear(linklist *x)
             while (e) {
                 llelem *next = e->next;
                 doomed.add(Doomed{e->thing, free_how(listflags, e->flags)});
-                sysmem_freeptr(e);
+                elem_free(e);
                 e = next;
             }
         }
@@ -1247,7 +1262,7 @@ void linklist_sweep(linklist *x)
         llelem *next = e->next;
         if (e->dead) {
             unlink_elem(x, e);
-            sysmem_freeptr(e);
+            elem_free(e);
         }
         e = next;
     }

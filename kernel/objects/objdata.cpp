@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -161,8 +162,37 @@ void insert_entry(Record *c, dictionary *entry)
     linklist_insert_sorted(c->entries, entry, name_before);
 }
 
+// Entries filed while a whole table is built, per category in filing order: each
+// category's list is sorted once at the end rather than searched for every entry.
+class Filing {
+public:
+    void add(Record *c, dictionary *entry) { pending_[c].push_back(entry); }
+
+    // The same lists as inserting each entry in filing order would make: in name order
+    // without case, entries of equal names in the order they were filed.
+    void finish()
+    {
+        std::vector<std::pair<const char *, dictionary *>> named;
+        for (auto &[c, entries] : pending_) {
+            if (linklist_getsize(c->entries) != 0) {
+                for (dictionary *entry : entries) insert_entry(c, entry);
+                continue;
+            }
+            named.clear();
+            for (dictionary *entry : entries) named.emplace_back(entry_name(entry)->name, entry);
+            std::stable_sort(named.begin(), named.end(),
+                             [](const auto &a, const auto &b) { return strcasecmp(a.first, b.first) < 0; });
+            for (const auto &[name, entry] : named) linklist_append(c->entries, entry);
+        }
+        pending_.clear();
+    }
+
+private:
+    std::unordered_map<Record *, std::vector<dictionary *>> pending_;
+};
+
 // Files the entry under each category of the list until one says "Unlisted".
-long add_to_categories(dictionary *entry, symbol *classname, long ac, atom *av, long flags)
+long add_to_categories(Filing &filing, dictionary *entry, symbol *classname, long ac, atom *av, long flags)
 {
     for (long i = 0; i < ac; ++i) {
         symbol *category = category_of(av + i);
@@ -175,7 +205,7 @@ long add_to_categories(dictionary *entry, symbol *classname, long ac, atom *av, 
             flags |= OBJDATA_FLAG_AUDIO;
         if (text.find("Tazzle") != std::string_view::npos) flags |= OBJDATA_FLAG_VIDEO;
         if (text.find("Unlisted") != std::string_view::npos) break;
-        insert_entry(category_in(table().categories, category, true), entry);
+        filing.add(category_in(table().categories, category, true), entry);
     }
     return flags;
 }
@@ -193,7 +223,7 @@ void copy_sym(dictionary *from, const char *key, dictionary *to, const char *as)
     if (dictionary_getsym(from, S(key), &s) == 0 && s) dictionary_appendsym(to, S(as), s);
 }
 
-void init_entry(symbol *classname, dictionary *entry)
+void init_entry(Filing &filing, symbol *classname, dictionary *entry)
 {
     dictionary_appendsym(entry, S("name"), classname);
     long flags = 0;
@@ -202,14 +232,14 @@ void init_entry(symbol *classname, dictionary *entry)
     if (dictionary *palette = sub_dictionary(entry, "palette")) {
         flags = OBJDATA_FLAG_PALETTE;
         if (dictionary_getatoms(palette, S("category"), &ac, &av) == 0)
-            flags = add_to_categories(entry, classname, ac, av, flags);
+            flags = add_to_categories(filing, entry, classname, ac, av, flags);
         copy_sym(palette, "action", entry, "palette_action");
         symbol *caption = nullptr;
         dictionary_getsym(palette, S("caption"), &caption);
         dictionary_appendsym(entry, S("palette_caption"), caption ? caption : classname);
         copy_sym(palette, "pic", entry, "pic");
     } else if (dictionary_getatoms(entry, S("category"), &ac, &av) == 0) {
-        flags = add_to_categories(entry, classname, ac, av, flags);
+        flags = add_to_categories(filing, entry, classname, ac, av, flags);
     }
     dictionary_appendlong(entry, S("flags"), flags);
 }
@@ -274,8 +304,10 @@ long objdata_init(void)
     long count = 0;
     symbol **keys = nullptr;
     dictionary_getkeys(objlist, &count, &keys);
+    Filing filing;
     for (long i = 0; i < count; ++i)
-        if (dictionary *entry = sub_dictionary(objlist, keys[i]->name)) init_entry(keys[i], entry);
+        if (dictionary *entry = sub_dictionary(objlist, keys[i]->name)) init_entry(filing, keys[i], entry);
+    filing.finish();
     if (keys) sysmem_freeptr(keys);
     S("objdata_ismemberofcategory")->thing = reinterpret_cast<void *>(objdata_ismemberofcategory);
     S("objdata_getcategorybadge")->thing = reinterpret_cast<void *>(objdata_getcategorybadge);
@@ -347,6 +379,7 @@ hashtab *objdata_performfilter(objdata_testfn test, void *context, long flags, l
     Table &t = table();
     if (!t.objlist || !test) return nullptr;
     Categories result;
+    Filing filing;
     long n = 0;
     symbol **keys = nullptr;
     dictionary_getkeys(t.objlist, &n, &keys);
@@ -363,9 +396,10 @@ hashtab *objdata_performfilter(objdata_testfn test, void *context, long flags, l
         for (long j = 0; j < ac; ++j) {
             symbol *category = category_of(av + j);
             if (!category || !*category->name || !std::strcmp(category->name, "Unlisted")) continue;
-            insert_entry(category_in(result, category, true), entry);
+            filing.add(category_in(result, category, true), entry);
         }
     }
+    filing.finish();
     if (keys) sysmem_freeptr(keys);
     if (flags & OBJDATA_FLAG_PROVIDED)
         for (long i = 0; i < count && providers; ++i)

@@ -49,7 +49,11 @@ const char *const kMain = R"({
   "Accum": {"category": ["Math", "", 7], "digest": "Accumulate"},
   "button": {"digest": "Blink", "palette": {"category": ["Interface"], "action": "bang", "pic": "button.svg"}},
   "tzl.movie": {"category": ["Tazzle"], "digest": "Play a movie"},
-  "shared": {"category": ["Basic"], "digest": "From the application"}
+  "shared": {"category": ["Basic"], "digest": "From the application"},
+  "mix": {"category": ["Order"]},
+  "Mix": {"category": ["Order"]},
+  "alpha": {"category": ["Order"]},
+  "MIX": {"category": ["Order"]}
 })";
 
 const char *const kPackage = R"({
@@ -141,6 +145,11 @@ TEST_F(ObjectCategories, EntriesAreFiledUnderTheirCategoriesInNameOrder)
     ASSERT_EQ(hashtab_lookup(all, gensym("Math"), &math), 0);
     probe = *static_cast<objdata_category *>(math);
     EXPECT_EQ(names_in(probe.entries), (std::vector<std::string>{"Accum", "pkgobj", "zmap"}));
+    // Names equal but for case keep the order of the file.
+    void *order = nullptr;
+    ASSERT_EQ(hashtab_lookup(all, gensym("Order"), &order), 0);
+    EXPECT_EQ(names_in(static_cast<objdata_category *>(order)->entries),
+              (std::vector<std::string>{"alpha", "mix", "Mix", "MIX"}));
     objdata_freefilterresult(all);
 
     struct FlagCase {
