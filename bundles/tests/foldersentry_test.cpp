@@ -1,19 +1,24 @@
 // The folder watchers of the foldersentry bundle, bound as the file watcher binds them
 // (from the support folder's extensions): which watchers hear of a change in a
-// temporary tree, on which thread, with which key, how streams are shared and released,
-// and how a burst of changes is told once.
+// temporary tree, on which thread, with which key, how streams are shared and released
+// (with the watches they hold), how a burst of changes is told once, and that a change
+// for a stream that went reaches nobody.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kernel/objects/object_registry.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/filewatch.h"
 #include "ruv/mainthread.h"
@@ -39,11 +44,14 @@ struct Heard {
 
 struct Listener {
     std::vector<Heard> heard;
+    std::function<void()> then;  // run after each hearing
 };
 
 void listener_callback(void *userdata, symbol *key)
 {
-    static_cast<Listener *>(userdata)->heard.push_back({key ? key->name : "", systhread_ismainthread() != 0});
+    auto *listener = static_cast<Listener *>(userdata);
+    listener->heard.push_back({key ? key->name : "", systhread_ismainthread() != 0});
+    if (listener->then) listener->then();
 }
 
 // Serves the main thread as the running application does, until done() or the deadline.
@@ -60,16 +68,27 @@ bool serve_until(const std::function<bool()> &done, std::chrono::milliseconds li
     return done();
 }
 
-// Open inotify descriptors of the process: one per stream.
-int inotify_descriptors()
+// The watches the process's inotify instances hold: a line of each instance's fdinfo
+// per watch.
+int inotify_watches()
 {
     int n = 0;
     std::error_code ec;
     for (const auto &e : fs::directory_iterator("/proc/self/fd", ec)) {
         std::error_code lec;
-        if (fs::read_symlink(e.path(), lec).string() == "anon_inode:inotify") n++;
+        if (fs::read_symlink(e.path(), lec).string() != "anon_inode:inotify") continue;
+        std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
+        for (std::string line; std::getline(info, line);)
+            if (line.starts_with("inotify wd:")) n++;
     }
     return n;
+}
+
+// The streams alive in the process.
+long streams()
+{
+    ruvclass *c = class_findbyname(gensym("nobox"), gensym("fseventstream"));
+    return c ? object_registry_count_instances_of(c, LONG_MAX) : 0;
 }
 
 // The key the watchers are told: lower-cased, ending in "/", reversed (ASCII paths).
@@ -120,12 +139,14 @@ protected:
 TEST_F(FolderSentry, WatchersOfAFolderAndBelowShareAStreamAndHearOnlyTheirFolder)
 {
     fs::create_directories(root_ / "A" / "b" / "c");
-    const int before = inotify_descriptors();
+    const long streams_before = streams();
+    const int watches_before = inotify_watches();
     Listener first, second, third;
     watch(root_ / "A" / "b", first);
     watch(root_ / "A" / "b", second);
     object *below = watch(root_ / "A" / "b" / "c", third);
-    EXPECT_EQ(inotify_descriptors(), before + 1);
+    EXPECT_EQ(streams(), streams_before + 1);
+    EXPECT_EQ(inotify_watches(), watches_before + 2);  // b/ and c/
 
     ruvtest::write_file(root_ / "A" / "b" / "c" / "f.txt", "f");
     ASSERT_TRUE(serve_until([&] { return !third.heard.empty(); }));
@@ -138,11 +159,104 @@ TEST_F(FolderSentry, WatchersOfAFolderAndBelowShareAStreamAndHearOnlyTheirFolder
     ASSERT_TRUE(serve_until([&] { return !first.heard.empty() && !second.heard.empty(); }));
     EXPECT_EQ(first.heard.front().key, key_of((root_ / "A" / "b").string()));
 
-    // The stream lives while one watcher is left, and goes with the last.
+    // The stream lives while one watcher is left, and goes with the last, its
+    // watches with it.
     unwatch(below);
-    EXPECT_EQ(inotify_descriptors(), before + 1);
+    EXPECT_EQ(streams(), streams_before + 1);
+    EXPECT_EQ(inotify_watches(), watches_before + 2);
     for (object *w : std::vector<object *>(watchers_)) unwatch(w);
-    EXPECT_EQ(inotify_descriptors(), before);
+    EXPECT_EQ(streams(), streams_before);
+    EXPECT_EQ(inotify_watches(), watches_before);
+}
+
+// A parent's watcher made after its child's gets a stream of its own; the child's
+// folder is then followed by both, and stays followed by the one left when either goes.
+TEST_F(FolderSentry, AFolderFollowedByTwoStreamsStaysFollowedByEither)
+{
+    fs::create_directories(root_ / "p" / "c");
+    for (bool child_stays : {true, false}) {
+        SCOPED_TRACE(child_stays ? "the child's stream stays" : "the parent's stream stays");
+        const long streams_before = streams();
+        const int watches_before = inotify_watches();
+        Listener child, parent;
+        object *c = watch(root_ / "p" / "c", child);
+        object *p = watch(root_ / "p", parent);
+        EXPECT_EQ(streams(), streams_before + 2);
+        EXPECT_EQ(inotify_watches(), watches_before + 2);  // p/ and c/, c/ held by both
+
+        unwatch(child_stays ? p : c);
+        EXPECT_EQ(streams(), streams_before + 1);
+        EXPECT_EQ(inotify_watches(), watches_before + (child_stays ? 1 : 2));
+        Listener &left = child_stays ? child : parent;
+        const fs::path folder = child_stays ? root_ / "p" / "c" : root_ / "p";
+        ruvtest::write_file(folder / "f.txt", "f");
+        ASSERT_TRUE(serve_until([&] { return !left.heard.empty(); }));
+        EXPECT_EQ(left.heard.front().key, key_of(folder.string()));
+
+        unwatch(child_stays ? c : p);
+        EXPECT_EQ(streams(), streams_before);
+        EXPECT_EQ(inotify_watches(), watches_before);
+    }
+}
+
+// A change already made when its stream goes, whether not yet read, gathering, or
+// handed to the main thread, reaches nobody: not the watcher that went, nor the
+// next watcher of the same folder, which hears only what changes after it came.
+TEST_F(FolderSentry, AChangeForAStreamThatWentReachesNobody)
+{
+    const struct {
+        const char *when;
+        std::chrono::milliseconds wait;  // between the change and the stream's going
+    } cases[] = {
+        {"not yet read", 0ms},
+        {"while it is gathered", 100ms},
+        {"once it is handed over", 700ms},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        const long streams_before = streams();
+        Listener gone, next;
+        object *w = watch(root_, gone);
+        ruvtest::write_file(root_ / "f.txt", c.when);
+        // The main thread is not served meanwhile: nothing is told before the stream goes.
+        std::this_thread::sleep_for(c.wait);
+        unwatch(w);
+        EXPECT_EQ(streams(), streams_before);
+        object *after = watch(root_, next);
+        serve_until([] { return false; }, 800ms);
+        EXPECT_TRUE(gone.heard.empty());
+        EXPECT_TRUE(next.heard.empty());
+
+        ruvtest::write_file(root_ / "g.txt", c.when);
+        ASSERT_TRUE(serve_until([&] { return !next.heard.empty(); }));
+        EXPECT_TRUE(gone.heard.empty());
+        unwatch(after);
+    }
+}
+
+// A watcher's callback that frees every watcher, and so the stream, stops the telling
+// of the rest of the batch.
+TEST_F(FolderSentry, ACallbackThatEndsTheStreamEndsTheTelling)
+{
+    fs::create_directories(root_ / "sub");
+    const long streams_before = streams();
+    Listener top, sub;
+    int told = 0;
+    auto free_all = [&] {
+        ++told;
+        for (object *w : std::vector<object *>(watchers_)) unwatch(w);
+    };
+    top.then = free_all;
+    sub.then = free_all;
+    watch(root_, top);
+    watch(root_ / "sub", sub);
+    // One batch that names both folders.
+    ruvtest::write_file(root_ / "sub" / "x", "x");
+    ruvtest::write_file(root_ / "y", "y");
+    ASSERT_TRUE(serve_until([&] { return told > 0; }));
+    serve_until([] { return false; }, 500ms);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(streams(), streams_before);
 }
 
 TEST_F(FolderSentry, FoldersMadeLaterAreFollowedAndKeysIgnoreCase)
@@ -194,8 +308,7 @@ TEST_F(FolderSentry, NamesOutsideAsciiIgnoreCaseAndKeepEachCharacterWhole)
     watch(root_ / lower, listener);
     ruvtest::write_file(root_ / upper / "x", "x");
     ASSERT_TRUE(serve_until([&] { return !listener.heard.empty(); }));
-    EXPECT_EQ(listener.heard.front().key,
-              "/\xf0\x9d\x84\x9e\xc3\xa9t\xc3\xa9" + key_of(root_.string()));
+    EXPECT_EQ(listener.heard.front().key, "/\xf0\x9d\x84\x9e\xc3\xa9t\xc3\xa9" + key_of(root_.string()));
 }
 
 TEST_F(FolderSentry, ABurstOfChangesIsToldOnce)
@@ -211,16 +324,19 @@ TEST_F(FolderSentry, ABurstOfChangesIsToldOnce)
 
 TEST_F(FolderSentry, AnUnresolvedPathStaysSilentWithoutAStream)
 {
-    const int before = inotify_descriptors();
+    const long streams_before = streams();
+    const int watches_before = inotify_watches();
     Listener listener;
     auto *w = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("foldersentry"), 0, nullptr));
     ASSERT_NE(w, nullptr);
     watchers_.push_back(w);
     object_method(w, gensym("setcallback"), reinterpret_cast<void *>(&listener_callback), &listener);
     object_method(w, gensym("setpath"), 30000L, 0L);
-    EXPECT_EQ(inotify_descriptors(), before);
+    EXPECT_EQ(streams(), streams_before);
+    EXPECT_EQ(inotify_watches(), watches_before);
     unwatch(w);
-    EXPECT_EQ(inotify_descriptors(), before);
+    EXPECT_EQ(streams(), streams_before);
+    EXPECT_EQ(inotify_watches(), watches_before);
 }
 
 }  // namespace

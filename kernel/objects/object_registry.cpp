@@ -1,8 +1,8 @@
 // The live-object registry: the writers' side of the address bitmap (mapping the
 // table of leaves and making leaves on first use, setting and clearing bits, giving
 // back the pages of leaves that hold no live object), the side set for pointers the
-// bitmap cannot hold, object_isnogood, and the walk over every live object that tells
-// whether a class has any. The layout and the lock-free membership test are described
+// bitmap cannot hold, object_isnogood, and the walk over every live object that counts
+// the objects of a class. The layout and the lock-free membership test are described
 // in object_registry.h.
 #include "kernel/objects/object_registry.h"
 
@@ -263,11 +263,12 @@ long object_isnogood(void *x)
     return !object_live(x);
 }
 
-long object_registry_holds_instance_of(const ruvclass *c)
+long object_registry_count_instances_of(const ruvclass *c, long most)
 {
-    if (!c) return 0;
+    if (!c || most <= 0) return 0;
     std::vector<MadeLeaf> leaves;
     if (!made_leaves(leaves)) return -1;
+    long found = 0;
     for (const MadeLeaf &made_leaf : leaves) {
         const uint32_t written = made_leaf.leaf->written.load(std::memory_order_seq_cst);
         for (size_t i = 0; i < kLeafWords; ++i) {
@@ -278,7 +279,7 @@ long object_registry_holds_instance_of(const ruvclass *c)
             uint64_t w = made_leaf.leaf->words[i].load(std::memory_order_acquire);
             for (; w; w &= w - 1) {
                 const size_t block = i * 64 + static_cast<size_t>(std::countr_zero(w));
-                if (of_class(made_leaf.base + (block << kBlockShift), c)) return 1;
+                if (of_class(made_leaf.base + (block << kBlockShift), c) && ++found == most) return found;
             }
         }
     }
@@ -293,6 +294,11 @@ long object_registry_holds_instance_of(const ruvclass *c)
         }
     }
     for (uintptr_t a : side_set)
-        if (of_class(a, c)) return 1;
-    return 0;
+        if (of_class(a, c) && ++found == most) return found;
+    return found;
+}
+
+long object_registry_holds_instance_of(const ruvclass *c)
+{
+    return object_registry_count_instances_of(c, 1);
 }

@@ -110,6 +110,9 @@ void object_registry_remove(const void *p);
 // no memory to start. It reads every registered object's header: for set-up questions
 // asked once per class, never per object.
 long object_registry_holds_instance_of(const ruvclass *c);
+// The number of live objects of class c, counting up to most (the walk stops there),
+// or -1 as above; the same kind of walk, for the same kind of question.
+RUV_API long object_registry_count_instances_of(const ruvclass *c, long most);
 // Gives back the leaf pages that hold no live object. An object registered while
 // this runs is registered again once it is done, so no bit is lost.
 RUV_API void object_registry_trim(void);

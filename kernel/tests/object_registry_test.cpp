@@ -113,11 +113,17 @@ TEST(ObjectRegistry, FarApartObjectsAndInteriorPointers)
         for (size_t offset : {size_t{8}, size_t{16}, size_t{4}})
             EXPECT_TRUE(object_isnogood(reinterpret_cast<char *>(o) + offset)) << offset;
     }
+    // The walk over the live objects finds each of them once, and stops at its limit.
+    EXPECT_EQ(object_registry_count_instances_of(small, 1000), 8);
+    EXPECT_EQ(object_registry_count_instances_of(large, 1000), 8);
+    EXPECT_EQ(object_registry_count_instances_of(large, 3), 3);
     for (size_t i = 0; i < all.size(); i += 2) object_free(all[i + 1]);
     for (size_t i = 0; i < all.size(); i += 2) {
         EXPECT_FALSE(object_isnogood(all[i]));
         EXPECT_TRUE(object_isnogood(all[i + 1]));
     }
+    EXPECT_EQ(object_registry_count_instances_of(small, 1000), 8);
+    EXPECT_EQ(object_registry_count_instances_of(large, 1000), 0);
     for (size_t i = 0; i < all.size(); i += 2) object_free(all[i]);
     for (object *o : all) EXPECT_TRUE(object_isnogood(o));
     EXPECT_TRUE(object_isnogood(reinterpret_cast<void *>(~uintptr_t{0} << 4)));

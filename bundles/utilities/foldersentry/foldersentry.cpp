@@ -1,16 +1,16 @@
 // The foldersentry bundle: the file watcher's folder-change service. A "foldersentry"
 // watches one folder; a "fseventstream" follows a root folder and every folder below
-// it (later ones included) with inotify, on a thread of its own, and is shared by the
-// watchers of its root and of the folders below. The thread gathers the folders that
-// changed for 0.3 s and hands them to the main thread through a queue element; there
-// each reaches the watchers of exactly that folder. Keys compare paths in composed
-// Unicode form and without case.
+// it (later ones included) with watches in the process's one inotify instance, and is
+// shared by the watchers of its root and of the folders below. The instance's reader
+// thread gathers the folders that changed below each stream for 0.3 s and hands them
+// to the main thread through the stream's queue element; there each reaches the
+// watchers of exactly that folder. Keys compare paths in composed Unicode form and
+// without case.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unicode/unorm2.h>
@@ -20,14 +20,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ruv/class.h"
@@ -65,7 +68,15 @@ struct t_fseventstream {
     char root[MAX_PATH_CHARS];
     // lower-cased key -> the watchers of that folder
     std::unordered_map<symbol *, std::vector<t_foldersentry *>> *children;
-    struct Service *service;
+    struct Tree *tree;        // what the inotify service keeps of this stream
+    struct Telling *telling;  // the innermost telling of watchers under way, or null
+};
+
+// One telling of a stream's watchers; a callback may run a nested one. Freeing the
+// stream marks every telling under way, so none reads the stream again.
+struct Telling {
+    Telling *outer;
+    bool freed = false;
 };
 
 ruvclass *s_watcher_class = nullptr;
@@ -219,26 +230,120 @@ symbol *foldersentry_hashsym_forpath(const std::string &path, bool lower)
 
 // ---- the inotify side -----------------------------------------------------------------
 
-// One inotify descriptor over a tree, its thread and the folders waiting to be told.
-struct Service {
-    int fd = -1;
-    int wake = -1;
-    std::string root;                              // ends in "/"
-    std::unordered_map<int, std::string> folders;  // watch -> folder path ending in "/"; the thread's
-    std::thread thread;
-    qelem *q = nullptr;
-    std::mutex mutex;
-    std::vector<std::string> ready;  // folders to tell, in order, each once
+// What the service keeps of one stream: its root, the watches it holds and the folders
+// changed below it, gathered for the latency and then handed to the main thread.
+struct Tree {
+    std::string root;                // ends in "/"
+    std::set<int> watches;           // the watch descriptors this stream holds
+    qelem *q = nullptr;              // the stream's hand-over to the main thread
+    std::vector<std::string> batch;  // being gathered, in order, each once
+    std::set<std::string> seen;
+    Clock::time_point due{};
+    std::vector<std::string> ready;  // handed over, not yet taken
     std::set<std::string> ready_set;
+};
 
-    // Watches the folder and every folder below it; the folders newly watched are
-    // added to found.
-    void watch_tree(const std::string &folder, std::vector<std::string> *found)
+// One inotify instance and one reader thread serve every stream of the process. Both
+// are made on first use and kept: closing an inotify instance waits in the system for
+// every watch it held to be retired, milliseconds each time a stream went, while
+// removing one watch from an instance that stays open does not wait. A folder seen by
+// two streams (a parent's stream made after its child's) is one watch, held by both.
+// The system numbers watches afresh (it does not hand out a number again until it has
+// gone round), so events still queued for a removed watch, and its IN_IGNORED, find no
+// holder and are dropped: the reader never reaches a stream that went.
+class Service {
+public:
+    // The service, or null when the system gives no instance (it is tried again).
+    static Service *get()
     {
-        int wd = inotify_add_watch(fd, folder.c_str(),
-                                   kEvents | IN_ONLYDIR | (folder == root ? 0 : IN_DONT_FOLLOW));
-        if (wd < 0) return;
-        folders[wd] = folder;
+        static std::mutex making;
+        static std::atomic<Service *> made{nullptr};
+        if (Service *s = made.load(std::memory_order_acquire)) return s;
+        std::lock_guard<std::mutex> lock(making);
+        if (Service *s = made.load(std::memory_order_relaxed)) return s;
+        int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0) {
+            cpost("foldersentry: no inotify instance (error %d): folders are not followed\n", errno);
+            return nullptr;
+        }
+        // Never freed: its thread runs until the process ends.
+        auto *s = new Service(fd);
+        try {
+            std::thread([s] { s->run(); }).detach();
+        } catch (const std::system_error &e) {
+            cpost("foldersentry: no reader thread (%s): folders are not followed\n", e.what());
+            close(fd);
+            delete s;
+            return nullptr;
+        }
+        made.store(s, std::memory_order_release);
+        return s;
+    }
+
+    // Watches the tree's root and every folder below it; false when the root cannot
+    // be watched (the tree is then not the service's).
+    bool add(Tree *t)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::set<int> walked;
+        watch_tree(t, t->root, nullptr, walked);
+        if (t->watches.empty()) return false;
+        trees_.insert(t);
+        return true;
+    }
+
+    // The tree leaves the service: its watches go (each removed from the instance when
+    // no other tree holds it) and nothing more is gathered for it or handed to it.
+    void remove(Tree *t)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        trees_.erase(t);
+        for (int wd : t->watches) {
+            auto it = holders_.find(wd);
+            if (it == holders_.end()) continue;
+            std::erase_if(it->second, [t](const Hold &h) { return h.tree == t; });
+            if (it->second.empty()) {
+                holders_.erase(it);
+                inotify_rm_watch(fd_, wd);
+            }
+        }
+        t->watches.clear();
+    }
+
+    // Main thread: the folders handed over to the tree so far.
+    std::vector<std::string> take_ready(Tree *t)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> out;
+        out.swap(t->ready);
+        t->ready_set.clear();
+        return out;
+    }
+
+private:
+    struct Hold {
+        Tree *tree;
+        std::string folder;  // ends in "/"
+    };
+
+    explicit Service(int fd) : fd_(fd) {}
+
+    // Watches the folder and every folder below it for the tree; the folders newly
+    // watched are added to found. A folder met twice in one walk (a file system
+    // mounted inside itself) is not walked again. Under the lock.
+    void watch_tree(Tree *t, const std::string &folder, std::vector<std::string> *found,
+                    std::set<int> &walked)
+    {
+        int wd = inotify_add_watch(fd_, folder.c_str(),
+                                   kEvents | IN_ONLYDIR | (folder == t->root ? 0 : IN_DONT_FOLLOW));
+        if (wd < 0 || !walked.insert(wd).second) return;
+        std::vector<Hold> &holds = holders_[wd];
+        auto mine = std::find_if(holds.begin(), holds.end(), [t](const Hold &h) { return h.tree == t; });
+        if (mine == holds.end())
+            holds.push_back({t, folder});
+        else
+            mine->folder = folder;
+        t->watches.insert(wd);
         if (found) found->push_back(folder);
         DIR *dir = opendir(folder.c_str());
         if (!dir) return;
@@ -252,141 +357,153 @@ struct Service {
                 subs.push_back(sub + "/");
         }
         closedir(dir);
-        for (const std::string &sub : subs) watch_tree(sub, found);
+        for (const std::string &sub : subs) watch_tree(t, sub, found, walked);
     }
 
-    bool start(const std::string &folder)
-    {
-        root = folder;
-        fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (fd < 0 || wake < 0) return false;
-        watch_tree(root, nullptr);
-        if (folders.empty()) return false;
-        thread = std::thread([this] { run(); });
-        return true;
-    }
-
-    void stop()
-    {
-        if (thread.joinable()) {
-            uint64_t one = 1;
-            [[maybe_unused]] ssize_t n = write(wake, &one, sizeof one);
-            thread.join();
-        }
-        if (fd >= 0) close(fd);
-        if (wake >= 0) close(wake);
-        fd = wake = -1;
-    }
-
-    // Gathers changed folders for the latency, then hands them over.
+    // Reads events as they come; each changed folder joins its trees' batches, and a
+    // batch is handed over once it has gathered for the latency.
     void run()
     {
         alignas(inotify_event) char buffer[65536];
-        std::vector<std::string> batch;
-        std::set<std::string> seen;
-        Clock::time_point due{};
         for (;;) {
-            int timeout = -1;
-            if (!batch.empty()) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
-                timeout = left > 0 ? static_cast<int>(left) : 0;
+            pollfd fds[1] = {{fd_, POLLIN, 0}};
+            int n = poll(fds, 1, next_timeout());
+            if (n < 0 && errno != EINTR) {
+                cpost("foldersentry: reading folder changes failed (error %d): folders are not followed\n",
+                      errno);
+                return;
             }
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-            int n = poll(fds, 2, timeout);
-            if (n < 0 && errno != EINTR) return;
-            if (n > 0 && fds[1].revents) return;
             if (n > 0 && (fds[0].revents & POLLIN)) {
                 for (;;) {
-                    ssize_t got = read(fd, buffer, sizeof buffer);
+                    ssize_t got = read(fd_, buffer, sizeof buffer);
                     if (got <= 0) break;
-                    std::vector<std::string> changed;
-                    take(buffer, got, changed);
-                    for (std::string &c : changed) {
-                        if (batch.empty()) due = Clock::now() + kLatency;
-                        if (seen.insert(c).second) batch.push_back(std::move(c));
-                    }
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    take(buffer, got);
                 }
             }
-            if (!batch.empty() && Clock::now() >= due) {
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    for (std::string &c : batch)
-                        if (ready_set.insert(c).second) ready.push_back(std::move(c));
-                }
-                batch.clear();
-                seen.clear();
-                qelem_set(q);
-            }
+            hand_over();
         }
     }
 
+    // Milliseconds until the first batch is due, -1 when none is gathering.
+    int next_timeout()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bool any = false;
+        Clock::time_point first{};
+        for (const Tree *t : trees_)
+            if (!t->batch.empty() && (!any || t->due < first)) {
+                first = t->due;
+                any = true;
+            }
+        if (!any) return -1;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+    void changed(Tree *t, const std::string &folder)
+    {
+        if (t->batch.empty()) t->due = Clock::now() + kLatency;
+        if (t->seen.insert(folder).second) t->batch.push_back(folder);
+    }
+
     // The folders that a read of events names: where each happened. An overflow is a
-    // change of the root; new folders are watched at once, with what they already hold.
-    void take(const char *buffer, ssize_t n, std::vector<std::string> &changed)
+    // change of every root; new folders are watched at once, with what they already
+    // hold. Under the lock.
+    void take(const char *buffer, ssize_t n)
     {
         for (ssize_t off = 0; off + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
             const auto *ev = reinterpret_cast<const inotify_event *>(buffer + off);
             off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
             if (ev->mask & IN_Q_OVERFLOW) {
-                changed.push_back(root);
+                for (Tree *t : trees_) changed(t, t->root);
                 continue;
             }
-            auto it = folders.find(ev->wd);
-            if (it == folders.end()) continue;
+            auto it = holders_.find(ev->wd);
+            if (it == holders_.end()) continue;
             if (ev->mask & IN_IGNORED) {
-                folders.erase(it);
+                // The folder went (or its file system): the system dropped the watch.
+                for (const Hold &h : it->second) h.tree->watches.erase(ev->wd);
+                holders_.erase(it);
                 continue;
             }
-            const std::string folder = it->second;
-            changed.push_back(folder);
-            if ((ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO)) && ev->len)
-                watch_tree(folder + ev->name + "/", &changed);
+            // A copy: watching a new folder may add to the holders.
+            const std::vector<Hold> holds = it->second;
+            for (const Hold &h : holds) {
+                std::vector<std::string> found;
+                found.push_back(h.folder);
+                if ((ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO)) && ev->len) {
+                    std::set<int> walked;
+                    watch_tree(h.tree, h.folder + ev->name + "/", &found, walked);
+                }
+                for (const std::string &f : found) changed(h.tree, f);
+            }
         }
     }
 
-    // Main thread: the folders gathered so far.
-    std::vector<std::string> take_ready()
+    // Hands each batch that has gathered for the latency to its stream.
+    void hand_over()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<std::string> out;
-        out.swap(ready);
-        ready_set.clear();
-        return out;
+        std::lock_guard<std::mutex> lock(mutex_);
+        const Clock::time_point now = Clock::now();
+        for (Tree *t : trees_) {
+            if (t->batch.empty() || now < t->due) continue;
+            for (std::string &c : t->batch)
+                if (t->ready_set.insert(c).second) t->ready.push_back(std::move(c));
+            t->batch.clear();
+            t->seen.clear();
+            // Under the lock: a tree that left the service is never handed anything,
+            // and its queue element is freed only after it left.
+            qelem_set(t->q);
+        }
     }
+
+    const int fd_;
+    std::mutex mutex_;  // everything below, and every tree's watches and folders
+    std::unordered_map<int, std::vector<Hold>> holders_;  // watch -> the trees holding it
+    std::unordered_set<Tree *> trees_;
 };
 
 // ---- the stream -----------------------------------------------------------------------
 
 void fseventstream_callback(t_fseventstream *x)
 {
-    if (!x->service) return;
-    for (const std::string &folder : x->service->take_ready()) {
+    if (!x->tree) return;
+    Service *service = Service::get();
+    if (!service) return;
+    // A watcher's callback may free watchers, and with the last of them this stream.
+    Telling telling{x->telling};
+    x->telling = &telling;
+    for (const std::string &folder : service->take_ready(x->tree)) {
         symbol *key = foldersentry_hashsym_forpath(folder, true);
         auto it = x->children->find(key);
         if (it == x->children->end()) continue;
-        // A callback may free watchers: call a copy of the list, checking each again.
+        // Call a copy of the list, checking each again.
         const std::vector<t_foldersentry *> list = it->second;
         for (t_foldersentry *w : list) {
             auto now = x->children->find(key);
             if (now == x->children->end()) break;
             if (std::find(now->second.begin(), now->second.end(), w) == now->second.end()) continue;
             if (w->callbackset && w->callback && w->userdata) w->callback(w->userdata, key);
+            if (telling.freed) return;
         }
     }
+    x->telling = telling.outer;
 }
 
 void fseventstream_free(t_fseventstream *x)
 {
+    for (Telling *t = x->telling; t; t = t->outer) t->freed = true;
+    x->telling = nullptr;
     if (s_streams) {
         auto it = s_streams->find(foldersentry_hashsym_forpath(x->root, false));
         if (it != s_streams->end() && it->second == x) s_streams->erase(it);
     }
-    if (x->service) {
-        x->service->stop();
-        if (x->service->q) qelem_free(x->service->q);
-        delete x->service;
-        x->service = nullptr;
+    if (x->tree) {
+        if (Service *service = Service::get()) service->remove(x->tree);
+        if (x->tree->q) qelem_free(x->tree->q);
+        delete x->tree;
+        x->tree = nullptr;
     }
     delete x->children;
     x->children = nullptr;
@@ -394,13 +511,17 @@ void fseventstream_free(t_fseventstream *x)
 
 t_fseventstream *fseventstream_new(const char *folder)
 {
+    Service *service = Service::get();
+    if (!service) return nullptr;
     auto *x = static_cast<t_fseventstream *>(object_alloc(s_stream_class));
     if (!x) return nullptr;
     snprintf(x->root, sizeof x->root, "%s", folder);
+    x->telling = nullptr;
     x->children = new std::unordered_map<symbol *, std::vector<t_foldersentry *>>;
-    x->service = new Service;
-    x->service->q = qelem_new(x, reinterpret_cast<method>(fseventstream_callback));
-    if (!x->service->q || !x->service->start(folder)) {
+    x->tree = new Tree;
+    x->tree->root = folder;
+    x->tree->q = qelem_new(x, reinterpret_cast<method>(fseventstream_callback));
+    if (!x->tree->q || !service->add(x->tree)) {
         object_free(x);
         return nullptr;
     }
