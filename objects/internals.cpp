@@ -4,6 +4,7 @@
 
 #include "kernel/objects/class_internal.h"
 #include "media/midi/midiclasses.h"
+#include "media/midi/midicommon.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -22,6 +23,47 @@ void internals_dblclick_label(ruvclass *c, const char *label)
     atom_setsym(&a, gensym(label));
     class_method_setattr_atoms(c, gensym("dblclick"), "label", gensym("symbol"), 0, 1, &a);
 }
+
+namespace {
+
+// The MIDI classes, each made when a patch or a look-up first names it (a patch without
+// MIDI objects makes none). The buses the input classes listen on are made here, as
+// their classes would make them: MIDI input from the drivers' threads finds them from
+// the start, with or without listeners.
+void midi_classes_register()
+{
+    static const struct {
+        const char *name;
+        void (*make)(void);
+        bool input;
+    } classes[] = {
+        {"bendin", bendin_initclass, true},
+        {"bendout", bendout_initclass, false},
+        {"ctlin", ctlin_initclass, true},
+        {"ctlout", ctlout_initclass, false},
+        {"midiformat", midiformat_initclass, false},
+        {"midiin", midiin_initclass, true},
+        {"notein", notein_initclass, true},
+        {"noteout", noteout_initclass, false},
+        {"midiparse", midiparse_initclass, false},
+        {"midiout", midiout_initclass, false},
+        {"pgmin", pgmin_initclass, true},
+        {"pgmout", pgmout_initclass, false},
+        {"polyin", polyin_initclass, true},
+        {"polyout", polyout_initclass, false},
+        {"rtin", rtin_initclass, true},
+        {"sysexin", sysexin_initclass, true},
+        {"touchin", touchin_initclass, true},
+        {"touchout", touchout_initclass, false},
+    };
+    symbol *const box = gensym("box");
+    for (const auto &c : classes) {
+        if (c.input) ruv::midi::midicommon_bus(c.name);
+        class_register_deferred(box, gensym(c.name), c.make);
+    }
+}
+
+}  // namespace
 
 void internals_initclass(void)
 {
@@ -54,24 +96,7 @@ void internals_initclass(void)
     int_initclass();
     key_initclass();
     keyup_initclass();
-    bendin_initclass();
-    bendout_initclass();
-    ctlin_initclass();
-    ctlout_initclass();
-    midiformat_initclass();
-    midiin_initclass();
-    notein_initclass();
-    noteout_initclass();
-    midiparse_initclass();
-    midiout_initclass();
-    pgmin_initclass();
-    pgmout_initclass();
-    polyin_initclass();
-    polyout_initclass();
-    rtin_initclass();
-    sysexin_initclass();
-    touchin_initclass();
-    touchout_initclass();
+    midi_classes_register();
     pack_initclass();
     pcontrol_initclass();
     pvar_initclass();
@@ -83,7 +108,7 @@ void internals_initclass(void)
     switch_initclass();
     stripnote_initclass();
     random_initclass();
-    midiseq_initclass();
+    class_register_deferred(gensym("box"), gensym("seq"), midiseq_initclass);
     // The interface boxes.
     uiclasses_initclass();
     // Files the loader does not open itself go to the "opened" objects.
