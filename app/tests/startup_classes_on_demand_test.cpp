@@ -3,12 +3,14 @@
 // click screen, the placeholders, bpatcher, the inlet and outlet boxes, the scripted
 // drawing classes, the holders of shown patcher views, the tour guide and its stop
 // boxes, the parameter objects, value attributes and hubs of parameter-enabled objects,
-// and the MIDI objects and the sequencer): a plain document's start-up does not make them; a look-up by name
-// after the start-up finds each with the methods and attributes it has when made at its start-up step (a
-// second process makes them there); a listing of the namespace holds them; and the code that makes their
-// objects without a look-up makes objects of the class registered. The classes their own code makes at its
-// first need of one (data trees, drags, menus, toolbars, snapshot readers...) are found by name before that.
-// Every test runs in a process of its own, so each sees the classes as the start-up left them.
+// the MIDI objects and the sequencer, and the message objects a patch seldom names): a
+// plain document's start-up does not make them; a look-up by name after the start-up
+// finds each with the methods and attributes it has when made at its start-up step (a
+// second process makes them there); a listing of the namespace holds them; and the code
+// that makes their objects without a look-up makes objects of the class registered. The
+// classes their own code makes at its first need of one (data trees, drags, menus,
+// toolbars, snapshot readers...) are found by name before that. Every test runs in a
+// process of its own, so each sees the classes as the start-up left them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,7 @@
 #include "ruv/loader.h"
 #include "ruv/mgraphics.h"
 #include "ruv/midifile.h"
+#include "ruv/msgobjects.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/objectlist.h"
@@ -133,6 +136,19 @@ const Deferred kDeferred[] = {
     {"box", "touchin", touchin_initclass},
     {"box", "touchout", touchout_initclass},
     {"box", "seq", midiseq_initclass},
+    {"box", "accum", accum_initclass},
+    {"box", "active", active_initclass},
+    {"box", "bag", bag_initclass},
+    {"box", "change", change_initclass},
+    {"box", "error", error_initclass},
+    {"box", "gate", gate_initclass},
+    {"box", "grab", grab_initclass},
+    {"box", "key", key_initclass},
+    {"box", "keyup", keyup_initclass},
+    {"box", "pcontrol", pcontrol_initclass},
+    {"box", "switch", switch_initclass},
+    {"box", "stripnote", stripnote_initclass},
+    {"box", "random", random_initclass},
 };
 
 // Classes made when their own code first needs one (a data tree, a drag, a menu...):
@@ -224,6 +240,9 @@ void register_classes(bool at_once)
          midiin_initclass, notein_initclass, noteout_initclass, midiparse_initclass, midiout_initclass,
          pgmin_initclass, pgmout_initclass, polyin_initclass, polyout_initclass, rtin_initclass,
          sysexin_initclass, touchin_initclass, touchout_initclass, midiseq_initclass});
+    now({accum_initclass, active_initclass, bag_initclass, change_initclass, error_initclass, gate_initclass,
+         grab_initclass, key_initclass, keyup_initclass, pcontrol_initclass, switch_initclass,
+         stripnote_initclass, random_initclass});
 }
 
 // Where a function lies in its library: the same in every process of one build.
