@@ -2,18 +2,22 @@
 // snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser, the
 // click screen, the placeholders, bpatcher, the inlet and outlet boxes, the scripted
 // drawing classes, the holders of shown patcher views, the tour guide and its stop
-// boxes, the lists of results of the browser and calendar windows, and the parameter objects, value
-// attributes and hubs of parameter-enabled objects): a plain document's start-up does not make them; a
-// look-up by name after the start-up finds each with the methods and attributes it has when made at its
-// start-up step (a second process makes them there); a listing of the namespace holds them; and the code that
-// makes their objects without a look-up makes objects of the class registered. The classes their own code
-// makes at its first need of one (data trees, drags, menus, toolbars, snapshot readers...) are found by name
-// before that. Every test runs in a process of its own, so each sees the classes as the start-up left them.
+// boxes, the lists of results of the browser and calendar windows, the parameter
+// objects, value attributes and hubs of parameter-enabled objects, the MIDI objects and
+// the sequencer, and the message objects a patch seldom names): a plain document's
+// start-up does not make them; a look-up by name after the start-up finds each with the
+// methods and attributes it has when made at its start-up step (a second process makes
+// them there); a listing of the namespace holds them; and the code that makes their
+// objects without a look-up makes objects of the class registered. The classes their own
+// code makes at its first need of one (data trees, drags, menus, toolbars, snapshot
+// readers...) are found by name before that. Every test runs in a process of its own, so
+// each sees the classes as the start-up left them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -32,6 +36,7 @@
 #include "graphics/ColourSupport/colour_support_internal.h"
 #include "graphics/menus/menus_firstuse.h"
 #include "kernel/objects/class_internal.h"
+#include "media/midi/midiclasses.h"
 #include "objects/ui/uiboxes.h"
 #include "params/param_internal.h"
 #include "patcher/boxes/clickscreen.h"
@@ -54,6 +59,8 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/loader.h"
 #include "ruv/mgraphics.h"
+#include "ruv/midifile.h"
+#include "ruv/msgobjects.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/objectlist.h"
@@ -116,6 +123,38 @@ const Deferred kDeferred[] = {
     {"box", "querylist", querylist_initclass},
     {"box", "calendarstream", calendarstream_initclass},
     {"nobox", "calendarstream_datamodel", calendarstream_initclass},
+    {"box", "bendin", bendin_initclass},
+    {"box", "bendout", bendout_initclass},
+    {"box", "ctlin", ctlin_initclass},
+    {"box", "ctlout", ctlout_initclass},
+    {"box", "midiformat", midiformat_initclass},
+    {"box", "midiin", midiin_initclass},
+    {"box", "notein", notein_initclass},
+    {"box", "noteout", noteout_initclass},
+    {"box", "midiparse", midiparse_initclass},
+    {"box", "midiout", midiout_initclass},
+    {"box", "pgmin", pgmin_initclass},
+    {"box", "pgmout", pgmout_initclass},
+    {"box", "polyin", polyin_initclass},
+    {"box", "polyout", polyout_initclass},
+    {"box", "rtin", rtin_initclass},
+    {"box", "sysexin", sysexin_initclass},
+    {"box", "touchin", touchin_initclass},
+    {"box", "touchout", touchout_initclass},
+    {"box", "seq", midiseq_initclass},
+    {"box", "accum", accum_initclass},
+    {"box", "active", active_initclass},
+    {"box", "bag", bag_initclass},
+    {"box", "change", change_initclass},
+    {"box", "error", error_initclass},
+    {"box", "gate", gate_initclass},
+    {"box", "grab", grab_initclass},
+    {"box", "key", key_initclass},
+    {"box", "keyup", keyup_initclass},
+    {"box", "pcontrol", pcontrol_initclass},
+    {"box", "switch", switch_initclass},
+    {"box", "stripnote", stripnote_initclass},
+    {"box", "random", random_initclass},
 };
 
 // Classes made when their own code first needs one (a data tree, a drag, a menu...):
@@ -204,6 +243,13 @@ void register_classes(bool at_once)
     toolbarcontrols_initclass();
     now({toolbarsnapshotmenu_initclass});
     internals_initclass();
+    now({bendin_initclass, bendout_initclass, ctlin_initclass, ctlout_initclass, midiformat_initclass,
+         midiin_initclass, notein_initclass, noteout_initclass, midiparse_initclass, midiout_initclass,
+         pgmin_initclass, pgmout_initclass, polyin_initclass, polyout_initclass, rtin_initclass,
+         sysexin_initclass, touchin_initclass, touchout_initclass, midiseq_initclass});
+    now({accum_initclass, active_initclass, bag_initclass, change_initclass, error_initclass, gate_initclass,
+         grab_initclass, key_initclass, keyup_initclass, pcontrol_initclass, switch_initclass,
+         stripnote_initclass, random_initclass});
 }
 
 // Where a function lies in its library: the same in every process of one build.
@@ -397,6 +443,23 @@ TEST_F(StartupClassesOnDemand, ALookUpFindsEachAsItIsWhenMadeAtItsStep)
         const std::string a = i < at_once.size() ? at_once[i] : "(nothing)";
         const std::string b = i < on_demand.size() ? on_demand[i] : "(nothing)";
         ASSERT_EQ(b, a) << "line " << i << " of the classes as made on demand and at once";
+    }
+}
+
+// MIDI input reaches the buses its input classes listen on from the drivers' threads:
+// each is there before its class is made.
+TEST_F(StartupClassesOnDemand, TheMidiInputBusesAreThereBeforeTheirClasses)
+{
+    for (const char *name :
+         {"bendin", "ctlin", "midiin", "notein", "pgmin", "polyin", "rtin", "sysexin", "touchin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(class_deferred_pending(S("box"), S(name)));
+        const bool raw =
+            !std::strcmp(name, "midiin") || !std::strcmp(name, "sysexin") || !std::strcmp(name, "rtin");
+        auto *bus = static_cast<object *>(
+            S(("##" + std::string(raw ? "midiin_" : "stdin_") + name + "##").c_str())->thing);
+        ASSERT_NE(bus, nullptr);
+        EXPECT_EQ(object_classname(bus), S("through"));
     }
 }
 

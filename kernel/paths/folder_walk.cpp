@@ -108,9 +108,12 @@ short path_foldernextfile(void *folder, long *filetype, char *name, short descen
     if (name) name[0] = 0;
     if (!walk || walk->next >= walk->entries.size()) return 0;
     WalkEntry entry = walk->entries[walk->next++];
-    struct stat lst {};
-    bool link = lstat(join(walk->folder, entry.name).c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
-    if (descend && entry.type == (long)FILETYPE_FOLDER && !link) {
+    // Whether a subfolder is reached through a link matters only to a walk that descends.
+    auto through_link = [&] {
+        struct stat lst {};
+        return lstat(join(walk->folder, entry.name).c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    };
+    if (descend && entry.type == (long)FILETYPE_FOLDER && !through_link()) {
         // A subfolder's entries come right after the subfolder itself.
         std::vector<WalkEntry> children = list_entries(walk->folder, entry.name);
         walk->entries.insert(walk->entries.begin() + (long)walk->next, children.begin(), children.end());

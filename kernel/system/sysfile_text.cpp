@@ -77,6 +77,8 @@ bool read_bytes(sysfile *file, sysfile_offset length, bool all, std::string &byt
         if (err != 0 && err != SYSFILE_ERR_EOF) return false;
         if (n == 0) return true;
         bytes.append(block, (size_t)n);
+        // A short read found the end already: no read more to learn it again.
+        if (err == SYSFILE_ERR_EOF) return true;
     }
 }
 
@@ -148,7 +150,10 @@ ruv_err read_text(sysfile *file, ruv_handle handle, long maximum, long flags)
     // two-byte encoding are converted as characters and not as single bytes.
     if (!(flags & TEXT_ENCODING_USE_FILE) && !to_utf8(bytes)) return RUV_ERR_GENERIC;
 
-    if (convert_endings) {
+    // A text without "\r" already has the ending "\n" everywhere.
+    const bool unchanged =
+        std::strcmp(line_ending(flags), "\n") == 0 && !std::memchr(bytes.data(), '\r', bytes.size());
+    if (convert_endings && !unchanged) {
         std::string converted;
         converted.reserve(bytes.size() + 32);
         bool pending_cr = false;

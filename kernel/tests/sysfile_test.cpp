@@ -422,8 +422,16 @@ TEST(SysfileText, ReadingConvertsLineEndings)
         {"terminated", TEXT_LB_UNIX | TEXT_NULL_TERMINATE, std::string("a\nb\nc\n\0", 7)},
         {"kept, terminated", TEXT_NULL_TERMINATE, input + std::string(1, '\0')},
     };
-    for (const TextCase &c : cases) {
-        std::string bytes = input;
+    // A text with no "\r" in it, its lines already ending in "\n".
+    const std::string plain = "a\nb\n\nc";
+    const TextCase plain_cases[] = {
+        {"plain to LF", TEXT_LB_UNIX, plain},
+        {"plain to CR LF", TEXT_LB_PC, "a\r\nb\r\n\r\nc"},
+        {"plain to CR", TEXT_LB_MAC, "a\rb\r\rc"},
+        {"plain to LF, terminated", TEXT_LB_UNIX | TEXT_NULL_TERMINATE, plain + std::string(1, '\0')},
+    };
+    auto read_as = [](const std::string &text, const TextCase &c) {
+        std::string bytes = text;
         sysfile *f = nullptr;
         ASSERT_EQ(sysfile_openptrsize(bytes.data(), (sysfile_offset)bytes.size(), 0, &f), 0);
         ruv_handle h = sysmem_newhandle(0);
@@ -431,7 +439,9 @@ TEST(SysfileText, ReadingConvertsLineEndings)
         EXPECT_EQ(bytes_of(h), c.expected) << c.name;
         sysmem_freehandle(h);
         sysfile_close(f);
-    }
+    };
+    for (const TextCase &c : cases) read_as(input, c);
+    for (const TextCase &c : plain_cases) read_as(plain, c);
 }
 
 TEST(SysfileText, WritingConvertsLineEndings)
@@ -552,6 +562,29 @@ TEST_F(FileFolder, TextFileRoundTripAndCut)
     EXPECT_EQ(bytes_of(h), std::string("one\r\ntwo\r\n\0", 11));
     sysmem_freehandle(h);
     sysfile_close(f);
+}
+
+// A file read in blocks to its end: one byte under, at and over a block, and many.
+TEST_F(FileFolder, TextFileReadWholeAcrossBlocks)
+{
+    for (size_t size : {4095u, 4096u, 4097u, 15000u}) {
+        std::string text, expected;
+        for (size_t i = 0; text.size() < size; ++i)
+            text += i % 3 == 0 ? "c\r\n" : i % 3 == 1 ? "ab\r" : "d\n";
+        text.resize(size, 'x');
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            expected += text[i] == '\r' ? '\n' : text[i];
+        }
+        write_file("long.txt", text);
+        sysfile *f = open("long.txt");
+        ASSERT_NE(f, nullptr);
+        ruv_handle h = sysmem_newhandle(0);
+        EXPECT_EQ(sysfile_readtextfile(f, h, 0, TEXT_LB_UNIX), 0) << size;
+        EXPECT_EQ(bytes_of(h), expected) << size;
+        sysmem_freehandle(h);
+        sysfile_close(f);
+    }
 }
 
 // ---------------------------------------------------------------------------
