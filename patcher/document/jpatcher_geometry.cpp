@@ -272,7 +272,7 @@ long jpatcher_excludemarkedboxes(jpatcher *p, long *count, atom *boxes)
     const uint64_t mark = jpatcher_tempmark(p);
     return keep_if(count, boxes, [&](const atom &a) {
         jbox *b = as_box(a);
-        return !b || !(mark && (b->mark & mark));
+        return !b || !(mark && (jbox_marks(b) & mark));
     });
 }
 

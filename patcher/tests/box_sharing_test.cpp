@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -18,8 +19,8 @@
 #include "ruv/sysmem.h"
 #include "test_atoms.h"
 
-using patcher_test::PatcherTest;
 using patcher_test::document_text;
+using patcher_test::PatcherTest;
 
 namespace {
 
@@ -44,8 +45,9 @@ std::string document()
 }
 
 // What the box's attributes read, one after the other.
-const char *const kAttributes[] = {"hint",     "varname", "presentation",  "presentation_rect", "fontsize",
-                                   "fontname", "hidden",  "patching_rect", "bgcolor",           "annotation"};
+const char *const kAttributes[] = {
+    "hint",   "varname",    "presentation", "presentation_rect", "fontsize", "fontname",  "fontface",
+    "hidden", "background", "ignoreclick",  "patching_rect",     "bgcolor",  "annotation"};
 
 std::string values_of(object *b)
 {
@@ -129,7 +131,9 @@ TEST_F(BoxSharing, WhatOneOfAThousandBoxesIsGivenReachesNoOther)
     set(changed, "presentation_rect", "1 2 60 22");
     set(changed, "fontsize", "17");
     set(changed, "fontname", "Courier");
+    set(changed, "fontface", "1");
     set(changed, "hidden", "1");
+    set(changed, "ignoreclick", "1");
     set(changed, "bgcolor", "0.5 0.25 0.125 1");
     set(changed, "annotation", "mine");
     ASSERT_EQ(object_obex_storelong(changed, S("thing"), 1), RUV_ERR_NONE);
@@ -159,4 +163,36 @@ TEST_F(BoxSharing, WhatOneOfAThousandBoxesIsGivenReachesNoOther)
         EXPECT_EQ(values_of(boxes[i]), i == kChanged ? mine : before[i]) << "box " << i << " reopened";
     EXPECT_EQ(document_text(again), text) << "it saves as it was saved";
     object_free(again);
+}
+
+// A box's text field and its edit marks are kept beside the box: one box's reach no
+// other box, and they go with the box.
+TEST_F(BoxSharing, OneBoxsFieldAndMarksAreItsOwnAndGoWithIt)
+{
+    jpatcher *p = patcher_test::open_document(document().c_str());
+    ASSERT_NE(p, nullptr);
+    const std::vector<object *> boxes = boxes_of(p);
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(kBoxes));
+    object *changed = boxes[kChanged];
+    object *field = jbox_get_textfield(changed);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(textfield_get_owner(field), changed);
+    EXPECT_EQ(jbox_get_textfield(changed), field) << "asked again, the same field";
+    jpatcher_box_pushtemp(p);
+    jpatcher_box_settemp(p, reinterpret_cast<jbox *>(changed), 1);
+    const uint64_t mark = jpatcher_box_checktemp(p, reinterpret_cast<jbox *>(changed));
+    EXPECT_NE(mark, 0u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (i == kChanged) continue;
+        const auto *b = reinterpret_cast<const jbox *>(boxes[i]);
+        EXPECT_EQ(jbox_heldfield(b), nullptr) << "box " << i;
+        EXPECT_EQ(jpatcher_box_checktemp(p, reinterpret_cast<jbox *>(boxes[i])), 0u) << "box " << i;
+    }
+    // The marked box goes: nothing is left marked, nor kept for a box made later.
+    jpatcher_deleteobj(p, changed);
+    long marked = 0;
+    jbox_each_marked(~uint64_t{0}, [&](const jbox *) { ++marked; });
+    EXPECT_EQ(marked, 0);
+    jpatcher_box_poptemp(p);
+    object_free(p);
 }
