@@ -501,9 +501,9 @@ auto *const g_fonts = new std::unordered_map<FontKey, _jbox_font, FontKeyHash>;
 // The record last asked for: the boxes of a patcher are made in its one font.
 std::atomic<const _jbox_font *> g_last_font{nullptr};
 
+// The marks of levels past the box's own bits, of the boxes whose farmarks is set.
 std::mutex g_marks_mutex;
 auto *const g_marks = new std::unordered_map<const jbox *, uint64_t>;
-std::atomic<size_t> g_marked{0};
 
 }  // namespace
 
@@ -532,40 +532,39 @@ void jbox_store_font(jbox *b, symbol *name, double size)
     if (const _jbox_font *f = jbox_font_shared(name, size)) b->font = f;
 }
 
-void jbox_each_marked(uint64_t marks, const std::function<void(const jbox *)> &fn)
+uint64_t jbox_farmarks(const jbox *b)
 {
-    if (!marks || !g_marked.load(std::memory_order_acquire)) return;
-    std::vector<const jbox *> found;
-    {
-        std::lock_guard<std::mutex> guard(g_marks_mutex);
-        for (const auto &[b, m] : *g_marks)
-            if (m & marks) found.push_back(b);
-    }
-    for (const jbox *b : found) fn(b);
-}
-
-uint64_t jbox_marks(const jbox *b)
-{
-    if (!b || !g_marked.load(std::memory_order_acquire)) return 0;
     std::lock_guard<std::mutex> guard(g_marks_mutex);
     auto found = g_marks->find(b);
     return found == g_marks->end() ? 0 : found->second;
 }
 
-void jbox_set_marks(jbox *b, uint64_t marks)
+void jbox_set_farmarks(jbox *b, uint64_t marks)
 {
-    if (!b || (!marks && !g_marked.load(std::memory_order_acquire))) return;
+    constexpr uint64_t kNear = (uint64_t{1} << kJboxNearMarkBits) - 1;
+    b->nearmarks = static_cast<unsigned>(marks & kNear);
+    const uint64_t far = marks & ~kNear;
+    if (!far && !b->farmarks) return;
     std::lock_guard<std::mutex> guard(g_marks_mutex);
-    if (marks) {
+    if (far) {
         try {
-            (*g_marks)[b] = marks;
+            (*g_marks)[b] = far;
+            b->farmarks = 1;
         } catch (const std::bad_alloc &) {
-            return;
+            // Out of memory the deeper marks are lost: the box reads as not marked there.
+            g_marks->erase(b);
+            b->farmarks = 0;
         }
     } else {
         g_marks->erase(b);
+        b->farmarks = 0;
     }
-    g_marked.store(g_marks->size(), std::memory_order_release);
+}
+
+size_t jbox_farmarked_count(void)
+{
+    std::lock_guard<std::mutex> guard(g_marks_mutex);
+    return g_marks->size();
 }
 
 symbol *jbox_varname(const jbox *b)
@@ -895,7 +894,7 @@ void jbox_free(jbox *b)
         jpatcher_unlinkbox(b->patcher, reinterpret_cast<object *>(b));
     }
     if (jp_syms().g_ruv_newest_box->thing == b) jp_syms().g_ruv_newest_box->thing = nullptr;
-    jbox_set_marks(b, 0);
+    if (b->farmarks) jbox_set_marks(b, 0);
     if (jbox_extra *x = b->extra) {
         if (object *field = x->textfield) {
             x->textfield = nullptr;

@@ -2,8 +2,8 @@
 // block of the fields few boxes give values of their own, and the owned texts of a box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "kernel/containers/dictionary_internal.h"
@@ -76,12 +76,25 @@ const struct _jbox_font *jbox_font_shared(symbol *name, double size);
 // Gives the box that font name and size (a null name keeps the one it has).
 void jbox_store_font(jbox *b, symbol *name, double size);
 
-// The box's edit marks (jpatcher_box_settemp and the like), kept beside the box while
-// it has any: a patcher marks a few of its boxes for an edit and clears them after.
-RUV_API uint64_t jbox_marks(const jbox *b);
-void jbox_set_marks(jbox *b, uint64_t marks);
-// Calls fn with each box that has any of those marks.
-RUV_API void jbox_each_marked(uint64_t marks, const std::function<void(const jbox *)> &fn);
+// The box's edit marks (jpatcher_box_settemp and the like), one bit a level: the first
+// four in the box's record, deeper ones (rarely asked for) beside it.
+constexpr int kJboxNearMarkBits = 4;
+RUV_API uint64_t jbox_farmarks(const jbox *b);
+inline uint64_t jbox_marks(const jbox *b)
+{
+    return b->farmarks ? (b->nearmarks | jbox_farmarks(b)) : b->nearmarks;
+}
+// Gives the box marks of levels past its own bits, or takes them away.
+RUV_API void jbox_set_farmarks(jbox *b, uint64_t marks);
+inline void jbox_set_marks(jbox *b, uint64_t marks)
+{
+    if (!(marks >> kJboxNearMarkBits) && !b->farmarks)
+        b->nearmarks = static_cast<unsigned>(marks);
+    else
+        jbox_set_farmarks(b, marks);
+}
+// How many boxes have marks kept beside them.
+RUV_API size_t jbox_farmarked_count(void);
 // A box read into a patcher that nothing shows, with no display to show it on, keeps
 // its rectangles as read (JBOX_STATE_TEXTDEFERRED) until something needs their size:
 // measuring text starts the font system, which a patch that only runs never needs.

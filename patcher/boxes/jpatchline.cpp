@@ -2,7 +2,6 @@
 // kernel connection while plugged in, bends, colour and flags), making it from a cord
 // dictionary or from two boxes, freeing it, its attributes and its saved form in a
 // patcher document.
-#include <unordered_set>
 #include <vector>
 
 #include "kernel/objects/object_internal.h"
@@ -737,14 +736,11 @@ void jpatcher_update_lines_of_box(jpatcher *x, object *box)
 void jpatchline_updateifboxmarked(jpatcher *x, uint64_t mark)
 {
     if (!mark) return;
-    std::unordered_set<const void *> boxes;
-    jbox_each_marked(mark, [&](const jbox *b) { boxes.insert(b); });
-    if (boxes.empty()) return;
     for (object *l : newest_first(x->lines)) {
         jpatchline *line = as_line(l);
         if (!line) continue;
-        const bool marked =
-            (line->box1 && boxes.count(line->box1)) || (line->box2 && boxes.count(line->box2));
+        const bool marked = (line->box1 && (jbox_marks(reinterpret_cast<jbox *>(line->box1)) & mark)) ||
+                            (line->box2 && (jbox_marks(reinterpret_cast<jbox *>(line->box2)) & mark));
         if (marked) update_line(x, line);
     }
 }

@@ -2,7 +2,6 @@
 // the questions answered with them in one walk of the cord list: the cords inside,
 // touching, entering or leaving a set of boxes, a box's cord counts, the cord between
 // two objects and the boxes reachable downstream of a box.
-#include <unordered_set>
 #include <vector>
 
 #include "patcher/boxes/jbox_internal.h"
@@ -28,22 +27,19 @@ jbox *as_box(object *o)
 // their boxes), so its ends are read straight from the records: these questions walk
 // every cord, and checking each end against the object registry made them slower
 // per cord the larger the patcher.
-// The boxes marked as the walk asks (the marks are kept beside the boxes, not in them).
-using MarkedBoxes = std::unordered_set<const jbox *>;
-
-bool end_marked(const MarkedBoxes &marked, object *box)
+bool end_marked(uint64_t mark, object *box)
 {
-    return box && marked.count(reinterpret_cast<const jbox *>(box));
+    return box && (jbox_marks(reinterpret_cast<const jbox *>(box)) & mark);
 }
 
 // Which end of a cord must lie in the set.
 enum class Ends { Both, Either, Destination, Source };
 
-bool matches(const MarkedBoxes &marked, object *line, Ends ends)
+bool matches(uint64_t mark, object *line, Ends ends)
 {
     const auto *l = reinterpret_cast<const jpatchline *>(line);
-    const bool from = end_marked(marked, l->box1);
-    const bool to = end_marked(marked, l->box2);
+    const bool from = end_marked(mark, l->box1);
+    const bool to = end_marked(mark, l->box2);
     switch (ends) {
         case Ends::Both:
             return from && to;
@@ -69,17 +65,21 @@ ruv_err lines_query(jpatcher *x, long count, atom *boxes, long *result_count, at
     ruv_err err = RUV_ERR_NONE;
     std::vector<object *> found;
     if (x->lines) {
-        MarkedBoxes marked;
-        jbox_each_marked(x->tempmark, [&](const jbox *b) { marked.insert(b); });
-        // Records far apart in memory: a cord's record is asked for ahead of the test,
-        // so that the walk does not wait on it.
+        // Records far apart in memory: a cord's record is asked for ahead of its ends'
+        // marks, and those ahead of the test, so that the walk waits on neither.
         const ObjectList &lines = *x->lines;
-        constexpr size_t kRecordAhead = 32;
+        constexpr size_t kRecordAhead = 32, kMarkAhead = 16;
         const size_t n = lines.size();
-        for (size_t k = 0; k < n && !marked.empty(); ++k) {
+        for (size_t k = 0; k < n; ++k) {
             if (k + kRecordAhead < n)
                 __builtin_prefetch(&reinterpret_cast<const jpatchline *>(lines[k + kRecordAhead])->box1);
-            if (matches(marked, lines[k], ends)) found.push_back(lines[k]);
+            if (k + kMarkAhead < n) {
+                const auto *ahead = reinterpret_cast<const jpatchline *>(lines[k + kMarkAhead]);
+                // The marks are bits of the word after the box's state.
+                if (ahead->box1) __builtin_prefetch(&reinterpret_cast<const jbox *>(ahead->box1)->state);
+                if (ahead->box2) __builtin_prefetch(&reinterpret_cast<const jbox *>(ahead->box2)->state);
+            }
+            if (matches(x->tempmark, lines[k], ends)) found.push_back(lines[k]);
         }
     }
     if (!found.empty()) {
@@ -149,12 +149,14 @@ void jbox_cleartemp(jbox *b, jpatcher *x)
 void jpatcher_box_cleartemp(jpatcher *x)
 {
     if (!jpatcher_valid(x) || !x->boxes) return;
-    // Only marked boxes are kept beside the boxes: those of this patcher lose the mark.
-    std::vector<jbox *> marked;
-    jbox_each_marked(x->tempmark, [&](const jbox *b) {
-        if (b->patcher == x) marked.push_back(const_cast<jbox *>(b));
-    });
-    for (jbox *b : marked) jbox_set_marks(b, jbox_marks(b) & ~x->tempmark);
+    const uint64_t keep = ~x->tempmark;
+    for (object *o : *x->boxes) {
+        jbox *b = reinterpret_cast<jbox *>(o);
+        if (b->farmarks)
+            jbox_set_marks(b, jbox_marks(b) & keep);
+        else
+            b->nearmarks &= static_cast<unsigned>(keep);
+    }
 }
 
 void jbox_counttemp(jbox *b, jbox_tempcounter *counter)

@@ -165,8 +165,8 @@ TEST_F(BoxSharing, WhatOneOfAThousandBoxesIsGivenReachesNoOther)
     object_free(again);
 }
 
-// A box's text field and its edit marks are kept beside the box: one box's reach no
-// other box, and they go with the box.
+// A box's text field and its edit marks are kept beside the box (the marks of the
+// first levels in it): one box's reach no other box, and they go with the box.
 TEST_F(BoxSharing, OneBoxsFieldAndMarksAreItsOwnAndGoWithIt)
 {
     jpatcher *p = patcher_test::open_document(document().c_str());
@@ -178,21 +178,29 @@ TEST_F(BoxSharing, OneBoxsFieldAndMarksAreItsOwnAndGoWithIt)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(textfield_get_owner(field), changed);
     EXPECT_EQ(jbox_get_textfield(changed), field) << "asked again, the same field";
-    jpatcher_box_pushtemp(p);
-    jpatcher_box_settemp(p, reinterpret_cast<jbox *>(changed), 1);
-    const uint64_t mark = jpatcher_box_checktemp(p, reinterpret_cast<jbox *>(changed));
-    EXPECT_NE(mark, 0u);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        if (i == kChanged) continue;
-        const auto *b = reinterpret_cast<const jbox *>(boxes[i]);
-        EXPECT_EQ(jbox_heldfield(b), nullptr) << "box " << i;
-        EXPECT_EQ(jpatcher_box_checktemp(p, reinterpret_cast<jbox *>(boxes[i])), 0u) << "box " << i;
+    auto box = [](object *b) { return reinterpret_cast<jbox *>(b); };
+    const size_t farmarked = jbox_farmarked_count();
+    // Marks of six levels: the first ones in the box, the deeper ones beside it.
+    for (int level = 0; level < 6; ++level) {
+        jpatcher_box_pushtemp(p);
+        jpatcher_box_settemp(p, box(changed), 1);
     }
-    // The marked box goes: nothing is left marked, nor kept for a box made later.
+    jpatcher_box_settemp(p, box(boxes[kChanged + 1]), 1);
+    EXPECT_EQ(jbox_farmarked_count(), farmarked + 2);
+    for (int level = 5; level >= 0; --level) {
+        EXPECT_NE(jpatcher_box_checktemp(p, box(changed)), 0u) << "level " << level;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (i == kChanged || (level == 5 && i == kChanged + 1)) continue;
+            EXPECT_EQ(jpatcher_box_checktemp(p, box(boxes[i])), 0u) << "box " << i << " level " << level;
+        }
+        jpatcher_box_poptemp(p);
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (i != kChanged) EXPECT_EQ(jbox_heldfield(box(boxes[i])), nullptr) << "box " << i;
+    // The marked boxes go: nothing is left marked beside them, to be read for a box
+    // made later in the same place.
     jpatcher_deleteobj(p, changed);
-    long marked = 0;
-    jbox_each_marked(~uint64_t{0}, [&](const jbox *) { ++marked; });
-    EXPECT_EQ(marked, 0);
-    jpatcher_box_poptemp(p);
+    jpatcher_deleteobj(p, boxes[kChanged + 1]);
+    EXPECT_EQ(jbox_farmarked_count(), farmarked);
     object_free(p);
 }

@@ -116,6 +116,10 @@ typedef struct _jbox {
     unsigned int noports : 1;
     // Set on an object box whose text failed to make an object (a placeholder stands in).
     unsigned int creationfailed : 1;
+    // The box's edit marks of the first four levels (jpatcher_box_pushtemp and the
+    // like); deeper levels are kept beside the box while farmarks is set.
+    unsigned int nearmarks : 4;
+    unsigned int farmarks : 1;
 } jbox;
 
 // A font name and size as boxes share them (jbox.font): never changed once made.
