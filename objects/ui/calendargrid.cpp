@@ -170,14 +170,15 @@ void calendargrid_paint(CalendarGrid *x, object *view)
     char title[64];
     std::snprintf(title, sizeof title, "%s %ld", str_tr(kMonths[(x->month - 1) % 12]), x->year);
     const jrgba text = named("ruvwindow_posttext"), othertext = named("toolbar_disabled_active");
-    t_jfont *titlefont = boxface::font(x->b.fontname, 14, 0);
+    t_jfont *titlefont = boxface::font(jbox_fontname(&x->b), 14, 0);
     double tw = 0, th = 0;
     jfont_text_measure(titlefont, title, &tw, &th);
     draw_centred(g, titlefont, title, rect{0, 0, w, ch}, text);
     jfont_destroy(titlefont);
     draw_arrows(x, g, w, ch, th);
 
-    t_jfont *plain = boxface::font(x->b.fontname, 12, 0), *bold = boxface::font(x->b.fontname, 12, 1);
+    t_jfont *plain = boxface::font(jbox_fontname(&x->b), 12, 0),
+            *bold = boxface::font(jbox_fontname(&x->b), 12, 1);
     const jrgba selected = named("inspector_selectedrow"), success = named("calendar_success"),
                 activity = named("calendar_activity");
     for (long i = 0; i < 42; ++i) {

@@ -16,6 +16,7 @@
 #include "objects/ui/boxface.h"
 #include "objects/ui/textfield_internal.h"
 #include "objects/ui/uiclasses.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
@@ -92,7 +93,7 @@ object *field_of(t_message *x)
 
 std::string field_text(t_message *x)
 {
-    object *field = x->b.textfield;
+    object *field = jbox_heldfield(&x->b);
     if (!field) return x->text ? *x->text : std::string();
     char *text = nullptr;
     object_method(field, gensym("gettextptr"), &text, nullptr);
@@ -110,7 +111,8 @@ const char *message_fieldtext(t_message *x)
 void message_updatetextmargins(t_message *x, object *)
 {
     double margins[4] = {4, 4, 4, 4};
-    if (x->b.textfield) object_attr_setdouble_array(x->b.textfield, gensym("textmargins"), 4, margins);
+    if (jbox_heldfield(&x->b))
+        object_attr_setdouble_array(jbox_heldfield(&x->b), gensym("textmargins"), 4, margins);
 }
 
 // The contents become b; the old ones wait for the evaluations still reading them.
@@ -154,7 +156,7 @@ bool editing(object *field)
 // What is being typed becomes the contents only when the edit ends.
 binbuf *contents(t_message *x)
 {
-    if (x->stale && !editing(x->b.textfield)) read_field(x);
+    if (x->stale && !editing(jbox_heldfield(&x->b))) read_field(x);
     return x->contents;
 }
 
@@ -295,7 +297,7 @@ void message_enter(t_message *x)
 // is being typed becomes them only when the edit ends.
 void message_textchanged(t_message *x)
 {
-    object *field = x->b.textfield;
+    object *field = jbox_heldfield(&x->b);
     if (x->showing || !field || editing(field)) return;
     x->stale = 1;
 }

@@ -133,7 +133,7 @@ const valuebox_kind kNumberKind = {number_store, number_read, number_send};
 t_jfont *box_font(t_number *x)
 {
     const jbox &b = x->v.b;
-    return boxface::font(b.fontname, b.fontsize, b.fontface);
+    return boxface::font(jbox_fontname(&b), jbox_fontsize(&b), b.fontface);
 }
 
 void number_paint(t_number *x, object *view)

@@ -399,8 +399,9 @@ t_jtextlayout *layout_for_paint(t_textfield *x, object *view)
     // A box's font is read from its record, which its font attributes read and every
     // way of setting them writes: every paint of every box with text asks.
     const jbox *box = jbox_valid(x->owner) ? reinterpret_cast<const jbox *>(x->owner) : nullptr;
-    symbol *name = box && box->fontname ? box->fontname : jbox_get_fontname(x->owner);
-    const double size = box ? box->fontsize : jbox_get_fontsize(x->owner), scale = jgraphics_getfontscale();
+    symbol *name = box && jbox_fontname(box) ? jbox_fontname(box) : jbox_get_fontname(x->owner);
+    const double size = box ? jbox_fontsize(box) : jbox_get_fontsize(x->owner),
+                 scale = jgraphics_getfontscale();
     const long face =
         box ? static_cast<long>(box->fontface) : static_cast<long>(object_attr_getchar(x->owner, fontface));
     const double zoom = patcherview_get_zoomfactor(view);

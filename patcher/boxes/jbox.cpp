@@ -2,8 +2,12 @@
 // id), jbox_ready and jbox_free, the redraw request through the patcher's redraw
 // queue, the drawing parameters, the box path and the live-box count.
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -131,21 +135,21 @@ bool class_keeps_base_flags(ruvclass *c)
 // when that flag's setter only stores it while the box is being made (no view or
 // client can hear of it yet): an object box's, and any box's whose class kept the
 // base's attributes.
-char *plain_flag(jbox *b, bool newobj, int slot)
+// The flag's value, or -1 for none.
+int plain_flag(jbox *b, bool newobj, int slot)
 {
-    if ((b->state & JBOX_STATE_READY) || (!newobj && !class_keeps_base_flags(object_class(b))))
-        return nullptr;
+    if ((b->state & JBOX_STATE_READY) || (!newobj && !class_keeps_base_flags(object_class(b)))) return -1;
     switch (slot) {
         case kPresentation:
-            return &b->presentation;
+            return b->presentation;
         case kHidden:
-            return &b->hidden;
+            return b->hidden;
         case kBackground:
-            return &b->background;
+            return b->background;
         case kIgnoreClick:
-            return &b->ignoreclick;
+            return b->ignoreclick;
         default:
-            return nullptr;
+            return -1;
     }
 }
 
@@ -159,9 +163,9 @@ char *plain_flag(jbox *b, bool newobj, int slot)
     // Every box's entry carries its class's defaults, which mostly leave a flag as it
     // is: such a value needs no trip through the attribute layer.
     if (ac == 1 && (av->type == atomtype_long || av->type == atomtype_float))
-        if (char *flag = plain_flag(b, newobj, slot)) {
+        if (const int flag = plain_flag(b, newobj, slot); flag >= 0) {
             const atom_long on = av->type == atomtype_long ? av->value.v_long : atom_getlong(av);
-            if ((on != 0) == (*flag != 0)) return;
+            if ((on != 0) == (flag != 0)) return;
         }
     if (slot == kPatchingRect && newobj && jbox_newobj_take_patching_rect(b, ac, av)) return;
     object_attr_setvalueof(b, JboxEntry::keys().key(slot), ac, av);
@@ -196,13 +200,20 @@ const char *later_text(jbox *b)
     return text ? text(b) : nullptr;
 }
 
-void make_textfield(jbox *b, const char *text)
+// A text field owned by the box, with that text.
+object *new_textfield(jbox *b, const char *text)
 {
     atom owner;
     atom_setobj(&owner, b);
-    b->textfield = static_cast<object *>(object_new_typed(jp_syms().nobox, jp_syms().textfield, 1, &owner));
-    if (b->textfield && text) object_method(b->textfield, gensym("settext"), text);
+    auto *field = static_cast<object *>(object_new_typed(jp_syms().nobox, jp_syms().textfield, 1, &owner));
+    if (field && text) object_method(field, gensym("settext"), text);
+    return field;
 }
+
+// The shared field that measures for a box lent to it (jbox_measuring_field) while
+// the box's class sets that field's margins.
+thread_local const jbox *t_lent_box = nullptr;
+thread_local object *t_lent_field = nullptr;
 
 }  // namespace
 
@@ -278,40 +289,57 @@ JboxMaking &jbox_making()
     return making;
 }
 
+object *jbox_heldfield(const jbox *b)
+{
+    if (!b) return nullptr;
+    if (b == t_lent_box) return t_lent_field;
+    return b->extra ? b->extra->textfield : nullptr;
+}
+
 object *jbox_textfield(jbox *b)
 {
     if (!b) return nullptr;
     // Whoever asks for the field may change the text or its font: the box is sized as
     // it was read first.
     jbox_sizenow(b);
-    if (!b->textfield && (b->state & kStateFieldLater)) {
+    if (!jbox_heldfield(b) && (b->state & kStateFieldLater)) {
         b->state &= ~kStateFieldLater;
         void *saved_newest = g_ruv_newest;
         const bool newobj = object_class(b) == s_jnewobj_class;
-        make_textfield(b, newobj ? jnewobj_text(reinterpret_cast<jnewobj *>(b)) : later_text(b));
+        object *field =
+            new_textfield(b, newobj ? jnewobj_text(reinterpret_cast<jnewobj *>(b)) : later_text(b));
         g_ruv_newest = saved_newest;
+        if (field) {
+            jbox_extra *x = jbox_extra_made(b);
+            if (!x) {
+                object_free(field);
+                return nullptr;
+            }
+            x->textfield = field;
+        }
         // An object box's text (and the text of a box typed like one) is typed in an
         // unlocked view and fits its width; Return ends the typing and a click in a
         // locked view goes to the object.
-        if (object *field = b->textfield) {
+        if (field) {
             object_attr_setchar(field, gensym("editwhenunlocked"), 1);
             object_attr_setchar(field, gensym("autofixwidth"), 1);
             object_attr_setchar(field, gensym("editonclick"), 0);
             object_attr_setchar(field, gensym("wantsreturn"), 0);
         }
         // An object box and a class that sets its field's margins as one does.
-        if (b->textfield && b->patcher &&
+        if (field && b->patcher &&
             (newobj || zgetfn(reinterpret_cast<object *>(b), gensym("updatetextmargins"))))
             object_method(b, gensym("updatetextmargins"), b->patcher);
-        if (b->textfield && (b->state & JBOX_STATE_READY))
-            object_attr_setchar(b->textfield, gensym("ready"), 1);
+        if (field && (b->state & JBOX_STATE_READY)) object_attr_setchar(field, gensym("ready"), 1);
     }
-    return b->textfield;
+    return jbox_heldfield(b);
 }
 
 object *jbox_measuring_field(jbox *b)
 {
-    if (!b || b->textfield || !(b->state & kStateFieldLater)) return b ? b->textfield : nullptr;
+    if (!b) return nullptr;
+    if (object *own = jbox_heldfield(b)) return own;
+    if (!(b->state & kStateFieldLater)) return nullptr;
     // Opening a document measures every box with text: one field, set up in turn as
     // each box's own would be when made, measures for those that have none yet.
     thread_local object *scratch = nullptr;
@@ -319,9 +347,7 @@ object *jbox_measuring_field(jbox *b)
                          *const margins = gensym("textmargins"), *const update = gensym("updatetextmargins");
     void *saved_newest = g_ruv_newest;
     if (!scratch) {
-        make_textfield(b, nullptr);
-        scratch = b->textfield;
-        b->textfield = nullptr;
+        scratch = new_textfield(b, nullptr);
         g_ruv_newest = saved_newest;
         if (!scratch) return nullptr;
     } else {
@@ -333,9 +359,11 @@ object *jbox_measuring_field(jbox *b)
     double made[4] = {4, 3, 4, 3};
     object_attr_setdouble_array(scratch, margins, 4, made);
     if (b->patcher && (newobj || zgetfn(reinterpret_cast<object *>(b), update))) {
-        b->textfield = scratch;
+        t_lent_box = b;
+        t_lent_field = scratch;
         object_method(b, update, b->patcher);
-        b->textfield = nullptr;
+        t_lent_box = nullptr;
+        t_lent_field = nullptr;
     }
     return scratch;
 }
@@ -430,7 +458,7 @@ long jbox_instancecount(void)
 
 const jbox_extra &jbox_extra_of(const jbox *b)
 {
-    static const jbox_extra kStart{{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, nullptr,
+    static const jbox_extra kStart{{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, nullptr, nullptr,
                                    nullptr,      nullptr,      nullptr,      nullptr};
     return b->extra ? *b->extra : kStart;
 }
@@ -443,6 +471,100 @@ jbox_extra *jbox_extra_made(jbox *b)
     *x = jbox_extra_of(b);
     b->extra = x;
     return x;
+}
+
+namespace {
+
+struct FontKey {
+    symbol *name;
+    uint64_t size;  // the size's bits: sizes that read the same share a record
+    bool operator==(const FontKey &o) const { return name == o.name && size == o.size; }
+};
+
+struct FontKeyHash {
+    size_t operator()(const FontKey &k) const
+    {
+        return std::hash<const void *>()(k.name) ^ (k.size * 0x9e3779b97f4a7c15ULL);
+    }
+};
+
+uint64_t size_bits(double size)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &size, sizeof bits);
+    return bits;
+}
+
+std::mutex g_fonts_mutex;
+// The records stay where they are made (a map's values do not move) for the run.
+auto *const g_fonts = new std::unordered_map<FontKey, _jbox_font, FontKeyHash>;
+// The record last asked for: the boxes of a patcher are made in its one font.
+std::atomic<const _jbox_font *> g_last_font{nullptr};
+
+// The marks of levels past the box's own bits, of the boxes whose farmarks is set.
+std::mutex g_marks_mutex;
+auto *const g_marks = new std::unordered_map<const jbox *, uint64_t>;
+
+}  // namespace
+
+const _jbox_font *jbox_font_shared(symbol *name, double size)
+{
+    const uint64_t bits = size_bits(size);
+    const _jbox_font *last = g_last_font.load(std::memory_order_acquire);
+    if (last && last->name == name && size_bits(last->size) == bits) return last;
+    std::lock_guard<std::mutex> guard(g_fonts_mutex);
+    try {
+        const _jbox_font *made =
+            &g_fonts->try_emplace(FontKey{name, bits}, _jbox_font{name, size}).first->second;
+        g_last_font.store(made, std::memory_order_release);
+        return made;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void jbox_store_font(jbox *b, symbol *name, double size)
+{
+    if (!b) return;
+    if (!name) name = jbox_fontname(b);
+    if (b->font && b->font->name == name && size_bits(b->font->size) == size_bits(size)) return;
+    // Out of memory the box keeps the font it has.
+    if (const _jbox_font *f = jbox_font_shared(name, size)) b->font = f;
+}
+
+uint64_t jbox_farmarks(const jbox *b)
+{
+    std::lock_guard<std::mutex> guard(g_marks_mutex);
+    auto found = g_marks->find(b);
+    return found == g_marks->end() ? 0 : found->second;
+}
+
+void jbox_set_farmarks(jbox *b, uint64_t marks)
+{
+    constexpr uint64_t kNear = (uint64_t{1} << kJboxNearMarkBits) - 1;
+    b->nearmarks = static_cast<unsigned>(marks & kNear);
+    const uint64_t far = marks & ~kNear;
+    if (!far && !b->farmarks) return;
+    std::lock_guard<std::mutex> guard(g_marks_mutex);
+    if (far) {
+        try {
+            (*g_marks)[b] = far;
+            b->farmarks = 1;
+        } catch (const std::bad_alloc &) {
+            // Out of memory the deeper marks are lost: the box reads as not marked there.
+            g_marks->erase(b);
+            b->farmarks = 0;
+        }
+    } else {
+        g_marks->erase(b);
+        b->farmarks = 0;
+    }
+}
+
+size_t jbox_farmarked_count(void)
+{
+    std::lock_guard<std::mutex> guard(g_marks_mutex);
+    return g_marks->size();
 }
 
 symbol *jbox_varname(const jbox *b)
@@ -533,8 +655,7 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
     b->drawbackground = (flags & boxflag_drawbackground) ? 1 : 0;
     b->inspectbox = (flags & boxflag_inspectbox) ? 1 : 0;
     b->useimagebuffer = 1;
-    b->fontname = p->fontname;
-    b->fontsize = static_cast<double>(static_cast<float>(p->fontsize));
+    b->font = jbox_font_shared(p->fontname, static_cast<double>(static_cast<float>(p->fontsize)));
     b->fontface = static_cast<char>(p->fontface);
     // Sized by its text at once, shown or not: a document read without a window must
     // hold the same rectangles as one read with a window.
@@ -581,7 +702,12 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
     } else if (flags & boxflag_textfield) {
         const char *text = nullptr;
         if (!d || dictionary_getstring(d, s.text, &text) != RUV_ERR_NONE) text = nullptr;
-        make_textfield(b, text);
+        if (object *field = new_textfield(b, text)) {
+            if (jbox_extra *x = jbox_extra_made(b))
+                x->textfield = field;
+            else
+                object_free(field);
+        }
     }
 
     p->givenid_box = reinterpret_cast<object *>(b);
@@ -625,7 +751,7 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
 // waits until it is needed.
 bool size_later(const jbox *b)
 {
-    if (!b->textfield && !(b->state & kStateFieldLater)) return false;
+    if (!jbox_heldfield(b) && !(b->state & kStateFieldLater)) return false;
     jpatcher *p = b->patcher;
     if (p->views && !p->views->empty()) return false;
     auto display = patcher_hooks().has_display;
@@ -700,7 +826,7 @@ void jbox_ready(jbox *b)
     b->state |= JBOX_STATE_READY;
     // Its object is made: the load-time pass looks at it now, while it is in the caches.
     if (b->state & kJboxStateUnexamined) jpatcher_loadlisteners_ready(b);
-    if (b->textfield) object_attr_setchar(b->textfield, gensym("ready"), 1);
+    if (object *field = jbox_heldfield(b)) object_attr_setchar(field, gensym("ready"), 1);
     // A box with a name joins the patcher's names once it is complete.
     if (jbox_varname(b) != jp_syms().empty)
         jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().varname_set);
@@ -768,9 +894,12 @@ void jbox_free(jbox *b)
         jpatcher_unlinkbox(b->patcher, reinterpret_cast<object *>(b));
     }
     if (jp_syms().g_ruv_newest_box->thing == b) jp_syms().g_ruv_newest_box->thing = nullptr;
-    if (b->textfield) object_free(b->textfield);
-    b->textfield = nullptr;
+    if (b->farmarks) jbox_set_marks(b, 0);
     if (jbox_extra *x = b->extra) {
+        if (object *field = x->textfield) {
+            x->textfield = nullptr;
+            object_free(field);
+        }
         if (x->hint) sysmem_freeptr(x->hint);
         if (x->annotation) sysmem_freeptr(x->annotation);
         if (x->kept) object_free(x->kept);

@@ -219,6 +219,20 @@ ruv_err put_long(long *ac, atom **av, atom_long v)
     return RUV_ERR_NONE;
 }
 
+ruv_err get_fontname(jbox *b, void *, long *ac, atom **av)
+{
+    if (ruv_err e = one(ac, av)) return e;
+    atom_setsym(*av, jbox_fontname(b));
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_fontsize(jbox *b, void *, long *ac, atom **av)
+{
+    if (ruv_err e = one(ac, av)) return e;
+    atom_setfloat(*av, jbox_fontsize(b));
+    return RUV_ERR_NONE;
+}
+
 ruv_err refuse_set(jbox *, void *, long, atom *)
 {
     return RUV_ERR_GENERIC;
@@ -288,16 +302,16 @@ ruv_err get_textfield(jbox *b, void *, long *ac, atom **av)
 
 // ---- flags ----
 
-ruv_err store_flag(char *field, long ac, atom *av)
-{
-    if (ac < 1 || !av) return RUV_ERR_GENERIC;
-    *field = atom_getlong(av) ? 1 : 0;
-    return RUV_ERR_NONE;
-}
+// A flag of the record's bits, 0 or 1 from any number.
+#define STORE_FLAG(field)                          \
+    do {                                           \
+        if (ac < 1 || !av) return RUV_ERR_GENERIC; \
+        (field) = atom_getlong(av) ? 1 : 0;        \
+    } while (0)
 
 ruv_err set_hidden(jbox *b, void *, long ac, atom *av)
 {
-    if (ruv_err e = store_flag(&b->hidden, ac, av)) return e;
+    STORE_FLAG(b->hidden);
     tell(b, jp_syms().hidden);
     return RUV_ERR_NONE;
 }
@@ -325,14 +339,14 @@ ruv_err set_presentation(jbox *b, void *, long ac, atom *av)
 
 ruv_err set_opaque(jbox *b, void *, long ac, atom *av)
 {
-    if (ruv_err e = store_flag(&b->opaque, ac, av)) return e;
+    STORE_FLAG(b->opaque);
     tell(b, S("opaque"));
     return RUV_ERR_NONE;
 }
 
 ruv_err set_useimagebuffer(jbox *b, void *, long ac, atom *av)
 {
-    if (ruv_err e = store_flag(&b->useimagebuffer, ac, av)) return e;
+    STORE_FLAG(b->useimagebuffer);
     tell(b, S("useimagebuffer"));
     return RUV_ERR_NONE;
 }
@@ -409,7 +423,8 @@ ruv_err get_boxatoms(jbox *b, void *, long *ac, atom **av)
         auto *x = reinterpret_cast<jnewobj *>(b);
         long n = 0;
         atom *parsed = nullptr;
-        if (atom_setparse(&n, &parsed, jnewobj_text(x) ? jnewobj_text(x) : "") != RUV_ERR_NONE) return RUV_ERR_GENERIC;
+        if (atom_setparse(&n, &parsed, jnewobj_text(x) ? jnewobj_text(x) : "") != RUV_ERR_NONE)
+            return RUV_ERR_GENERIC;
         words.assign(parsed, parsed + n);
         if (parsed) sysmem_freeptr(parsed);
     } else if (atombuf *ab = jbox_atombuf(b)) {
@@ -444,7 +459,7 @@ ruv_err get_boxatoms(jbox *b, void *, long *ac, atom **av)
 ruv_err set_fontname(jbox *b, void *, long ac, atom *av)
 {
     if (ac < 1 || !av || av->type != atomtype_sym) return RUV_ERR_GENERIC;
-    jbox_updatefont(b, S("fontname"), av->value.v_sym, b->fontface, b->textjustification, b->fontsize);
+    jbox_updatefont(b, S("fontname"), av->value.v_sym, b->fontface, b->textjustification, jbox_fontsize(b));
     return RUV_ERR_NONE;
 }
 
@@ -460,7 +475,7 @@ ruv_err set_fontface(jbox *b, void *, long ac, atom *av)
     } else {
         return RUV_ERR_NONE;
     }
-    jbox_updatefont(b, S("fontface"), b->fontname, face, b->textjustification, b->fontsize);
+    jbox_updatefont(b, S("fontface"), jbox_fontname(b), face, b->textjustification, jbox_fontsize(b));
     return RUV_ERR_NONE;
 }
 
@@ -698,13 +713,13 @@ const BoxAttr kBoxAttrs[] = {
      nullptr, nullptr, true, false},
     {"patcher", "object", 0, kReadOnly, M(get_patcher), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"hidden", "char", 0, kOpen, nullptr, M(set_hidden), OFF(hidden), kSave, 0, "0", "Hide on Lock",
+    {"hidden", "char", 0, kOpen, BIT_GET(hidden), M(set_hidden), kNoField, kSave, 0, "0", "Hide on Lock",
      "Appearance", "onoff", false, false},
-    {"fontname", "symbol", 0, kOpen, nullptr, M(set_fontname), OFF(fontname), kSave, kFont, nullptr,
+    {"fontname", "symbol", 0, kOpen, M(get_fontname), M(set_fontname), kNoField, kSave, kFont, nullptr,
      "Font Name", "Font", "font", false, true},
     {"fontface", "char", 0, kOpen, nullptr, M(set_fontface), OFF(fontface), kSave, kFont, nullptr,
      "Font Style", "Font", "enumindex", false, true},
-    {"fontsize", "float64", 0, kOpen, nullptr, M(set_fontsize), OFF(fontsize), kSave, kFont, nullptr,
+    {"fontsize", "float64", 0, kOpen, M(get_fontsize), M(set_fontsize), kNoField, kSave, kFont, nullptr,
      "Font Size", "Font", "enum", false, true},
     {"textcolor", "float64", 4, kOpen, M(get_textcolor), M(set_textcolor), kNoField, kSave, kFont, nullptr,
      "Text Color", "Color", "rgba", false, true},
@@ -726,9 +741,9 @@ const BoxAttr kBoxAttrs[] = {
      "text", true, false},
     {"canhilite", "char", 0, kReadOnly, BIT_GET(canhilite), BIT_SET(canhilite), kNoField, kNotSaved, 0,
      nullptr, nullptr, nullptr, nullptr, true, false},
-    {"background", "char", 0, kOpen, nullptr, M(set_background), OFF(background), kSave, 0, "0",
+    {"background", "char", 0, kOpen, BIT_GET(background), M(set_background), kNoField, kSave, 0, "0",
      "Include in Background", "Appearance", "onoff", false, false},
-    {"ignoreclick", "char", 0, kOpen, nullptr, M(set_ignoreclick), OFF(ignoreclick), kSave, 0, "0",
+    {"ignoreclick", "char", 0, kOpen, BIT_GET(ignoreclick), M(set_ignoreclick), kNoField, kSave, 0, "0",
      "Ignore Click", "Behavior", "onoff", false, false},
     {"ruvfilename", "symbol", 0, kReadOnly, M(get_ruvfilename), nullptr, kNoField, kNotSaved, 0, nullptr,
      nullptr, nullptr, nullptr, true, false},
@@ -744,21 +759,21 @@ const BoxAttr kBoxAttrs[] = {
      nullptr, nullptr, nullptr, true, false},
     {"drawinlast", "char", 0, kReadOnly, BIT_GET(drawinlast), BIT_SET(drawinlast), kNoField, kNotSaved, 0,
      nullptr, nullptr, nullptr, nullptr, true, false},
-    {"mousedragdelta", "char", 0, kCodeOnly, nullptr, nullptr, OFF(mousedragdelta), kNotSaved, 0, nullptr,
-     nullptr, nullptr, nullptr, true, false},
+    {"mousedragdelta", "char", 0, kCodeOnly, BIT_GET(mousedragdelta), BIT_SET(mousedragdelta), kNoField,
+     kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, true, false},
     {"textfield", "object", 0, kReadOnly, M(get_textfield), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"opaque", "char", 0, kCodeOnly, nullptr, M(set_opaque), OFF(opaque), kNotSaved, 0, nullptr, nullptr,
+    {"opaque", "char", 0, kCodeOnly, BIT_GET(opaque), M(set_opaque), kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"editactive", "char", 0, kCodeOnly, nullptr, nullptr, OFF(editactive), kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
-    {"useimagebuffer", "char", 0, kCodeOnly, nullptr, M(set_useimagebuffer), OFF(useimagebuffer), kNotSaved,
-     0, nullptr, nullptr, nullptr, nullptr, true, false},
-    {"paintoverchildren", "char", 0, kCodeOnly, nullptr, nullptr, OFF(paintoverchildren), kNotSaved, 0,
+    {"editactive", "char", 0, kCodeOnly, BIT_GET(editactive), BIT_SET(editactive), kNoField, kNotSaved, 0,
      nullptr, nullptr, nullptr, nullptr, true, false},
+    {"useimagebuffer", "char", 0, kCodeOnly, BIT_GET(useimagebuffer), M(set_useimagebuffer), kNoField,
+     kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, true, false},
+    {"paintoverchildren", "char", 0, kCodeOnly, BIT_GET(paintoverchildren), BIT_SET(paintoverchildren),
+     kNoField, kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, true, false},
     {"prototypename", "symbol", 0, kCodeOnly, M(get_prototypename), M(set_prototypename), kNoField, kNotSaved,
      0, nullptr, nullptr, nullptr, nullptr, true, false},
-    {"presentation", "char", 0, kOpen, nullptr, M(set_presentation), OFF(presentation), kSave, 0, "0",
+    {"presentation", "char", 0, kOpen, BIT_GET(presentation), M(set_presentation), kNoField, kSave, 0, "0",
      "Include in Presentation", "Appearance", "onoff", false, false},
     {"droprole", "atom", 0, kReadOnly, M(get_droprole), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},

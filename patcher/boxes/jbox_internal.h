@@ -2,6 +2,8 @@
 // block of the fields few boxes give values of their own, and the owned texts of a box.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "kernel/containers/dictionary_internal.h"
@@ -18,6 +20,7 @@ struct _jbox_extra {
     char *hint;             // owned, or null
     char *annotation;       // owned, or null
     dictionary *kept;       // owned, or null: the entry's keys no part of the box reads
+    object *textfield;      // owned, or null: the box's text field once it is made
 };
 using jbox_extra = _jbox_extra;
 
@@ -61,6 +64,37 @@ object *jbox_textfield(jbox *b);
 // box's field when it has one, else one shared field set up for the box (until the
 // next call), or null for a box without text.
 object *jbox_measuring_field(jbox *b);
+// The box's text field as it is now, made or not (the field that measures for the box
+// while it is lent to it), without making one.
+RUV_API object *jbox_heldfield(const jbox *b);
+
+// The shared record of that font name and size (made the first time they are asked
+// for, and kept for the run: a program uses few of them), or null when memory runs
+// out. Boxes share a record but never change one: a box given another font or size
+// takes another record.
+const struct _jbox_font *jbox_font_shared(symbol *name, double size);
+// Gives the box that font name and size (a null name keeps the one it has).
+void jbox_store_font(jbox *b, symbol *name, double size);
+
+// The box's edit marks (jpatcher_box_settemp and the like), one bit a level: the first
+// four in the box's record, deeper ones (rarely asked for) beside it.
+constexpr int kJboxNearMarkBits = 4;
+RUV_API uint64_t jbox_farmarks(const jbox *b);
+inline uint64_t jbox_marks(const jbox *b)
+{
+    return b->farmarks ? (b->nearmarks | jbox_farmarks(b)) : b->nearmarks;
+}
+// Gives the box marks of levels past its own bits, or takes them away.
+RUV_API void jbox_set_farmarks(jbox *b, uint64_t marks);
+inline void jbox_set_marks(jbox *b, uint64_t marks)
+{
+    if (!(marks >> kJboxNearMarkBits) && !b->farmarks)
+        b->nearmarks = static_cast<unsigned>(marks);
+    else
+        jbox_set_farmarks(b, marks);
+}
+// How many boxes have marks kept beside them.
+RUV_API size_t jbox_farmarked_count(void);
 // A box read into a patcher that nothing shows, with no display to show it on, keeps
 // its rectangles as read (JBOX_STATE_TEXTDEFERRED) until something needs their size:
 // measuring text starts the font system, which a patch that only runs never needs.

@@ -211,7 +211,7 @@ void jbox_fit_rect_to_text(jbox *b, rect *r, bool onelinewidth)
     // An object box has its text once it is validated or ready: it is measured from then
     // on, without making its field for it.
     object *field =
-        (b->state & (JBOX_STATE_READY | JBOX_STATE_VALIDATING)) ? jbox_measuring_field(b) : b->textfield;
+        (b->state & (JBOX_STATE_READY | JBOX_STATE_VALIDATING)) ? jbox_measuring_field(b) : jbox_heldfield(b);
     if (!field) return;
     // Measured as the field fits the box to its text, so that the two agree.
     double minheight = 0;
@@ -354,8 +354,7 @@ void jbox_updatefont(jbox *b, symbol *attribute, symbol *fontname, long fontface
 {
     if (!b) return;
     jbox_prepareforfontchanges(b);
-    if (fontname) b->fontname = fontname;
-    b->fontsize = fontsize;
+    jbox_store_font(b, fontname, fontsize);
     b->fontface = static_cast<char>(fontface);
     b->textjustification = static_cast<char>(justification);
     // A value given to the box itself no longer follows its style.
@@ -374,7 +373,8 @@ namespace {
 double settable_fontsize(jbox *b, double size)
 {
     if (b->patcher && object_attr_getlong(b->patcher, S("fileversion")) == 0) {
-        const char *name = b->fontname && *b->fontname->name ? b->fontname->name : "Arial";
+        symbol *fontname = jbox_fontname(b);
+        const char *name = fontname && *fontname->name ? fontname->name : "Arial";
         if (t_jfont *f = jfont_create(name, 0, 0, size)) {
             const double ratio = jfont_get_heighttocharheightratio(f);
             if (ratio > 0) size = size * kLegacyFontSizeFactor / ratio;
@@ -389,7 +389,7 @@ double settable_fontsize(jbox *b, double size)
 void jbox_setfontsize(jbox *b, double size)
 {
     if (!b) return;
-    jbox_updatefont(b, S("fontsize"), b->fontname, b->fontface, b->textjustification,
+    jbox_updatefont(b, S("fontsize"), jbox_fontname(b), b->fontface, b->textjustification,
                     settable_fontsize(b, size));
 }
 
@@ -397,8 +397,7 @@ void jbox_bfont(jbox *b, double size, long fontindex)
 {
     if (!b) return;
     symbol *name = fontinfo_getname(static_cast<short>(fontindex));
-    if (name && name != S("")) b->fontname = name;
-    if (size > 0) b->fontsize = size;
+    jbox_store_font(b, name && name != S("") ? name : nullptr, size > 0 ? size : jbox_fontsize(b));
     object_method(b, S("fontchanged"), S("fontsize"));
 }
 
@@ -517,7 +516,7 @@ void jbox_setrect_scalefontsize(object *box, symbol *which, rect *r)
     long otherLines = 0;
     double otherRatio = 0;
     if (keep) object_method(b, measuretext, other, &otherLines, &otherRatio);
-    b->fontsize = settable_fontsize(b, size);
+    jbox_store_font(b, nullptr, settable_fontsize(b, size));
     b->styleset |= JBOX_STYLESET_FONTSIZE;
     if (keep && zgetfn(b, fontfixwidth))
         object_method(b, fontfixwidth, other, reinterpret_cast<void *>(otherLines), &otherRatio);

@@ -6,6 +6,7 @@
 
 #include "kernel/objects/object_internal.h"
 #include "patcher/boxes/box_id.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "ruv/atom.h"
@@ -164,7 +165,8 @@ jrgba patcher_default_color(jpatchline *x)
 void get_color(jpatchline *x, jrgba *c)
 {
     if (x->owncolor)
-        *c = jrgba{x->cache->color[0], x->cache->color[1], x->cache->color[2], x->cache->color[3]};
+        *c = jrgba{jpatchline_cacheof(x)->color[0], jpatchline_cacheof(x)->color[1],
+                   jpatchline_cacheof(x)->color[2], jpatchline_cacheof(x)->color[3]};
     else
         *c = patcher_default_color(x);
 }
@@ -243,14 +245,14 @@ ruv_err set_midpoints(jpatchline *x, void *, long ac, atom *av)
 
 ruv_err get_midpoints(jpatchline *x, void *, long *ac, atom **av)
 {
-    const long n = x->points ? static_cast<long>(2 * x->points->count) : 0;
+    const long n = jpatchline_pointsof(x) ? static_cast<long>(2 * jpatchline_pointsof(x)->count) : 0;
     if (n == 0) {
         *ac = 0;
         return RUV_ERR_NONE;
     }
     char alloc = 0;
     if (ruv_err e = atom_alloc_array(n, ac, av, &alloc)) return e;
-    for (long k = 0; k < n; ++k) atom_setfloat(*av + k, x->points->xy[k]);
+    for (long k = 0; k < n; ++k) atom_setfloat(*av + k, jpatchline_pointsof(x)->xy[k]);
     *ac = n;
     return RUV_ERR_NONE;
 }
@@ -260,8 +262,9 @@ ruv_err get_allpoints(jpatchline *x, void *, long *ac, atom **av)
     std::vector<double> v;
     double px = 0, py = 0;
     if (x->box1 && jpatchline_startpoint(x, &px, &py)) v.insert(v.end(), {px, py});
-    const long n = x->points ? static_cast<long>(2 * x->points->count) : 0;
-    v.insert(v.end(), x->points ? x->points->xy : nullptr, x->points ? x->points->xy + n : nullptr);
+    const long n = jpatchline_pointsof(x) ? static_cast<long>(2 * jpatchline_pointsof(x)->count) : 0;
+    v.insert(v.end(), jpatchline_pointsof(x) ? jpatchline_pointsof(x)->xy : nullptr,
+             jpatchline_pointsof(x) ? jpatchline_pointsof(x)->xy + n : nullptr);
     if (x->box2 && jpatchline_endpoint(x, &px, &py)) v.insert(v.end(), {px, py});
     if (v.size() > static_cast<size_t>(kMaxMidpointValues)) v.resize(static_cast<size_t>(kMaxMidpointValues));
     if (v.empty()) {
@@ -327,7 +330,7 @@ ruv_err set_straightthresh(jpatchline *x, void *, long ac, atom *av)
 ruv_err set_defpaintmethod(jpatchline *x, void *, long ac, atom *av)
 {
     symbol *name = ac > 0 && av && av->type == atomtype_sym ? av->value.v_sym : nullptr;
-    if (name || x->cache) {
+    if (name || jpatchline_cacheof(x)) {
         jpatchline_cache *k = jpatchline_cacheblock(x);
         if (!k) return RUV_ERR_OUT_OF_MEMORY;
         k->defpaintmethod = name;
@@ -376,7 +379,7 @@ void line_setdefaultattr(jpatchline *x, symbol *, long isdefault, long redraw)
 
 void line_pulsate(jpatchline *x, long on)
 {
-    if (on || x->cache) {
+    if (on || jpatchline_cacheof(x)) {
         jpatchline_cache *k = jpatchline_cacheblock(x);
         if (!k) return;
         k->pulsating = on ? 1 : 0;
@@ -512,9 +515,9 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     x->listed = 1;
     jpatcher_linenotify(p, reinterpret_cast<object *>(x), jp_syms().newobject);
     // A saved watchpoint is the cord's own once made; otherwise its keys stay as they were.
-    if (d && x->cache && x->cache->kept && jpatchline_monitor_readsaved(x, d)) {
-        dictionary_deleteentry(x->cache->kept, gensym("watchpoint_id"));
-        dictionary_deleteentry(x->cache->kept, gensym("watchpoint_flags"));
+    if (d && jpatchline_cacheof(x) && jpatchline_cacheof(x)->kept && jpatchline_monitor_readsaved(x, d)) {
+        dictionary_deleteentry(jpatchline_cacheof(x)->kept, gensym("watchpoint_id"));
+        dictionary_deleteentry(jpatchline_cacheof(x)->kept, gensym("watchpoint_flags"));
     }
     if (b1 && b2)
         if (const long ms = ui_wiggletime(); ms > 0) jpatchline_animateconnection(x, ms, 0, 0, 0);
@@ -527,8 +530,8 @@ void jpatchline_free(jpatchline *x)
     jpatchline_probe_release(x);
     jpatchline_monitor_release(x);
     if (x->connected) unplug(x);
-    if (x->cache && x->cache->kept) object_free(x->cache->kept);
-    if (x->cache) x->cache->kept = nullptr;
+    if (jpatchline_cacheof(x) && jpatchline_cacheof(x)->kept) object_free(jpatchline_cacheof(x)->kept);
+    if (jpatchline_cacheof(x)) jpatchline_cacheof(x)->kept = nullptr;
     if (x->patcher && jpatcher_valid(x->patcher)) {
         jpatcher_linenotify(x->patcher, reinterpret_cast<object *>(x), jp_syms().free);
         jpatcher_unlinkline(x->patcher, reinterpret_cast<object *>(x));
@@ -557,10 +560,10 @@ void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
         jrgba_to_atoms(&c, v);
         dictionary_appendatoms(d, gensym("color"), 4, v);
     }
-    if (x->points && x->points->count > 0) {
-        const long n = static_cast<long>(2 * x->points->count);
+    if (jpatchline_pointsof(x) && jpatchline_pointsof(x)->count > 0) {
+        const long n = static_cast<long>(2 * jpatchline_pointsof(x)->count);
         std::vector<atom> v(static_cast<size_t>(n));
-        for (long k = 0; k < n; ++k) atom_setfloat(&v[static_cast<size_t>(k)], x->points->xy[k]);
+        for (long k = 0; k < n; ++k) atom_setfloat(&v[static_cast<size_t>(k)], jpatchline_pointsof(x)->xy[k]);
         dictionary_appendatoms(d, gensym("midpoints"), n, v.data());
     }
     dictionary *kept = jpatchline_cachevalues(x).kept;
@@ -618,6 +621,22 @@ ruv_err get_editactive(jpatchline *x, void *, long *ac, atom **av)
     return put_long(ac, av, x->editactive);
 }
 
+// The getter and setter of a flag the record keeps as a bit: any number but 0 sets it.
+#define FLAG_ATTRIBUTE(f)                                       \
+    ruv_err get_##f(jpatchline *x, void *, long *ac, atom **av) \
+    {                                                           \
+        return put_long(ac, av, x->f);                          \
+    }                                                           \
+    ruv_err set_##f(jpatchline *x, void *, long ac, atom *av)   \
+    {                                                           \
+        if (ac < 1 || !av) return RUV_ERR_GENERIC;              \
+        x->f = atom_getlong(av) ? 1 : 0;                        \
+        return RUV_ERR_NONE;                                    \
+    }
+FLAG_ATTRIBUTE(straightstart)
+FLAG_ATTRIBUTE(straightend)
+#undef FLAG_ATTRIBUTE
+
 ruv_err get_pending(jpatchline *x, void *, long *ac, atom **av)
 {
     return put_long(ac, av, x->box2 ? 0 : 1);
@@ -625,7 +644,7 @@ ruv_err get_pending(jpatchline *x, void *, long *ac, atom **av)
 
 ruv_err get_nummidpoints(jpatchline *x, void *, long *ac, atom **av)
 {
-    return put_long(ac, av, x->points ? x->points->count : 0);
+    return put_long(ac, av, jpatchline_pointsof(x) ? jpatchline_pointsof(x)->count : 0);
 }
 
 ruv_err get_outletnum(jpatchline *x, void *, long *ac, atom **av)
@@ -720,8 +739,8 @@ void jpatchline_updateifboxmarked(jpatcher *x, uint64_t mark)
     for (object *l : newest_first(x->lines)) {
         jpatchline *line = as_line(l);
         if (!line) continue;
-        const bool marked = (line->box1 && (reinterpret_cast<jbox *>(line->box1)->mark & mark)) ||
-                            (line->box2 && (reinterpret_cast<jbox *>(line->box2)->mark & mark));
+        const bool marked = (line->box1 && (jbox_marks(reinterpret_cast<jbox *>(line->box1)) & mark)) ||
+                            (line->box2 && (jbox_marks(reinterpret_cast<jbox *>(line->box2)) & mark));
         if (marked) update_line(x, line);
     }
 }
@@ -767,8 +786,8 @@ void jpatchline_initclass(void)
     class_attr_addattr_parse(c, "patchlinecolor", "label", gensym("symbol"), 0, "Color");
     class_attr_addattr_parse(c, "patchlinecolor", "defaultattr", gensym("long"), 0, "1");
     A("straightthresh", "float64", 0, get_straightthresh, set_straightthresh, 0);
-    A("straightstart", "char", 0, noget{}, none{}, offsetof(jpatchline, straightstart));
-    A("straightend", "char", 0, noget{}, none{}, offsetof(jpatchline, straightend));
+    A("straightstart", "char", 0, get_straightstart, set_straightstart, 0);
+    A("straightend", "char", 0, get_straightend, set_straightend, 0);
     A("nextline", "object", ro, get_nextline, none{}, 0);
     A("inlet", "object", ro, noget{}, none{}, offsetof(jpatchline, i));
     A("outlet", "object", ro, noget{}, none{}, offsetof(jpatchline, o));
@@ -856,7 +875,7 @@ char jpatchline_get_pending(object *l)
 long jpatchline_get_nummidpoints(object *l)
 {
     jpatchline *x = as_line(l);
-    return x ? (x->points ? static_cast<long>(x->points->count) : 0) : -1;
+    return x ? (jpatchline_pointsof(x) ? static_cast<long>(jpatchline_pointsof(x)->count) : 0) : -1;
 }
 
 long jpatchline_completeconnection(object *l, object *box, long index)

@@ -152,7 +152,7 @@ void line_animate(jpatchline *x, jpatchline_animation *record, long done, double
     if (done) {
         const bool retract = record->retract != 0;
         delete record;
-        x->cache->animation = nullptr;
+        jpatchline_cacheof(x)->animation = nullptr;
         if (retract) {
             object_free(x);
             return;
@@ -273,8 +273,8 @@ void jpatchline_cancelanimations(object *l)
     if (!x || !jpatchline_cachevalues(x).animation) return;
     if (jpatcher_valid(x->patcher) && x->patcher->animator)
         jpatcheranimator_canceltasks(x->patcher->animator, l);
-    delete x->cache->animation;
-    x->cache->animation = nullptr;
+    delete jpatchline_cacheof(x)->animation;
+    jpatchline_cacheof(x)->animation = nullptr;
 }
 
 void jpatchline_animate_addtoclass(ruvclass *c)

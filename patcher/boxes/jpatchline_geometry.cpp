@@ -28,12 +28,12 @@ constexpr double kStraightenDistance = 6;
 
 double *point_at(jpatchline *x, int64_t k)
 {
-    return x->points->xy + 2 * k;
+    return jpatchline_pointsof(x)->xy + 2 * k;
 }
 
 int64_t count_of(const jpatchline *x)
 {
-    return x->points ? x->points->count : 0;
+    return jpatchline_pointsof(x) ? jpatchline_pointsof(x)->count : 0;
 }
 
 bool port_centre(object *box, int64_t index, long outlets, double *px, double *py)
@@ -57,24 +57,25 @@ double snapped(double v)
 bool jpatchline_points_reserve(jpatchline *x, int64_t capacity)
 {
     capacity = std::max<int64_t>(capacity, 10);
-    if (x->points && x->points->capacity >= capacity) return true;
+    if (jpatchline_pointsof(x) && jpatchline_pointsof(x)->capacity >= capacity) return true;
     const long size = static_cast<long>(sizeof(jpatchline_points) + sizeof(double) * (2 * capacity - 1));
     auto *block = static_cast<jpatchline_points *>(sysmem_newptrclear(size));
     if (!block) return false;
     block->capacity = capacity;
-    if (x->points) {
-        block->count = x->points->count;
-        std::memcpy(block->xy, x->points->xy, sizeof(double) * 2 * static_cast<size_t>(x->points->count));
-        sysmem_freeptr(x->points);
+    if (jpatchline_pointsof(x)) {
+        block->count = jpatchline_pointsof(x)->count;
+        std::memcpy(block->xy, jpatchline_pointsof(x)->xy,
+                    sizeof(double) * 2 * static_cast<size_t>(jpatchline_pointsof(x)->count));
+        sysmem_freeptr(jpatchline_pointsof(x));
     }
-    x->points = block;
+    jpatchline_setpointsblock(x, block);
     return true;
 }
 
 void jpatchline_points_free(jpatchline *x)
 {
-    if (x->points) sysmem_freeptr(x->points);
-    x->points = nullptr;
+    if (jpatchline_points *points = jpatchline_pointsof(x)) sysmem_freeptr(points);
+    jpatchline_setpointsblock(x, nullptr);
 }
 
 bool jpatchline_startpoint(jpatchline *x, double *px, double *py)
@@ -107,7 +108,7 @@ bool jpatchline_endpoint(jpatchline *x, double *px, double *py)
 
 void jpatchline_freecaches(jpatchline *x)
 {
-    if (jpatchline_cache *k = x->cache) {
+    if (jpatchline_cache *k = jpatchline_cacheof(x)) {
         jgraphics_path_destroy(k->path);
         jgraphics_path_destroy(k->strokedpath);
         jgraphics_path_destroy(k->outlinepath);
@@ -118,28 +119,34 @@ void jpatchline_freecaches(jpatchline *x)
     }
     // The patcher's cord hit test must ask this cord again until its bounds are rebuilt.
     if (x->listed && x->patcher)
-        jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), x->hitslot, nullptr);
+        jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), jpatchline_hitslot(x), nullptr);
 }
 
 jpatchline_cache *jpatchline_cacheblock(jpatchline *x)
 {
-    if (!x->cache) x->cache = new (std::nothrow) jpatchline_cache{};
-    return x->cache;
+    if (jpatchline_cache *k = jpatchline_cacheof(x)) return k;
+    auto *k = new (std::nothrow) jpatchline_cache{};
+    if (!k) return nullptr;
+    // The block takes over the bends.
+    k->points = jpatchline_pointsof(x);
+    x->side = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(k) + 1);
+    return k;
 }
 
 const jpatchline_cache &jpatchline_cachevalues(const jpatchline *x)
 {
     static const jpatchline_cache kStart{};
-    return x->cache ? *x->cache : kStart;
+    return jpatchline_cacheof(x) ? *jpatchline_cacheof(x) : kStart;
 }
 
 void jpatchline_freecacheblock(jpatchline *x)
 {
     jpatchline_freecaches(x);
-    if (jpatchline_cache *k = x->cache) {
+    if (jpatchline_cache *k = jpatchline_cacheof(x)) {
         if (k->pathcontext) jgraphics_destroy(k->pathcontext);
+        // The bends go back to the cord's word.
+        x->side = k->points;
         delete k;
-        x->cache = nullptr;
     }
 }
 
@@ -245,7 +252,7 @@ ruv_err jpatchline_setmidpoints_values(jpatchline *x, long count, const double *
         if (!std::isfinite(values[i])) return kGenericErr;
     const int64_t n = count / 2;
     if (!jpatchline_points_reserve(x, n)) return kGenericErr;
-    x->points->count = n;
+    jpatchline_pointsof(x)->count = n;
     const double ox = x->patcher ? x->patcher->offset[0] : 0;
     const double oy = x->patcher ? x->patcher->offset[1] : 0;
     for (int64_t k = 0; k < n; ++k) {
@@ -329,7 +336,7 @@ void widen(double *box, double px, double py, bool *first)
 
 bool jpatchline_buildpath(jpatchline *x)
 {
-    jpatchline_cache *k = x->cache;
+    jpatchline_cache *k = jpatchline_cacheof(x);
     if (k && k->path) return true;
     if (!k && !(k = jpatchline_cacheblock(x))) return false;
     if (!k->pathcontext && !(k->pathcontext = jgraphics_create(nullptr))) return false;
@@ -418,7 +425,8 @@ bool jpatchline_buildpath(jpatchline *x)
     k->path = jgraphics_copy_path(g);
     jgraphics_new_path(g);
     if (k->path && x->listed && x->patcher)
-        jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), x->hitslot, k->hitbounds);
+        jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), jpatchline_hitslot(x),
+                                 k->hitbounds);
     return k->path != nullptr;
 }
 
@@ -470,7 +478,7 @@ long jpatchline_hittest_known(jpatchline *x, double rx, double ry, double rw, do
     // A cord no view has painted yet, or one just changed, is still hit.
     if (!jpatchline_buildpath(x)) return -1;
     *segment = -1;
-    const double *hb = x->cache->hitbounds;
+    const double *hb = jpatchline_cacheof(x)->hitbounds;
     if (rx > hb[2] || ry > hb[3] || rx + rw < hb[0] || ry + rh < hb[1]) return 0;
     const int64_t n = count_of(x);
     if (n > 0) {
@@ -492,10 +500,10 @@ long jpatchline_hittest_known(jpatchline *x, double rx, double ry, double rw, do
         return 0;
     }
     const double r = rx + rw, b = ry + rh;
-    if (jgraphics_path_intersectsline(x->cache->path, rx, ry, r, ry) ||
-        jgraphics_path_intersectsline(x->cache->path, r, ry, r, b) ||
-        jgraphics_path_intersectsline(x->cache->path, rx, b, r, b) ||
-        jgraphics_path_intersectsline(x->cache->path, rx, ry, rx, b))
+    if (jgraphics_path_intersectsline(jpatchline_cacheof(x)->path, rx, ry, r, ry) ||
+        jgraphics_path_intersectsline(jpatchline_cacheof(x)->path, r, ry, r, b) ||
+        jgraphics_path_intersectsline(jpatchline_cacheof(x)->path, rx, b, r, b) ||
+        jgraphics_path_intersectsline(jpatchline_cacheof(x)->path, rx, ry, rx, b))
         *segment = 0;
     return 0;
 }
@@ -525,14 +533,14 @@ long jpatchline_getendpoint(object *l, double *px, double *py)
 t_jpath *jpatchline_getpath(object *l)
 {
     jpatchline *x = jpatchline_cast(l);
-    return x && jpatchline_buildpath(x) ? x->cache->path : nullptr;
+    return x && jpatchline_buildpath(x) ? jpatchline_cacheof(x)->path : nullptr;
 }
 
 t_jpath *jpatchline_getstrokedpath(object *l)
 {
     jpatchline *x = jpatchline_cast(l);
     if (!x || !jpatchline_buildpath(x)) return nullptr;
-    jpatchline_cache *k = x->cache;
+    jpatchline_cache *k = jpatchline_cacheof(x);
     if (k->strokedpath) return k->strokedpath;
     // The outline painting draws around the body comes from the same pass.
     auto body = std::make_unique<t_jpath>(), outline = std::make_unique<t_jpath>();
@@ -564,7 +572,8 @@ void jpatchline_getbounds(object *l, rect *r)
     *r = rect{0, 0, 0, 0};
     jpatchline *x = jpatchline_cast(l);
     if (!x || !jpatchline_buildpath(x)) return;
-    *r = rect{x->cache->bounds[0], x->cache->bounds[1], x->cache->bounds[2], x->cache->bounds[3]};
+    *r = rect{jpatchline_cacheof(x)->bounds[0], jpatchline_cacheof(x)->bounds[1],
+              jpatchline_cacheof(x)->bounds[2], jpatchline_cacheof(x)->bounds[3]};
 }
 
 double jpatchline_curveheight(object *l)
@@ -584,14 +593,16 @@ ruv_err jpatchline_insertsegment(object *l, long index, double px, double py)
     if (!std::isfinite(px) || !std::isfinite(py)) return kGenericErr;
     const int64_t n = count_of(x);
     if (2 * (n + 1) > kMaxMidpointValues) return kGenericErr;
-    if (!x->points || n == x->points->capacity) {
-        if (!jpatchline_points_reserve(x, (x->points ? x->points->capacity : 0) + 20)) return kGenericErr;
+    if (!jpatchline_pointsof(x) || n == jpatchline_pointsof(x)->capacity) {
+        if (!jpatchline_points_reserve(x,
+                                       (jpatchline_pointsof(x) ? jpatchline_pointsof(x)->capacity : 0) + 20))
+            return kGenericErr;
     }
     const int64_t k = index >= 0 && index < n ? index : n;
     std::memmove(point_at(x, k + 1), point_at(x, k), sizeof(double) * 2 * static_cast<size_t>(n - k));
     point_at(x, k)[0] = px;
     point_at(x, k)[1] = py;
-    x->points->count = n + 1;
+    jpatchline_pointsof(x)->count = n + 1;
     jpatchline_changed(x);
     return RUV_ERR_NONE;
 }
@@ -604,7 +615,7 @@ ruv_err jpatchline_removesegment(object *l, long index)
     if (n > 0) {
         const int64_t k = index >= 0 && index < n ? index : n - 1;
         std::memmove(point_at(x, k), point_at(x, k + 1), sizeof(double) * 2 * static_cast<size_t>(n - k - 1));
-        x->points->count = n - 1;
+        jpatchline_pointsof(x)->count = n - 1;
     }
     jpatchline_changed(x);
     return RUV_ERR_NONE;

@@ -67,6 +67,11 @@ struct jpatchline_cache {
     // The saved keys this cord does not hold itself (its monitor and the like),
     // written back unchanged so that a document loses nothing.
     dictionary *kept = nullptr;
+    // The cord's bends while it has this block (see jpatchline.side).
+    jpatchline_points *points = nullptr;
+    // The cord's place in its patcher's table of cord bounds, -1 until the table gives
+    // it one: only a cord with a drawn form has bounds to keep there.
+    int32_t hitslot = -1;
 };
 
 struct _jpatchline {
@@ -77,44 +82,68 @@ struct _jpatchline {
     object *box2;
     outlet *o;
     void *i;  // the receiving inlet (or the object itself for its first inlet)
-    jpatchline_points *points;
-    // What painting, the geometry queries and a colour of the cord's own need, made
-    // by the first of them, so that a patcher loaded without a window keeps none of it.
-    jpatchline_cache *cache;
+    // The cord's bends and its drawn form in one word. While the cord has no drawn form
+    // the word is its bends' block (null for none); once it has one, the word is the
+    // drawn form's block with its lowest bit set, and that block holds the bends. Read
+    // through jpatchline_pointsof and jpatchline_cacheof: a cord with bends read without
+    // a window keeps no drawn form.
+    void *side;
     // The ports' numbers, from 0; a cord is never made to a port beyond kMaxPortNumber.
-    int32_t outletnum;
-    int32_t inletnum;
-    // The cord's place in its patcher's table of cord bounds. A half word: a patcher
-    // holds far fewer cords than it counts.
-    int32_t hitslot;
-    // The fields bound to attributes by their place stay bytes of their own.
-    char straightstart;
-    char straightend;
+    int64_t outletnum : 23;
+    int64_t inletnum : 23;
+    // Each 0 or 1; the attributes "straightstart", "straightend", "disabled", "hidden"
+    // and "editactive" read them through getters of their own.
+    uint64_t straightstart : 1;
+    uint64_t straightend : 1;
     // The paint method of the cord's type: its number among the methods added, from 1;
     // 0 for none (jpatchline_paintmethod_of).
-    unsigned char paintkind;
-    // Each 0 or 1; the attributes "disabled", "hidden" and "editactive" read them
-    // through getters of their own.
-    unsigned char disabled : 1;
-    unsigned char hidden : 1;
-    unsigned char editactive : 1;
-    unsigned char connected : 1;
-    unsigned char owncolor : 1;
+    uint64_t paintkind : 8;
+    uint64_t disabled : 1;
+    uint64_t hidden : 1;
+    uint64_t editactive : 1;
+    uint64_t connected : 1;
+    uint64_t owncolor : 1;
     // Set once the patcher lists the cord: a cord being made is plugged in and given
     // its look before that, and its views hear of it by "newobject", not by changes.
-    unsigned char listed : 1;
-    unsigned char tempmark : 1;  // the patcher's mark of a cord for an edit
+    uint64_t listed : 1;
+    uint64_t tempmark : 1;  // the patcher's mark of a cord for an edit
 };
-static_assert(sizeof(_jpatchline) == 112, "a cord record fills seven pool granules");
+static_assert(sizeof(_jpatchline) == 96, "a cord record fills six pool granules");
 using jpatchline = _jpatchline;
 
 // Highest outlet or inlet number a cord is made to.
-constexpr long kMaxPortNumber = INT32_MAX;
+constexpr long kMaxPortNumber = (1L << 22) - 1;
 
 // Longest midpoint list a cord takes: 512 points, 1,024 values.
 constexpr long kMaxMidpointValues = 1024;
 
 jpatchline *jpatchline_cast(object *l);
+
+// The cord's drawn-form block, or null while it has none.
+inline jpatchline_cache *jpatchline_cacheof(const jpatchline *x)
+{
+    const auto word = reinterpret_cast<uintptr_t>(x->side);
+    return (word & 1) ? reinterpret_cast<jpatchline_cache *>(word - 1) : nullptr;
+}
+// The cord's bends, or null for none.
+inline jpatchline_points *jpatchline_pointsof(const jpatchline *x)
+{
+    if (jpatchline_cache *k = jpatchline_cacheof(x)) return k->points;
+    return static_cast<jpatchline_points *>(x->side);
+}
+inline void jpatchline_setpointsblock(jpatchline *x, jpatchline_points *points)
+{
+    if (jpatchline_cache *k = jpatchline_cacheof(x))
+        k->points = points;
+    else
+        x->side = points;
+}
+// The cord's place in its patcher's table of cord bounds, or -1.
+inline int64_t jpatchline_hitslot(const jpatchline *x)
+{
+    const jpatchline_cache *k = jpatchline_cacheof(x);
+    return k ? k->hitslot : -1;
+}
 
 // Geometry (jpatchline_geometry.cpp).
 bool jpatchline_points_reserve(jpatchline *x, int64_t capacity);
@@ -131,7 +160,8 @@ void jpatchline_freecaches(jpatchline *x);
 // The built path, or null while none is built.
 inline t_jpath *jpatchline_builtpath(const jpatchline *x)
 {
-    return x->cache ? x->cache->path : nullptr;
+    const jpatchline_cache *k = jpatchline_cacheof(x);
+    return k ? k->path : nullptr;
 }
 // The drawn-form block, made when first asked for; null only when out of memory.
 jpatchline_cache *jpatchline_cacheblock(jpatchline *x);

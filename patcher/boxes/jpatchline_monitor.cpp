@@ -61,9 +61,9 @@ void make_monitor(jpatchline *x)
 // Takes the monitor off the connection and frees it; the remembered fields stay.
 void drop_monitor(jpatchline *x)
 {
-    object *w = x->cache ? x->cache->wiretap : nullptr;
+    object *w = jpatchline_cacheof(x) ? jpatchline_cacheof(x)->wiretap : nullptr;
     if (!w) return;
-    x->cache->wiretap = nullptr;
+    jpatchline_cacheof(x)->wiretap = nullptr;
     object_detach_byptr(x, w);
     if (auto remove = patcher_hooks().wiretap_remove) remove(w);
     object_free(w);
@@ -90,9 +90,9 @@ ruv_err get_wiretap_info(jpatchline *x, void *, long *ac, atom **av)
 
 void line_removewiretap(jpatchline *x)
 {
-    if (x->cache) {
-        x->cache->monitorid = 0;
-        x->cache->monitorflags = 0;
+    if (jpatchline_cacheof(x)) {
+        jpatchline_cacheof(x)->monitorid = 0;
+        jpatchline_cacheof(x)->monitorflags = 0;
     }
     drop_monitor(x);
     tell(x, "removewiretap");
@@ -117,9 +117,9 @@ void line_addwiretap(jpatchline *x, long id, long flags)
 
 void line_disablewiretap(jpatchline *x)
 {
-    if (x->cache) {
-        if (x->cache->wiretap) wiretap_set_flags(x->cache->wiretap, 0);
-        x->cache->monitorflags = 0;
+    if (jpatchline_cacheof(x)) {
+        if (jpatchline_cacheof(x)->wiretap) wiretap_set_flags(jpatchline_cacheof(x)->wiretap, 0);
+        jpatchline_cacheof(x)->monitorflags = 0;
     }
     tell(x, "linechanged");
 }
@@ -199,7 +199,9 @@ bool jpatchline_monitor_saves(jpatchline *x)
 
 void jpatchline_monitor_connected(jpatchline *x)
 {
-    if (x->listed && x->cache && x->cache->monitorflags && !x->cache->wiretap) make_monitor(x);
+    if (x->listed && jpatchline_cacheof(x) && jpatchline_cacheof(x)->monitorflags &&
+        !jpatchline_cacheof(x)->wiretap)
+        make_monitor(x);
 }
 
 void jpatchline_monitor_reapply(jpatchline *x)

@@ -56,7 +56,7 @@ jrgba patcher_linecolor(jpatchline *x)
 
 jrgba own_or(jpatchline *x, const double *named)
 {
-    if (x->owncolor) return rgba_of(x->cache->color);
+    if (x->owncolor) return rgba_of(jpatchline_cacheof(x)->color);
     if (named && x->patcher) return rgba_of(named);
     return patcher_linecolor(x);
 }
@@ -104,10 +104,10 @@ void clear_dash(t_jgraphics *g)
 // gives the shape that stroking it at the zoomed size gives.
 t_jpath *outline_of(jpatchline *x, t_jpath *stroked)
 {
-    if (!x->cache->outlinepath)
-        x->cache->outlinepath = jgraphics_path_createstroked(
+    if (!jpatchline_cacheof(x)->outlinepath)
+        jpatchline_cacheof(x)->outlinepath = jgraphics_path_createstroked(
             stroked, kOutlineWidth, JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
-    return x->cache->outlinepath;
+    return jpatchline_cacheof(x)->outlinepath;
 }
 
 // Fills one of the cord's kept paths where it is: copying every point of it into the
@@ -133,7 +133,7 @@ void fill_kept_layers(t_jgraphics *g, jpatchline *x, const KeptFill *fills, int 
     jpatchline_fill_layer layers[kPatchlineFillLayers];
     juce::Graphics *toolkit = nullptr;
     juce::AffineTransform transform;
-    bool ours = count <= kPatchlineFillLayers && x->cache && x->cache->ownstrokes;
+    bool ours = count <= kPatchlineFillLayers && jpatchline_cacheof(x) && jpatchline_cacheof(x)->ownstrokes;
     jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_WINDING);
     for (int i = 0; ours && i < count; ++i) {
         set_source(g, fills[i].colour);
@@ -189,7 +189,8 @@ bool fill_laid_out(t_jgraphics *g, jpatchline *x, const jrgba &body, const jrgba
 // where that cannot be done), else from those paths.
 void fill_body_and_outline(t_jgraphics *g, jpatchline *x, const jrgba &body, const jrgba &line)
 {
-    if (!(x->cache && x->cache->strokedpath) && fill_laid_out(g, x, body, line)) return;
+    if (!(jpatchline_cacheof(x) && jpatchline_cacheof(x)->strokedpath) && fill_laid_out(g, x, body, line))
+        return;
     t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x));
     if (!stroked) return;
     t_jpath *outline = outline_of(x, stroked);
@@ -259,7 +260,7 @@ void paint_texture(object *l, t_jgraphics *g, object *, long, long)
 {
     jpatchline *x = jpatchline_cast(l);
     const jrgba fixed{142 / 255.0, 198 / 255.0, 243 / 255.0, 1};
-    paint_dashed_kind(l, g, x->owncolor ? rgba_of(x->cache->color) : fixed);
+    paint_dashed_kind(l, g, x->owncolor ? rgba_of(jpatchline_cacheof(x)->color) : fixed);
 }
 
 void paint_untyped(jpatchline *x, t_jgraphics *g)
@@ -291,7 +292,7 @@ void line_paint(jpatchline *x, object *view, long highlight, long shadow)
     t_jgraphics *g = patcherview_get_jgraphics(view);
     if (!g) return;
     const bool animating = jpatchline_curveanimator_running(nullptr) || jpatchline_cachevalues(x).animation;
-    const jpatchline_cache *k = x->cache;
+    const jpatchline_cache *k = jpatchline_cacheof(x);
     if (k && k->path &&
         (k->curveheightused != 0.3 || k->curvedused != (g_jpatchline_curved ? 1 : 0) || animating))
         jpatchline_freecaches(x);
@@ -340,7 +341,7 @@ void line_showprobe(jpatchline *x, long value, long *redraw)
 void line_exitprobe(jpatchline *x, long *redraw)
 {
     if (!probed_kind(x)) return;
-    if (x->cache) x->cache->probephase = 0;
+    if (jpatchline_cacheof(x)) jpatchline_cacheof(x)->probephase = 0;
     if (redraw) *redraw = 1;
 }
 
@@ -356,8 +357,8 @@ void jpatchline_addpaintmethod(symbol *type, jpatchline_paint_fn fn, long number
             return;
         }
     if (methods.size() >= kMaxPaintMethods) {
-        error("jpatchline_addpaintmethod: no room for a paint method of type %s: %zu types have one", type->name,
-              kMaxPaintMethods);
+        error("jpatchline_addpaintmethod: no room for a paint method of type %s: %zu types have one",
+              type->name, kMaxPaintMethods);
         return;
     }
     methods.push_back({type, jpatchline_paintmethod{fn, number1, number2}});
@@ -386,7 +387,7 @@ void jpatchline_initpaintmethod(jpatchline *x)
 void jpatchline_paintcolor(jpatchline *x, jrgba *c)
 {
     if (x->owncolor) {
-        *c = rgba_of(x->cache->color);
+        *c = rgba_of(jpatchline_cacheof(x)->color);
         return;
     }
     const jpatchline_paintmethod *m = jpatchline_paintmethod_of(x);

@@ -59,7 +59,7 @@ void line_endprobe(jpatchline *x)
 {
     if (!jpatchline_cachevalues(x).probing) return;
     jpatchline_probemessage(reinterpret_cast<object *>(x), gensym("endprobe"), nullptr);
-    x->cache->probing = 0;
+    jpatchline_cacheof(x)->probing = 0;
 }
 
 // Atoms of the source's current value: at most *count of them into *atoms (or a new
@@ -87,7 +87,8 @@ void line_eventprobe_start(jpatchline *x)
 
 void line_eventprobe_stop(jpatchline *x)
 {
-    if (x->o && outlet_geteventprobe(x->o) == reinterpret_cast<object *>(x)) outlet_seteventprobe(x->o, nullptr);
+    if (x->o && outlet_geteventprobe(x->o) == reinterpret_cast<object *>(x))
+        outlet_seteventprobe(x->o, nullptr);
 }
 
 void line_setdata(jpatchline *x)

@@ -231,7 +231,7 @@ void jpatcher_scalebox(object *box, double *ratio)
 void jpatcher_scaleboxfont(object *box, double *ratio)
 {
     if (!jbox_valid(box) || !ratio) return;
-    object_attr_setfloat(box, S("fontsize"), as_box(box)->fontsize * *ratio);
+    object_attr_setfloat(box, S("fontsize"), jbox_fontsize(as_box(box)) * *ratio);
 }
 
 // ---- the log of new boxes ----

@@ -272,7 +272,7 @@ long jpatcher_excludemarkedboxes(jpatcher *p, long *count, atom *boxes)
     const uint64_t mark = jpatcher_tempmark(p);
     return keep_if(count, boxes, [&](const atom &a) {
         jbox *b = as_box(a);
-        return !b || !(mark && (b->mark & mark));
+        return !b || !(mark && (jbox_marks(b) & mark));
     });
 }
 
@@ -533,8 +533,11 @@ const CordBoundsList *fresh_linebounds(jpatcher *p)
     for (size_t k = 0; k < lines.size(); ++k) {
         if (!jpatchline_valid(lines[k])) continue;
         auto *c = reinterpret_cast<jpatchline *>(lines[k]);
-        c->hitslot = static_cast<int32_t>(k);
-        if (jpatchline_builtpath(c)) (*table)[k] = outward(c->cache->hitbounds);
+        // Only a cord with a drawn form keeps its place (the others have no bounds).
+        if (jpatchline_cache *kc = jpatchline_cacheof(c)) {
+            kc->hitslot = static_cast<int32_t>(k);
+            if (jpatchline_builtpath(c)) (*table)[k] = outward(kc->hitbounds);
+        }
     }
     p->lineboundsstale = 0;
     return table;
@@ -552,7 +555,8 @@ void jpatcher_linebounds_link(jpatcher *x, object *line)
         x->lineboundsstale = 1;
         return;
     }
-    reinterpret_cast<jpatchline *>(line)->hitslot = static_cast<int32_t>(x->linebounds->size());
+    if (jpatchline_cache *k = jpatchline_cacheof(reinterpret_cast<jpatchline *>(line)))
+        k->hitslot = static_cast<int32_t>(x->linebounds->size());
     x->linebounds->push_back(kUnknownBounds);
 }
 
@@ -563,7 +567,13 @@ void jpatcher_linebounds_unlink(jpatcher *x)
 
 void jpatcher_linebounds_note(jpatcher *x, object *line, int64_t slot, const double *hitbounds)
 {
-    if (!x->linebounds || x->lineboundsstale || !x->lines || slot < 0) return;
+    if (!x->linebounds || x->lineboundsstale || !x->lines) return;
+    // A cord that had no drawn form when the table was made has no place in it yet (its
+    // row reads as unknown): bounds for it make the next hit test make the table again.
+    if (slot < 0) {
+        if (hitbounds) x->lineboundsstale = 1;
+        return;
+    }
     const auto k = static_cast<size_t>(slot);
     if (k >= x->linebounds->size() || k >= x->lines->size() || (*x->lines)[k] != line) return;
     (*x->linebounds)[k] = hitbounds ? outward(hitbounds) : kUnknownBounds;

@@ -4,6 +4,7 @@
 // two objects and the boxes reachable downstream of a box.
 #include <vector>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
@@ -28,7 +29,7 @@ jbox *as_box(object *o)
 // per cord the larger the patcher.
 bool end_marked(uint64_t mark, object *box)
 {
-    return box && (reinterpret_cast<jbox *>(box)->mark & mark);
+    return box && (jbox_marks(reinterpret_cast<const jbox *>(box)) & mark);
 }
 
 // Which end of a cord must lie in the set.
@@ -74,8 +75,9 @@ ruv_err lines_query(jpatcher *x, long count, atom *boxes, long *result_count, at
                 __builtin_prefetch(&reinterpret_cast<const jpatchline *>(lines[k + kRecordAhead])->box1);
             if (k + kMarkAhead < n) {
                 const auto *ahead = reinterpret_cast<const jpatchline *>(lines[k + kMarkAhead]);
-                if (ahead->box1) __builtin_prefetch(&reinterpret_cast<const jbox *>(ahead->box1)->mark);
-                if (ahead->box2) __builtin_prefetch(&reinterpret_cast<const jbox *>(ahead->box2)->mark);
+                // The marks are bits of the word after the box's state.
+                if (ahead->box1) __builtin_prefetch(&reinterpret_cast<const jbox *>(ahead->box1)->state);
+                if (ahead->box2) __builtin_prefetch(&reinterpret_cast<const jbox *>(ahead->box2)->state);
             }
             if (matches(x->tempmark, lines[k], ends)) found.push_back(lines[k]);
         }
@@ -117,8 +119,8 @@ long mark_downstream(jpatcher *x, object *box)
     for (object *l : lines) {
         if (jpatchline_get_box1(l) != box) continue;
         jbox *to = as_box(jpatchline_get_box2(l));
-        if (!to || to->mark) continue;
-        to->mark = 1;
+        if (!to || jbox_marks(to)) continue;
+        jbox_set_marks(to, 1);
         ++x->tempmark;
         mark_downstream(x, reinterpret_cast<object *>(to));
     }
@@ -141,19 +143,25 @@ void jpatcher_box_poptemp(jpatcher *x)
 
 void jbox_cleartemp(jbox *b, jpatcher *x)
 {
-    if (b && jpatcher_valid(x)) b->mark &= ~x->tempmark;
+    if (b && jpatcher_valid(x)) jbox_set_marks(b, jbox_marks(b) & ~x->tempmark);
 }
 
 void jpatcher_box_cleartemp(jpatcher *x)
 {
     if (!jpatcher_valid(x) || !x->boxes) return;
     const uint64_t keep = ~x->tempmark;
-    for (object *o : *x->boxes) reinterpret_cast<jbox *>(o)->mark &= keep;
+    for (object *o : *x->boxes) {
+        jbox *b = reinterpret_cast<jbox *>(o);
+        if (b->farmarks)
+            jbox_set_marks(b, jbox_marks(b) & keep);
+        else
+            b->nearmarks &= static_cast<unsigned>(keep);
+    }
 }
 
 void jbox_counttemp(jbox *b, jbox_tempcounter *counter)
 {
-    if (b && counter && jpatcher_valid(counter->patcher) && (b->mark & counter->patcher->tempmark))
+    if (b && counter && jpatcher_valid(counter->patcher) && (jbox_marks(b) & counter->patcher->tempmark))
         ++counter->count;
 }
 
@@ -165,21 +173,21 @@ void jpatcher_box_marktemp(jpatcher *x, long count, atom *boxes)
         return;
     }
     for (long i = 0; boxes && i < count; ++i)
-        if (jbox *b = as_box(box_from_atom(x, boxes + i))) b->mark |= x->tempmark;
+        if (jbox *b = as_box(box_from_atom(x, boxes + i))) jbox_set_marks(b, jbox_marks(b) | x->tempmark);
 }
 
 void jpatcher_box_settemp(jpatcher *x, jbox *b, long flag)
 {
     if (!jpatcher_valid(x) || !b) return;
     if (flag)
-        b->mark |= x->tempmark;
+        jbox_set_marks(b, jbox_marks(b) | x->tempmark);
     else
-        b->mark &= ~x->tempmark;
+        jbox_set_marks(b, jbox_marks(b) & ~x->tempmark);
 }
 
 uint64_t jpatcher_box_checktemp(jpatcher *x, jbox *b)
 {
-    return jpatcher_valid(x) && b ? (b->mark & x->tempmark) : 0;
+    return jpatcher_valid(x) && b ? (jbox_marks(b) & x->tempmark) : 0;
 }
 
 // ---- cord marks ----
@@ -289,11 +297,11 @@ ruv_err jpatcher_findconnected(jpatcher *x, long count, atom *boxes, long *found
     *result = nullptr;
     if (!jpatcher_valid(x) || !x->boxes) return RUV_ERR_INVALID_PTR;
     if (x->tempmark) return RUV_ERR_GENERIC;  // the box words carry a pushed set
-    for (object *o : *x->boxes) reinterpret_cast<jbox *>(o)->mark = 0;
+    for (object *o : *x->boxes) jbox_set_marks(reinterpret_cast<jbox *>(o), 0);
     std::vector<jbox *> starts;
     for (long i = 0; boxes && i < count; ++i)
-        if (jbox *b = as_box(box_from_atom(x, boxes + i)); b && !b->mark) {
-            b->mark = 1;
+        if (jbox *b = as_box(box_from_atom(x, boxes + i)); b && !jbox_marks(b)) {
+            jbox_set_marks(b, 1);
             starts.push_back(b);
         }
     x->tempmark = starts.size();
@@ -303,8 +311,8 @@ ruv_err jpatcher_findconnected(jpatcher *x, long count, atom *boxes, long *found
     long i = 0;
     for (object *o : *x->boxes) {
         jbox *b = reinterpret_cast<jbox *>(o);
-        if (b->mark && out && i < n) atom_setobj(out + i++, o);
-        b->mark = 0;
+        if (jbox_marks(b) && out && i < n) atom_setobj(out + i++, o);
+        jbox_set_marks(b, 0);
     }
     x->tempmark = 0;
     if (n && !out) return RUV_ERR_OUT_OF_MEMORY;

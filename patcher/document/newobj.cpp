@@ -446,10 +446,10 @@ void jnewobj_jsave(jnewobj *x, dictionary *d)
 // object boxes. The field is made when first asked for and takes them then.
 void jnewobj_updatetextmargins(jnewobj *x, jpatcher *p)
 {
-    if (!x->b.textfield) return;
+    if (!jbox_heldfield(&x->b)) return;
     const double t = p && p->tallnewobj ? 6 : 4;
     double margins[4] = {4, t, 4, t};
-    object_attr_setdouble_array(x->b.textfield, S("textmargins"), 4, margins);
+    object_attr_setdouble_array(jbox_heldfield(&x->b), S("textmargins"), 4, margins);
     if (x->b.patcher && jpatcher_valid(x->b.patcher))
         jpatcher_boxnotify(x->b.patcher, reinterpret_cast<object *>(x), S("textmargins"));
 }
@@ -541,8 +541,8 @@ void jnewobj_paint(jnewobj *x, object *view)
     if (x->b.creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
     double m[4] = {4, 4, 4, 4};
     auto margins = patcher_hooks().textfield_textmargins;
-    if (x->b.textfield && !(margins && margins(x->b.textfield, m)))
-        object_attr_getdouble_array(x->b.textfield, S("textmargins"), 4, m);
+    if (jbox_heldfield(&x->b) && !(margins && margins(jbox_heldfield(&x->b), m)))
+        object_attr_getdouble_array(jbox_heldfield(&x->b), S("textmargins"), 4, m);
     const double top = m[1] > 4 ? m[1] - 1 : m[1], bottom = m[3] > 4 ? m[3] - 1 : m[3];
     jgraphics_set_source_jrgba(g, &bg);
     jgraphics_rectangle(g, 0, 0, r.width, r.height);

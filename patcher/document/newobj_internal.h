@@ -10,7 +10,7 @@
 struct jnewobj {
     jbox b;
 };
-static_assert(sizeof(jnewobj) == 160, "an object box fills ten pool granules");
+static_assert(sizeof(jnewobj) == 128, "an object box fills eight pool granules");
 
 // The typed text, or null before the box is given one.
 const char *jnewobj_text(const jnewobj *x);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -18,8 +19,8 @@
 #include "ruv/sysmem.h"
 #include "test_atoms.h"
 
-using patcher_test::PatcherTest;
 using patcher_test::document_text;
+using patcher_test::PatcherTest;
 
 namespace {
 
@@ -44,8 +45,9 @@ std::string document()
 }
 
 // What the box's attributes read, one after the other.
-const char *const kAttributes[] = {"hint",     "varname", "presentation",  "presentation_rect", "fontsize",
-                                   "fontname", "hidden",  "patching_rect", "bgcolor",           "annotation"};
+const char *const kAttributes[] = {
+    "hint",   "varname",    "presentation", "presentation_rect", "fontsize", "fontname",  "fontface",
+    "hidden", "background", "ignoreclick",  "patching_rect",     "bgcolor",  "annotation"};
 
 std::string values_of(object *b)
 {
@@ -129,7 +131,9 @@ TEST_F(BoxSharing, WhatOneOfAThousandBoxesIsGivenReachesNoOther)
     set(changed, "presentation_rect", "1 2 60 22");
     set(changed, "fontsize", "17");
     set(changed, "fontname", "Courier");
+    set(changed, "fontface", "1");
     set(changed, "hidden", "1");
+    set(changed, "ignoreclick", "1");
     set(changed, "bgcolor", "0.5 0.25 0.125 1");
     set(changed, "annotation", "mine");
     ASSERT_EQ(object_obex_storelong(changed, S("thing"), 1), RUV_ERR_NONE);
@@ -159,4 +163,44 @@ TEST_F(BoxSharing, WhatOneOfAThousandBoxesIsGivenReachesNoOther)
         EXPECT_EQ(values_of(boxes[i]), i == kChanged ? mine : before[i]) << "box " << i << " reopened";
     EXPECT_EQ(document_text(again), text) << "it saves as it was saved";
     object_free(again);
+}
+
+// A box's text field and its edit marks are kept beside the box (the marks of the
+// first levels in it): one box's reach no other box, and they go with the box.
+TEST_F(BoxSharing, OneBoxsFieldAndMarksAreItsOwnAndGoWithIt)
+{
+    jpatcher *p = patcher_test::open_document(document().c_str());
+    ASSERT_NE(p, nullptr);
+    const std::vector<object *> boxes = boxes_of(p);
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(kBoxes));
+    object *changed = boxes[kChanged];
+    object *field = jbox_get_textfield(changed);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(textfield_get_owner(field), changed);
+    EXPECT_EQ(jbox_get_textfield(changed), field) << "asked again, the same field";
+    auto box = [](object *b) { return reinterpret_cast<jbox *>(b); };
+    const size_t farmarked = jbox_farmarked_count();
+    // Marks of six levels: the first ones in the box, the deeper ones beside it.
+    for (int level = 0; level < 6; ++level) {
+        jpatcher_box_pushtemp(p);
+        jpatcher_box_settemp(p, box(changed), 1);
+    }
+    jpatcher_box_settemp(p, box(boxes[kChanged + 1]), 1);
+    EXPECT_EQ(jbox_farmarked_count(), farmarked + 2);
+    for (int level = 5; level >= 0; --level) {
+        EXPECT_NE(jpatcher_box_checktemp(p, box(changed)), 0u) << "level " << level;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (i == kChanged || (level == 5 && i == kChanged + 1)) continue;
+            EXPECT_EQ(jpatcher_box_checktemp(p, box(boxes[i])), 0u) << "box " << i << " level " << level;
+        }
+        jpatcher_box_poptemp(p);
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (i != kChanged) EXPECT_EQ(jbox_heldfield(box(boxes[i])), nullptr) << "box " << i;
+    // The marked boxes go: nothing is left marked beside them, to be read for a box
+    // made later in the same place.
+    jpatcher_deleteobj(p, changed);
+    jpatcher_deleteobj(p, boxes[kChanged + 1]);
+    EXPECT_EQ(jbox_farmarked_count(), farmarked);
+    object_free(p);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
@@ -111,7 +112,7 @@ TEST_F(Marks, MarkingOutsideAPushIsAnInternalError)
     jpatcher_box_marktemp(p, 1, a.data());
     EXPECT_EQ(cap.texts(3),
               std::vector<std::string>{"jpatcher_box_marktemp: not inside jpatcher_box_pushtemp!"});
-    EXPECT_EQ(B(0)->mark, 0u);
+    EXPECT_EQ(jbox_marks(B(0)), 0u);
 
     // A number, an unknown name and a scripting name: only the name marks.
     jpatcher_box_pushtemp(p);
@@ -199,7 +200,7 @@ TEST_F(Marks, FindConnectedFollowsCordsDownstream)
     for (long i = 0; i < n; ++i) got.push_back(static_cast<object *>(atom_getobj(found + i)));
     sysmem_freeptr(found);
     EXPECT_EQ(got, (std::vector<object *>{boxes[0], boxes[1], boxes[2]})) << "the cycle ends, D is apart";
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(B(i)->mark, 0u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(jbox_marks(B(i)), 0u);
     EXPECT_EQ(jpatcher_tempmark(p), 0u);
 
     jpatcher_box_pushtemp(p);

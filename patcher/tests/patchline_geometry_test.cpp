@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "console_capture.h"
+#include "patcher/boxes/jpatchline_internal.h"
 #include "patcher_test_support.h"
 #include "pictures.h"
 #include "ruv/attr.h"
@@ -412,6 +413,39 @@ TEST_F(CordGeometry, TheSavedLookKeepsOwnColourBendsAndDisabling)
     EXPECT_EQ(c.red, 1);
     EXPECT_EQ(c.green, 0);
     EXPECT_EQ(jpatchline_get_nummidpoints(again), 2);
+}
+
+// A cord's bends are kept without its drawn form, which takes them over when it is
+// made: read from a dictionary and never drawn, a bent cord has no drawn form; drawn,
+// bent again and copied, it keeps the bends it was given last.
+TEST_F(CordGeometry, BendsAreKeptWithAndWithoutTheDrawnForm)
+{
+    object *a = box_at(100, 100);
+    object *b = box_at(100, 300);
+    object *line = jpatcher_doconnectobj(p, a, 0, b, 0);
+    auto drawn = [](object *l) { return jpatchline_cacheof(reinterpret_cast<jpatchline *>(l)) != nullptr; };
+    ASSERT_EQ(set_midpoints(line, {130, 200, 170, 200}), 0);
+    const std::vector<double> given = midpoints(line);
+    ASSERT_EQ(given.size(), 4u);
+    line = copied_through_dictionary(line);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(drawn(line)) << "read, not drawn";
+    EXPECT_EQ(midpoints(line), given);
+    ASSERT_NE(jpatchline_getpath(line), nullptr);
+    EXPECT_TRUE(drawn(line));
+    EXPECT_EQ(midpoints(line), given) << "drawn";
+    // Bent again past the room the bends had, then copied.
+    std::vector<double> many;
+    for (int k = 0; k < 30; ++k) many.insert(many.end(), {120.0 + 40 * (k % 2), 110.0 + 6 * k});
+    ASSERT_EQ(set_midpoints(line, many), 0);
+    const std::vector<double> bent = midpoints(line);
+    EXPECT_EQ(bent.size(), many.size());
+    object *again = copied_through_dictionary(line);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(drawn(again));
+    EXPECT_EQ(midpoints(again), bent) << "copied";
+    ASSERT_EQ(set_midpoints(again, {}), 0);
+    EXPECT_EQ(jpatchline_get_nummidpoints(again), 0);
 }
 
 TEST_F(CordGeometry, ACordTakingItsColourAsItsOwnKeepsTheOneItShows)

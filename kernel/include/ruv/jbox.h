@@ -66,55 +66,78 @@ typedef struct _jbox {
     // become symbols (which are never freed) only when one is asked for.
     uintptr_t idkey;
     object *inner_object;  // the object taking the first inlet; null until set
-    object *textfield;
-    symbol *fontname;
-    double fontsize;
+    // The font name and size, one record shared by every box of that name and size and
+    // never changed: read through jbox_get_fontname and jbox_get_fontsize, and given a
+    // box through its "fontname" and "fontsize" attributes. Null before the box has one.
+    const struct _jbox_font *font;
     // The box's text: an owned atom buffer, or null; an object box keeps its typed text
     // here in a form of its own, so the buffer is read through the box functions.
+    // (The box's text field, made when first asked for, and its edit marks are kept
+    // beside the box, read through the box functions.)
     void *text;
-    uint64_t mark;
-    // The fields bound to attributes by their place in the record stay bytes of their
-    // own; the other flags are bits, so that the record of an object box keeps to ten
-    // pool granules.
-    char redraw_kind;
-    char hidden;
-    char background;
-    char ignoreclick;
-    char paintoverchildren;
-    char mousedragdelta;
-    char presentation;
-    char fontface;
-    char opaque;
-    char useimagebuffer;
-    char editactive;
     char state;  // JBOX_STATE_*
-    char textjustification;
     // JBOX_STYLESET_* bits of the style attributes given to this box; the others
     // follow the patcher's defaults and are not saved.
     char styleset;
-    // Each 0 or 1.
-    unsigned char canhilite : 1;
-    unsigned char bogus : 1;
-    unsigned char drawfirstin : 1;
-    unsigned char outline : 1;
-    unsigned char growy : 1;
-    unsigned char growboth : 1;
-    unsigned char nogrow : 1;
-    unsigned char drawinlast : 1;
-    unsigned char drawiolocked : 1;
-    unsigned char draghilite : 1;
-    unsigned char drawbackground : 1;
-    unsigned char inspectbox : 1;
-    unsigned char objectboxtext : 1;
+    // The fields bound to attributes by their place in the record stay bytes of their
+    // own; the other flags are bits, so that the record of an object box keeps to
+    // eight pool granules.
+    char fontface;
+    char textjustification;
+    unsigned int redraw_kind : 2;  // 0, JBOX_REDRAW_CONTENTS or JBOX_REDRAW_ALL
+    // Each 0 or 1; their attributes read and write them through functions of their own.
+    unsigned int hidden : 1;
+    unsigned int background : 1;
+    unsigned int ignoreclick : 1;
+    unsigned int paintoverchildren : 1;
+    unsigned int mousedragdelta : 1;
+    unsigned int presentation : 1;
+    unsigned int opaque : 1;
+    unsigned int useimagebuffer : 1;
+    unsigned int editactive : 1;
+    unsigned int canhilite : 1;
+    unsigned int bogus : 1;
+    unsigned int drawfirstin : 1;
+    unsigned int outline : 1;
+    unsigned int growy : 1;
+    unsigned int growboth : 1;
+    unsigned int nogrow : 1;
+    unsigned int drawinlast : 1;
+    unsigned int drawiolocked : 1;
+    unsigned int draghilite : 1;
+    unsigned int drawbackground : 1;
+    unsigned int inspectbox : 1;
+    unsigned int objectboxtext : 1;
     // Set once jbox_setinlet gave the box its inner object: its first inlet then
     // follows drawfirstin.
-    unsigned char portsset : 1;
+    unsigned int portsset : 1;
     // Set for a box that holds a patcher without showing its inlets and outlets (its
     // extension store holds "##noimbedinoutlets##"): it has no ports.
-    unsigned char noports : 1;
+    unsigned int noports : 1;
     // Set on an object box whose text failed to make an object (a placeholder stands in).
-    unsigned char creationfailed : 1;
+    unsigned int creationfailed : 1;
+    // The box's edit marks of the first four levels (jpatcher_box_pushtemp and the
+    // like); deeper levels are kept beside the box while farmarks is set.
+    unsigned int nearmarks : 4;
+    unsigned int farmarks : 1;
 } jbox;
+
+// A font name and size as boxes share them (jbox.font): never changed once made.
+struct _jbox_font {
+    symbol *name;
+    double size;
+};
+
+// The box's own font name (null before it has one) and size (0 then), as its record
+// holds them; jbox_get_fontname and jbox_get_fontsize ask its attributes.
+static inline symbol *jbox_fontname(const jbox *b)
+{
+    return b->font ? b->font->name : 0;
+}
+static inline double jbox_fontsize(const jbox *b)
+{
+    return b->font ? b->font->size : 0;
+}
 
 // What a box of a multitouch class gets, by address, with its "mt_" mouse messages.
 typedef struct MultitouchEvent {
