@@ -107,6 +107,41 @@ TEST(JsonStringsAsSymbols, SeedTextsReadAsTheOrdinaryReading)
     EXPECT_GT(read, 0);
 }
 
+// Strings and keys of every short length, ending on either side of sixteen bytes before
+// the end of the text: each symbol is the string's text, not a byte more.
+TEST(JsonStringsAsSymbols, ShortStringsAndKeysNearTheEndOfTheText)
+{
+    const std::string tail = " \n\t                    ";
+    for (size_t len = 0; len <= 24; ++len) {
+        std::string text;
+        for (size_t i = 0; i < len; ++i) text += static_cast<char>('a' + i % 26);
+        const std::string key = "kq" + text;
+        for (const std::string &after : {std::string(), tail}) {
+            SCOPED_TRACE("length " + std::to_string(len) + (after.empty() ? ", at the end" : ", then blanks"));
+            const std::string doc = "{\"" + key + "\": [\"" + text + "\", \"$3" + text + "\"]}" + after;
+            compare_readings(doc);
+            compare_readings("[\"" + text + "\"]" + after);
+            compare_readings("{\"" + key + "\":1}" + after);
+            Parsed p = parse_symbols(doc);
+            ASSERT_EQ(p.result, 0);
+            auto *d = static_cast<dictionary *>(p.value.value.v_obj);
+            long n = 0;
+            atom *values = nullptr;
+            ASSERT_EQ(dictionary_getatoms(d, gensym(key.c_str()), &n, &values), RUV_ERR_NONE);
+            ASSERT_EQ(n, 2);
+            EXPECT_EQ(atom_getsym(values), gensym(text.c_str()));
+            if (len == 0) {
+                EXPECT_EQ(values[1].type, atomtype_dollar);
+                EXPECT_EQ(values[1].value.v_long, 3);
+            } else {
+                EXPECT_EQ(values[1].type, atomtype_dollsym);
+                EXPECT_EQ(values[1].value.v_sym, gensym(("3" + text).c_str()));
+            }
+            free_value(p);
+        }
+    }
+}
+
 // A local name's symbol is the one of the context it is read in, as with the ordinary
 // reading: the string object waits for the getter.
 class JsonStringsAsSymbolsContext : public ruvtest::SymbolContextFixture {};

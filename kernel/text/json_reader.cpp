@@ -716,6 +716,16 @@ const char *Parser<Check>::terminated(const char *tok, long len)
 {
     if (tok == r_->token) return tok;
     r_->tokenlength = 0;
+    // Most tokens are short: sixteen bytes copied at once when the text has that many
+    // left (the token always has room for them), the zero byte then put after the len.
+    const auto *text_end = reinterpret_cast<const char *>(t_) + n_;
+    if (len <= 16 && r_->tokencapacity >= 32 && tok >= reinterpret_cast<const char *>(t_) && tok + 16 <= text_end)
+        [[likely]] {
+        std::memcpy(r_->token, tok, 16);
+        r_->tokenlength = len;
+        r_->token[len] = '\0';
+        return r_->token;
+    }
     if (!token_room(len)) return nullptr;
     std::memcpy(r_->token, tok, static_cast<size_t>(len));
     r_->tokenlength = len;
@@ -1171,18 +1181,25 @@ inline bool is_blank(unsigned char c)
     return c <= ' ' && ((blanks >> c) & 1u);
 }
 
+#if defined(__SSE2__)
+// The bits of the sixteen bytes at p that are not blanks.
+[[gnu::always_inline]] inline unsigned other_than_blanks(const unsigned char *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+}
+#endif
+
 // Length of the run of blanks at p, of at most n bytes, beyond the first two.
 long blank_run_long(const unsigned char *p, long n)
 {
     long i = 0;
 #if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
-                  cr = _mm_set1_epi8('\r');
     while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+        const unsigned other = other_than_blanks(p + i);
         if (other) return i + __builtin_ctz(other);
         i += 16;
     }
@@ -1200,6 +1217,13 @@ long blank_run_long(const unsigned char *p, long n)
 {
     if (n <= 0 || !is_blank(p[0])) return 0;
     if (n == 1 || !is_blank(p[1])) return 1;
+#if defined(__SSE2__)
+    // A line's indentation mostly ends within the next sixteen bytes.
+    if (n >= 18) {
+        if (const unsigned other = other_than_blanks(p + 2)) return 2 + __builtin_ctz(other);
+        return 18 + blank_run_long(p + 18, n - 18);
+    }
+#endif
     return 2 + blank_run_long(p + 2, n - 2);
 }
 
