@@ -560,6 +560,17 @@ private:
         }
         return successors_[home];
     }
+    // String values met in this parse, when they are made symbols: a document's values
+    // repeat ("ruv", "", a command's name beside its label), each found here by its
+    // bytes instead of through the symbol table.
+    struct RecentValue {
+        symbol *sym;
+        int32_t len;   // of the symbol's own name
+        uint32_t tag;  // bits of the text's hash: other values of the slot are passed over
+    };
+    static constexpr size_t k_recent_values = 256;
+    RecentValue recent_values_[k_recent_values] = {};
+    symbol *value_symbol(const char *tok, long len, bool escaped);
     // Names that the local-name context can change ("---" and more): looked up each time.
     static bool local_name(const char *tok, long len)
     {
@@ -1009,9 +1020,9 @@ bool Parser<Check>::value_string(const char *tok, long len, bool escaped)
         // The symbol a getter would make of the string object: its text up to a zero
         // byte an escape may have made. A local name stays a string object, whose
         // symbol depends on the context it is read in.
-        tok = terminated(tok, len);
-        if (!tok) return false;
-        set_sym(&a, gensym(tok));
+        symbol *s = value_symbol(tok, len, escaped);
+        if (!s) return false;
+        set_sym(&a, s);
     } else {
         // An escape may have made a zero byte, where the string ends.
         string *s = escaped ? string_new(tok) : string_new_text(tok, len);
@@ -1019,6 +1030,26 @@ bool Parser<Check>::value_string(const char *tok, long len, bool escaped)
         set_obj(&a, s);
     }
     return add(top(), a);
+}
+
+// The symbol of a string value of len bytes at tok (see value_string); null when
+// memory is short.
+template <bool Check>
+symbol *Parser<Check>::value_symbol(const char *tok, long len, bool escaped)
+{
+    const uint64_t h = (tail_word(tok, len) + static_cast<uint64_t>(len)) * 0x9E3779B97F4A7C15ULL;
+    RecentValue &seen = recent_values_[h >> (64 - std::countr_zero(k_recent_values))];
+    const auto tag = static_cast<uint32_t>(h);
+    if (seen.sym && seen.tag == tag && seen.len == len && same_bytes(seen.sym->name, tok, len)) return seen.sym;
+    const char *text = terminated(tok, len);
+    if (!text) return nullptr;
+    symbol *s = gensym(text);
+    // Only a symbol named by exactly these bytes is found by them again: the symbol of
+    // plain text (which holds no zero byte, and is no local name here) always is, one
+    // of escaped text only when no zero byte cut it short.
+    if (s && len < INT32_MAX && (!escaped || std::strlen(s->name) == static_cast<size_t>(len)))
+        seen = {s, static_cast<int32_t>(len), tag};
+    return s;
 }
 
 // An object or array opens: its frame, then the state after its bracket.
