@@ -1,13 +1,17 @@
 // JSON speed: reading and writing a patcher-shaped document of 20,000 boxes (about
 // 10 MB: nested dictionaries, arrays of numbers and strings, a cord between each pair
-// of neighbouring boxes) and a flat dictionary of 10,000 keys; reported in bytes per
-// second of JSON text.
+// of neighbouring boxes) and a flat dictionary of 10,000 keys, and reading the
+// program's interface file as start-up reads it (indented, its strings made
+// symbols); reported in bytes per second of JSON text.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
@@ -165,12 +169,26 @@ const Document &flat()
     return doc;
 }
 
-void read_benchmark(benchmark::State &state, const Document &doc)
+const Document &interface_file()
+{
+    static const Document doc = [] {
+        std::ifstream in(RUV_SOURCE_DIR "/interfaces/ruvinterface.json", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return Document{nullptr, text.str()};
+    }();
+    return doc;
+}
+
+void read_benchmark(benchmark::State &state, const Document &doc, bool symbols = false)
 {
     jsonreader *r = jsonreader_new();
+    if (doc.text.empty()) state.SkipWithError("no document text");
     for (auto _ : state) {
         atom result{};
-        const long err = jsonreader_parse_len(r, doc.text.data(), static_cast<long>(doc.text.size()), &result);
+        const auto length = static_cast<long>(doc.text.size());
+        const long err = symbols ? jsonreader_parse_symbols(r, doc.text.data(), length, &result)
+                                 : jsonreader_parse_len(r, doc.text.data(), length, &result);
         state.PauseTiming();
         if (err != 0) state.SkipWithError("the document did not parse");
         if (result.type == atomtype_obj) object_free(result.value.v_obj);
@@ -213,6 +231,12 @@ void BM_JsonReadFlat(benchmark::State &state)
     read_benchmark(state, flat());
 }
 BENCHMARK(BM_JsonReadFlat)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_JsonReadInterfaceFile(benchmark::State &state)
+{
+    read_benchmark(state, interface_file(), true);
+}
+BENCHMARK(BM_JsonReadInterfaceFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_JsonWriteFlat(benchmark::State &state)
 {

@@ -154,6 +154,32 @@ TEST(JsonReaderSpeedPaths, NumbersConvertedInPlace)
     run_cases(cases, std::size(cases));
 }
 
+// Runs of blanks of every length up to well past a 16-byte block, between every kind
+// of token and at the end of the text: the same atoms, and errors placed after them.
+TEST(JsonReaderSpeedPaths, BlankRunsOfEveryLength)
+{
+    const std::string mixed = " \t\r\n\n  \t\t\t";
+    const std::string flat = " \t  \t";
+    auto cycled = [](const std::string &pattern, size_t k) {
+        std::string b;
+        for (size_t i = 0; i < k; ++i) b += pattern[i % pattern.size()];
+        return b;
+    };
+    const std::string error_start = "error: value expected in array, possible extra comma or missing ']': line=1, char=";
+    for (size_t k = 0; k <= 40; ++k) {
+        const std::string b = cycled(mixed, k);
+        SCOPED_TRACE("blanks: " + std::to_string(k));
+        EXPECT_EQ(outcome(b + "[" + b + "1," + b + "\"s\"" + b + "," + b + "{" + b + "\"a\"" + b + ":" + b + "3" + b +
+                          "}" + b + "," + b + "[" + b + "]" + b + "]" + b),
+                  "[I1 S\"s\" {a:I3} []]");
+        // A blank run cut by the end of the text leaves the document unfinished there.
+        EXPECT_EQ(outcome("[1," + cycled(flat, k)),
+                  error_start + std::to_string(5 + k) + ", text='...[1," + (k ? " " : "") + "'");
+        EXPECT_EQ(outcome("[1," + cycled(flat, k) + "x]"),
+                  error_start + std::to_string(5 + k) + ", text='...[1," + (k ? " " : "") + "x'");
+    }
+}
+
 // Keys are remembered from one parse to the next on a thread; the symbol is still the
 // one the symbol table gives now, also for names the local-name context rewrites.
 class JsonReaderKeyCache : public ruvtest::SymbolContextFixture {};

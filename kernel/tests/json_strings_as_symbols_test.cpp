@@ -107,6 +107,72 @@ TEST(JsonStringsAsSymbols, SeedTextsReadAsTheOrdinaryReading)
     EXPECT_GT(read, 0);
 }
 
+// Strings and keys of every short length, ending on either side of sixteen bytes before
+// the end of the text: each symbol is the string's text, not a byte more.
+TEST(JsonStringsAsSymbols, ShortStringsAndKeysNearTheEndOfTheText)
+{
+    const std::string tail = " \n\t                    ";
+    for (size_t len = 0; len <= 24; ++len) {
+        std::string text;
+        for (size_t i = 0; i < len; ++i) text += static_cast<char>('a' + i % 26);
+        const std::string key = "kq" + text;
+        for (const std::string &after : {std::string(), tail}) {
+            SCOPED_TRACE("length " + std::to_string(len) + (after.empty() ? ", at the end" : ", then blanks"));
+            const std::string doc = "{\"" + key + "\": [\"" + text + "\", \"$3" + text + "\"]}" + after;
+            compare_readings(doc);
+            compare_readings("[\"" + text + "\"]" + after);
+            compare_readings("{\"" + key + "\":1}" + after);
+            Parsed p = parse_symbols(doc);
+            ASSERT_EQ(p.result, 0);
+            auto *d = static_cast<dictionary *>(p.value.value.v_obj);
+            long n = 0;
+            atom *values = nullptr;
+            ASSERT_EQ(dictionary_getatoms(d, gensym(key.c_str()), &n, &values), RUV_ERR_NONE);
+            ASSERT_EQ(n, 2);
+            EXPECT_EQ(atom_getsym(values), gensym(text.c_str()));
+            if (len == 0) {
+                EXPECT_EQ(values[1].type, atomtype_dollar);
+                EXPECT_EQ(values[1].value.v_long, 3);
+            } else {
+                EXPECT_EQ(values[1].type, atomtype_dollsym);
+                EXPECT_EQ(values[1].value.v_sym, gensym(("3" + text).c_str()));
+            }
+            free_value(p);
+        }
+    }
+}
+
+// Values met again within a document, spelt plainly or with escapes, cut by a zero
+// byte, local names among them, and more of them than a document's recent values
+// hold: each is the symbol of its own text.
+TEST(JsonStringsAsSymbols, RepeatedValues)
+{
+    const char *texts[] = {
+        R"(["ab", "ab", "a\u0000b", "a\u0000b", "a", "ab", "a\u0062", "", "", "a\u0000"])",
+        R"({"x": "\u00e9t\u00e9", "y": "\u00c3\u00a9", "z": "\u00e9t\u00e9", "w": "été"})",
+        R"(["---a", "---a", "a", "---a", "$1", "$1", "$1x", "$1x", ";", ";", ",", ","])",
+        R"(["\ud83d\ude00", "\ud83d\ude00", "\ud83d", "\ud83d"])",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        compare_readings(text);
+    }
+    std::string many = "[";
+    for (int i = 0; i < 3000; ++i) many += (i ? ",\"value " : "\"value ") + std::to_string(i * 7 % 701) + "\"";
+    many += "]";
+    compare_readings(many);
+    Parsed p = parse_symbols(many);
+    ASSERT_EQ(p.result, 0);
+    auto *a = static_cast<atomarray *>(p.value.value.v_obj);
+    long n = 0;
+    atom *values = nullptr;
+    atomarray_getatoms(a, &n, &values);
+    ASSERT_EQ(n, 3000);
+    for (long i = 0; i < n; ++i)
+        ASSERT_EQ(atom_getsym(values + i), gensym(("value " + std::to_string(i * 7 % 701)).c_str())) << i;
+    free_value(p);
+}
+
 // A local name's symbol is the one of the context it is read in, as with the ordinary
 // reading: the string object waits for the getter.
 class JsonStringsAsSymbolsContext : public ruvtest::SymbolContextFixture {};

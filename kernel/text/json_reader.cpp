@@ -560,6 +560,17 @@ private:
         }
         return successors_[home];
     }
+    // String values met in this parse, when they are made symbols: a document's values
+    // repeat ("ruv", "", a command's name beside its label), each found here by its
+    // bytes instead of through the symbol table.
+    struct RecentValue {
+        symbol *sym;
+        int32_t len;   // of the symbol's own name
+        uint32_t tag;  // bits of the text's hash: other values of the slot are passed over
+    };
+    static constexpr size_t k_recent_values = 256;
+    RecentValue recent_values_[k_recent_values] = {};
+    symbol *value_symbol(const char *tok, long len, bool escaped);
     // Names that the local-name context can change ("---" and more): looked up each time.
     static bool local_name(const char *tok, long len)
     {
@@ -716,6 +727,16 @@ const char *Parser<Check>::terminated(const char *tok, long len)
 {
     if (tok == r_->token) return tok;
     r_->tokenlength = 0;
+    // Most tokens are short: sixteen bytes copied at once when the text has that many
+    // left (the token always has room for them), the zero byte then put after the len.
+    const auto *text_end = reinterpret_cast<const char *>(t_) + n_;
+    if (len <= 16 && r_->tokencapacity >= 32 && tok >= reinterpret_cast<const char *>(t_) && tok + 16 <= text_end)
+        [[likely]] {
+        std::memcpy(r_->token, tok, 16);
+        r_->tokenlength = len;
+        r_->token[len] = '\0';
+        return r_->token;
+    }
     if (!token_room(len)) return nullptr;
     std::memcpy(r_->token, tok, static_cast<size_t>(len));
     r_->tokenlength = len;
@@ -999,9 +1020,9 @@ bool Parser<Check>::value_string(const char *tok, long len, bool escaped)
         // The symbol a getter would make of the string object: its text up to a zero
         // byte an escape may have made. A local name stays a string object, whose
         // symbol depends on the context it is read in.
-        tok = terminated(tok, len);
-        if (!tok) return false;
-        set_sym(&a, gensym(tok));
+        symbol *s = value_symbol(tok, len, escaped);
+        if (!s) return false;
+        set_sym(&a, s);
     } else {
         // An escape may have made a zero byte, where the string ends.
         string *s = escaped ? string_new(tok) : string_new_text(tok, len);
@@ -1009,6 +1030,26 @@ bool Parser<Check>::value_string(const char *tok, long len, bool escaped)
         set_obj(&a, s);
     }
     return add(top(), a);
+}
+
+// The symbol of a string value of len bytes at tok (see value_string); null when
+// memory is short.
+template <bool Check>
+symbol *Parser<Check>::value_symbol(const char *tok, long len, bool escaped)
+{
+    const uint64_t h = (tail_word(tok, len) + static_cast<uint64_t>(len)) * 0x9E3779B97F4A7C15ULL;
+    RecentValue &seen = recent_values_[h >> (64 - std::countr_zero(k_recent_values))];
+    const auto tag = static_cast<uint32_t>(h);
+    if (seen.sym && seen.tag == tag && seen.len == len && same_bytes(seen.sym->name, tok, len)) return seen.sym;
+    const char *text = terminated(tok, len);
+    if (!text) return nullptr;
+    symbol *s = gensym(text);
+    // Only a symbol named by exactly these bytes is found by them again: the symbol of
+    // plain text (which holds no zero byte, and is no local name here) always is, one
+    // of escaped text only when no zero byte cut it short.
+    if (s && len < INT32_MAX && (!escaped || std::strlen(s->name) == static_cast<size_t>(len)))
+        seen = {s, static_cast<int32_t>(len), tag};
+    return s;
 }
 
 // An object or array opens: its frame, then the state after its bracket.
@@ -1171,18 +1212,25 @@ inline bool is_blank(unsigned char c)
     return c <= ' ' && ((blanks >> c) & 1u);
 }
 
+#if defined(__SSE2__)
+// The bits of the sixteen bytes at p that are not blanks.
+[[gnu::always_inline]] inline unsigned other_than_blanks(const unsigned char *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+}
+#endif
+
 // Length of the run of blanks at p, of at most n bytes, beyond the first two.
 long blank_run_long(const unsigned char *p, long n)
 {
     long i = 0;
 #if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
-                  cr = _mm_set1_epi8('\r');
     while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+        const unsigned other = other_than_blanks(p + i);
         if (other) return i + __builtin_ctz(other);
         i += 16;
     }
@@ -1200,6 +1248,13 @@ long blank_run_long(const unsigned char *p, long n)
 {
     if (n <= 0 || !is_blank(p[0])) return 0;
     if (n == 1 || !is_blank(p[1])) return 1;
+#if defined(__SSE2__)
+    // A line's indentation mostly ends within the next sixteen bytes.
+    if (n >= 18) {
+        if (const unsigned other = other_than_blanks(p + 2)) return 2 + __builtin_ctz(other);
+        return 18 + blank_run_long(p + 18, n - 18);
+    }
+#endif
     return 2 + blank_run_long(p + 2, n - 2);
 }
 
