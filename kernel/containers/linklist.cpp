@@ -404,13 +404,10 @@ bool walk(linklist *x, bool write, Visit &&visit)
     return stopped;
 }
 
-linklist *new_list(long locktype, long readonly)
+// Sets every field of a list as made (the class skips zeroing); false when its lock
+// could not be made.
+bool init_list(linklist *x, long locktype, long readonly)
 {
-    linklist_initclass();
-    if (!s_linklist_class) return nullptr;
-    auto *x = static_cast<linklist *>(static_cast<void *>(object_alloc(s_linklist_class)));
-    if (!x) return nullptr;
-    // The class skips zeroing: every field is set here.
     x->count = 0;
     x->head = x->tail = nullptr;
     x->readonly = readonly;
@@ -424,10 +421,20 @@ linklist *new_list(long locktype, long readonly)
     x->lock = nullptr;
     if (x->locktype != LINKLIST_LOCK_NONE && !(x->locktype == LINKLIST_LOCK_MUTEX && readonly)) {
         x->lock = make_lock(x->locktype);
-        if (!x->lock) {
-            object_free(reinterpret_cast<object *>(x));
-            return nullptr;
-        }
+        if (!x->lock) return false;
+    }
+    return true;
+}
+
+linklist *new_list(long locktype, long readonly)
+{
+    linklist_initclass();
+    if (!s_linklist_class) return nullptr;
+    auto *x = static_cast<linklist *>(static_cast<void *>(object_alloc(s_linklist_class)));
+    if (!x) return nullptr;
+    if (!init_list(x, locktype, readonly)) {
+        object_free(reinterpret_cast<object *>(x));
+        return nullptr;
     }
     return x;
 }
@@ -445,6 +452,26 @@ inline void *long_to_word(long v)
 
 // ===========================================================================
 // Creation and disposal
+
+bool ruv_linklist_internal::make_in_place(linklist *x, long readonly)
+{
+    linklist_initclass();
+    if (!x || !s_linklist_class) return false;
+    x->ob.mlist = s_linklist_class->mlist ? s_linklist_class->mlist + 1 : nullptr;
+    x->ob.magic = OBJECT_MAGIC;
+    x->ob.inlets = nullptr;
+    x->ob.outlets = nullptr;
+    if (init_list(x, LINKLIST_LOCK_MUTEX, readonly)) return true;
+    x->ob.magic = 0;
+    return false;
+}
+
+void ruv_linklist_internal::retire_in_place(linklist *x)
+{
+    if (!x || x->ob.magic != OBJECT_MAGIC) return;
+    linklist_free(x);
+    x->ob.magic = 0;
+}
 
 linklist *linklist_new(void)
 {

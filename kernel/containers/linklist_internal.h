@@ -16,4 +16,12 @@ llelem *append(linklist *x, void *obj, long *count = nullptr);
 using cmpdatafn = long (*)(void *a, void *b, void *data);
 void sort(linklist *x, cmpdatafn cmp, void *data);
 
+// A list made in memory of the caller's (a record that holds it beside the fields
+// read with it): a mutex-kind list with its read-only switch given, false when its
+// lock could not be made. It is not one of the registered objects, so object_free
+// refuses it instead of freeing memory it does not own: retire_in_place frees its
+// elements as linklist_free does, and its lock, leaving the memory to the caller.
+bool make_in_place(linklist *x, long readonly);
+void retire_in_place(linklist *x);
+
 }  // namespace ruv_linklist_internal

@@ -57,15 +57,18 @@ using Places = _multigraph_places;
 // A node and an edge as the graph makes them: each carries its places in the graph
 // it was first listed by, so that a connect reads and writes only records it touches
 // anyway, with no table that grows with the graph.
-// The lists of a few inputs and outputs are held in the record too, not in blocks of
-// their own: connecting reads them beside the node's counts.
-constexpr long kPortsInRecord = 4;
+// The lists of a few inputs and outputs are held in the record too, the lists
+// themselves and not only the pointers to them: a connect then reads the node's
+// counts and the list it appends to from one stretch of memory whose lines are all
+// known from the node's address, and fetches them at once.
+constexpr long kPortsInRecord = 3;
 
 struct NodeRecord {
     t_multinode node;
     t_multigraph *home;  // the graph whose places these are, or null
     Places places;
     linklist *ports[kPortsInRecord];
+    linklist lists[kPortsInRecord];
 };
 
 struct EdgeRecord {
@@ -119,16 +122,28 @@ linklist *edge_list()
     return l;
 }
 
-// n edge lists, in the given place when there is one and in a block of their own
-// otherwise.
-linklist **lists_new(long n, linklist **place = nullptr)
+// n edge lists in a block of their own.
+linklist **lists_new(long n)
 {
     if (n <= 0) return nullptr;
-    auto **lists =
-        place ? place : static_cast<linklist **>(sysmem_newptrclear(static_cast<long>(sizeof(linklist *)) * n));
+    auto **lists = static_cast<linklist **>(sysmem_newptrclear(static_cast<long>(sizeof(linklist *)) * n));
     if (lists)
         for (long i = 0; i < n; ++i) lists[i] = edge_list();
     return lists;
+}
+
+// n edge lists made in the node's record from the given port on (they fit).
+linklist **lists_in_record(t_multinode *node, long first, long n)
+{
+    if (n <= 0) return nullptr;
+    NodeRecord *r = record_of(node);
+    for (long i = first; i < first + n; ++i) {
+        if (ruv_linklist_internal::make_in_place(&r->lists[i], 1)) {
+            linklist_flags(&r->lists[i], 1);
+            r->ports[i] = &r->lists[i];
+        }
+    }
+    return r->ports + first;
 }
 
 bool in_record(t_multinode *node, linklist **lists)
@@ -137,15 +152,49 @@ bool in_record(t_multinode *node, linklist **lists)
     return lists >= ports && lists < ports + kPortsInRecord;
 }
 
+bool held_by_record(t_multinode *node, linklist *list)
+{
+    linklist *held = record_of(node)->lists;
+    return list >= held && list < held + kPortsInRecord;
+}
+
+void list_free(t_multinode *node, linklist *list)
+{
+    if (held_by_record(node, list))
+        ruv_linklist_internal::retire_in_place(list);
+    else
+        object_free(list);
+}
+
 void lists_free(t_multinode *node, linklist **lists, long n)
 {
     if (!lists) return;
     for (long i = 0; i < n; ++i)
-        if (lists[i]) object_free(lists[i]);
+        if (lists[i]) list_free(node, lists[i]);
     if (in_record(node, lists))
         std::fill(lists, lists + n, nullptr);
     else
         sysmem_freeptr(lists);
+}
+
+// Asks for the lines of a node's record a connect reads and writes (its counts, its
+// places and the heads of the lists the record holds) all at once, before the first
+// of them is needed: their addresses follow from the node's alone, while reading
+// them in turn would wait for each load before the next could start. The cycle test
+// that comes before every connect asks for them, so that they arrive while the
+// cord is being made.
+[[gnu::always_inline]] inline void fetch_record(const t_multinode *node)
+{
+    const char *r = reinterpret_cast<const char *>(node);
+    auto fetch = [r](size_t from, size_t to) {
+        for (size_t at = from; at < to; at += 64) __builtin_prefetch(r + at, 1);
+        __builtin_prefetch(r + to - 1, 1);
+    };
+    fetch(offsetof(t_multinode, numinputs), offsetof(NodeRecord, lists));
+    for (size_t i = 0; i < static_cast<size_t>(kPortsInRecord); ++i) {
+        const size_t list = offsetof(NodeRecord, lists) + sizeof(linklist) * i;
+        fetch(list + offsetof(linklist, count), list + offsetof(linklist, readonly) + sizeof(long));
+    }
 }
 
 void node_free(t_multinode *n)
@@ -335,10 +384,13 @@ t_multinode *multinode_new(long inputs, long outputs, void *data, long flags)
     n->data = data;
     n->numinputs = inputs < 0 ? 0 : inputs;
     n->numoutputs = outputs < 0 ? 0 : outputs;
-    linklist **ports = record_of(n)->ports;
-    const bool fit = n->numinputs + n->numoutputs <= kPortsInRecord;
-    n->inputs = lists_new(n->numinputs, fit ? ports : nullptr);
-    n->outputs = lists_new(n->numoutputs, fit ? ports + n->numinputs : nullptr);
+    if (n->numinputs + n->numoutputs <= kPortsInRecord) {
+        n->inputs = lists_in_record(n, 0, n->numinputs);
+        n->outputs = lists_in_record(n, n->numinputs, n->numoutputs);
+    } else {
+        n->inputs = lists_new(n->numinputs);
+        n->outputs = lists_new(n->numoutputs);
+    }
     return n;
 }
 
@@ -392,6 +444,7 @@ long multinode_resizeio(t_multinode *node, long inputs, long outputs)
         if (wanted < 0) wanted = 0;
         if (wanted == n) return;
         linklist **fresh = lists_new(wanted);
+        // A list the record holds stays where it is: the new block points at it.
         for (long i = 0; i < wanted && i < n; ++i) {
             object_free(fresh[i]);
             fresh[i] = lists[i];
@@ -519,6 +572,7 @@ linklist *chain(const std::vector<t_multinode *> &starts, t_multinode **cyclenod
 
 long multinode_hasdescendant(t_multinode *node, t_multinode *other)
 {
+    if (node) fetch_record(node);
     Search s{other, false};
     multinode_iterfun(node, MULTINODE_ITER_ONCE | MULTINODE_ITER_STOP, find_target, &s);
     return s.found ? 1 : 0;

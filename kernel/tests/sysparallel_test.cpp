@@ -529,6 +529,45 @@ TEST(MultiGraph, AResizedNodeKeepsTheEdgesOfItsKeptPorts)
     }
 }
 
+// A node's edge lists are lists a caller walks as any other, whether the node holds
+// them itself (a few ports) or apart (many); freeing one the node holds as an object
+// is refused and leaves it whole.
+TEST(MultiGraph, EdgeListsAreWalkedAsListsAndRefuseAStrayFree)
+{
+    for (const long ports : {1L, 3L}) {
+        SCOPED_TRACE(testing::Message() << ports << " inputs and outputs each");
+        testing::internal::CaptureStderr();
+        t_multigraph *g = multigraph_new(nullptr, 0);
+        t_multinode *up = multinode_new(0, ports, nullptr, 0), *n = multinode_new(ports, ports, nullptr, 0),
+                    *down = multinode_new(ports, 0, nullptr, 0);
+        for (t_multinode *x : {up, n, down}) multigraph_add(g, x);
+        for (long i = 0; i < ports; ++i) {
+            ASSERT_EQ(multigraph_connect(g, up, i, n, i, nullptr, 0), 0);
+            ASSERT_EQ(multigraph_connect(g, n, i, down, i, nullptr, 0), 0);
+            ASSERT_EQ(multigraph_connect(g, up, i, n, i, nullptr, 0), 0);
+        }
+        for (long i = 0; i < ports; ++i) {
+            ASSERT_EQ(linklist_getsize(n->inputs[i]), 2);
+            for (long j = 0; j < 2; ++j) {
+                auto *e = static_cast<t_multiedge *>(linklist_getindex(n->inputs[i], j));
+                EXPECT_EQ(e->src, up);
+                EXPECT_EQ(e->inlet, i);
+            }
+            EXPECT_EQ(static_cast<t_multiedge *>(linklist_getindex(n->outputs[i], 0))->dst, down);
+        }
+        if (ports == 1) {
+            EXPECT_NE(object_free(n->inputs[0]), RUV_ERR_NONE);
+            EXPECT_EQ(linklist_getsize(n->inputs[0]), 2);
+        }
+        multigraph_remove(g, n);
+        EXPECT_EQ(up->numoutgoing + down->numincoming, 0);
+        EXPECT_EQ(linklist_getsize(g->edges), 0);
+        object_free(n);
+        object_free(g);
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 struct Visits {
     std::mutex lock;
     std::vector<t_multinode *> order;
