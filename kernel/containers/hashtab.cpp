@@ -111,9 +111,13 @@ bool quiet(const hashtab *x, long entryflags)
     return ((x->flags | entryflags) & ELEMENT_QUIET) != 0;
 }
 
+// A table with neither a store nor the word standing for one has no clients and does
+// not hear of itself: nearly every table, and every store while the classes are made.
 void notify(hashtab *x, symbol *message, void *data)
 {
-    object_notify(reinterpret_cast<object *>(x), message, data);
+    auto *o = reinterpret_cast<object *>(x);
+    if (!obex_has_place_live(o)) return;
+    object_notify(o, message, data);
 }
 
 // Looks key up in its slot list under the list's lock; a copy of what callers
