@@ -75,9 +75,11 @@ linklist **slot_array_make(hashtab *x)
 }
 
 // The slot list of key, made when the slot has none yet. Two threads racing to
-// make the same slot list keep the first one.
-linklist *slot_list_make(hashtab *x, symbol *key)
+// make the same slot list keep the first one; *made says whether this call's list
+// was kept.
+linklist *slot_list_make(hashtab *x, symbol *key, bool *made)
 {
+    *made = false;
     linklist **slots = slot_array_make(x);
     if (!slots) return nullptr;
     linklist **slot = &slots[reinterpret_cast<uintptr_t>(key) % static_cast<uint64_t>(x->slotcount)];
@@ -86,8 +88,10 @@ linklist *slot_list_make(hashtab *x, symbol *key)
     linklist *fresh = linklist_new_readonly(x->readonly);
     if (!fresh) return nullptr;
     linklist *expected = nullptr;
-    if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+    if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+        *made = true;
         return fresh;
+    }
     object_free(reinterpret_cast<object *>(fresh));
     return expected;
 }
@@ -111,9 +115,13 @@ bool quiet(const hashtab *x, long entryflags)
     return ((x->flags | entryflags) & ELEMENT_QUIET) != 0;
 }
 
+// A table with neither a store nor the word standing for one has no clients and does
+// not hear of itself: nearly every table, and every store while the classes are made.
 void notify(hashtab *x, symbol *message, void *data)
 {
-    object_notify(reinterpret_cast<object *>(x), message, data);
+    auto *o = reinterpret_cast<object *>(x);
+    if (!obex_has_place_live(o)) return;
+    object_notify(o, message, data);
 }
 
 // Looks key up in its slot list under the list's lock; a copy of what callers
@@ -148,10 +156,12 @@ ruv_err store(hashtab *x, symbol *key, void *value, long flags, bool safe)
     if (!usable(x)) return RUV_ERR_GENERIC;
     const bool append = (flags & HASHTAB_STORE_APPEND) != 0;
     flags &= ~HASHTAB_STORE_APPEND;
-    linklist *list = slot_list_make(x, key);
+    bool made = false;
+    linklist *list = slot_list_make(x, key, &made);
     if (!list) return RUV_ERR_OUT_OF_MEMORY;
 
-    if (!append) {
+    // A slot list this store has just made holds nothing to replace yet.
+    if (!append && !made) {
         void *old = nullptr;
         long oldflags = 0, newflags = flags;
         bool replaced = false;

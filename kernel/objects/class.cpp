@@ -725,10 +725,10 @@ void mark_registered(ruvclass *c)
 }
 
 // Leaves the entry {sel, ...} (already in the method list) to get its object on
-// the class's first look-up, with the sticky method attributes in force now.
+// the class's first look-up, with the sticky method attributes in force now. Called
+// with g_pending_mutex held (add_method holds it throughout).
 void add_pending(ruvclass *c, symbol *sel)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
     auto [it, fresh] = g_pending.try_emplace(c);
     PendingMethods &pending = it->second;
     if (fresh) {
