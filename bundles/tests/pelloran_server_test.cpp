@@ -75,9 +75,13 @@ RUV_TEST_PEER(pelloran_with_its_base_ports_taken)
         ports.push_back(port_of(x));
         tokens.push_back(object_attr_getsym(x, gensym("token"))->name);
     }
-    if (ports[0] < 17478 || ports[1] <= ports[0] || ports[2] <= ports[1]) return 5;
-    for (long port : ports)
+    // A base port that another test's servers held a moment ago could not be taken
+    // here, and may be free again by now: only the ports held here are known taken.
+    if (ports[1] <= ports[0] || ports[2] <= ports[1]) return 5;
+    for (long port : ports) {
         if (port % 2) return 6;
+        if ((a >= 0 && port == 17474) || (b >= 0 && port == 17476)) return 7;
+    }
     for (size_t i = 0; i < ports.size(); ++i)
         for (size_t j = 0; j < tokens.size(); ++j) {
             WebSocketClient ws(ports[i], "/?token=" + tokens[j]);
