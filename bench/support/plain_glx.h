@@ -86,6 +86,8 @@ struct PlainGlx {
         if (pbuffer) glXDestroyPbuffer(display, pbuffer);
         if (display) XCloseDisplay(display);
     }
+    // Back to the plain program's context after another one drew.
+    void make_current() { glXMakeContextCurrent(display, pbuffer, pbuffer, context); }
     bool ready() const { return fbo && checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
 };
 
