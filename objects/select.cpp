@@ -154,8 +154,8 @@ void select_in1(Select *x, atom_long n)
 void select_assist(Select *x, void *, long kind, long index, char *text)
 {
     if (!text) return;
-    auto value_text = [x](long i) {
-        static thread_local char buffer[ASSIST_BUFSIZE];
+    char buffer[ASSIST_BUFSIZE];
+    auto value_text = [x, &buffer](long i) {
         char *t = buffer;
         long size = ASSIST_BUFSIZE;
         buffer[0] = 0;

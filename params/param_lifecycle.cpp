@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/objects/object_registry.h"
+#include "kernel/sched/thread_scratch.h"
 #include "params/param_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -244,14 +245,14 @@ struct Link {
     uint64_t at;
 };
 // Direct-mapped by the owner's address: a thread that sets the values of a few hundred
-// widgets in turn (a scheduler sending to each) finds each one's parameter here.
+// widgets in turn (a scheduler sending to each) finds each one's parameter here. The
+// table is made on the thread's first look-up: most threads never set a parameter.
 constexpr unsigned kLinks = 1024;
-thread_local Link t_links[kLinks];
 
 Link &link_slot(object *owner)
 {
     const auto a = reinterpret_cast<uintptr_t>(owner);
-    return t_links[((a >> 4) ^ (a >> 14)) & (kLinks - 1)];
+    return ruv_thread::scratch<Link, Link, kLinks>()[((a >> 4) ^ (a >> 14)) & (kLinks - 1)];
 }
 
 }  // namespace

@@ -749,7 +749,7 @@ symbol *hash_in_context(object *ctx, symbol *name)
         symbol *name;
         symbol *key;
     };
-    thread_local Kept kept[64] = {};
+    Kept *kept = ruv_thread::scratch<Kept, Kept, 64>();
     Kept &slot =
         kept[((reinterpret_cast<uintptr_t>(ctx) >> 4) ^ (reinterpret_cast<uintptr_t>(name) >> 4)) & 63];
     if (slot.ctx == ctx && slot.name == name) return slot.key;

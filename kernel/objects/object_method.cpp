@@ -15,6 +15,7 @@
 
 #include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
+#include "kernel/sched/thread_scratch.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -138,16 +139,23 @@ struct ClassFrame {
     ruvclass *cls;
 };
 
-// Super calls nest no deeper than this on one thread; the frames need no allocation.
+// Super calls nest no deeper than this on one thread; the frames are made on the
+// thread's first super call and need no allocation after it.
 constexpr int kMaxSuperDepth = 256;
 
-thread_local ClassFrame t_class_stack[kMaxSuperDepth];
 thread_local int t_class_depth = 0;
+
+ClassFrame *class_stack()
+{
+    return ruv_thread::scratch<ClassFrame, ClassFrame, kMaxSuperDepth>();
+}
 
 ruvclass *current_class(object *x)
 {
+    if (t_class_depth == 0) return class_of(x);
+    const ClassFrame *frames = class_stack();
     for (int i = t_class_depth - 1; i >= 0; --i)
-        if (t_class_stack[i].object == x) return t_class_stack[i].cls;
+        if (frames[i].object == x) return frames[i].cls;
     return class_of(x);
 }
 
@@ -591,7 +599,7 @@ void *object_super_method_imp(void *vx, symbol *selector, void *a1, void *a2, vo
         object_error(x, "object_super_method: calls nested too deeply for %s", name_of(selector));
         return nullptr;
     }
-    t_class_stack[t_class_depth++] = {x, super};
+    class_stack()[t_class_depth++] = {x, super};
     void *result = call8(m->fn, x, a1, a2, a3, a4, a5, a6, a7, a8);
     --t_class_depth;
     return result;

@@ -15,6 +15,7 @@
 
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/prefault.h"
+#include "kernel/sched/thread_scratch.h"
 #include "ruv/atom.h"
 #include "ruv/common_symbols.h"
 #include "ruv/linklist.h"
@@ -538,7 +539,7 @@ symbol *lookupsym_in_name(const char *text)
         uint64_t made;
     };
     constexpr int k_miss_bits = 6;
-    thread_local Miss misses[size_t{1} << k_miss_bits] = {};
+    Miss *misses = ruv_thread::scratch<Miss, Miss, size_t{1} << k_miss_bits>();
     Miss &miss = misses[(reinterpret_cast<uintptr_t>(text) * 0x9e3779b97f4a7c15ULL) >> (64 - k_miss_bits)];
     const uint64_t made = g_records_made.load(std::memory_order_acquire);
     if (text && miss.text == text && miss.made == made) return nullptr;

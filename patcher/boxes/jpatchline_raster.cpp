@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "kernel/sched/thread_scratch.h"
 #include "patcher/boxes/jpatchline_strokes.h"
 
 namespace {
@@ -553,7 +554,9 @@ bool fill_layers(juce::Graphics &g, juce::Rectangle<float> bounds, const juce::C
         direct.close();
         return false;
     }
-    thread_local Ink layerInks[kPatchlineFillLayers];
+    // Each layer's colour table, kept per thread for the next fill of the same colour.
+    struct InkTag;
+    Ink *layerInks = ruv_thread::scratch<InkTag, Ink, kPatchlineFillLayers>();
     const Ink *inks[kPatchlineFillLayers];
     const int stride = w + 2;
     const float ox = static_cast<float>(area.getX()), oy = static_cast<float>(area.getY());
