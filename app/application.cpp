@@ -8,6 +8,7 @@
 #include "app/application.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -332,6 +333,11 @@ void ruv_application_windowgone(object *owner)
 
 int ruv_application_main(int argc, char **argv)
 {
+    // The allocator's threshold for giving a large block a mapping of its own stays
+    // where it starts. Left to move, freeing a document's text (megabytes) would have
+    // it keep every later block up to that size in its heap, and such blocks freed once
+    // a document is open (the load passes' lists of its boxes) would keep their pages.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     ruv_startup_setoptions(argc, argv);
     juce::JUCEApplicationBase::createInstance = &create_application;
     return juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/containers/open_slots.h"
 #include "kernel/messaging/connections.h"
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/objects/answers.h"
@@ -34,29 +35,38 @@ std::once_flag g_dll_once;
 // Set by connections_refuse_growth: the table of receivers grows as if memory had run out.
 std::atomic<bool> g_refuse_growth{false};
 
-// The newest incoming connection of each receiver; the rest hang off rnext. Each slot
-// holds the receiver beside its connection, so that a probe reads the table alone: a
-// large patcher's connections lie all over the heap, and reading each probed one's
-// receiver cost a cache miss per probe, most of all for a receiver not yet linked,
-// whose search runs to the end of its cluster. Linear probing over a power-of-two slot
-// count, at most 70 % full, and removal by moving the following entries back (no
-// tombstones).
+// The newest incoming connection of each receiver; the rest hang off rnext. A slot is
+// one word: the connection's address with 16 bits of its receiver's hash above it, so
+// that a probe reads the table alone and reads a connection's receiver only where the
+// bits match (a large patcher's connections lie all over the heap, and reading each
+// probed one's receiver would cost a cache miss per probe, most of all for a receiver
+// not yet linked, whose search runs to the end of its cluster). Linear probing over a
+// power-of-two slot count, at most 70 % full, and removal by moving the following
+// entries back (no tombstones).
 class InboundHeads {
 public:
-    // The slot holding receiver's newest connection, or null. Whatever is written
-    // there must have the same receiver.
-    dll **find(void *receiver) const
+    // The receiver's newest connection, or null.
+    dll *head_of(void *receiver) const
     {
         const size_t i = index_of(receiver);
-        return i == kNone ? nullptr : &slots_[i].head;
+        return i == kNone ? nullptr : head_in(slots_[i]);
+    }
+
+    // Makes head, a connection of the same receiver, that receiver's newest.
+    void set_head(dll *head)
+    {
+        admit(head);
+        const size_t i = index_of(head->receiver);
+        if (i != kNone) slots_[i] = slot_for(head);
     }
 
     // Adds the first connection of a receiver that has none; false when memory runs out.
     bool insert(dll *head)
     {
+        admit(head);
         if ((count_ + 1) * 10 > capacity() * 7 && !resize(capacity() ? capacity() * 2 : kFirstSlots))
             return false;
-        place(head->receiver, head);
+        place(head);
         ++count_;
         return true;
     }
@@ -85,74 +95,83 @@ public:
 
     void erase(void *receiver)
     {
-        size_t hole = index_of(receiver);
-        if (hole == kNone) return;
-        for (size_t j = (hole + 1) & mask_; slots_[j].receiver; j = (j + 1) & mask_) {
-            const size_t h = home(slots_[j].receiver);
-            if (((j - h) & mask_) >= ((j - hole) & mask_)) {
-                slots_[hole] = slots_[j];
-                hole = j;
-            }
-        }
-        slots_[hole] = Slot{};
+        const size_t at = index_of(receiver);
+        if (at == kNone) return;
+        open_slots_erase(slots_, mask_, at, [this](uintptr_t slot) { return home(head_in(slot)->receiver); });
         --count_;
         // Emptied by freeing a large patcher, the table gives its memory back.
         if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
     }
 
 private:
-    struct Slot {
-        void *receiver = nullptr;  // null: the slot is free
-        dll *head = nullptr;
-    };
+    static constexpr int kTagShift = 48;
+    static constexpr uintptr_t kAddressBits = (uintptr_t{1} << kTagShift) - 1;
     static constexpr size_t kFirstSlots = 16;
     static constexpr size_t kNone = ~size_t{0};
+
+    static uint64_t hash(const void *receiver)
+    {
+        // Objects lie 16 bytes apart or more: the multiply spreads the bits above those.
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(receiver)) * 0x9e3779b97f4a7c15ULL;
+    }
+    size_t home(const void *receiver) const { return static_cast<size_t>(hash(receiver) >> 32) & mask_; }
+    // The hash bits stored above the address; none where addresses use those bits.
+    uintptr_t tag(const void *receiver) const
+    {
+        return tagged_ ? static_cast<uintptr_t>((hash(receiver) >> 16) & 0xffff) << kTagShift : 0;
+    }
+    uintptr_t slot_for(dll *head) const { return reinterpret_cast<uintptr_t>(head) | tag(head->receiver); }
+    dll *head_in(uintptr_t slot) const { return reinterpret_cast<dll *>(tagged_ ? slot & kAddressBits : slot); }
 
     size_t index_of(void *receiver) const
     {
         if (!count_ || !receiver) return kNone;
+        const uintptr_t t = tag(receiver);
         for (size_t i = home(receiver);; i = (i + 1) & mask_) {
-            if (!slots_[i].receiver) return kNone;
-            if (slots_[i].receiver == receiver) return i;
+            const uintptr_t slot = slots_[i];
+            if (!slot) return kNone;
+            if (tagged_ && (slot & ~kAddressBits) != t) continue;
+            if (head_in(slot)->receiver == receiver) return i;
         }
     }
 
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
 
-    size_t home(void *receiver) const
+    void place(dll *head)
     {
-        // Objects lie 16 bytes apart or more: the multiply spreads the bits above those.
-        const uint64_t h =
-            static_cast<uint64_t>(reinterpret_cast<uintptr_t>(receiver)) * 0x9e3779b97f4a7c15ULL;
-        return static_cast<size_t>(h >> 32) & mask_;
+        size_t i = home(head->receiver);
+        while (slots_[i]) i = (i + 1) & mask_;
+        slots_[i] = slot_for(head);
     }
 
-    void place(void *receiver, dll *head)
+    // A connection whose address reaches into the tag bits turns the tags off for
+    // good; every slot keeps its place (a place follows from the receiver alone).
+    void admit(const dll *head)
     {
-        size_t i = home(receiver);
-        while (slots_[i].receiver) i = (i + 1) & mask_;
-        slots_[i].head = head;
-        slots_[i].receiver = receiver;
+        if (!tagged_ || !(reinterpret_cast<uintptr_t>(head) & ~kAddressBits)) return;
+        for (size_t i = 0; i < capacity(); ++i) slots_[i] &= kAddressBits;
+        tagged_ = false;
     }
 
     bool resize(size_t fresh)
     {
         if (fresh > capacity() && g_refuse_growth.load(std::memory_order_relaxed)) return false;
-        auto *slots = static_cast<Slot *>(std::calloc(fresh, sizeof(Slot)));
+        auto *slots = open_slots_alloc(fresh);
         if (!slots) return false;
-        Slot *old = slots_;
+        uintptr_t *old = slots_;
         const size_t oldcap = capacity();
         slots_ = slots;
         mask_ = fresh - 1;
         for (size_t i = 0; i < oldcap; ++i)
-            if (old[i].receiver) place(old[i].receiver, old[i].head);
-        std::free(old);
+            if (old[i]) place(head_in(old[i]));
+        open_slots_free(old, oldcap);
         return true;
     }
 
-    Slot *slots_ = nullptr;
+    uintptr_t *slots_ = nullptr;
     size_t mask_ = 0;
     size_t count_ = 0;
+    bool tagged_ = true;
 };
 
 // Connections of outlets under different schedulers meet here, so the table has a
@@ -301,15 +320,14 @@ bool inbound_link(dll *c)
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
     note_receiver_class(c->receiver);
     c->rprev = nullptr;
-    dll **found = inbound().find(c->receiver);
-    if (!found) {
+    dll *head = inbound().head_of(c->receiver);
+    if (!head) {
         c->rnext = nullptr;
         return inbound().insert(c);
     }
-    dll *head = *found;
     c->rnext = head;
-    if (head) head->rprev = c;
-    *found = c;
+    head->rprev = c;
+    inbound().set_head(c);
     return true;
 }
 
@@ -319,10 +337,9 @@ void inbound_unlink(dll *c)
     if (c->rprev) {
         c->rprev->rnext = c->rnext;
     } else {
-        dll **head = inbound().find(c->receiver);
-        if (head && *head == c) {
+        if (inbound().head_of(c->receiver) == c) {
             if (c->rnext)
-                *head = c->rnext;
+                inbound().set_head(c->rnext);
             else
                 inbound().erase(c->receiver);
         }
@@ -628,16 +645,14 @@ void disconnect_receiver(void *x)
         dll *c = nullptr;
         {
             std::lock_guard<std::mutex> lock(g_inbound_mutex);
-            dll **head = inbound().find(x);
-            if (!head) return;
-            c = *head;
+            c = inbound().head_of(x);
+            if (!c) return;
         }
         remove(dll_source(c), x);
         bool stuck = false;
         {
             std::lock_guard<std::mutex> lock(g_inbound_mutex);
-            dll **head = inbound().find(x);
-            stuck = head && *head == c;
+            stuck = inbound().head_of(x) == c;
         }
         if (stuck) inbound_unlink(c);  // not in its outlet's list: only the chain knew it
     }
@@ -656,8 +671,7 @@ std::vector<outlet *> ruv_messaging::feeding_outlets(const void *receiver)
 {
     std::vector<outlet *> sources;
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
-    dll **head = inbound().find(const_cast<void *>(receiver));
-    for (dll *c = head ? *head : nullptr; c; c = c->rnext) sources.push_back(dll_source(c));
+    for (dll *c = inbound().head_of(const_cast<void *>(receiver)); c; c = c->rnext) sources.push_back(dll_source(c));
     return sources;
 }
 

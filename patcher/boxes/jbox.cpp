@@ -715,7 +715,7 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
     p->givenid_key = given_id;
     const BoxIdKey none = reinterpret_cast<BoxIdKey>(s.empty);
     // p was checked above: its table is asked directly.
-    if (!given_id || given_id == none || (p->boxes && p->boxids && p->boxids->find(given_id))) {
+    if (!given_id || given_id == none || (p->boxes && jpatcher_findboxid(p, given_id))) {
         b->idkey = jpatcher_newobjidkey(p);
         if (given_id && given_id != none)
             jpatcher_appendnamechange(p, boxid_symbol(given_id), jbox_idsymbol(b));

@@ -47,7 +47,7 @@ object *resolve_box(jpatcher *p, const atom *a)
         const BoxIdKey key = boxid_key_of_text(text);
         if (boxid_is_number(key) && (!p->namechanges || p->namechanges->empty())) {
             // The patcher is the cord's, checked once by its maker.
-            if (object *b = p->boxes && p->boxids ? p->boxids->find(key) : nullptr) return b;
+            if (object *b = p->boxes ? jpatcher_findboxid(p, key) : nullptr) return b;
         }
         // The key of any other id is its symbol already.
         atom named;

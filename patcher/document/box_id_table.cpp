@@ -7,11 +7,11 @@
 
 #include "kernel/objects/object_registry.h"
 #include "patcher/document/jpatcher_internal.h"
-#include "patcher/document/open_slots.h"
+#include "kernel/containers/open_slots.h"
 
 BoxIdTable::~BoxIdTable()
 {
-    std::free(slots_);
+    open_slots_free(slots_, capacity());
 }
 
 BoxIdKey BoxIdTable::key_of(const object *box)
@@ -43,7 +43,7 @@ void BoxIdTable::place(object *box)
 
 bool BoxIdTable::resize(size_t slots)
 {
-    auto *fresh = static_cast<uintptr_t *>(std::calloc(slots, sizeof(uintptr_t)));
+    auto *fresh = open_slots_alloc(slots);
     if (!fresh) return false;
     uintptr_t *old = slots_;
     const size_t oldcap = capacity();
@@ -52,7 +52,7 @@ bool BoxIdTable::resize(size_t slots)
     mask_ = slots - 1;
     for (size_t i = 0; i < oldcap; ++i)
         if (old[i]) place(reinterpret_cast<object *>(oldtagged ? old[i] & kAddressBits : old[i]));
-    std::free(old);
+    open_slots_free(old, oldcap);
     return true;
 }
 
@@ -60,6 +60,7 @@ bool BoxIdTable::insert(object *box)
 {
     const BoxIdKey key = box ? key_of(box) : 0;
     if (!key) return false;
+    if (dormant_) return true;
     // An address that reaches into the tag bits turns the tags off for good. The slots
     // keep their places (a place follows from the key alone) and lose their tags.
     if (tagged_ && (reinterpret_cast<uintptr_t>(box) & ~kAddressBits)) {
@@ -96,8 +97,18 @@ void BoxIdTable::erase(object *box)
     if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
 }
 
+void BoxIdTable::sleep()
+{
+    open_slots_free(slots_, capacity());
+    slots_ = nullptr;
+    mask_ = 0;
+    count_ = 0;
+    dormant_ = true;
+}
+
 void BoxIdTable::reserve(size_t boxes)
 {
+    if (dormant_) return;
     const size_t need = std::bit_ceil((boxes + 1) * 5 / 4 + 1);
     if (need > capacity()) resize(std::max(need, kFirstSlots));
 }

@@ -35,6 +35,20 @@ public:
     // The boxes in it are about to be freed without being taken out.
     void boxes_leave() { leaving_ = true; }
 
+    // Once a document's boxes and cords are made, its cords have found their boxes and
+    // the table is needed again only by a later look-up (a new box's id, a paste, a
+    // script naming a box by id): it gives its memory back and sleeps, entering no box
+    // and taking none out, until the patcher wakes it for a look-up and enters the
+    // boxes it then has.
+    void sleep();
+    bool dormant() const { return dormant_; }
+    // Room for that many boxes, awake; the patcher then enters its boxes.
+    void wake(size_t boxes)
+    {
+        dormant_ = false;
+        reserve(boxes);
+    }
+
 private:
     static constexpr int kTagShift = 48;
     static constexpr uintptr_t kAddressBits = (uintptr_t{1} << kTagShift) - 1;
@@ -70,4 +84,5 @@ private:
     size_t count_ = 0;
     bool tagged_ = true;
     bool leaving_ = false;
+    bool dormant_ = false;
 };

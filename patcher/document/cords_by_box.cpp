@@ -6,7 +6,7 @@
 #include <new>
 
 #include "patcher/boxes/jpatchline_internal.h"
-#include "patcher/document/open_slots.h"
+#include "kernel/containers/open_slots.h"
 
 bool remove_newest(std::vector<object *> &list, object *o)
 {
@@ -23,7 +23,7 @@ bool remove_newest(std::vector<object *> &list, object *o)
 CordsByBox::~CordsByBox()
 {
     for (size_t i = 0; i < capacity(); ++i) delete list_of(held_at(i));
-    std::free(slots_);
+    open_slots_free(slots_, capacity());
 }
 
 object *CordsByBox::box_of(uintptr_t held)
@@ -64,7 +64,7 @@ void CordsByBox::place(uintptr_t slot)
 
 bool CordsByBox::resize(size_t slots)
 {
-    auto *fresh = static_cast<uintptr_t *>(std::calloc(slots, sizeof(uintptr_t)));
+    auto *fresh = open_slots_alloc(slots);
     if (!fresh) return false;
     uintptr_t *old = slots_;
     const size_t oldcap = capacity();
@@ -72,7 +72,7 @@ bool CordsByBox::resize(size_t slots)
     mask_ = slots - 1;
     for (size_t i = 0; i < oldcap; ++i)
         if (old[i]) place(old[i]);
-    std::free(old);
+    open_slots_free(old, oldcap);
     return true;
 }
 
@@ -99,9 +99,21 @@ void CordsByBox::erase_at(size_t at)
     if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
 }
 
+void CordsByBox::sleep()
+{
+    for (size_t i = 0; i < capacity(); ++i) delete list_of(held_at(i));
+    open_slots_free(slots_, capacity());
+    slots_ = nullptr;
+    mask_ = 0;
+    count_ = 0;
+    std::vector<object *>().swap(unboxed_);
+    dormant_ = true;
+}
+
 bool CordsByBox::add(object *box, object *line)
 {
     if (!line) return false;
+    if (dormant_) return !box || reinterpret_cast<const jpatchline *>(line)->box1 == box;
     if (!box) {
         unboxed_.push_back(line);
         return true;
@@ -131,6 +143,7 @@ bool CordsByBox::add(object *box, object *line)
 
 bool CordsByBox::remove(object *box, object *line)
 {
+    if (dormant_) return false;
     if (!box) return remove_newest(unboxed_, line);
     const size_t at = slot_of(box);
     if (at == kNone) return false;
@@ -152,6 +165,7 @@ bool CordsByBox::remove(object *box, object *line)
 
 bool CordsByBox::remove_anywhere(object *line)
 {
+    if (dormant_) return false;
     if (remove(nullptr, line)) return true;
     for (size_t i = 0; i < capacity(); ++i) {
         const uintptr_t held = held_at(i);

@@ -29,10 +29,19 @@ public:
     bool remove(object *box, object *line);
     // Takes line out of whichever list holds it; false when none does.
     bool remove_anywhere(object *line);
+    // Once a document's cords are made the table is needed again only by a later
+    // look-up (a new cord checked against the ones there, a script finding a cord): it
+    // gives its memory back and sleeps, listing no cord and taking none out, until the
+    // patcher wakes it for a look-up and lists the cords it then has.
+    void sleep();
+    bool dormant() const { return dormant_; }
+    void wake() { dormant_ = false; }
+
     // The newest cord under box that match answers true for, or null.
     template <typename Fn>
     object *newest(object *box, Fn match) const
     {
+        if (dormant_) return nullptr;
         if (!box) return newest_in(unboxed_, match);
         const size_t at = slot_of(box);
         if (at == kNone) return nullptr;
@@ -100,5 +109,6 @@ private:
     size_t mask_ = 0;
     size_t count_ = 0;
     bool tagged_ = true;
+    bool dormant_ = false;
     std::vector<object *> unboxed_;
 };

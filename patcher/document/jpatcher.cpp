@@ -641,8 +641,35 @@ object *jpatcher_getboxfromid(jpatcher *x, symbol *id)
 
 object *jpatcher_getboxfromidkey(jpatcher *x, BoxIdKey key)
 {
-    if (!jpatcher_valid(x) || !key || !x->boxes || !x->boxids) return nullptr;
-    return x->boxids->find(key);
+    if (!jpatcher_valid(x) || !key || !x->boxes) return nullptr;
+    return jpatcher_findboxid(x, key);
+}
+
+object *jpatcher_findboxid(jpatcher *x, BoxIdKey key)
+{
+    BoxIdTable *ids = x->boxids;
+    if (!ids) return nullptr;
+    if (ids->dormant()) {
+        // While the patcher frees its boxes the ones still listed are looked through,
+        // newest first, as the table would have found the newest of an id.
+        if (x->listsbusy) {
+            for (auto it = x->boxes->rbegin(); it != x->boxes->rend(); ++it)
+                if (jbox_valid(*it) && jbox_idkey(reinterpret_cast<const jbox *>(*it)) == key) return *it;
+            return nullptr;
+        }
+        // Woken by its first look-up: every box listed enters, oldest first, so that
+        // of two of one id the newer stays, as when each entered on being made.
+        ids->wake(x->boxes->size());
+        for (object *box : *x->boxes)
+            if (jbox_valid(box)) ids->insert(box);
+    }
+    return ids->find(key);
+}
+
+void jpatcher_lookups_sleep(jpatcher *x)
+{
+    if (x->boxids) x->boxids->sleep();
+    if (x->cordsfrom) x->cordsfrom->sleep();
 }
 
 BoxIdKey jpatcher_newobjidkey(jpatcher *x)

@@ -431,6 +431,11 @@ object *jpatcher_newpatchline_of(jpatcher *x, dictionary *patchline)
 object *jpatcher_findpatchline(jpatcher *x, object *b1, long outlet, object *b2, long inlet)
 {
     if (!jpatcher_valid(x) || !x->lines || !x->cordsfrom) return nullptr;
+    // Woken by its first look-up: every cord listed enters, oldest first.
+    if (x->cordsfrom->dormant()) {
+        x->cordsfrom->wake();
+        for (object *line : *x->lines) x->cordsfrom->add(jpatchline_get_box1(line), line);
+    }
     // The newest match among the cords listed under a box: its own, then those begun
     // at their inlet end, which may have been given b1 since.
     const auto newest_under = [&](object *from) -> object * {

@@ -951,6 +951,8 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     // patcher already has differently, its boxes of that style keep the document's look.
     const DifferingStyles differing = merge_document_styles(x, d);
     restore_parameters(x, d);
+    // A document's load, as against a paste among boxes already there.
+    const bool document = x->boxes && x->boxes->empty();
     {
         Entries boxes(d, s.boxes, take, in_text);
         const size_t n = boxes.size();
@@ -1006,6 +1008,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
         x->namechanges = nullptr;
     }
     jp_bind(s.pound_PD, savedPD);
+    if (document) jpatcher_lookups_sleep(x);
     return 0;
 }
 

@@ -349,6 +349,11 @@ extern ruvclass *s_jpatchline_class;
 bool jpatcher_valid(const void *x);
 // The box of an id in its compact form (jpatcher_getboxfromid without the symbol).
 object *jpatcher_getboxfromidkey(jpatcher *x, BoxIdKey key);
+// The same for a patcher known to be live, with boxes.
+object *jpatcher_findboxid(jpatcher *x, BoxIdKey key);
+// Puts the tables of boxes by id and cords by box to sleep after a document's load
+// (see BoxIdTable and CordsByBox).
+void jpatcher_lookups_sleep(jpatcher *x);
 // A free id "obj-N", without its symbol.
 BoxIdKey jpatcher_newobjidkey(jpatcher *x);
 bool jbox_valid(const void *x);

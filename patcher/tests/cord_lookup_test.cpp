@@ -2,12 +2,15 @@
 // source box: cords made whole at once, a cord begun at its inlet end and given its
 // outlet later, cords that went, which are found no more, and a box with many cords
 // leaving it, which come and go in any order; and a patcher of many boxes whose
-// cords come and go in a shuffled order, every cord found by its ends throughout;
-// and the table itself over cords at any address, its tags kept or dropped.
+// cords come and go in a shuffled order, every cord found by its ends throughout; a
+// document's patcher after its load, its boxes found by id and its cords by their ends
+// whatever is edited first; and the table itself over cords at any address, its tags
+// kept or dropped.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -174,6 +177,85 @@ TEST_F(CordLookup, AmongThousandsOfCordsThatComeAndGoEachIsFoundByItsEnds)
         ASSERT_NE(made[order[k]], nullptr);
     }
     check("some back");
+}
+
+// A document's patcher finds its boxes by id and its cords by their ends after the
+// load as while it ran, whether the first look-up comes before any edit or after boxes
+// and cords have gone and come: a new box takes an id of its own, a cord already there
+// is not made twice, and a deleted box takes its cords along; saved and reopened, the
+// patcher holds the same boxes and cords.
+class LoadedDocumentLookups : public patcher_test::PatcherTest {};
+
+TEST_F(LoadedDocumentLookups, BoxesAndCordsAreFoundAfterTheLoadWhateverComesFirst)
+{
+    constexpr int kBoxes = 40;
+    std::string doc = R"({"patcher": {"boxes": [)";
+    for (int i = 1; i <= kBoxes; ++i)
+        doc += std::string(i > 1 ? "," : "") + R"({"box": {"ruvclass": "testbox", "inner": "tracker", "id": "obj-)" +
+               std::to_string(i) + R"("}})";
+    doc += R"(,{"box": {"ruvclass": "testbox", "inner": "tracker", "id": "named"}}], "lines": [)";
+    // obj-1 to obj-2, obj-3 to obj-4...; and obj-1 to "named".
+    for (int i = 1; i < kBoxes; i += 2)
+        doc += R"({"patchline": {"source": ["obj-)" + std::to_string(i) + R"(", 0], "destination": ["obj-)" +
+               std::to_string(i + 1) + R"(", 0]}},)";
+    doc += R"({"patchline": {"source": ["obj-1", 0], "destination": ["named", 0]}}]}})";
+
+    for (const bool edit_first : {false, true}) {
+        SCOPED_TRACE(edit_first ? "edits before the first look-up" : "a look-up first");
+        jpatcher *p = patcher_test::open_document(doc.c_str());
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(jpatcher_getlinecount(p), kBoxes / 2 + 1);
+        std::vector<object *> by_place;  // the boxes in the document's order
+        for (long i = 0; i <= kBoxes; ++i) by_place.push_back(jpatcher_getnthobject(p, kBoxes - i));
+        const auto id = [](int n) { return gensym(("obj-" + std::to_string(n)).c_str()); };
+        const auto box = [&](int n) { return by_place[static_cast<size_t>(n - 1)]; };
+        const auto cord = [&](object *from, object *to) { return jpatcher_findpatchline(p, from, 0, to, 0); };
+        if (!edit_first) EXPECT_EQ(jpatcher_getboxfromid(p, id(1)), box(1));
+
+        // A new box and a new cord from box 2 come; box 3 goes with its cord.
+        if (!edit_first) EXPECT_NE(cord(box(3), box(4)), nullptr);
+        object *fresh = patcher_test::make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})");
+        ASSERT_NE(fresh, nullptr);
+        jpatcher_deleteobj(p, box(3));
+        object *cord2fresh = jpatcher_doconnectobj(p, box(2), 0, fresh, 0);
+        ASSERT_NE(cord2fresh, nullptr);
+
+        for (int n = 1; n <= kBoxes; ++n)
+            EXPECT_EQ(jpatcher_getboxfromid(p, id(n)), n == 3 ? nullptr : box(n)) << "obj-" << n;
+        object *named = by_place.back();
+        EXPECT_EQ(jpatcher_getboxfromid(p, gensym("named")), named);
+        symbol *fresh_id = jbox_get_id(fresh);
+        ASSERT_NE(fresh_id, nullptr);
+        EXPECT_EQ(jpatcher_getboxfromid(p, fresh_id), fresh) << fresh_id->name;
+        EXPECT_NE(jpatcher_newobjid(p), fresh_id);
+
+        for (int n = 5; n < kBoxes; n += 2) {
+            ASSERT_NE(cord(box(n), box(n + 1)), nullptr) << n;
+            EXPECT_EQ(cord(box(n + 1), box(n)), nullptr) << n;
+            EXPECT_EQ(jpatcher_doconnectobj(p, box(n), 0, box(n + 1), 0), nullptr) << "made once: " << n;
+        }
+        EXPECT_NE(cord(box(1), named), nullptr);
+        EXPECT_EQ(cord(box(2), fresh), cord2fresh);
+        EXPECT_EQ(cord(box(3), box(4)), nullptr);
+        EXPECT_EQ(jpatcher_getlinecount(p), kBoxes / 2 + 1);
+
+        // Saved and reopened: the same ids and cords.
+        const std::string saved = patcher_test::document_text(p);
+        object_free(p);
+        jpatcher *q = patcher_test::open_document(saved.c_str());
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(jpatcher_getlinecount(q), kBoxes / 2 + 1);
+        for (int n = 1; n <= kBoxes; ++n) {
+            object *b = jpatcher_getboxfromid(q, id(n));
+            EXPECT_EQ(b == nullptr, n == 3) << "obj-" << n;
+            if (b && n % 2 && n + 1 <= kBoxes)
+                EXPECT_NE(jpatcher_findpatchline(q, b, 0, jpatcher_getboxfromid(q, id(n + 1)), 0), nullptr) << n;
+        }
+        object *fresh_again = jpatcher_getboxfromid(q, fresh_id);
+        ASSERT_NE(fresh_again, nullptr);
+        EXPECT_NE(jpatcher_findpatchline(q, jpatcher_getboxfromid(q, id(2)), 0, fresh_again, 0), nullptr);
+        object_free(q);
+    }
 }
 
 // The table read alone, over records that stand for cords (it reads only a cord's

@@ -1,0 +1,33 @@
+// Open addressing over tables of one word a slot (the patcher's boxes by id and cords
+// by box, the connection layer's receivers): linear probing over a power-of-two slot
+// count, where a removal moves the entries after it back, so that no slot is ever a
+// tombstone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A zeroed array of that many slots, or null when memory runs out; freed with
+// open_slots_free and the same count. A table of a megabyte or more is mapped on its
+// own: freeing it gives its pages back at once and leaves the allocator's thresholds
+// as they were (freeing a large block of its own makes the allocator keep every later
+// block up to that size in its heap, where pages freed after a trim stay resident).
+uintptr_t *open_slots_alloc(size_t slots);
+void open_slots_free(uintptr_t *slots, size_t count);
+
+// Empties slot `at` of slots (mask + 1 of them): each entry after it, up to the next
+// free slot, that may stand in the hole moves back into it, so every probe still
+// reaches its entry before a free slot. home_of(entry) is the slot its probe starts at.
+template <typename HomeOf>
+void open_slots_erase(uintptr_t *slots, size_t mask, size_t at, HomeOf home_of)
+{
+    size_t hole = at;
+    for (size_t j = (at + 1) & mask; slots[j]; j = (j + 1) & mask) {
+        const size_t from = home_of(slots[j]);
+        if (((j - from) & mask) >= ((j - hole) & mask)) {
+            slots[hole] = slots[j];
+            hole = j;
+        }
+    }
+    slots[hole] = 0;
+}
