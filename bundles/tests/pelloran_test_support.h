@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,18 +141,17 @@ inline int listen_on(long port)
     return s;
 }
 
-// The first port of `count` consecutive ones that nothing listens on, from a port the
-// system hands out; 0 when none was found.
+// The first port of `count` consecutive ones that nothing is bound to, or 0 when none
+// was found. The runs are looked for below the range the system hands out for
+// outgoing connections: there, while other programs connect to the loopback by the
+// thousand, nearly every run of a dozen has a port some connection holds.
 inline long free_run_of_ports(int count)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int s = listen_on(0);
-        sockaddr_in a{};
-        socklen_t n = sizeof a;
-        getsockname(s, reinterpret_cast<sockaddr *>(&a), &n);
-        close(s);
-        const long base = ntohs(a.sin_port);
-        if (base + count >= 65535) continue;
+    constexpr long kFirst = 20000, kLast = 32000;
+    std::minstd_rand pick(static_cast<unsigned>(getpid()) * 2654435761u ^
+                          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const long base = kFirst + 2 * static_cast<long>(pick() % ((kLast - kFirst - count) / 2));
         bool free = true;
         for (int i = 0; i < count && free; ++i) {
             const int t = listen_on(base + i);
