@@ -18,6 +18,7 @@
 
 #include "kernel/attributes/attr_deferred.h"
 #include "kernel/attributes/style_hooks.h"
+#include "kernel/containers/dictionary_internal.h"
 #include "kernel/containers/hashtab_internal.h"
 #include "kernel/loader/loader_internal.h"
 #include "kernel/objects/answers.h"
@@ -1118,30 +1119,35 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
         }
     }
 
+    // The class's attributes, read in one walk for everything below.
+    std::vector<std::pair<symbol *, void *>> attributes;
+    if (c->attributes) ruv_hashtab_internal::entries_locked(c->attributes, attributes);
+
     // A box class lists its style-governed attributes that the inspector shows; choosing
     // a style makes these inherited again.
     if (box && c->attributes && !class_extra_lookup(c, gensym("stylenames"))) {
         hashtab *stylenames = nullptr;
         symbol *style = gensym("style"), *parentstyle = gensym("parentstyle");
-        walk_values(c->attributes, [&](symbol *name, void *attribute) {
-            if (name == style || name == parentstyle || object_isnogood(attribute)) return;
+        for (const auto &[name, attribute] : attributes) {
+            if (name == style || name == parentstyle || object_isnogood(attribute)) continue;
             if (!ruv_attr_deferred::has(static_cast<object *>(attribute), style) ||
                 !style_hooks().is_style_attr ||
                 !style_hooks().is_style_attr(static_cast<object *>(attribute)))
-                return;
+                continue;
             if (!stylenames) stylenames = hashtab_new(0);
             if (stylenames) hashtab_storeflags(stylenames, name, attribute, ELEMENT_PLAIN);
-        });
+        }
         if (stylenames) class_extra_store(c, gensym("stylenames"), reinterpret_cast<object *>(stylenames));
     }
 
     if (c->attributes) {
         hashtab_readonly(c->attributes, 1);
-        if (obex_init_started())
-            ruv_hashtab_internal::each_value_locked(c->attributes, make_readonly, nullptr);
-        // Attributes with a "default" or "defaultname" attribute join the class
-        // prototype.
-        if (obex_init_started()) class_buildprototype(c);
+        if (obex_init_started()) {
+            for (const auto &[name, attribute] : attributes) make_readonly(attribute, nullptr);
+            // Attributes with a "default" or "defaultname" attribute join the class
+            // prototype.
+            class_buildprototype_of(c, attributes);
+        }
     }
 
     if (c->extras) {
