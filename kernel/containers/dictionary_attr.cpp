@@ -11,6 +11,7 @@
 
 #include "kernel/attributes/attr_deferred.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/containers/hashtab_internal.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/typedcall_internal.h"
 #include "ruv/atom.h"
@@ -161,31 +162,29 @@ ruv_err dictionary_copyunique_defaults(dictionary *d, ruvclass *c)
 
 void class_buildprototype(ruvclass *c)
 {
+    if (!c || !c->attributes) return;
+    std::vector<std::pair<symbol *, void *>> attributes;
+    ruv_hashtab_internal::entries_locked(c->attributes, attributes);
+    class_buildprototype_of(c, attributes);
+}
+
+void class_buildprototype_of(ruvclass *c, const std::vector<std::pair<symbol *, void *>> &attributes)
+{
     static symbol *s_default = gensym("default");
     static symbol *s_defaultname = gensym("defaultname");
     if (!c || !c->attributes) return;
-    // The attributes, read in one walk of the table and asked about outside it.
     struct Attribute {
         symbol *name;
         object *attribute;
         bool named;   // has a named default
         bool valued;  // has a default
     };
-    std::vector<Attribute> all;
-    all.reserve(static_cast<size_t>(hashtab_getsize(c->attributes)));
-    hashtab_funall(
-        c->attributes,
-        [](hashtab_entry *e, void *out) -> long {
-            if (e->key && e->value)
-                static_cast<std::vector<Attribute> *>(out)->push_back(
-                    {e->key, static_cast<object *>(e->value), false, false});
-            return 0;
-        },
-        &all);
     // Asked without making the attribute's attributes that are kept for later; only
     // those with either kind of default take part below.
     std::vector<Attribute> wanted;
-    for (Attribute &a : all) {
+    for (const auto &[name, value] : attributes) {
+        if (!name || !value) continue;
+        Attribute a{name, static_cast<object *>(value), false, false};
         ruv_attr_deferred::has_both(a.attribute, s_defaultname, s_default, &a.named, &a.valued);
         if (a.named || a.valued) wanted.push_back(a);
     }

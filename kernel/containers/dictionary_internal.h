@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "ruv/dictionary.h"
 #include "ruv/systhread.h"
@@ -143,6 +145,9 @@ bool dictionary_lend_defaults(dictionary *x, dictionary *defaults);
 // stay lent), the first `most` of them into keys: answers how many there are, which
 // may be more than most.
 long dictionary_own_keys(dictionary *x, symbol **keys, long most);
+// class_buildprototype from the class's attributes as its table holds them (names and
+// attribute objects, in the table's order), read by the caller.
+void class_buildprototype_of(ruvclass *c, const std::vector<std::pair<symbol *, void *>> &attributes);
 // Makes room in the index for this many keys.
 void dictionary_reserve(dictionary *x, long keys);
 // The stored atoms of key without any conversion (an atom array's own atoms, else

@@ -520,6 +520,12 @@ void ruv_hashtab_internal::each_value_locked(hashtab *x, void (*fn)(void *value,
     each_entry_locked(x, [&](hashtab_entry *e) { fn(e->value, arg); });
 }
 
+void ruv_hashtab_internal::entries_locked(hashtab *x, std::vector<std::pair<symbol *, void *>> &out)
+{
+    if (!usable(x)) return;
+    each_entry_locked(x, [&](hashtab_entry *e) { out.emplace_back(e->key, e->value); });
+}
+
 namespace {
 thread_local hashtab_cmpfn t_entry_cmp = nullptr;
 long entry_cmp(void *a, void *b)

@@ -2,6 +2,9 @@
 // public walk, whose per-entry unlocking lets callbacks change the table.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "ruv/hashtab.h"
 
 namespace ruv_hashtab_internal {
@@ -10,5 +13,9 @@ namespace ruv_hashtab_internal {
 // slot's lock while its entries are visited: fn must not touch the table (it only
 // copies the values out).
 void each_value_locked(hashtab *x, void (*fn)(void *value, void *arg), void *arg);
+
+// Appends each entry's key and value to out, in the order of hashtab_funall, in one
+// walk under each slot's lock.
+void entries_locked(hashtab *x, std::vector<std::pair<symbol *, void *>> &out);
 
 }  // namespace ruv_hashtab_internal

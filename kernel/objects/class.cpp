@@ -18,6 +18,7 @@
 
 #include "kernel/attributes/attr_deferred.h"
 #include "kernel/attributes/style_hooks.h"
+#include "kernel/containers/dictionary_internal.h"
 #include "kernel/containers/hashtab_internal.h"
 #include "kernel/loader/loader_internal.h"
 #include "kernel/objects/answers.h"
@@ -191,6 +192,10 @@ std::recursive_mutex g_pending_mutex;
 std::unordered_map<ruvclass *, PendingMethods> &g_pending =
     *new std::unordered_map<ruvclass *, PendingMethods>;
 std::atomic<long> g_pending_count{0};
+// Aliases made while their class's method objects were still to be made, with that
+// class: an alias takes the class's table on its own first look-up, the class making
+// it then if it has not yet. Counted in g_pending_count until then.
+std::unordered_map<ruvclass *, ruvclass *> &g_alias_sources = *new std::unordered_map<ruvclass *, ruvclass *>;
 
 struct Names {
     symbol *classname, *methods, *namespace_, *filevolume, *sticky_attr, *sticky_method, *adornments,
@@ -660,8 +665,8 @@ void *stored_extra(ruvclass *c, symbol *key)
 // method-object class exists no method gets an object, so none waits either.
 bool can_wait(ruvclass *c)
 {
-    return method_object_getclass() && !(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY) && !c->superclass &&
-           !stored_extra(c, names().methods);
+    return method_object_getclass() && !(c->flags & (CLASS_FLAG_METHODOBJECTS_ONLY | CLASS_FLAG_ALIAS)) &&
+           !c->superclass && !stored_extra(c, names().methods);
 }
 
 void fill_pending(ruvclass *c, const PendingMethods &pending);
@@ -671,6 +676,18 @@ void fill_pending(ruvclass *c, const PendingMethods &pending);
 // skips the lock and finds a table half made.
 void make_pending(ruvclass *c)
 {
+    if (auto alias = g_alias_sources.find(c); alias != g_alias_sources.end()) {
+        ruvclass *source = alias->second;
+        make_pending(source);
+        // As if the alias had been copied from the class with its table made.
+        if (!c->extras) __atomic_store_n(&c->extras, source->extras, __ATOMIC_RELEASE);
+        __atomic_store_n(&c->methodobjects, __atomic_load_n(&source->methodobjects, __ATOMIC_ACQUIRE),
+                         __ATOMIC_RELEASE);
+        ruv_answers::changed();
+        g_alias_sources.erase(c);
+        g_pending_count.fetch_sub(1, std::memory_order_release);
+        return;
+    }
     auto it = g_pending.find(c);
     if (it == g_pending.end()) return;
     // Moved out first: a look-up of c while its objects are made finds nothing left.
@@ -1010,6 +1027,12 @@ ruv_err class_free(ruvclass *c)
     {
         std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
         if (g_pending.erase(c)) g_pending_count.fetch_sub(1, std::memory_order_release);
+        // An alias still waiting for this class's table, or this alias, waits no more.
+        std::erase_if(g_alias_sources, [c](const auto &alias) {
+            if (alias.first != c && alias.second != c) return false;
+            g_pending_count.fetch_sub(1, std::memory_order_release);
+            return true;
+        });
     }
     {
         std::lock_guard<std::mutex> lock(g_lists_mutex);
@@ -1096,30 +1119,35 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
         }
     }
 
+    // The class's attributes, read in one walk for everything below.
+    std::vector<std::pair<symbol *, void *>> attributes;
+    if (c->attributes) ruv_hashtab_internal::entries_locked(c->attributes, attributes);
+
     // A box class lists its style-governed attributes that the inspector shows; choosing
     // a style makes these inherited again.
     if (box && c->attributes && !class_extra_lookup(c, gensym("stylenames"))) {
         hashtab *stylenames = nullptr;
         symbol *style = gensym("style"), *parentstyle = gensym("parentstyle");
-        walk_values(c->attributes, [&](symbol *name, void *attribute) {
-            if (name == style || name == parentstyle || object_isnogood(attribute)) return;
+        for (const auto &[name, attribute] : attributes) {
+            if (name == style || name == parentstyle || object_isnogood(attribute)) continue;
             if (!ruv_attr_deferred::has(static_cast<object *>(attribute), style) ||
                 !style_hooks().is_style_attr ||
                 !style_hooks().is_style_attr(static_cast<object *>(attribute)))
-                return;
+                continue;
             if (!stylenames) stylenames = hashtab_new(0);
             if (stylenames) hashtab_storeflags(stylenames, name, attribute, ELEMENT_PLAIN);
-        });
+        }
         if (stylenames) class_extra_store(c, gensym("stylenames"), reinterpret_cast<object *>(stylenames));
     }
 
     if (c->attributes) {
         hashtab_readonly(c->attributes, 1);
-        if (obex_init_started())
-            ruv_hashtab_internal::each_value_locked(c->attributes, make_readonly, nullptr);
-        // Attributes with a "default" or "defaultname" attribute join the class
-        // prototype.
-        if (obex_init_started()) class_buildprototype(c);
+        if (obex_init_started()) {
+            for (const auto &[name, attribute] : attributes) make_readonly(attribute, nullptr);
+            // Attributes with a "default" or "defaultname" attribute join the class
+            // prototype.
+            class_buildprototype_of(c, attributes);
+        }
     }
 
     if (c->extras) {
@@ -1244,14 +1272,24 @@ ruv_err class_register_record(symbol *name_space, ruvclass *c)
 ruv_err class_alias(ruvclass *c, symbol *name)
 {
     if (!c || !name) return RUV_ERR_INVALID_PTR;
-    // The alias shares the source's method table.
-    class_methodobjects_ensure(c);
+    // The alias shares the source's method table: one still to be made is shared when
+    // either first needs it.
+    std::lock_guard<std::recursive_mutex> hold(g_pending_mutex);
+    // An alias of an alias still waiting waits for the same class.
+    ruvclass *source = c;
+    if (auto waiting = g_alias_sources.find(c); waiting != g_alias_sources.end()) source = waiting->second;
+    const bool waits = g_pending.count(source) != 0;
     ruvclass *copy = copy_record(c);
     if (!copy) return RUV_ERR_GENERIC;
     copy->name = name;
     copy->flags |= CLASS_FLAG_ALIAS;
     ruv_err err = register_in((c->flags & CLASS_FLAG_BOX) ? names().box : names().nobox, copy);
-    if (err != RUV_ERR_NONE) sysmem_freeptr(copy);
+    if (err != RUV_ERR_NONE) {
+        sysmem_freeptr(copy);
+    } else if (waits) {
+        g_alias_sources[copy] = source;
+        g_pending_count.fetch_add(1, std::memory_order_release);
+    }
     return err;
 }
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -62,8 +63,9 @@ symbol *S(const char *text)
 
 symbol *entry_name(dictionary *entry)
 {
+    static symbol *const s_name = S("name");
     symbol *name = nullptr;
-    dictionary_getsym(entry, S("name"), &name);
+    dictionary_getsym(entry, s_name, &name);
     return name ? name : S("");
 }
 
@@ -210,38 +212,51 @@ long add_to_categories(Filing &filing, dictionary *entry, symbol *classname, lon
     return flags;
 }
 
-dictionary *sub_dictionary(dictionary *d, const char *key)
+dictionary *sub_dictionary(dictionary *d, symbol *key)
 {
     object *o = nullptr;
-    if (dictionary_getdictionary(d, S(key), &o) != 0) return nullptr;
+    if (dictionary_getdictionary(d, key, &o) != 0) return nullptr;
     return reinterpret_cast<dictionary *>(o);
 }
 
-void copy_sym(dictionary *from, const char *key, dictionary *to, const char *as)
+dictionary *palette_of(dictionary *entry)
 {
-    symbol *s = nullptr;
-    if (dictionary_getsym(from, S(key), &s) == 0 && s) dictionary_appendsym(to, S(as), s);
+    static symbol *const s_palette = S("palette");
+    return sub_dictionary(entry, s_palette);
 }
 
 void init_entry(Filing &filing, symbol *classname, dictionary *entry)
 {
-    dictionary_appendsym(entry, S("name"), classname);
+    static symbol *const s_name = S("name"), *const s_flags = S("flags"), *const s_category = S("category"),
+                         *const s_action = S("action"), *const s_palette_action = S("palette_action"),
+                         *const s_caption = S("caption"), *const s_palette_caption = S("palette_caption"),
+                         *const s_pic = S("pic");
     long flags = 0;
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary *palette = sub_dictionary(entry, "palette")) {
+    dictionary *palette = palette_of(entry);
+    symbol *action = nullptr, *caption = nullptr, *pic = nullptr;
+    if (palette) {
+        dictionary_getsym(palette, s_action, &action);
+        dictionary_getsym(palette, s_caption, &caption);
+        dictionary_getsym(palette, s_pic, &pic);
+    }
+    // The keys added below, room for them at once: an entry is read at its exact size,
+    // and growing it key by key would take a chunk and an index, then a larger index.
+    const long added = 2 + (palette ? 1 + (action ? 1 : 0) + (pic ? 1 : 0) : 0);
+    dictionary_reserve(entry, static_cast<long>(dictionary_getentrycount(entry)) + added);
+    dictionary_appendsym(entry, s_name, classname);
+    if (palette) {
         flags = OBJDATA_FLAG_PALETTE;
-        if (dictionary_getatoms(palette, S("category"), &ac, &av) == 0)
+        if (dictionary_getatoms(palette, s_category, &ac, &av) == 0)
             flags = add_to_categories(filing, entry, classname, ac, av, flags);
-        copy_sym(palette, "action", entry, "palette_action");
-        symbol *caption = nullptr;
-        dictionary_getsym(palette, S("caption"), &caption);
-        dictionary_appendsym(entry, S("palette_caption"), caption ? caption : classname);
-        copy_sym(palette, "pic", entry, "pic");
-    } else if (dictionary_getatoms(entry, S("category"), &ac, &av) == 0) {
+        if (action) dictionary_appendsym(entry, s_palette_action, action);
+        dictionary_appendsym(entry, s_palette_caption, caption ? caption : classname);
+        if (pic) dictionary_appendsym(entry, s_pic, pic);
+    } else if (dictionary_getatoms(entry, s_category, &ac, &av) == 0) {
         flags = add_to_categories(filing, entry, classname, ac, av, flags);
     }
-    dictionary_appendlong(entry, S("flags"), flags);
+    dictionary_appendlong(entry, s_flags, flags);
 }
 
 void clear_table()
@@ -257,7 +272,7 @@ long category_count(dictionary *entry, dictionary **arrays_of, long *ac, atom **
     long flags = 0;
     atom_long f = 0;
     if (dictionary_getlong(entry, S("flags"), &f) == 0) flags = static_cast<long>(f);
-    dictionary *from = (flags & OBJDATA_FLAG_PALETTE) ? sub_dictionary(entry, "palette") : entry;
+    dictionary *from = (flags & OBJDATA_FLAG_PALETTE) ? palette_of(entry) : entry;
     *arrays_of = from;
     if (!from || dictionary_getatoms(from, S("category"), ac, av) != 0) *ac = 0;
     return flags;
@@ -306,7 +321,7 @@ long objdata_init(void)
     dictionary_getkeys(objlist, &count, &keys);
     Filing filing;
     for (long i = 0; i < count; ++i)
-        if (dictionary *entry = sub_dictionary(objlist, keys[i]->name)) init_entry(filing, keys[i], entry);
+        if (dictionary *entry = sub_dictionary(objlist, keys[i])) init_entry(filing, keys[i], entry);
     filing.finish();
     if (keys) sysmem_freeptr(keys);
     S("objdata_ismemberofcategory")->thing = reinterpret_cast<void *>(objdata_ismemberofcategory);
@@ -342,11 +357,11 @@ void objdata_addobjecttocategory(symbol *classname, symbol *category)
 {
     Table &t = table();
     if (!t.objlist || !classname || !category) return;
-    dictionary *entry = sub_dictionary(t.objlist, classname->name);
+    dictionary *entry = sub_dictionary(t.objlist, classname);
     Record *c = category_in(t.categories, category, false);
     if (!entry || !c) return;
     insert_entry(c, entry);
-    dictionary *palette = sub_dictionary(entry, "palette");
+    dictionary *palette = palette_of(entry);
     object *array = nullptr;
     if (palette && dictionary_getatomarray(palette, S("category"), &array) == 0 && array) {
         atom a;
@@ -384,7 +399,7 @@ hashtab *objdata_performfilter(objdata_testfn test, void *context, long flags, l
     symbol **keys = nullptr;
     dictionary_getkeys(t.objlist, &n, &keys);
     for (long i = 0; i < n; ++i) {
-        dictionary *entry = sub_dictionary(t.objlist, keys[i]->name);
+        dictionary *entry = sub_dictionary(t.objlist, keys[i]);
         if (!entry) continue;
         dictionary *from = nullptr;
         long ac = 0;

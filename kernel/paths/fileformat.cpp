@@ -90,6 +90,23 @@ void reindex(Registry &r)
         r.by_type.emplace(type, std::make_shared<const SuffixList>(std::move(list)));
 }
 
+// The indexes brought up to date with the last row, appended after those they hold
+// (what reindex would make of all of them): its suffix's first row unless an earlier
+// row has it, its suffix added to its type's list unless there already. A list handed
+// out stays as it was; the type gets a longer copy.
+void index_last(Registry &r)
+{
+    g_registry_version.fetch_add(1, std::memory_order_acq_rel);
+    const size_t at = r.rows.size() - 1;
+    const FormatRow &row = r.rows[at];
+    r.by_suffix.emplace(row.suffix, at);
+    std::shared_ptr<const SuffixList> &list = r.by_type[row.type];
+    if (list && std::find(list->begin(), list->end(), row.suffix) != list->end()) return;
+    auto longer = list ? std::make_shared<SuffixList>(*list) : std::make_shared<SuffixList>();
+    longer->push_back(row.suffix);
+    list = std::move(longer);
+}
+
 void add_kind_type(Registry &r, const std::string &kind, long type)
 {
     if (kind.empty()) return;
@@ -101,8 +118,8 @@ void add_kind_type(Registry &r, const std::string &kind, long type)
     r.kinds.push_back({kind, {type}});
 }
 
-// Adds or replaces a row; the indexes are rebuilt unless the caller rebuilds them
-// once after a batch of rows (each rebuild walks every row).
+// Adds or replaces a row; the indexes are brought up to date unless the caller
+// rebuilds them once after a batch of rows.
 void add_row(Registry &r, FormatRow row, bool index = true)
 {
     if (row.suffix.size() < 2) return;
@@ -110,13 +127,14 @@ void add_row(Registry &r, FormatRow row, bool index = true)
     // A suffix registered again takes the new row's values.
     for (FormatRow &old : r.rows) {
         if (old.suffix == row.suffix && old.type == row.type) {
+            // The same suffix of the same type: the indexes stay as they are.
             old = std::move(row);
-            if (index) reindex(r);
+            if (index) g_registry_version.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
     }
     r.rows.push_back(std::move(row));
-    if (index) reindex(r);
+    if (index) index_last(r);
 }
 
 void fill_builtin(Registry &r)

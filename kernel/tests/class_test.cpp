@@ -542,6 +542,55 @@ TEST(ClassMethods, SubclassesAliasesAndCopiesSeeTheMethodObjectsOfTheirSource)
     class_free(sub);
 }
 
+// An alias made before its class's method objects are: whichever of the two, or an
+// alias of the alias, is asked first, each answers with the class's one table, and an
+// object made by the alias's name answers the class's messages.
+TEST(ClassAlias, AnAliasMadeBeforeItsClassHasMethodObjectsSharesThemWhoeverAsksFirst)
+{
+    enum class First { Class, Alias, AliasOfAlias, AMessageToAnAliasObject };
+    for (First first : {First::Class, First::Alias, First::AliasOfAlias, First::AMessageToAnAliasObject}) {
+        SCOPED_TRACE(static_cast<int>(first));
+        ruvclass *c = new_class(unique("waits"));
+        for (int i = 0; i < 30; i++)
+            class_addmethod(c, as_method(thing_a), ("w" + std::to_string(i)).c_str(), 0);
+        class_addmethod(c, as_method(thing_b), "w7", 0);
+        ASSERT_EQ(class_register(S("nobox"), c), 0);
+        ASSERT_EQ(c->methodobjects, nullptr);
+        symbol *alias = S(unique("waitalias").c_str()), *second = S(unique("waitalias2").c_str());
+        ASSERT_EQ(class_alias(c, alias), 0);
+        ruvclass *a = class_getifloaded(S("nobox"), alias);
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(class_alias(a, second), 0);
+        ruvclass *b = class_getifloaded(S("nobox"), second);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->methodobjects, nullptr) << "nothing made for the alias alone";
+
+        object *x = nullptr;
+        switch (first) {
+        case First::Class: EXPECT_NE(class_getmethod_object(c, S("w3")), nullptr); break;
+        case First::Alias: EXPECT_NE(class_getmethod_object(a, S("w3")), nullptr); break;
+        case First::AliasOfAlias: EXPECT_NE(class_fastmess(b, S("w3")), nullptr); break;
+        case First::AMessageToAnAliasObject:
+            x = static_cast<object *>(object_alloc(a));
+            ASSERT_NE(x, nullptr);
+            EXPECT_EQ(zgetfn(x, S("w7")), as_method(thing_b));
+            EXPECT_NE(object_getmethod(x, S("w7")), nullptr);
+            break;
+        }
+        for (ruvclass *k : {c, a, b}) {
+            for (const char *sel : {"w0", "w7", "w29"})
+                EXPECT_EQ(class_getmethod_object(k, S(sel)), class_getmethod_object(c, S(sel))) << sel;
+            EXPECT_EQ(class_fastmess(k, S("w7")), class_fastmess(c, S("w7")));
+            EXPECT_EQ(class_fastmess(k, S("w7"))->fn, as_method(thing_b));
+            EXPECT_EQ(class_fastmess(k, S("nosuch")), nullptr);
+            EXPECT_EQ(class_extra_lookup(k, S("methods")), class_extra_lookup(c, S("methods")));
+        }
+        EXPECT_EQ(a->methodobjects, c->methodobjects);
+        EXPECT_NE(c->methodobjects, nullptr);
+        if (x) object_free(x);
+    }
+}
+
 // The first look-ups of a registered class may come from several threads at once:
 // each must find the one method object of its selector.
 TEST(ClassMethods, FirstLookupsFromSeveralThreadsFindTheSameMethodObjects)

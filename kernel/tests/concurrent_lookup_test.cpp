@@ -125,6 +125,45 @@ TEST(ConcurrentLookup, AnEntryFoundStaysWholeWhenTheClassReplacesItsMethod)
     }
 }
 
+// A class and its aliases, none yet with method objects, first looked up on several
+// threads at once: every thread finds the one method object of each selector.
+TEST(ConcurrentLookup, AClassAndItsAliasesFirstLookedUpOnSeveralThreadsShareOneTable)
+{
+    for (int round = 0; round < 10; round++) {
+        const std::string name = "concurrent_lookup_aliased" + std::to_string(round);
+        ruvclass *c = numbered_class(name.c_str(), 40, true);
+        std::vector<ruvclass *> classes{c};
+        for (const char *suffix : {"_a", "_b"}) {
+            symbol *alias = gensym((name + suffix).c_str());
+            ASSERT_EQ(class_alias(c, alias), 0);
+            classes.push_back(class_getifloaded(gensym("nobox"), alias));
+            ASSERT_NE(classes.back(), nullptr);
+        }
+        std::vector<std::vector<object *>> found(6);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < found.size(); t++)
+            threads.emplace_back([&, t] {
+                ruvclass *k = classes[t % classes.size()];
+                for (int i = 0; i < 40; i += 3)
+                    found[t].push_back(class_getmethod_object(k, gensym(("m" + std::to_string(i)).c_str())));
+                Listener *x = make(k);
+                found[t].push_back(zgetfn(x, gensym("m4")) == as_method(listener_extra)
+                                       ? class_getmethod_object(k, gensym("m4"))
+                                       : nullptr);
+                object_free(x);
+            });
+        for (auto &t : threads) t.join();
+        for (size_t t = 0; t < found.size(); t++) {
+            ASSERT_EQ(found[t].size(), found[0].size());
+            for (size_t i = 0; i < found[t].size(); i++) {
+                EXPECT_NE(found[t][i], nullptr);
+                EXPECT_EQ(found[t][i], found[0][i]) << "thread " << t << ", look-up " << i;
+            }
+        }
+        for (ruvclass *k : classes) EXPECT_EQ(k->methodobjects, c->methodobjects);
+    }
+}
+
 TEST(ConcurrentLookup, ClientsAndMethodsChangeWhileOtherThreadsNotifyAndLookUp)
 {
     constexpr int kNotifiers = 3, kRounds = 3000, kStaying = 8, kComing = 24, kGrown = 200;

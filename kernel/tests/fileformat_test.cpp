@@ -142,6 +142,42 @@ TEST(FileFormats, RowsAddedAtRunTime)
     EXPECT_EQ(cap.texts(), std::vector<std::string>{"fileformat: expected a suffix and a type"});
 }
 
+// The suffixes of a type, and the type of a suffix, as rows come at run time: a new
+// type, a suffix added to a built-in type after its own, a row given again (its values
+// change, nothing moves) and a suffix a second type takes (the first row keeps it).
+TEST(FileFormats, RowsAddedAtRunTimeJoinTheSuffixesOfTheirTypeInOrder)
+{
+    auto suffixes_of = [](long type) {
+        symbol *found[64];
+        short count = 64;
+        std::vector<std::string> names;
+        if (fileformat_typetosuffix(type, found, &count) == 0)
+            for (short i = 0; i < count; i++) names.push_back(found[i]->name);
+        return names;
+    };
+    const long json = T('J', 'S', 'O', 'N'), fresh = T('F', 'f', '3', ' '), other = T('F', 'f', '4', ' ');
+    std::vector<std::string> json_before = suffixes_of(json);
+    ASSERT_FALSE(json_before.empty());
+
+    fileformat_add("ffthree", fresh, 0, "Test Three", "");
+    fileformat_add(".ffthreeb", fresh, 0, "Test Three B", "");
+    fileformat_add(".ffjson", json, 0, "Test JSON", "");
+    fileformat_add(".ffthree", fresh, 8, "Test Three Again", "");
+    fileformat_add(".ffthree", other, 0, "Test Four", "");
+
+    EXPECT_EQ(suffixes_of(fresh), (std::vector<std::string>{".ffthree", ".ffthreeb"}));
+    json_before.push_back(".ffjson");
+    EXPECT_EQ(suffixes_of(json), json_before);
+    EXPECT_EQ(suffixes_of(other), std::vector<std::string>{".ffthree"});
+    long type = 0;
+    ASSERT_EQ(fileformat_type("a.ffthree", &type), 0);
+    EXPECT_EQ(type, fresh) << "the first row of a suffix answers for it";
+    EXPECT_EQ(fileformat_getflags("a.ffthree"), 8) << "the row given again took the new values";
+    ASSERT_EQ(fileformat_type("a.ffjson", &type), 0);
+    EXPECT_EQ(type, json);
+    EXPECT_EQ(fileformat_typetofirstsuffix(fresh), gensym(".ffthree"));
+}
+
 long g_sniffed_calls = 0;
 
 long sniff_magic(const char *, const unsigned char *head, long size)
