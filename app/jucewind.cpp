@@ -17,6 +17,7 @@
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
 #include "app/toplevelwindow.h"
+#include "kernel/objects/class_internal.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -952,9 +953,12 @@ char owner_char(t_jwind *x, const char *attribute)
 
 // ---- the class and its constructor ------------------------------------------------
 
+// Registered by name as the application object starts; made at the first window or
+// the first look-up of "jwind", whichever comes first.
 void jwind_initclass(void)
 {
-    if (s_jwind_class) return;
+    DeferredMaker making(jwind_initclass);
+    if (!making.first() || s_jwind_class) return;
     // The legacy flag symbols and the notification name, made once.
     for (const char *s : {"nogrow", "grow",     "nofloat", "float",    "notitle",    "title",        "nozoom",
                           "zoom",   "noclose",  "close",   "minimize", "nominimize", "menu",         "nomenu",

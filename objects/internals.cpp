@@ -92,13 +92,13 @@ void internals_initclass(void)
     defer_box("change", change_initclass);
     closebang_initclass();
     defer_box("error", error_initclass);
-    expr_initclass();
+    defer_box("expr", expr_initclass);
     follow_initclass();
     freebang_initclass();
     savebang_initclass();
     defer_box("gate", gate_initclass);
     defer_box("grab", grab_initclass);
-    ifthen_initclass();
+    defer_box("if", ifthen_initclass);
     int_initclass();
     defer_box("key", key_initclass);
     defer_box("keyup", keyup_initclass);

@@ -184,7 +184,8 @@ long global_eventnotifier_init(void)
 {
     if (g_notifier) return 1;
     symbol *classname = gensym("##global_eventnotifier##");
-    ruvclass *c = class_findbyname(gensym("nobox"), classname);
+    // Registered or not; no bundle of that name is looked for on the disk.
+    ruvclass *c = class_getifloaded(gensym("nobox"), classname);
     if (!c) {
         c = class_new(classname->name, nullptr, nullptr, sizeof(object), nullptr, 0, 0);
         if (!c) return 0;

@@ -47,7 +47,9 @@ t_windowitem *windowitem_new(object *window, void *datum)
 
 void windowlist_traverse(long (*fn)(void *, void *, void *), void *arg)
 {
-    if (!fn) return;
+    // While the window class waits to be made no window was ever opened: there is
+    // nothing to visit, and the class need not be made to find that out.
+    if (!fn || class_deferred_pending(gensym("nobox"), gensym("jwind"))) return;
     ruvclass *c = class_findbyname(gensym("nobox"), gensym("jwind"));
     method iterate = c ? class_method(c, gensym("iterate")) : nullptr;
     if (!iterate) return;

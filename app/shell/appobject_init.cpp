@@ -5,6 +5,7 @@
 // there.
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jdialog_ask.h"
@@ -127,7 +128,8 @@ void m_obj_init(void)
     // Any code finds the name-and-password dialogs by name.
     bind_if_free("name+password", reinterpret_cast<void *>(jdialog_getnameandpassword));
     bind_if_free("name+password+remember", reinterpret_cast<void *>(jdialog_getnameandpasswordandremember));
-    jwind_initclass();
+    // The window class, made when the first window opens or a look-up names it.
+    class_register_deferred(gensym("nobox"), gensym("jwind"), jwind_initclass);
     make_tazzle_class();
     object *video = tazzledummy_new();
     bind_if_free("tazzle", video);

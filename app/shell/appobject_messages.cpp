@@ -912,7 +912,7 @@ const Row kRows[] = {
 };
 // clang-format on
 
-void add_row(ruvclass *c, const Row &r)
+void add_row(ruvclass *c, const Row &r, symbol *long_type)
 {
     constexpr short L = atomtype_long, DL = atomtype_deflong, F = atomtype_float, S = atomtype_sym,
                     DS = atomtype_defsym;
@@ -991,15 +991,15 @@ void add_row(ruvclass *c, const Row &r)
             break;
     }
     // Set when the class makes its method objects, at the first look-up of one.
-    class_method_addattr_parse(c, gensym(r.name), "undocumented", gensym("long"), 0,
-                               r.undocumented ? "1" : "0");
+    class_method_addattr_parse(c, gensym(r.name), "undocumented", long_type, 0, r.undocumented ? "1" : "0");
 }
 
 }  // namespace
 
 void add_messages(ruvclass *c)
 {
-    for (const Row &r : kRows) add_row(c, r);
+    symbol *long_type = gensym("long");
+    for (const Row &r : kRows) add_row(c, r, long_type);
 }
 
 }  // namespace appobject

@@ -4,7 +4,8 @@
 // drawing classes, the holders of shown patcher views, the tour guide and its stop
 // boxes, the lists of results of the browser and calendar windows, the parameter
 // objects, value attributes and hubs of parameter-enabled objects, the MIDI objects and
-// the sequencer, and the message objects a patch seldom names): a plain document's
+// the sequencer, the message objects a patch seldom names, the expression boxes, the
+// file object, the parallel task classes and the window class): a plain document's
 // start-up does not make them; a look-up by name after the start-up finds each with the
 // methods and attributes it has when made at its start-up step (a second process makes
 // them there); a listing of the namespace holds them; and the code that makes their
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "app/app_firstuse.h"
+#include "app/jucewind.h"
 #include "browser/views/resultlists.h"
 #include "editor/components/basicmenu.h"
 #include "editor/components/toolbarcontrol.h"
@@ -49,6 +51,7 @@
 #include "ruv/class.h"
 #include "ruv/colorpanel.h"
 #include "ruv/dictionary.h"
+#include "ruv/fileobject.h"
 #include "ruv/hashtab.h"
 #include "ruv/inspectorcontroller.h"
 #include "ruv/internals.h"
@@ -68,6 +71,7 @@
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysparallel.h"
 #include "ruv/tour.h"
 #include "ruv/typedcall.h"
 #include "ruv/wiretap.h"
@@ -155,6 +159,12 @@ const Deferred kDeferred[] = {
     {"box", "switch", switch_initclass},
     {"box", "stripnote", stripnote_initclass},
     {"box", "random", random_initclass},
+    {"box", "expr", expr_initclass},
+    {"box", "if", ifthen_initclass},
+    {"nobox", "obfile", obfile_initclass},
+    {"nobox", "sysparallel_task", sysparallel_init},
+    {"nobox", "sysparallel_worker", sysparallel_init},
+    {"nobox", "jwind", jwind_initclass},
 };
 
 // Classes made when their own code first needs one (a data tree, a drag, a menu...):
@@ -224,8 +234,10 @@ void register_classes(bool at_once)
         if (at_once)
             for (auto make : makers) make();
     };
-    // The parameter system's classes, made as the kernel starts.
-    now({params::param_object_classinit, params::attr_param_makeclass, params::param_hub_classinit});
+    // The parameter system's, file objects' and task classes, made as the kernel starts,
+    // and the window class, made as the application object starts.
+    now({params::param_object_classinit, params::attr_param_makeclass, params::param_hub_classinit,
+         obfile_initclass, sysparallel_init, jwind_initclass});
     jpatcher_api_init();
     firstuse_classes_register();
     now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
@@ -249,7 +261,7 @@ void register_classes(bool at_once)
          sysexin_initclass, touchin_initclass, touchout_initclass, midiseq_initclass});
     now({accum_initclass, active_initclass, bag_initclass, change_initclass, error_initclass, gate_initclass,
          grab_initclass, key_initclass, keyup_initclass, pcontrol_initclass, switch_initclass,
-         stripnote_initclass, random_initclass});
+         stripnote_initclass, random_initclass, expr_initclass, ifthen_initclass});
 }
 
 // Where a function lies in its library: the same in every process of one build.

@@ -2,7 +2,6 @@
 // and by name, as colours and as the texts the parameter layer hands out.
 #include "graphics/colour/host_palette.h"
 
-#include <charconv>
 #include <cstring>
 #include <mutex>
 
@@ -81,21 +80,40 @@ jrgba host_palette_rgba(long index)
     return {e.red / 255.0, e.green / 255.0, e.blue / 255.0, 1.0};
 }
 
-// The entry texts ("%0.6f %0.6f %0.6f %0.6f" of the RGBA), written once. Each number
-// is written by the shortest way to a fixed six decimals, which is also the same in
-// every locale, rather than by the formatted print of four numbers an entry.
+namespace {
+
+// n / 255 with six decimals, as "%0.6f" prints the double nearest to it: the double
+// lies within far less than a millionth's half of n / 255, which itself never lies
+// halfway between two millionths (255 is odd), so both round to the same digits.
+char *write_component(char *at, int n)
+{
+    unsigned micro = (static_cast<unsigned>(n) * 2000000u + 255u) / 510u;
+    *at++ = static_cast<char>('0' + micro / 1000000u);
+    *at++ = '.';
+    micro %= 1000000u;
+    for (unsigned unit = 100000u; unit; unit /= 10u) {
+        *at++ = static_cast<char>('0' + micro / unit);
+        micro %= unit;
+    }
+    return at;
+}
+
+}  // namespace
+
+// The entry texts ("%0.6f %0.6f %0.6f %0.6f" of the RGBA), written once, by integer
+// arithmetic on the components' numbers of 255ths, which is also the same in every
+// locale, rather than by the formatted print of four numbers an entry.
 const char *host_palette_text(long index)
 {
     static char texts[kCount][64];
     static std::once_flag once;
     std::call_once(once, [] {
         for (long i = 0; i < kCount; ++i) {
-            const jrgba c = host_palette_rgba(i);
+            const PaletteEntry &e = kPalette[i];
             char *at = texts[i];
-            char *const end = texts[i] + sizeof texts[i] - 1;
-            for (double v : {c.red, c.green, c.blue, c.alpha}) {
+            for (int n : {e.red, e.green, e.blue, 255}) {
                 if (at != texts[i]) *at++ = ' ';
-                at = std::to_chars(at, end, v, std::chars_format::fixed, 6).ptr;
+                at = write_component(at, n);
             }
             *at = 0;
         }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -551,9 +552,14 @@ std::once_flag g_once;
 
 }  // namespace
 
+// Registered by name as the object layer starts and made at the first look-up of
+// "obfile" or the first file object, whichever comes first.
 void obfile_initclass(void)
 {
-    std::call_once(g_once, make_class);
+    std::call_once(g_once, [] {
+        DeferredMaker making(obfile_initclass);
+        if (making.first()) make_class();
+    });
 }
 
 void *obfile_new(symbol *selector, long argc, atom *argv)

@@ -1036,8 +1036,8 @@ ruv_err obex_init(void)
     class_register_deferred(gensym("nobox"), gensym("obex_tester"), obex_tester_init);
     class_register_deferred(gensym("nobox"), gensym("obex_tester_subclass"), obex_tester_init);
     // sketch images
-    // file objects
-    obfile_initclass();
+    // file objects, made when first used or asked for by name
+    class_register_deferred(nobox, gensym("obfile"), obfile_initclass);
     // reference pages
     // quick maps
     quickmap_initclass();
@@ -1064,8 +1064,9 @@ ruv_err obex_init(void)
     if (sprintf_initclass) class_register_deferred(gensym("box"), gensym("sprintf"), sprintf_initclass);
     // parameters
     if (parameter_hooks().init) parameter_hooks().init();
-    // dependency graph
-    sysparallel_init();
+    // the dependency graph's task classes, made when first used or asked for by name
+    for (const char *name : {"sysparallel_task", "sysparallel_worker"})
+        class_register_deferred(nobox, gensym(name), sysparallel_init);
     // named dictionaries
     // projects
 

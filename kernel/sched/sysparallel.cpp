@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/linklist.h"
@@ -308,10 +309,15 @@ void make_classes()
 
 }  // namespace
 
+// Registered by name as the object layer starts and made at the first look-up of one
+// of its classes or the first task, whichever comes first.
 void sysparallel_init(void)
 {
     static std::once_flag once;
-    std::call_once(once, make_classes);
+    std::call_once(once, [] {
+        DeferredMaker making(sysparallel_init);
+        if (making.first()) make_classes();
+    });
 }
 
 long sysparallel_processorcount(void)

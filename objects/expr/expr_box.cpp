@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/expr/expr_language.h"
 #include "objects/expr/expr_program.h"
 #include "objects/internals_util.h"
@@ -285,9 +286,11 @@ void add_input_method(ruvclass *c, const char *prefix, long k, method m, short t
 
 using namespace ruv::expr;
 
+// Made when a patch or a look-up first names it, or its code first needs it.
 void expr_initclass(void)
 {
-    if (s_expr_class) return;
+    DeferredMaker making(expr_initclass);
+    if (!making.first() || s_expr_class) return;
     ruvclass *c = class_new("expr", as_method(c_expr_new), as_method(expr_free), sizeof(Expr), nullptr,
                             atomtype_gimme, 0);
     class_addmethod(c, as_method(expr_int), "int", atomtype_long, 0);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/expr/expr_language.h"
 #include "objects/internals_util.h"
 #include "ruv/atom.h"
@@ -308,9 +309,11 @@ void add_numbered(ruvclass *c, std::integer_sequence<long, K...>)
 
 }  // namespace
 
+// Made when a patch or a look-up first names it, or its code first needs it.
 void ifthen_initclass(void)
 {
-    if (s_if_class) return;
+    DeferredMaker making(ifthen_initclass);
+    if (!making.first() || s_if_class) return;
     ruvclass *c = class_new("if", as_method(ifthen_new), as_method(ifthen_free), sizeof(IfThen), nullptr,
                             atomtype_gimme, 0);
     class_addmethod(c, as_method(ifthen_int), "int", atomtype_long, 0);
