@@ -314,16 +314,18 @@ void start_walking(t_pelloran *x, long port)
 }
 
 // The held instances in the order they were made, each from its base port: each walks
-// past the ports in use and those the instances before it chose, then starts.
+// past the ports in use and those the instances before it chose. All are chosen, one
+// after another, before any server starts, as they would be if each had chosen as it
+// was made; then the servers start in that order.
 void choose_and_start(const std::vector<t_pelloran *> &held)
 {
     for (size_t i = 0; i < held.size(); ++i) {
-        t_pelloran *x = held[i];
-        long port = x->port;
+        long port = held[i]->port;
         while (port <= 65535 && taken(port, held, i)) port += 2;
-        x->port = port;
-        if (port <= 65535) start_walking(x, port);
+        held[i]->port = port;
     }
+    for (t_pelloran *x : held)
+        if (x->port <= 65535) start_walking(x, x->port);
 }
 
 }  // namespace

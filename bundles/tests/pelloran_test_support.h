@@ -139,18 +139,17 @@ inline int listen_on(long port)
     return s;
 }
 
-// The first port of `count` consecutive ones that nothing listens on, from a port the
-// system hands out; 0 when none was found.
+// The first port of `count` consecutive ones that nothing listens on, from ports below
+// the range the system hands out to connecting sockets: there the client ends of the
+// probes' connections, waiting out their close by the ten thousand when many servers
+// start and stop on the machine, can neither take every port nor sit inside the run.
+// Each process starts at a place of its own; 0 when none was found.
 inline long free_run_of_ports(int count)
 {
+    constexpr long kLow = 20000, kSpan = 12000;
+    const long start = (static_cast<long>(getpid()) * 7919) % kSpan;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const int s = listen_on(0);
-        sockaddr_in a{};
-        socklen_t n = sizeof a;
-        getsockname(s, reinterpret_cast<sockaddr *>(&a), &n);
-        close(s);
-        const long base = ntohs(a.sin_port);
-        if (base + count >= 65535) continue;
+        const long base = kLow + ((start + attempt * 241L) % kSpan) / 2 * 2;
         bool free = true;
         for (int i = 0; i < count && free; ++i) {
             const int t = listen_on(base + i);
