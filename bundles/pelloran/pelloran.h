@@ -146,11 +146,12 @@ extern void (*poll_free)(Poll *poll);
 // Starts the web-socket server of the instance on 127.0.0.1 at the first free port of
 // base, base + 2, base + 4...; `port` is that port, `server` null when it could not start.
 void start_server(t_pelloran *x, long base);
-// From `hold_server_starts` on, an instance made chooses its port as above at once
-// but leaves its server's start (the listening socket and the threads) to
-// `start_held_servers`, which starts those servers on a thread of its own, in the
-// order their instances were made (a port lost there to another program is walked on
-// from as above), and returns at once. `wait_for_server_starts` waits for that thread:
+// From `hold_server_starts` on, an instance made leaves both the choice of its port
+// (the probes) and its server's start (the listening socket and the threads) to
+// `start_held_servers`, which chooses and starts them on a thread of its own, in the
+// order their instances were made, each walking past the ports in use and those the
+// ones before it chose (a port lost to another program at the bind is walked on from
+// as above), and returns at once. `wait_for_server_starts` waits for that thread:
 // reading "port" and the stop do, so that they see the port the server listens on.
 void hold_server_starts(void);
 void start_held_servers(void);

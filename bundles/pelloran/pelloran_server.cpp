@@ -290,13 +290,13 @@ std::vector<t_pelloran *> s_held;
 std::mutex s_starter_lock;
 std::thread *s_starter = nullptr;
 
-// A port an earlier held instance chose counts as taken, as it will be once its server
+// A port an instance made earlier chose counts as taken, as it will be once its server
 // listens: the instances made after it walk on past it.
-bool taken(long port)
+bool taken(long port, const std::vector<t_pelloran *> &earlier, size_t count)
 {
     if (port_in_use(port)) return true;
-    for (const t_pelloran *x : s_held)
-        if (x->port == port) return true;
+    for (size_t i = 0; i < count; ++i)
+        if (earlier[i]->port == port) return true;
     return false;
 }
 
@@ -313,24 +313,47 @@ void start_walking(t_pelloran *x, long port)
     }
 }
 
+// The held instances in the order they were made, each from its base port: each walks
+// past the ports in use and those the instances before it chose. All are chosen, one
+// after another, before any server starts, as they would be if each had chosen as it
+// was made; then the servers start in that order.
+void choose_and_start(const std::vector<t_pelloran *> &held)
+{
+    for (size_t i = 0; i < held.size(); ++i) {
+        long port = held[i]->port;
+        while (port <= 65535 && taken(port, held, i)) port += 2;
+        held[i]->port = port;
+    }
+    for (t_pelloran *x : held)
+        if (x->port <= 65535) start_walking(x, x->port);
+}
+
 }  // namespace
 
 void start_server(t_pelloran *x, long base)
 {
     static const bool initialised = (mg_init_library(0), true);
     (void)initialised;
-    long port = base;
-    while (port <= 65535 && taken(port)) port += 2;
-    x->port = port;
     char folder[MAX_PATH_CHARS];
-    if (port > 65535 || path_topotentialname(path_getapppath(), "", folder, 0) != 0) return;
+    const bool has_folder = path_topotentialname(path_getapppath(), "", folder, 0) == 0;
+    if (s_holding && has_folder) {
+        // The port is chosen where the server starts: the probes wait on the loopback
+        // there, not here. Until then the port read through the attribute waits too.
+        x->port = base;
+        {
+            std::lock_guard guard(*x->lock);
+            x->listener = nullptr;
+        }
+        s_held.push_back(x);
+        return;
+    }
+    long port = base;
+    while (port <= 65535 && taken(port, s_held, s_held.size())) port += 2;
+    x->port = port;
+    if (port > 65535 || !has_folder) return;
     {
         std::lock_guard guard(*x->lock);
         x->listener = nullptr;
-    }
-    if (s_holding) {
-        s_held.push_back(x);
-        return;
     }
     start_walking(x, port);
 }
@@ -351,15 +374,13 @@ void start_held_servers(void)
     try {
         // Never destroyed: a process that ends without freeing the instances does not
         // wait for it.
-        s_starter = new std::thread([held] {
-            for (t_pelloran *x : held) start_walking(x, x->port);
-        });
+        s_starter = new std::thread([held] { choose_and_start(held); });
         return;
     } catch (const std::exception &) {
         s_starter = nullptr;
     }
     // No thread to be had: the servers start here, as they would without the hold.
-    for (t_pelloran *x : held) start_walking(x, x->port);
+    choose_and_start(held);
 }
 
 void wait_for_server_starts(void)

@@ -9,11 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -141,17 +139,17 @@ inline int listen_on(long port)
     return s;
 }
 
-// The first port of `count` consecutive ones that nothing is bound to, or 0 when none
-// was found. The runs are looked for below the range the system hands out for
-// outgoing connections: there, while other programs connect to the loopback by the
-// thousand, nearly every run of a dozen has a port some connection holds.
+// The first port of `count` consecutive ones that nothing listens on, from ports below
+// the range the system hands out to connecting sockets: there the client ends of the
+// probes' connections, waiting out their close by the ten thousand when many servers
+// start and stop on the machine, can neither take every port nor sit inside the run.
+// Each process starts at a place of its own; 0 when none was found.
 inline long free_run_of_ports(int count)
 {
-    constexpr long kFirst = 20000, kLast = 32000;
-    std::minstd_rand pick(static_cast<unsigned>(getpid()) * 2654435761u ^
-                          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const long base = kFirst + 2 * static_cast<long>(pick() % ((kLast - kFirst - count) / 2));
+    constexpr long kLow = 20000, kSpan = 12000;
+    const long start = (static_cast<long>(getpid()) * 7919) % kSpan;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const long base = kLow + ((start + attempt * 241L) % kSpan) / 2 * 2;
         bool free = true;
         for (int i = 0; i < count && free; ++i) {
             const int t = listen_on(base + i);

@@ -63,6 +63,7 @@ void notify_boxes(object *patcher, const sysmidiupdate &u)
 void notify_objects(midiportinfo *port, long isinput, symbol *message)
 {
     if (!port) return;
+    if (const SysmidiHooks &hooks = sysmidi_hooks(); hooks.patcher_count && hooks.patcher_count() == 0) return;
     sysmidiupdate u{port, isinput, reinterpret_cast<object *>(manager()), message};
     long count = 0;
     symbol **names = nullptr;

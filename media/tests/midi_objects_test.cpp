@@ -12,8 +12,10 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/patcher.h"
 #include "ruv/registry.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysmidi.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
 
@@ -471,6 +473,36 @@ TEST_F(OutputTest, ObjectsOfAHostedDeviceUseTheHostsPorts)
         object_free(patcher);
         object_free(host);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A port given a box's letter reaches the box in a patcher: in the first patcher made,
+// and in one made after every patcher before it went, while notices sent with no
+// patcher alive reach nobody.
+TEST_F(InputTest, ALettersNewPortReachesTheBoxesOfThePatchersAlive)
+{
+    jpatcher_api_init();
+    const long before = jpatcher_instancecount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        reset_ports();
+        auto *patcher = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher, nullptr);
+        EXPECT_EQ(jpatcher_instancecount(), before + 1);
+        object *box = newobject_sprintf(patcher, "@ruvclass newobj @text \"notein c 1\"");
+        ASSERT_NE(box, nullptr);
+        object *notes = jbox_get_object(box);
+        EXPECT_EQ(object_attr_getsym(notes, gensym("name")), gensym("")) << "no port has the letter c yet";
+        typedmess(sysmidi_getinstance(), gensym("abbrev"), 3, std::vector<atom>{A("innum"), A(1), A(3)}.data());
+        EXPECT_EQ(object_attr_getsym(notes, gensym("name")), gensym("Loop In 2"));
+        object_free(patcher);
+        EXPECT_EQ(jpatcher_instancecount(), before);
+        typedmess(sysmidi_getinstance(), gensym("abbrev"), 3, std::vector<atom>{A("innum"), A(0), A(3)}.data());
+    }
+    reset_ports();
 }
 
 }  // namespace

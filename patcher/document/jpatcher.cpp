@@ -194,6 +194,9 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     if (!s_jpatcher_class) return nullptr;
     auto *x = static_cast<jpatcher *>(object_alloc(s_jpatcher_class));
     if (!x) return nullptr;
+    // Counted from here: a patcher freed because it could not be registered is counted
+    // off again by its free.
+    ++g_instances;
     if (object_register(s.nobox, symbol_unique(), x) != x) {
         object_free(x);
         return nullptr;
@@ -329,7 +332,6 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     scheduler_set(previous);
     if (began_context) eventcontext_end();
     x->construction &= ~1;
-    ++g_instances;
     return x;
 }
 

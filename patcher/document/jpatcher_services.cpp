@@ -66,6 +66,7 @@ void view_setattributes(object *view, long count, atom *objects, symbol **names,
     midi.first_box = jpatcher_get_firstobject;
     midi.next_box = jbox_get_nextobject;
     midi.box_object = jbox_get_object;
+    midi.patcher_count = jpatcher_instancecount;
     return true;
 }();
 
