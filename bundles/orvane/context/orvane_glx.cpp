@@ -315,7 +315,12 @@ void nsglSetCurrentContext(nsgl_context *native)
 {
     if (!native) return;
     GLXDrawable drawable = target(native);
-    if (!glXMakeContextCurrent(native->display, drawable, drawable, native->context)) return;
+    // Taking up the context it already has costs the thread a trip through GLX and the
+    // kernel on every frame; the thread's current context and drawables are answered
+    // from its own state.
+    const bool taken = glXGetCurrentContext() == native->context && glXGetCurrentDrawable() == drawable &&
+                         glXGetCurrentReadDrawable() == drawable && glXGetCurrentDisplay() == native->display;
+    if (!taken && !glXMakeContextCurrent(native->display, drawable, drawable, native->context)) return;
     DriverContextFn current = driverCurrent();
     if (current && !native->driverContext) native->driverContext = current();
 }
