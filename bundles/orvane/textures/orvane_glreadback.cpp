@@ -603,8 +603,8 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
     tzl_gl_fbo_bind(f);
     // Inside a capture the framebuffer was bound already and reads its attachment: the
     // driver is not made to take up the same read buffer twice on every frame.
-    const bool readsAttachment = f->previous_framebuffer == f->framebuffer &&
-                                 static_cast<uint32_t>(readBuffer) == f->attachment;
+    const bool readsAttachment =
+        f->previous_framebuffer == f->framebuffer && static_cast<uint32_t>(readBuffer) == f->attachment;
     if (!readsAttachment) glReadBuffer(static_cast<GLenum>(f->attachment));
     {
         const tzl_gl_support *support = filledSupport();

@@ -91,7 +91,8 @@ TEST(GuiGlCurrentContext, TakenUpAgainAfterOtherCodeChangedTheCurrentContext)
         const char *what;
         GLXDrawable drawable;
         GLXContext context;
-    } others[] = {{"another context", drawableB, contextB}, {"none", 0, nullptr}, {"ours", drawableA, contextA}};
+    } others[] = {
+        {"another context", drawableB, contextB}, {"none", 0, nullptr}, {"ours", drawableA, contextA}};
     for (const auto &other : others) {
         glXMakeContextCurrent(display, other.drawable, other.drawable, other.context);
         nsglSetCurrentContext(a.data.native);
