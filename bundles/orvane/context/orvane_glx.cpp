@@ -46,6 +46,8 @@ struct _nsgl_context {
     // A pixel buffer given to the context to draw into in place of its own pbuffer
     // (pbuffer capture); 0 when none.
     GLXPbuffer pixelBuffer;
+    // The drawable the context was last made current with here.
+    GLXDrawable currentDrawable;
 };
 
 struct _nsgl_pbuffer {
@@ -266,7 +268,7 @@ long tzl_gl_context_docreate(tzl_gl_context_data *data, tzl_gl_context *share)
             if (drawable) glXDestroyPbuffer(pf->display, drawable);
             if (context) glXDestroyContext(pf->display, context);
         } else {
-            made = new nsgl_context{pf->display, context, drawable, pf->config, 0, 0, 1, nullptr, 0};
+            made = new nsgl_context{pf->display, context, drawable, pf->config, 0, 0, 1, nullptr, 0, 0};
         }
     }
     if (!made) {
@@ -315,8 +317,16 @@ void nsglSetCurrentContext(nsgl_context *native)
 {
     if (!native) return;
     GLXDrawable drawable = target(native);
-    if (!glXMakeContextCurrent(native->display, drawable, drawable, native->context)) return;
+    // Taking up the context the thread already has costs a trip through GLX and the
+    // kernel on every frame. The driver's record answers whether it is current without
+    // one (GLX's own queries make a system call each); every place that makes a context
+    // current uses its drawable of the moment.
     DriverContextFn current = driverCurrent();
+    if (current && native->driverContext && current() == native->driverContext &&
+        native->currentDrawable == drawable)
+        return;
+    if (!glXMakeContextCurrent(native->display, drawable, drawable, native->context)) return;
+    native->currentDrawable = drawable;
     if (current && !native->driverContext) native->driverContext = current();
 }
 
@@ -344,8 +354,9 @@ void nsglUpdateContext(nsgl_context *native)
 {
     if (!native || !native->surface) return;
     XSync(native->display, False);
-    if (glXGetCurrentContext() == native->context)
-        glXMakeContextCurrent(native->display, native->surface, native->surface, native->context);
+    if (glXGetCurrentContext() == native->context &&
+        glXMakeContextCurrent(native->display, native->surface, native->surface, native->context))
+        native->currentDrawable = native->surface;
 }
 
 void nsglSwapBuffers(nsgl_context *native)
@@ -407,7 +418,8 @@ long nsglSetView(nsgl_context *native, void *view)
     if (trap.failed() || !surface) return TZL_ERR_GENERIC;
     native->view = parent;
     native->surface = surface;
-    if (wasCurrent) glXMakeContextCurrent(native->display, surface, surface, native->context);
+    if (wasCurrent && glXMakeContextCurrent(native->display, surface, surface, native->context))
+        native->currentDrawable = surface;
     return TZL_ERR_NONE;
 }
 
@@ -513,7 +525,8 @@ long nsglSetPBuffer(nsgl_context *native, const nsgl_pbuffer *pbuffer, long, lon
     native->pixelBuffer = pbuffer ? pbuffer->drawable : 0;
     if (wasCurrent) {
         const GLXDrawable drawable = target(native);
-        glXMakeContextCurrent(native->display, drawable, drawable, native->context);
+        if (glXMakeContextCurrent(native->display, drawable, drawable, native->context))
+            native->currentDrawable = drawable;
     }
     return TZL_ERR_NONE;
 }

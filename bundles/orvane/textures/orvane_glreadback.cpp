@@ -601,7 +601,11 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
     GLint readBuffer = 0;
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     tzl_gl_fbo_bind(f);
-    glReadBuffer(static_cast<GLenum>(f->attachment));
+    // Inside a capture the framebuffer was bound already and reads its attachment: the
+    // driver is not made to take up the same read buffer twice on every frame.
+    const bool readsAttachment =
+        f->previous_framebuffer == f->framebuffer && static_cast<uint32_t>(readBuffer) == f->attachment;
+    if (!readsAttachment) glReadBuffer(static_cast<GLenum>(f->attachment));
     {
         const tzl_gl_support *support = filledSupport();
         PackForMatrix pack(static_cast<GLint>(stride / 4), support && support->pbo);
@@ -619,7 +623,7 @@ bool tzl_gl_readback_read_argb(tzl_gl_readback *rb, const tzl_gl_texture *textur
         }
     }
     tzl_gl_fbo_unbind(f);
-    glReadBuffer(static_cast<GLenum>(readBuffer));
+    if (!readsAttachment) glReadBuffer(static_cast<GLenum>(readBuffer));
     return true;
 }
 

@@ -71,6 +71,39 @@ TEST(GuiGlCurrentContext, AnsweredOnlyWhileItsNativeContextIsTheSystemsCurrent)
     tzl_gl_set_context(nullptr);
 }
 
+// Making a context current again while it is current costs nothing; after other code
+// changed the thread's context through GLX it is taken up again, with its own drawable.
+TEST(GuiGlCurrentContext, TakenUpAgainAfterOtherCodeChangedTheCurrentContext)
+{
+    NativeContext a(7), b(7);
+    ASSERT_NE(a.data.native, nullptr);
+    ASSERT_NE(b.data.native, nullptr);
+    const auto contextA = static_cast<GLXContext>(nsglNativeHandle(a.data.native));
+    const auto contextB = static_cast<GLXContext>(nsglNativeHandle(b.data.native));
+    nsglSetCurrentContext(b.data.native);
+    const GLXDrawable drawableB = glXGetCurrentDrawable();
+    nsglSetCurrentContext(a.data.native);
+    Display *display = glXGetCurrentDisplay();
+    const GLXDrawable drawableA = glXGetCurrentDrawable();
+    ASSERT_NE(drawableA, drawableB);
+
+    const struct {
+        const char *what;
+        GLXDrawable drawable;
+        GLXContext context;
+    } others[] = {
+        {"another context", drawableB, contextB}, {"none", 0, nullptr}, {"ours", drawableA, contextA}};
+    for (const auto &other : others) {
+        glXMakeContextCurrent(display, other.drawable, other.drawable, other.context);
+        nsglSetCurrentContext(a.data.native);
+        nsglSetCurrentContext(a.data.native);
+        EXPECT_EQ(glXGetCurrentContext(), contextA) << other.what;
+        EXPECT_EQ(glXGetCurrentDrawable(), drawableA) << other.what;
+        EXPECT_EQ(glXGetCurrentReadDrawable(), drawableA) << other.what;
+    }
+    glXMakeContextCurrent(display, 0, 0, nullptr);
+}
+
 TEST(GuiGlCurrentContext, DestroyingTheCurrentNativeContextLeavesNoneCurrent)
 {
     auto *a = new NativeContext(7);
