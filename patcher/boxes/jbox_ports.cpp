@@ -623,9 +623,8 @@ void describe_from_box(jbox *b, object *o, long kind, long index, char *text, co
     if (varname && *name_of(varname)) std::snprintf(prefix, sizeof prefix, "(%s) ", name_of(varname));
     char type[kAssistPart] = "";
     if (kind == 2) {
-        outlet *out = jbox_getoutlet(b, index);
-        if (out && out->type && *name_of(out->type))
-            std::snprintf(type, sizeof type, "(%s)", name_of(out->type));
+        symbol *declared = outlet_gettype(jbox_getoutlet(b, index));
+        if (declared && *name_of(declared)) std::snprintf(type, sizeof type, "(%s)", name_of(declared));
         std::snprintf(text, kAssistText, "%s %soutlet %ld %s", description, prefix, index + 1, type);
         return;
     }
