@@ -903,11 +903,11 @@ inline inlet *through(const outlet *x)
 // that brings a port back to itself, which must still reach the stack guard.
 outlet *passed_on(inlet *r)
 {
-    if (r->selector || !is_outlet_record(r->target)) return nullptr;
+    if (expects_of(r).selector || !is_outlet_record(r->target)) return nullptr;
     auto *o = static_cast<outlet *>(r->target);
     for (int skipped = 0; skipped < 8; ++skipped) {
         inlet *next = through(o);
-        if (!next || next->selector || !is_outlet_record(next->target)) break;
+        if (!next || expects_of(next).selector || !is_outlet_record(next->target)) break;
         o = static_cast<outlet *>(next->target);
     }
     return o;

@@ -190,6 +190,21 @@ void inlets_free(object *x);
 // outlet_disconnect_receiver for an object of class c that the caller found live.
 void disconnect_live_receiver(object *x, ruvclass *c);
 
+// What inlet records expect and call for it, one entry for each pair in use; the
+// records keep its number. Entries are written once, before their number is given to
+// a record, and never change.
+struct InletExpects {
+    symbol *selector;
+    method fn;
+};
+constexpr uint32_t kInletExpectsMost = 1u << 16;
+constexpr uint32_t kNoExpects = UINT32_MAX;
+extern InletExpects g_inlet_expects[kInletExpectsMost] __attribute__((visibility("hidden")));
+inline const InletExpects &expects_of(const inlet *x)
+{
+    return g_inlet_expects[x->expects];
+}
+
 // Inlet record methods, called directly where a list is spread over the records.
 void inlet_int(inlet *x, atom_long n);
 void inlet_float(inlet *x, double f);

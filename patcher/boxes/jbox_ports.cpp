@@ -631,7 +631,7 @@ void describe_from_box(jbox *b, object *o, long kind, long index, char *text, co
     if (index > 0) {
         void *in = jbox_getinlet(b, index);
         if (in && inlet_isinlet(in)) {
-            symbol *sel = static_cast<inlet *>(in)->selector;
+            symbol *sel = inlet_getselector(static_cast<inlet *>(in));
             if (sel && *name_of(sel)) std::snprintf(type, sizeof type, "(%s)", name_of(sel));
         }
         std::snprintf(text, kAssistText, "%s %sinlet %ld %s", description, prefix, index + 1, type);

@@ -283,7 +283,7 @@ void register_builtin_methods()
 symbol *feeding_type(jpatchline *x)
 {
     if (x->o) return outlet_gettype(x->o);
-    if (x->i && inlet_isinlet(x->i)) return static_cast<inlet *>(x->i)->selector;
+    if (x->i && inlet_isinlet(x->i)) return inlet_getselector(static_cast<inlet *>(x->i));
     return nullptr;
 }
 
