@@ -111,11 +111,11 @@ inline outlet_extra *extra_of(const outlet *x)
 }
 // The same, made now if need be; null only when its memory cannot be had. Any thread.
 outlet_extra *extra_made(outlet *x);
+// Frees it (the outlet is being freed, and nothing else reads it).
+void extra_free(outlet *x);
 // The declared type, wherever the outlet keeps it, and its change.
 symbol *type_of(const outlet *x);
 void set_type(outlet *x, symbol *type);
-// Frees it (the outlet is being freed, and nothing else reads it).
-void extra_free(outlet *x);
 
 // Truncation toward zero that stays defined for values no integer holds.
 inline atom_long truncate_to_long(double f)
