@@ -1927,7 +1927,7 @@ void dictionary_prefetch_values(dictionary *x, int level)
         // One level down: through a dictionary holding a single dictionary.
         if (used != 1 || __atomic_load_n(&begin[0].value.type, __ATOMIC_RELAXED) != atomtype_obj) return;
         auto *inner = static_cast<object *>(__atomic_load_n(&begin[0].value.value.v_obj, __ATOMIC_RELAXED));
-        if (!inner || __atomic_load_n(&inner->magic, __ATOMIC_RELAXED) != OBJECT_MAGIC) return;
+        if (!inner || !object_magic_ok(inner)) return;
         if (__atomic_load_n(&inner->mlist, __ATOMIC_RELAXED) != x->ob.mlist) return;
         dictionary_prefetch_values(reinterpret_cast<dictionary *>(inner), level - 1);
         return;

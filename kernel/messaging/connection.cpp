@@ -293,7 +293,7 @@ long check(outlet *x, void *receiver, bool verbose, method *typed = nullptr)
         if (verbose) object_warn(static_cast<object *>(receiver), "outlet_add: already in table");
         return 1;
     }
-    symbol *type = x->type;
+    symbol *type = type_of(x);
     if (!type) return 0;
     method checkin = egetfn(receiver, g_sym.checkin);
     if (checkin && checkin != reinterpret_cast<method>(nullfn)) {
@@ -364,7 +364,8 @@ long add(outlet *x, void *receiver)
     c->source_flags = reinterpret_cast<uintptr_t>(x);
     // The check looked the typed method up already, unless the receiver's own check
     // accepted the type.
-    c->fn = x->type ? (typed ? typed : egetfn(receiver, x->type)) : nullptr;
+    symbol *type = type_of(x);
+    c->fn = type ? (typed ? typed : egetfn(receiver, type)) : nullptr;
     // A connection is made whole or not at all: one missing from its receiver's chain
     // would outlive the receiver. The outlet's list takes it last.
     if (!inbound_link(c)) {

@@ -53,18 +53,29 @@ constexpr ThreadDelivery kFreshState = {0, UINTPTR_MAX, nullptr, 0, false, {}};
 __attribute__((tls_model("initial-exec"))) thread_local ThreadDelivery t_delivery = kFreshState;
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the flags word image assumes little-endian");
-static_assert(offsetof(outlet, kind) == offsetof(outlet, flags) + 1 &&
-                  offsetof(outlet, fastkey) == offsetof(outlet, flags) + 4,
-              "the flags word: flags, kind, reserved, fastkey");
+static_assert(offsetof(outlet, flags) == offsetof(outlet, magic) + 4 &&
+                  offsetof(outlet, kind) == offsetof(outlet, magic) + 5 &&
+                  offsetof(outlet, fastkey) == offsetof(outlet, magic) + 6,
+              "the flags word: magic, flags, kind, fastkey");
+
+constexpr unsigned kKindShift = 40;
+constexpr unsigned kKeyShift = 48;
 
 constexpr uint64_t image(unsigned kind, uint32_t key)
 {
-    return (static_cast<uint64_t>(key) << 32) | (static_cast<uint64_t>(kind) << 8);
+    return (static_cast<uint64_t>(key) << kKeyShift) | (static_cast<uint64_t>(kind) << kKindShift) |
+           static_cast<uint32_t>(OBJECT_MAGIC);
 }
 
-constexpr uint32_t key_of(uint32_t epoch)
+// Keys are 16 bits: once the epoch has moved that often (a class starting to use
+// proxies moves it once), a key could come round again, and every send keeps to the
+// general path from then on.
+constexpr uint32_t kEpochsKeyed = 0xffff;
+
+constexpr uint16_t key_of(uint32_t epoch)
 {
-    return epoch + 1;  // 0 is the key of an outlet that may never skip the checks
+    // 0 is the key of an outlet that may never skip the checks.
+    return static_cast<uint16_t>(epoch < kEpochsKeyed ? epoch + 1 : kEpochsKeyed);
 }
 
 }  // namespace
@@ -88,9 +99,10 @@ void update_expect()
 {
     while (g_expect_lock.test_and_set(std::memory_order_acquire)) {
     }
-    const bool slow =
-        g_hot.overflow.load(std::memory_order_acquire) != 0 || g_hot.trace.load(std::memory_order_acquire);
-    const uint32_t key = key_of(g_hot.epoch.load(std::memory_order_acquire));
+    const uint32_t epoch = g_hot.epoch.load(std::memory_order_acquire);
+    const bool slow = g_hot.overflow.load(std::memory_order_acquire) != 0 ||
+                      g_hot.trace.load(std::memory_order_acquire) || epoch >= kEpochsKeyed;
+    const uint16_t key = key_of(epoch);
     for (unsigned k = KIND_BANG; k <= KIND_LIST; ++k)
         g_hot.expect[k].store(slow ? ~uint64_t{0} : image(k, key), std::memory_order_release);
     g_expect_lock.clear(std::memory_order_release);
@@ -105,7 +117,7 @@ void overflow_add(int32_t n)
 
 inline uint64_t flags_word(const outlet *x)
 {
-    return __atomic_load_n(reinterpret_cast<const word_alias *>(&x->flags), __ATOMIC_RELAXED);
+    return __atomic_load_n(reinterpret_cast<const word_alias *>(&x->magic), __ATOMIC_RELAXED);
 }
 
 // The flags are written by enabling and by probes while other threads send.
@@ -671,7 +683,7 @@ void ruv_messaging::refresh_fastkey(outlet *x)
 {
     // The epoch first: a class flag set before the epoch moved is then seen.
     const uint32_t epoch = g_hot.epoch.load(std::memory_order_acquire);
-    const uint32_t key = uses_proxies(x->owner) ? 0 : key_of(epoch);
+    const uint16_t key = uses_proxies(x->owner) ? 0 : key_of(epoch);
     // Every send on the general path comes here: only a change counts.
     if (__atomic_exchange_n(&x->fastkey, key, __ATOMIC_RELAXED) != key) topology_changed();
 }
@@ -870,7 +882,7 @@ namespace {
 // flags word is the image of an int outlet's, but untyped) and the stack has room.
 inline bool untyped_fast(const outlet *x)
 {
-    const uint64_t untyped = g_hot.expect[KIND_INT].load(std::memory_order_relaxed) & ~uint64_t{0xff00};
+    const uint64_t untyped = g_hot.expect[KIND_INT].load(std::memory_order_relaxed) & ~(uint64_t{0xff} << kKindShift);
     return flags_word(x) == untyped && stack_pointer() > t_delivery.stacklimit;
 }
 
@@ -891,11 +903,11 @@ inline inlet *through(const outlet *x)
 // that brings a port back to itself, which must still reach the stack guard.
 outlet *passed_on(inlet *r)
 {
-    if (r->selector || !is_outlet_record(r->target)) return nullptr;
+    if (expects_of(r).selector || !is_outlet_record(r->target)) return nullptr;
     auto *o = static_cast<outlet *>(r->target);
     for (int skipped = 0; skipped < 8; ++skipped) {
         inlet *next = through(o);
-        if (!next || next->selector || !is_outlet_record(next->target)) break;
+        if (!next || expects_of(next).selector || !is_outlet_record(next->target)) break;
         o = static_cast<outlet *>(next->target);
     }
     return o;
@@ -1235,9 +1247,9 @@ void substmess(object *receiver, outlet *sending, outlet *substitutes, symbol *s
     if (has_full_header(receiver)) {
         outlet *ro = receiver->outlets;
         for (outlet *so = substitutes; ro && so && so != sending && n < kMost; ro = ro->next, so = so->next) {
-            saved[n++] = {ro, ro->connections, ro->type, ro->kind};
+            saved[n++] = {ro, ro->connections, type_of(ro), ro->kind};
             ro->connections = so->connections;
-            ro->type = so->type;
+            set_type(ro, type_of(so));
             ro->kind = so->kind;
             refresh_fastconn(ro);
         }
@@ -1245,7 +1257,7 @@ void substmess(object *receiver, outlet *sending, outlet *substitutes, symbol *s
     typedmess(receiver, selector, count16(count), atoms);
     for (int i = 0; i < n; ++i) {
         saved[i].o->connections = saved[i].connections;
-        saved[i].o->type = saved[i].type;
+        set_type(saved[i].o, saved[i].type);
         saved[i].o->kind = saved[i].kind;
         refresh_fastconn(saved[i].o);
     }

@@ -5,7 +5,9 @@
 // inlet record, retargeting and chaining, the queries, freeing and deleting, and the
 // standard answer that every inlet but the first is cold.
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <unordered_map>
 
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/objects/dispatch_internal.h"
@@ -21,10 +23,9 @@
 
 using namespace ruv_messaging;
 
-static_assert(offsetof(inlet, target) == offsetof(obex_container, target) &&
+static_assert(offsetof(inlet, expects) == offsetof(obex_container, expects) &&
+                  offsetof(inlet, target) == offsetof(obex_container, target) &&
                   offsetof(inlet, holder) == offsetof(obex_container, holder) &&
-                  offsetof(inlet, selector) == offsetof(obex_container, selector) &&
-                  offsetof(inlet, fn) == offsetof(obex_container, fn) &&
                   offsetof(inlet, next) == offsetof(obex_container, next) &&
                   offsetof(inlet, obex) == offsetof(obex_container, obex) &&
                   sizeof(inlet) == sizeof(obex_container),
@@ -35,36 +36,92 @@ namespace ruv_messaging {
 ruvclass *g_inlet_class = nullptr;
 ruvclass *g_container_class = nullptr;
 
+InletExpects g_inlet_expects[kInletExpectsMost];
+
+namespace {
+
+struct ExpectsKey {
+    symbol *selector;
+    method fn;
+    bool operator==(const ExpectsKey &o) const { return selector == o.selector && fn == o.fn; }
+};
+
+struct ExpectsHash {
+    size_t operator()(const ExpectsKey &k) const
+    {
+        return std::hash<const void *>()(k.selector) * 31 + std::hash<const void *>()(reinterpret_cast<const void *>(k.fn));
+    }
+};
+
+std::mutex g_expects_mutex;
+std::unordered_map<ExpectsKey, uint32_t, ExpectsHash> *g_expects_numbers = nullptr;  // under the mutex
+uint32_t g_expects_count = 0;
+
+// The pair's number, given it now if it has none; kNoExpects when the table is full.
+// Records of one class ask for the same pair one after another: the thread's last
+// answer serves them without the lock.
+uint32_t expects_number(symbol *selector, method fn)
+{
+    thread_local ExpectsKey last_key = {nullptr, nullptr};
+    thread_local uint32_t last_number = kNoExpects;
+    const ExpectsKey key = {selector, fn};
+    if (last_number != kNoExpects && key == last_key) return last_number;
+    std::lock_guard<std::mutex> lock(g_expects_mutex);
+    if (!g_expects_numbers) {
+        g_expects_numbers = new std::unordered_map<ExpectsKey, uint32_t, ExpectsHash>();
+        // Number 0: what a record that expects nothing has, an extension container too.
+        g_inlet_expects[0] = {nullptr, reinterpret_cast<method>(nullfn)};
+        g_expects_numbers->emplace(ExpectsKey{nullptr, reinterpret_cast<method>(nullfn)}, 0);
+        g_expects_count = 1;
+    }
+    uint32_t number;
+    if (auto found = g_expects_numbers->find(key); found != g_expects_numbers->end()) {
+        number = found->second;
+    } else {
+        if (g_expects_count >= kInletExpectsMost) return kNoExpects;
+        number = g_expects_count++;
+        g_inlet_expects[number] = {selector, fn};
+        g_expects_numbers->emplace(key, number);
+    }
+    last_key = key;
+    last_number = number;
+    return number;
+}
+
+}  // namespace
+
 void inlet_int(inlet *x, atom_long n)
 {
-    if (!x->selector) {
+    const InletExpects &e = expects_of(x);
+    if (!e.selector) {
         // An inlet chained to an outlet (a subpatcher's) passes straight through it.
         if (is_outlet_record(x->target))
             outlet_int(static_cast<outlet *>(x->target), n);
         else if (x->target)
             reinterpret_cast<void (*)(void *, atom_long)>(getfn(x->target, g_sym.int_))(x->target, n);
-    } else if (x->selector == g_sym.int_) {
-        reinterpret_cast<void (*)(void *, atom_long)>(x->fn)(x->target, n);
-    } else if (x->selector == g_sym.float_) {
-        reinterpret_cast<void (*)(void *, double)>(x->fn)(x->target, static_cast<double>(n));
+    } else if (e.selector == g_sym.int_) {
+        reinterpret_cast<void (*)(void *, atom_long)>(e.fn)(x->target, n);
+    } else if (e.selector == g_sym.float_) {
+        reinterpret_cast<void (*)(void *, double)>(e.fn)(x->target, static_cast<double>(n));
     } else {
-        object_error(x->holder, "inlet: int: wrong message or type %s", x->selector->name);
+        object_error(x->holder, "inlet: int: wrong message or type %s", e.selector->name);
     }
 }
 
 void inlet_float(inlet *x, double f)
 {
-    if (!x->selector) {
+    const InletExpects &e = expects_of(x);
+    if (!e.selector) {
         if (is_outlet_record(x->target))
             outlet_float(static_cast<outlet *>(x->target), f);
         else if (x->target)
             reinterpret_cast<void (*)(void *, double)>(getfn(x->target, g_sym.float_))(x->target, f);
-    } else if (x->selector == g_sym.float_) {
-        reinterpret_cast<void (*)(void *, double)>(x->fn)(x->target, f);
-    } else if (x->selector == g_sym.int_) {
-        reinterpret_cast<void (*)(void *, atom_long)>(x->fn)(x->target, truncate_to_long(f));
+    } else if (e.selector == g_sym.float_) {
+        reinterpret_cast<void (*)(void *, double)>(e.fn)(x->target, f);
+    } else if (e.selector == g_sym.int_) {
+        reinterpret_cast<void (*)(void *, atom_long)>(e.fn)(x->target, truncate_to_long(f));
     } else {
-        object_error(x->holder, "inlet: float: wrong message or type %s", x->selector->name);
+        object_error(x->holder, "inlet: float: wrong message or type %s", e.selector->name);
     }
 }
 
@@ -95,35 +152,38 @@ const char *name_of(symbol *s)
 
 void inlet_bang(inlet *x)
 {
-    if (!x->selector) {
+    const InletExpects &e = expects_of(x);
+    if (!e.selector) {
         if (is_outlet_record(x->target))
             outlet_bang(static_cast<outlet *>(x->target));
         else if (x->target)
             reinterpret_cast<bang_fn>(getfn(x->target, g_sym.bang))(x->target);
-    } else if (x->selector == g_sym.bang) {
-        reinterpret_cast<bang_fn>(x->fn)(x->target);
+    } else if (e.selector == g_sym.bang) {
+        reinterpret_cast<bang_fn>(e.fn)(x->target);
     } else {
-        object_error(x->holder, "inlet: bang: wrong message %s", name_of(x->selector));
+        object_error(x->holder, "inlet: bang: wrong message %s", name_of(e.selector));
     }
 }
 
 void inlet_fixfix(inlet *x, atom_long a, atom_long b)
 {
-    if (!x->selector) {
+    const InletExpects &e = expects_of(x);
+    if (!e.selector) {
         if (x->target) reinterpret_cast<pair_fn>(getfn(x->target, g_sym.fixfix))(x->target, a, b);
-    } else if (x->selector == g_sym.fixfix) {
-        reinterpret_cast<pair_fn>(x->fn)(x->target, a, b);
+    } else if (e.selector == g_sym.fixfix) {
+        reinterpret_cast<pair_fn>(e.fn)(x->target, a, b);
     } else {
-        object_error(x->holder, "inlet: fixfix: wrong message or type %s", name_of(x->selector));
+        object_error(x->holder, "inlet: fixfix: wrong message or type %s", name_of(e.selector));
     }
 }
 
 void inlet_list(inlet *x, symbol *, long argc, atom *argv)
 {
-    if (!x->selector) {
+    const InletExpects &e = expects_of(x);
+    if (!e.selector) {
         if (x->target) typedmess(x->target, g_sym.list, argc, argv);
-    } else if (x->selector == g_sym.list) {
-        reinterpret_cast<gimme_fn>(x->fn)(x->target, g_sym.list, argc, argv);
+    } else if (e.selector == g_sym.list) {
+        reinterpret_cast<gimme_fn>(e.fn)(x->target, g_sym.list, argc, argv);
     } else {
         object_error(x->holder, "inlet: list: wrong message or type");
     }
@@ -131,10 +191,11 @@ void inlet_list(inlet *x, symbol *, long argc, atom *argv)
 
 void inlet_anything(inlet *x, symbol *s, long argc, atom *argv)
 {
-    if (!x->selector) {
+    const InletExpects &e = expects_of(x);
+    if (!e.selector) {
         if (x->target) typedmess(x->target, s, argc, argv);
-    } else if (x->selector == s) {
-        reinterpret_cast<gimme_fn>(x->fn)(x->target, s, argc, argv);
+    } else if (e.selector == s) {
+        reinterpret_cast<gimme_fn>(e.fn)(x->target, s, argc, argv);
     } else {
         object_error(x->holder, "inlet: wrong message or type");
     }
@@ -143,7 +204,7 @@ void inlet_anything(inlet *x, symbol *s, long argc, atom *argv)
 // 0 accepts a connection from an outlet of the type, non-zero refuses it.
 long inlet_checkin(inlet *x, symbol *type)
 {
-    symbol *s = x->selector;
+    symbol *s = expects_of(x).selector;
     if (s) {
         const bool number = s == g_sym.int_ || s == g_sym.float_;
         if (type == s) return 0;
@@ -197,13 +258,18 @@ inlet *record_new(object *holder, void *target, symbol *selector, symbol *method
 {
     inlet_initclass();
     if (!g_inlet_class) return nullptr;
+    method fn = reinterpret_cast<method>(nullfn);
+    if (methodname && target) fn = getfn(target, methodname);
+    const uint32_t expects = expects_number(selector, fn);
+    if (expects == kNoExpects) {
+        error("inlet: no room for another kind of inlet (%s)", name_of(selector));
+        return nullptr;
+    }
     auto *r = static_cast<inlet *>(object_alloc(g_inlet_class));
     if (!r) return nullptr;
+    r->expects = expects;
     r->target = target;
     r->holder = holder;
-    r->selector = selector;
-    r->fn = reinterpret_cast<method>(nullfn);
-    if (methodname && target) r->fn = getfn(target, methodname);
     return r;
 }
 
@@ -449,6 +515,16 @@ void *inlet_nth(object *x, long n)
 long inlet_isinlet(void *x)
 {
     return x && object_live(x) && is_inlet_record(x);
+}
+
+symbol *inlet_getselector(const inlet *x)
+{
+    return x ? expects_of(x).selector : nullptr;
+}
+
+method inlet_getmethod(const inlet *x)
+{
+    return x ? expects_of(x).fn : nullptr;
 }
 
 long inlet_iscontainer(void *x)

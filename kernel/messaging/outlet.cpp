@@ -68,20 +68,52 @@ outlet_extra *extra_made(outlet *x)
     if (outlet_extra *e = extra_of(x)) return e;
     auto *made = new (std::nothrow) outlet_extra();
     if (!made) return nullptr;
-    outlet_extra *expected = nullptr;
-    // Two threads may make it at once: the first published stays.
-    if (__atomic_compare_exchange_n(&x->extra, &expected, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
-        return made;
-    delete made;
-    return expected;
+    uintptr_t expected = __atomic_load_n(&x->type_extra, __ATOMIC_ACQUIRE);
+    // Two threads may make it at once: the first published stays. The type moves
+    // into it as it is published.
+    for (;;) {
+        if (expected & kTypeWordExtra) {
+            delete made;
+            return reinterpret_cast<outlet_extra *>(expected & ~kTypeWordExtra);
+        }
+        made->type = reinterpret_cast<symbol *>(expected);
+        if (__atomic_compare_exchange_n(&x->type_extra, &expected, reinterpret_cast<uintptr_t>(made) | kTypeWordExtra,
+                                        false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            return made;
+    }
 }
 
 void extra_free(outlet *x)
 {
-    delete x->extra;
-    x->extra = nullptr;
+    if (outlet_extra *e = extra_of(x)) {
+        x->type_extra = reinterpret_cast<uintptr_t>(e->type);
+        delete e;
+    }
 }
 
+symbol *type_of(const outlet *x)
+{
+    const uintptr_t w = __atomic_load_n(&x->type_extra, __ATOMIC_ACQUIRE);
+    if (w & kTypeWordExtra)
+        return __atomic_load_n(&reinterpret_cast<const outlet_extra *>(w & ~kTypeWordExtra)->type, __ATOMIC_ACQUIRE);
+    return reinterpret_cast<symbol *>(w);
+}
+
+void set_type(outlet *x, symbol *type)
+{
+    uintptr_t expected = __atomic_load_n(&x->type_extra, __ATOMIC_ACQUIRE);
+    for (;;) {
+        if (expected & kTypeWordExtra) {
+            __atomic_store_n(&reinterpret_cast<outlet_extra *>(expected & ~kTypeWordExtra)->type, type,
+                             __ATOMIC_RELEASE);
+            return;
+        }
+        // The part may be published meanwhile: then the type goes into it.
+        if (__atomic_compare_exchange_n(&x->type_extra, &expected, reinterpret_cast<uintptr_t>(type), false,
+                                        __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            return;
+    }
+}
 
 }  // namespace ruv_messaging
 
@@ -126,7 +158,7 @@ outlet *record_new(object *owner, symbol *type)
     auto *o = static_cast<outlet *>(object_alloc(g_outlet_class));
     if (!o) return nullptr;
     o->owner = owner;
-    o->type = type;
+    set_type(o, type);
     o->kind = kind_of(type);
     refresh_fastkey(o);
     return o;
@@ -328,6 +360,11 @@ long outlet_hasmultipleconnections(outlet *x)
 long outlet_isoutlet(void *x)
 {
     return live_outlet(static_cast<outlet *>(x)) ? 1 : 0;
+}
+
+symbol *outlet_gettype(const outlet *x)
+{
+    return x ? type_of(x) : nullptr;
 }
 
 void outlet_enable(outlet *x, long on)

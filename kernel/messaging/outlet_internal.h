@@ -20,6 +20,8 @@ struct outlet_record;
 // or a port's answer of where its numbers end is first kept, and freed with the
 // outlet, so that readers on other threads never find it freed under them.
 struct outlet_extra {
+    // The outlet's declared type, kept here once the part is made (see type_extra).
+    symbol *type = nullptr;
     // Where a number sent to the outlet ends up after the records that only pass it on
     // (the ports of subpatchers), and the state of the connections that answer was
     // read in; an answer of an older state is not used.
@@ -97,15 +99,23 @@ inline bool has_full_header(const void *x)
 
 char kind_of(symbol *type);
 
+// The bit of the outlet's type word that says it holds the rarely used part.
+constexpr uintptr_t kTypeWordExtra = 1;
+
 // The outlet's rarely used part, or null while nothing needed it.
 inline outlet_extra *extra_of(const outlet *x)
 {
-    return __atomic_load_n(&x->extra, __ATOMIC_ACQUIRE);
+    const uintptr_t w = __atomic_load_n(&x->type_extra, __ATOMIC_ACQUIRE);
+    return __builtin_expect((w & kTypeWordExtra) != 0, 0) ? reinterpret_cast<outlet_extra *>(w & ~kTypeWordExtra)
+                                                          : nullptr;
 }
 // The same, made now if need be; null only when its memory cannot be had. Any thread.
 outlet_extra *extra_made(outlet *x);
 // Frees it (the outlet is being freed, and nothing else reads it).
 void extra_free(outlet *x);
+// The declared type, wherever the outlet keeps it, and its change.
+symbol *type_of(const outlet *x);
+void set_type(outlet *x, symbol *type);
 
 // Truncation toward zero that stays defined for values no integer holds.
 inline atom_long truncate_to_long(double f)
@@ -180,6 +190,21 @@ void inlets_free(object *x);
 // outlet_disconnect_receiver for an object of class c that the caller found live.
 void disconnect_live_receiver(object *x, ruvclass *c);
 
+// What inlet records expect and call for it, one entry for each pair in use; the
+// records keep its number. Entries are written once, before their number is given to
+// a record, and never change.
+struct InletExpects {
+    symbol *selector;
+    method fn;
+};
+constexpr uint32_t kInletExpectsMost = 1u << 16;
+constexpr uint32_t kNoExpects = UINT32_MAX;
+extern InletExpects g_inlet_expects[kInletExpectsMost] __attribute__((visibility("hidden")));
+inline const InletExpects &expects_of(const inlet *x)
+{
+    return g_inlet_expects[x->expects];
+}
+
 // Inlet record methods, called directly where a list is spread over the records.
 void inlet_int(inlet *x, atom_long n);
 void inlet_float(inlet *x, double f);
@@ -209,7 +234,7 @@ void outlet_probe_free_record(outlet *x);
 void outlet_probe_forget(outlet *x);
 inline bool outlet_probed(const outlet *x)
 {
-    const outlet_extra *e = __atomic_load_n(&x->extra, __ATOMIC_ACQUIRE);
+    const outlet_extra *e = extra_of(x);
     return __builtin_expect(e != nullptr, 0) &&
            __builtin_expect((__atomic_load_n(&e->cached, __ATOMIC_RELAXED) & OUTLET_FLAG_CACHED) != 0, 0);
 }

@@ -16,8 +16,8 @@ namespace ruv_messaging {
 enum : char { KIND_OTHER = 0, KIND_BANG = 1, KIND_INT = 2, KIND_FLOAT = 3, KIND_LIST = 4 };
 
 // What every send reads, on one cache line. expect[kind] is the image of the flags
-// word (flags, kind, reserved, fastkey) of an outlet whose sends of that kind may
-// skip every check that is not in use; ~0 while a check is in use everywhere.
+// word (magic, flags, kind, fastkey) of an outlet whose sends of that kind may skip
+// every check that is not in use; ~0 while a check is in use everywhere.
 struct alignas(64) Hot {
     std::atomic<uint64_t> expect[5];
     std::atomic<int32_t> overflow;  // threads unwinding from an overflow + disabled patchers
@@ -53,7 +53,7 @@ inline uintptr_t stack_pointer()
 #endif
 }
 
-// The flags word, read as one over fields of other types.
+// The flags word, read as one over fields of other types (the magic and the flags).
 typedef uint64_t __attribute__((may_alias)) word_alias;
 
 // Whether a send of that kind through x may call its only connection straight. Each
@@ -67,13 +67,13 @@ inline bool straight_checks(const outlet *x, unsigned kind)
     bool same;
     asm("cmpq %[word], %[expect]"
         : "=@ccz"(same)
-        : [word] "m"(*reinterpret_cast<const word_alias *>(&x->flags)), [expect] "r"(expect));
+        : [word] "m"(*reinterpret_cast<const word_alias *>(&x->magic)), [expect] "r"(expect));
     if (!same) return false;
     bool room;
     asm("cmpq %[limit], %%rsp" : "=@cca"(room) : [limit] "m"(t_straight_limit));
     return room;
 #else
-    if (__atomic_load_n(reinterpret_cast<const word_alias *>(&x->flags), __ATOMIC_RELAXED) != expect)
+    if (__atomic_load_n(reinterpret_cast<const word_alias *>(&x->magic), __ATOMIC_RELAXED) != expect)
         return false;
     return stack_pointer() > t_straight_limit;
 #endif

@@ -187,7 +187,7 @@ bool made_leaves(std::vector<MadeLeaf> &out)
 bool of_class(uintptr_t a, const ruvclass *c)
 {
     const auto *x = reinterpret_cast<const object *>(a);
-    return x->magic == OBJECT_MAGIC && x->mlist && reinterpret_cast<const ruvclass *>(x->mlist[-1].sel) == c;
+    return object_magic_ok(x) && x->mlist && reinterpret_cast<const ruvclass *>(x->mlist[-1].sel) == c;
 }
 
 }  // namespace

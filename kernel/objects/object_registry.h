@@ -92,7 +92,7 @@ inline bool contains(const void *p)
 // Registered is tested first, so nothing of x is read unless it is a live object.
 inline bool object_live(const void *x)
 {
-    return x && ruv_registry::contains(x) && static_cast<const object *>(x)->magic == OBJECT_MAGIC;
+    return x && ruv_registry::contains(x) && object_magic_ok(static_cast<const object *>(x));
 }
 
 // The count of objects that left the registry so far (see g_removals).

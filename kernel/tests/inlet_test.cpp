@@ -12,6 +12,7 @@
 
 #include "console_capture.h"
 #include "outlet_test_support.h"
+#include "ruv/dispatch.h"
 #include "ruv/legacy.h"
 #include "ruv/post.h"
 
@@ -50,6 +51,36 @@ TEST(InletNumbered, NumberedInletsCallTheirMethodConvertingNumbers)
     outlet_int(o2, 3);
     outlet_float(o2, 0.5);
     EXPECT_EQ(calls(), (Texts{"x in9 4", "x in9 -2", "x ft1 3", "x ft1 0.5"}));
+}
+
+// Records share what they expect with every record of the same selector and method:
+// records of many pairs made in turn, on two holders, each keep their own.
+TEST(InletNumbered, RecordsOfManyKindsMadeInTurnKeepTheirOwnSelectorAndMethod)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", nullptr);
+    Rec *holders[] = {objs.make("inlet_test_all", kAll, "x"), objs.make("inlet_test_all", kAll, "y")};
+    struct Kind {
+        bool integer;
+        short n;
+    };
+    const Kind kinds[] = {{true, 1}, {false, 1}, {true, 2}, {true, 3}, {true, 9}, {false, 1}, {true, 1}};
+    Texts expected;
+    for (const Kind &k : kinds)
+        for (Rec *h : holders) {
+            inlet *in = k.integer ? intin(h, k.n) : floatin(h, k.n);
+            ASSERT_NE(in, nullptr);
+            const std::string name = (k.integer ? "in" : "ft") + std::to_string(k.n);
+            EXPECT_EQ(inlet_getselector(in), gensym(k.integer ? "int" : "float")) << name;
+            EXPECT_EQ(inlet_getmethod(in), getfn(h, gensym(name.c_str()))) << name;
+            outlet *o = outlet_new(s, nullptr);
+            ASSERT_EQ(outlet_add(o, in), 0);
+            outlet_int(o, k.n);
+            expected.push_back(std::string(h == holders[0] ? "x " : "y ") + name + " " + std::to_string(k.n));
+        }
+    EXPECT_EQ(calls(), expected);
+    EXPECT_EQ(inlet_getselector(static_cast<inlet *>(inlet_nth(&holders[0]->ob, 2))), gensym("float"))
+        << "the records stand newest first";
 }
 
 struct WrongCase {

@@ -40,8 +40,8 @@ TEST(OutletRecords, CreatorsPlaceOutletsInTheOwnersList)
         EXPECT_EQ(outlet_ordinal(const_cast<outlet *>(order[i])), i);
     }
     EXPECT_EQ(outlet_nth(&x->ob, 5), nullptr);
-    EXPECT_EQ(a->type, gensym("int"));
-    EXPECT_EQ(c->type, nullptr);
+    EXPECT_EQ(outlet_gettype(a), gensym("int"));
+    EXPECT_EQ(outlet_gettype(c), nullptr);
     EXPECT_EQ(d->owner, &x->ob);
     EXPECT_TRUE(outlet_isoutlet(a));
     EXPECT_FALSE(outlet_isoutlet(x));
@@ -376,6 +376,7 @@ TEST(OutletMonitors, TypedOutletWithOneConnectionHonoursMonitorsAndDisabling)
         tc.send(s->out);
         outlet_enable(s->out, 0);
         EXPECT_EQ(tc.send(s->out), nullptr) << tc.type;
+        EXPECT_TRUE(outlet_isoutlet(s->out)) << "a disabled outlet is still a live record";
         outlet_enable(s->out, 1);
         tc.send(s->out);
         EXPECT_EQ(calls(), (Texts{tc.delivered, tc.monitored, tc.delivered, tc.delivered, tc.delivered}))
@@ -579,6 +580,7 @@ TEST(OutletCache, AProbedOutletKeepsTheLastMessageOfEachKind)
             Rec *probe = objs.make("outlet_test_probe", 0, "p");
             ASSERT_EQ(outlet_add(s->out, a), 0);
             outlet_seteventprobe(s->out, &probe->ob);
+            EXPECT_EQ(outlet_gettype(s->out), typed ? gensym(c.type) : nullptr) << "the probe keeps the type";
             EXPECT_EQ(kept(s->out).text, "-") << "nothing passed yet";
             calls().clear();
             EXPECT_NE(c.send(s->out), nullptr);

@@ -397,7 +397,7 @@ bool is_live(void *o)
 ruvclass *held_class(void *o)
 {
     auto *x = static_cast<object *>(o);
-    if (!x || x->magic != OBJECT_MAGIC || !x->mlist) return nullptr;
+    if (!x || !object_magic_ok(x) || !x->mlist) return nullptr;
     return reinterpret_cast<ruvclass *>(x->mlist[-1].sel);
 }
 

@@ -215,7 +215,7 @@ TEST_F(BuiltinsTest, ExprOutletTypeFollowsTheKnownResult)
         ASSERT_TRUE(b);
         outlet *o = outlet_nth(b.obj(), 0);
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(o->type, c.type ? gensym(c.type) : nullptr)
+        EXPECT_EQ(outlet_gettype(o), c.type ? gensym(c.type) : nullptr)
             << atoms_text(static_cast<long>(c.words.size()), c.words.data());
     }
     // Whatever the declared type, what is sent decides what arrives.

@@ -253,10 +253,10 @@ TEST_F(BuiltinsTest, UnpackOutletTypesFollowTheArguments)
     auto *obj = static_cast<object *>(object_new_typed(gensym("box"), gensym("unpack"), 4, args));
     ASSERT_NE(obj, nullptr);
     ASSERT_EQ(outlet_count(obj), 4);
-    EXPECT_EQ(outlet_nth(obj, 0)->type, gensym("int"));
-    EXPECT_EQ(outlet_nth(obj, 1)->type, gensym("float"));
-    EXPECT_EQ(outlet_nth(obj, 2)->type, nullptr);
-    EXPECT_EQ(outlet_nth(obj, 3)->type, nullptr);
+    EXPECT_EQ(outlet_gettype(outlet_nth(obj, 0)), gensym("int"));
+    EXPECT_EQ(outlet_gettype(outlet_nth(obj, 1)), gensym("float"));
+    EXPECT_EQ(outlet_gettype(outlet_nth(obj, 2)), nullptr);
+    EXPECT_EQ(outlet_gettype(outlet_nth(obj, 3)), nullptr);
     Box b(obj);
     // An element of another type outputs nothing; the symbol element shows its value.
     b.list(0, {A(1), A(2), A(3), A(4)});

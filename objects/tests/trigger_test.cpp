@@ -95,7 +95,7 @@ TEST_F(BuiltinsTest, TriggerArgumentsChooseTheOutletTypes)
     ASSERT_EQ(outlet_count(obj), 10);
     const char *types[] = {"int", "float", "bang", nullptr, nullptr, "int", "float", "foo", nullptr, nullptr};
     for (long i = 0; i < 10; ++i) {
-        symbol *t = outlet_nth(obj, i)->type;
+        symbol *t = outlet_gettype(outlet_nth(obj, i));
         if (types[i])
             EXPECT_EQ(t, gensym(types[i])) << i;
         else
@@ -107,7 +107,7 @@ TEST_F(BuiltinsTest, TriggerArgumentsChooseTheOutletTypes)
     // makes nothing.
     Box plain("trigger");
     EXPECT_EQ(plain.outlets(), 2);
-    EXPECT_EQ(outlet_nth(plain.obj(), 0)->type, nullptr);
+    EXPECT_EQ(outlet_gettype(outlet_nth(plain.obj(), 0)), nullptr);
     atom odd[] = {A(1), A(1)};
     atom_setobj(&odd[1], plain.obj());
     obj = static_cast<object *>(object_new_typed(gensym("box"), gensym("trigger"), 2, odd));

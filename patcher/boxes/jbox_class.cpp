@@ -578,7 +578,8 @@ ruv_err get_outlettype(jbox *b, void *, long *ac, atom **av)
     *ac = 0;
     for (long i = 0; i < n; ++i) {
         outlet *o = jbox_getoutlet(b, i);
-        atom_setsym(*av + (*ac)++, o && o->type ? o->type : jp_syms().empty);
+        symbol *type = outlet_gettype(o);
+        atom_setsym(*av + (*ac)++, type ? type : jp_syms().empty);
     }
     return RUV_ERR_NONE;
 }

@@ -623,16 +623,15 @@ void describe_from_box(jbox *b, object *o, long kind, long index, char *text, co
     if (varname && *name_of(varname)) std::snprintf(prefix, sizeof prefix, "(%s) ", name_of(varname));
     char type[kAssistPart] = "";
     if (kind == 2) {
-        outlet *out = jbox_getoutlet(b, index);
-        if (out && out->type && *name_of(out->type))
-            std::snprintf(type, sizeof type, "(%s)", name_of(out->type));
+        symbol *declared = outlet_gettype(jbox_getoutlet(b, index));
+        if (declared && *name_of(declared)) std::snprintf(type, sizeof type, "(%s)", name_of(declared));
         std::snprintf(text, kAssistText, "%s %soutlet %ld %s", description, prefix, index + 1, type);
         return;
     }
     if (index > 0) {
         void *in = jbox_getinlet(b, index);
         if (in && inlet_isinlet(in)) {
-            symbol *sel = static_cast<inlet *>(in)->selector;
+            symbol *sel = inlet_getselector(static_cast<inlet *>(in));
             if (sel && *name_of(sel)) std::snprintf(type, sizeof type, "(%s)", name_of(sel));
         }
         std::snprintf(text, kAssistText, "%s %sinlet %ld %s", description, prefix, index + 1, type);

@@ -260,7 +260,8 @@ long fast_value(jbox *b, Fast kind, atom *out, std::vector<atom> &ports)
             ports.resize(static_cast<size_t>(n > 0 ? n : 0));
             for (long i = 0; i < n; ++i) {
                 outlet *o = jbox_getoutlet(b, i);
-                atom_setsym(&ports[static_cast<size_t>(i)], o && o->type ? o->type : jp_syms().empty);
+                symbol *type = outlet_gettype(o);
+                atom_setsym(&ports[static_cast<size_t>(i)], type ? type : jp_syms().empty);
             }
             return n;
         }

@@ -282,8 +282,8 @@ void register_builtin_methods()
 
 symbol *feeding_type(jpatchline *x)
 {
-    if (x->o) return x->o->type;
-    if (x->i && inlet_isinlet(x->i)) return static_cast<inlet *>(x->i)->selector;
+    if (x->o) return outlet_gettype(x->o);
+    if (x->i && inlet_isinlet(x->i)) return inlet_getselector(static_cast<inlet *>(x->i));
     return nullptr;
 }
 

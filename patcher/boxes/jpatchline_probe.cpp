@@ -31,7 +31,7 @@ bool source_of(jpatchline *x, object **owner, symbol **type, long *position)
 {
     if (!x->o || !outlet_isoutlet(x->o) || !x->o->owner || object_isnogood(x->o->owner)) return false;
     *owner = x->o->owner;
-    *type = x->o->type;
+    *type = outlet_gettype(x->o);
     *position = outlet_ordinal(x->o);
     return *type != nullptr;
 }

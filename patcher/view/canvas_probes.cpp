@@ -112,7 +112,7 @@ juce::Rectangle<int> mouse_target()
 symbol *cord_type(object *cord)
 {
     auto *out = static_cast<outlet *>(object_attr_getobj(cord, S("outlet")));
-    return out && outlet_isoutlet(out) ? out->type : nullptr;
+    return out && outlet_isoutlet(out) ? outlet_gettype(out) : nullptr;
 }
 
 PatchlineComponent *near_cord(PatcherComponent *canvas)

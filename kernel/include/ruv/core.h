@@ -101,7 +101,8 @@ typedef struct messlist {
 #define RUV_KIND_OBEX 0x6f626578  // "obex": classes made with class_new
 #define RUV_KIND_TZL 0x545a4c21   // "TZL!": objects of the outside video library
 
-// Validity magic of a live object.
+// Validity magic of a live object, in the low 32 bits of its magic word (an outlet
+// keeps its flags in the high half).
 #define OBJECT_MAGIC 0x68cebd9bL
 
 // Header of every kernel object. Reduced-header classes have only the first two
@@ -112,6 +113,13 @@ typedef struct object {
     struct inlet *inlets;    // first inlet record, or the extension container
     struct outlet *outlets;  // first outlet record
 } object;
+
+// Whether the object's magic word says it is live. Read as one word: another thread
+// may be changing an outlet's flags in its high half meanwhile.
+static inline int object_magic_ok(const object *x)
+{
+    return (uint32_t)__atomic_load_n(&x->magic, __ATOMIC_RELAXED) == (uint32_t)OBJECT_MAGIC;
+}
 
 // Class flags.
 enum {

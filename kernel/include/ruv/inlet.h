@@ -8,18 +8,26 @@
 
 RUV_BEGIN_C
 
-// An inlet record. Reduced header: method list and magic only. The extension
+// An inlet record. Reduced header: method list and magic only, the magic in the low
+// half of its word (an object's magic is told by its low 32 bits). The extension
 // container (obex_container of ruv/object.h) has the same layout.
 typedef struct inlet {
     messlist *mlist;
-    long magic;
+    uint32_t magic;  // OBJECT_MAGIC while valid, 0 after free
+    // The expected selector (null for any message) and the method called for it, as
+    // the number of that pair in the kernel's table of them, which every record of the
+    // same pair shares: read them through inlet_getselector and inlet_getmethod.
+    uint32_t expects;
     void *target;              // receives what arrives here
     object *holder;            // in whose inlet list the record stands
-    symbol *selector;          // expected selector, or null for any message
-    method fn;                 // called for the expected selector
     struct inlet *next;        // next record of the holder
     struct _obex_store *obex;  // the holder's store, or the word standing for it (first record only)
 } inlet;
+
+// The expected selector, or null for any message.
+RUV_API symbol *inlet_getselector(const inlet *x);
+// The method called for the expected selector.
+RUV_API method inlet_getmethod(const inlet *x);
 
 // ---- creation ------------------------------------------------------------------
 
@@ -80,7 +88,7 @@ RUV_API inlet *obex_container_new(object *holder);
 RUV_END_C
 
 #ifdef __cplusplus
-static_assert(sizeof(inlet) == 64 && offsetof(inlet, target) == 16 && offsetof(inlet, next) == 48 &&
-                  offsetof(inlet, obex) == 56,
+static_assert(sizeof(inlet) == 48 && offsetof(inlet, expects) == 12 && offsetof(inlet, target) == 16 &&
+                  offsetof(inlet, next) == 32 && offsetof(inlet, obex) == 40,
               "inlet layout");
 #endif

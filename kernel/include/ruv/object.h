@@ -83,11 +83,10 @@ typedef struct _obex_store {
 // stands first carries the store (or its word) in the same place. Reduced header: mlist and magic.
 typedef struct _obex_container {
     messlist *mlist;
-    long magic;
+    uint32_t magic;
+    uint32_t expects;  // that of a record that expects nothing
     object *target;
     object *holder;
-    symbol *selector;
-    method fn;
     struct inlet *next;
     obex_store *obex;
 } obex_container;

@@ -63,30 +63,35 @@ enum {
     OUTLET_FLAG_CACHED = 0x20
 };
 
-// An outlet record. Reduced header: method list and magic only.
+// An outlet record. Reduced header: method list and magic only, the magic in the
+// low half of its word (an object's magic is told by its low 32 bits), the outlet's
+// flags word in the high half: what every send compares as one with the magic.
 typedef struct outlet {
     messlist *mlist;
-    long magic;
-    dll *connections;     // first connection (the newest), or null
-    object *owner;        // the object that sends through it; may be null
-    symbol *type;         // declared type, or null for an untyped outlet
-    struct outlet *next;  // next outlet of the same owner
-    // What few outlets need, made on its first use and freed with the outlet: the
-    // state of an event probe with the last-message records of the threads sending
-    // here, and, for the ports of subpatchers, where a number sent here ends up after
-    // the records that only pass it on. Null for most.
-    struct outlet_extra *extra;
-    char flags;  // OUTLET_FLAG_*
+    uint32_t magic;  // OBJECT_MAGIC while valid, 0 after free
+    char flags;      // OUTLET_FLAG_*
     // Kept by delivery: which sending entry the cached methods serve (from the type),
     // and the key that lets a send skip the checks that do not apply to this outlet.
     char kind;
-    char reserved[2];
-    uint32_t fastkey;
+    uint16_t fastkey;
+    dll *connections;     // first connection (the newest), or null
+    object *owner;        // the object that sends through it; may be null
+    // The declared type (null for an untyped outlet), read through outlet_gettype. Once
+    // the outlet has the part that few outlets need, the word holds that part with
+    // bit 0 set, and the part holds the type: the state of an event probe with the
+    // last-message records of the threads sending here, and, for the ports of
+    // subpatchers, where a number sent here ends up after the records that only pass
+    // it on. Made on its first use and freed with the outlet.
+    uintptr_t type_extra;
+    struct outlet *next;  // next outlet of the same owner
     // The only connection's receiver and cached method, while the outlet has exactly
     // one connection without monitor flags (fast_fn null otherwise).
     void *fast_receiver;
     method fast_fn;
 } outlet;
+
+// The outlet's declared type, or null for an untyped outlet.
+RUV_API symbol *outlet_gettype(const outlet *x);
 
 // ---- creation ------------------------------------------------------------------
 
@@ -280,10 +285,11 @@ RUV_API long outlet_thread_depth(void);
 RUV_END_C
 
 #ifdef __cplusplus
-// Every box has an outlet or more, so the record is kept within five pool granules.
-static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 40 &&
-                  offsetof(outlet, extra) == 48 && offsetof(outlet, flags) == 56 &&
-                  offsetof(outlet, fastkey) == 60 && offsetof(outlet, fast_fn) == 72 && sizeof(outlet) == 80,
+// Every box has an outlet or more, so the record is kept within four pool granules.
+static_assert(offsetof(outlet, magic) == 8 && offsetof(outlet, flags) == 12 && offsetof(outlet, kind) == 13 &&
+                  offsetof(outlet, fastkey) == 14 && offsetof(outlet, connections) == 16 &&
+                  offsetof(outlet, type_extra) == 32 && offsetof(outlet, next) == 40 &&
+                  offsetof(outlet, fast_fn) == 56 && sizeof(outlet) == 64,
               "outlet layout");
 // One per cord: four pool granules.
 static_assert(offsetof(dll, next) == 16 && offsetof(dll, rnext) == 40 && offsetof(dll, source_flags) == 56 &&
