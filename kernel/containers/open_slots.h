@@ -15,6 +15,36 @@
 uintptr_t *open_slots_alloc(size_t slots);
 void open_slots_free(uintptr_t *slots, size_t count);
 
+// The tags of a table whose slots hold an address with 16 bits of its entry's hash
+// above it (bits 48 to 63, which no user-space address reaches here), so that a probe
+// reads an entry only where those bits match. An entry whose address does reach into
+// them turns the tags off for good: every slot keeps its place (a place follows from
+// the hash alone) and loses its tag.
+class OpenSlotTags {
+public:
+    // The bits of the slot's entry's hash it is stored with; none once the tags are off.
+    uintptr_t tag(uint64_t hash) const
+    {
+        return on_ ? static_cast<uintptr_t>((hash >> 16) & 0xffff) << kShift : 0;
+    }
+    // The address a slot holds.
+    uintptr_t address(uintptr_t slot) const { return on_ ? slot & kAddressBits : slot; }
+    // Whether a slot stored with its tag may hold an entry of tag t.
+    bool may_match(uintptr_t slot, uintptr_t t) const { return !on_ || (slot & ~kAddressBits) == t; }
+    // Before an entry at that address is stored among the count slots.
+    void admit(const void *entry, uintptr_t *slots, size_t count)
+    {
+        if (!on_ || !(reinterpret_cast<uintptr_t>(entry) & ~kAddressBits)) return;
+        for (size_t i = 0; i < count; ++i) slots[i] &= kAddressBits;
+        on_ = false;
+    }
+
+private:
+    static constexpr int kShift = 48;
+    static constexpr uintptr_t kAddressBits = (uintptr_t{1} << kShift) - 1;
+    bool on_ = true;
+};
+
 // Empties slot `at` of slots (mask + 1 of them): each entry after it, up to the next
 // free slot, that may stand in the hole moves back into it, so every probe still
 // reaches its entry before a free slot. home_of(entry) is the slot its probe starts at.

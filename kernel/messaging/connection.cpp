@@ -104,8 +104,6 @@ public:
     }
 
 private:
-    static constexpr int kTagShift = 48;
-    static constexpr uintptr_t kAddressBits = (uintptr_t{1} << kTagShift) - 1;
     static constexpr size_t kFirstSlots = 16;
     static constexpr size_t kNone = ~size_t{0};
 
@@ -115,22 +113,20 @@ private:
         return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(receiver)) * 0x9e3779b97f4a7c15ULL;
     }
     size_t home(const void *receiver) const { return static_cast<size_t>(hash(receiver) >> 32) & mask_; }
-    // The hash bits stored above the address; none where addresses use those bits.
-    uintptr_t tag(const void *receiver) const
+    uintptr_t slot_for(dll *head) const
     {
-        return tagged_ ? static_cast<uintptr_t>((hash(receiver) >> 16) & 0xffff) << kTagShift : 0;
+        return reinterpret_cast<uintptr_t>(head) | tags_.tag(hash(head->receiver));
     }
-    uintptr_t slot_for(dll *head) const { return reinterpret_cast<uintptr_t>(head) | tag(head->receiver); }
-    dll *head_in(uintptr_t slot) const { return reinterpret_cast<dll *>(tagged_ ? slot & kAddressBits : slot); }
+    dll *head_in(uintptr_t slot) const { return reinterpret_cast<dll *>(tags_.address(slot)); }
 
     size_t index_of(void *receiver) const
     {
         if (!count_ || !receiver) return kNone;
-        const uintptr_t t = tag(receiver);
+        const uintptr_t t = tags_.tag(hash(receiver));
         for (size_t i = home(receiver);; i = (i + 1) & mask_) {
             const uintptr_t slot = slots_[i];
             if (!slot) return kNone;
-            if (tagged_ && (slot & ~kAddressBits) != t) continue;
+            if (!tags_.may_match(slot, t)) continue;
             if (head_in(slot)->receiver == receiver) return i;
         }
     }
@@ -144,14 +140,7 @@ private:
         slots_[i] = slot_for(head);
     }
 
-    // A connection whose address reaches into the tag bits turns the tags off for
-    // good; every slot keeps its place (a place follows from the receiver alone).
-    void admit(const dll *head)
-    {
-        if (!tagged_ || !(reinterpret_cast<uintptr_t>(head) & ~kAddressBits)) return;
-        for (size_t i = 0; i < capacity(); ++i) slots_[i] &= kAddressBits;
-        tagged_ = false;
-    }
+    void admit(const dll *head) { tags_.admit(head, slots_, capacity()); }
 
     bool resize(size_t fresh)
     {
@@ -171,7 +160,7 @@ private:
     uintptr_t *slots_ = nullptr;
     size_t mask_ = 0;
     size_t count_ = 0;
-    bool tagged_ = true;
+    OpenSlotTags tags_;
 };
 
 // Connections of outlets under different schedulers meet here, so the table has a
@@ -672,7 +661,8 @@ std::vector<outlet *> ruv_messaging::feeding_outlets(const void *receiver)
 {
     std::vector<outlet *> sources;
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
-    for (dll *c = inbound().head_of(const_cast<void *>(receiver)); c; c = c->rnext) sources.push_back(dll_source(c));
+    for (dll *c = inbound().head_of(const_cast<void *>(receiver)); c; c = c->rnext)
+        sources.push_back(dll_source(c));
     return sources;
 }
 

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstdlib>
 
+#include "kernel/containers/open_slots.h"
 #include "kernel/objects/object_registry.h"
 #include "patcher/document/jpatcher_internal.h"
-#include "kernel/containers/open_slots.h"
 
 BoxIdTable::~BoxIdTable()
 {
@@ -26,7 +26,7 @@ object *BoxIdTable::find(BoxIdKey key) const
     for (size_t i = home(key);; i = (i + 1) & mask_) {
         const uintptr_t slot = slots_[i];
         if (!slot) return nullptr;
-        if (tagged_ && (slot & ~kAddressBits) != t) continue;
+        if (!tags_.may_match(slot, t)) continue;
         object *box = box_in(slot);
         if (leaving_ ? !jbox_valid(box) : !ruv_registry::contains(box)) continue;
         if (key_of(box) == key) return box;
@@ -47,11 +47,10 @@ bool BoxIdTable::resize(size_t slots)
     if (!fresh) return false;
     uintptr_t *old = slots_;
     const size_t oldcap = capacity();
-    const bool oldtagged = tagged_;
     slots_ = fresh;
     mask_ = slots - 1;
     for (size_t i = 0; i < oldcap; ++i)
-        if (old[i]) place(reinterpret_cast<object *>(oldtagged ? old[i] & kAddressBits : old[i]));
+        if (old[i]) place(box_in(old[i]));
     open_slots_free(old, oldcap);
     return true;
 }
@@ -61,17 +60,12 @@ bool BoxIdTable::insert(object *box)
     const BoxIdKey key = box ? key_of(box) : 0;
     if (!key) return false;
     if (dormant_) return true;
-    // An address that reaches into the tag bits turns the tags off for good. The slots
-    // keep their places (a place follows from the key alone) and lose their tags.
-    if (tagged_ && (reinterpret_cast<uintptr_t>(box) & ~kAddressBits)) {
-        for (size_t i = 0; i < capacity(); ++i) slots_[i] &= kAddressBits;
-        tagged_ = false;
-    }
+    tags_.admit(box, slots_, capacity());
     if ((count_ + 1) * 5 > capacity() * 4 && !resize(capacity() ? capacity() * 2 : kFirstSlots)) return false;
     const uintptr_t t = tag(hash(key));
     size_t i = home(key);
     for (; slots_[i]; i = (i + 1) & mask_) {
-        if (tagged_ && (slots_[i] & ~kAddressBits) != t) continue;
+        if (!tags_.may_match(slots_[i], t)) continue;
         if (key_of(box_in(slots_[i])) == key) {
             slots_[i] = reinterpret_cast<uintptr_t>(box) | t;
             return true;

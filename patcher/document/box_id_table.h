@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/containers/open_slots.h"
 #include "patcher/boxes/box_id.h"
 #include "ruv/core.h"
 
@@ -50,8 +51,6 @@ public:
     }
 
 private:
-    static constexpr int kTagShift = 48;
-    static constexpr uintptr_t kAddressBits = (uintptr_t{1} << kTagShift) - 1;
     static constexpr size_t kFirstSlots = 16;
 
     static uint64_t hash(BoxIdKey key) { return static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ULL; }
@@ -66,15 +65,8 @@ private:
         const uint64_t n = key >> 1;
         return ((static_cast<size_t>(hash(n >> 3) >> 32) & ~size_t{7}) + (n & 7)) & mask_;
     }
-    // The hash bits stored above the address; none where addresses use those bits.
-    uintptr_t tag(uint64_t h) const
-    {
-        return tagged_ ? static_cast<uintptr_t>((h >> 16) & 0xffff) << kTagShift : 0;
-    }
-    object *box_in(uintptr_t slot) const
-    {
-        return reinterpret_cast<object *>(tagged_ ? slot & kAddressBits : slot);
-    }
+    uintptr_t tag(uint64_t h) const { return tags_.tag(h); }
+    object *box_in(uintptr_t slot) const { return reinterpret_cast<object *>(tags_.address(slot)); }
     static BoxIdKey key_of(const object *box);
     void place(object *box);
     bool resize(size_t slots);
@@ -82,7 +74,7 @@ private:
     uintptr_t *slots_ = nullptr;
     size_t mask_ = 0;
     size_t count_ = 0;
-    bool tagged_ = true;
+    OpenSlotTags tags_;
     bool leaving_ = false;
     bool dormant_ = false;
 };
