@@ -953,7 +953,11 @@ object *jbox_get_autocompletion(object *box)
     static symbol *autocompletion = gensym("autocompletion");
     if (!B(box)) return nullptr;
     method m = zgetfn(box, autocompletion);
-    return m ? static_cast<object *>(reinterpret_cast<void *(*)(object *)>(m)(box)) : nullptr;
+    if (!m) return nullptr;
+    // The method puts the object that answers the completion queries where it is told.
+    object *completer = nullptr;
+    reinterpret_cast<void *(*)(object *, object **)>(m)(box, &completer);
+    return completer;
 }
 
 namespace {

@@ -17,6 +17,8 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -413,4 +415,62 @@ TEST_F(BoxInfo, ABoxIsReportedByItsClassOrByTheFirstWordItFailedToMake)
     object *self = nullptr;
     EXPECT_EQ(object_method(box, S("autocompletion"), &self), box);
     EXPECT_EQ(self, box);
+}
+
+namespace {
+
+// A box whose completions are answered by another object: its "autocompletion"
+// method puts that object where it is told and returns nothing.
+struct CompletingBox {
+    jbox b;
+};
+ruvclass *g_completing = nullptr;
+object *g_completer = nullptr;
+
+void *completing_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<CompletingBox *>(object_alloc(g_completing));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+        if (x) object_free(x);
+        return nullptr;
+    }
+    x->b.inner_object = reinterpret_cast<object *>(x);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void completing_free(CompletingBox *x)
+{
+    jbox_free(&x->b);
+}
+
+void *completing_autocompletion(object *, object **out)
+{
+    if (out) *out = g_completer;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(BoxInfo, ABoxsCompletionObjectIsTheOneItsMethodPutsInThePlaceGiven)
+{
+    if (!g_completing) {
+        g_completing = class_new("infotest_completing", reinterpret_cast<method>(completing_new),
+                                 reinterpret_cast<method>(completing_free), sizeof(CompletingBox), nullptr,
+                                 atomtype_gimme, 0);
+        g_completing->flags |= CLASS_FLAG_NEWDICTIONARY;
+        jbox_initclass(g_completing, 0);
+        class_addmethod(g_completing, reinterpret_cast<method>(completing_autocompletion), "autocompletion",
+                        atomtype_cant, 0);
+        class_register(S("box"), g_completing);
+    }
+    g_completer = box;
+    object *other = patcher_test::make_box(reinterpret_cast<jpatcher *>(p),
+                                           R"({"box": {"ruvclass": "infotest_completing"}})");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(jbox_get_autocompletion(other), box);
+    // An object box answers for itself; asking leaves the names it was asked by alone.
+    EXPECT_EQ(jbox_get_autocompletion(box), box);
+    EXPECT_STREQ(gensym("autocompletion")->name, "autocompletion");
+    EXPECT_EQ(jbox_get_autocompletion(p), nullptr) << "a patcher is no box";
 }
