@@ -477,7 +477,8 @@ TEST(RuvProcess, TheMidiDriverLoadsWithoutTheJackLibraryWhenNoServerAnswers)
     std::vector<const char *> unopened = {"libjack.so", "libdb-"};
     if (seq < 0) {
         unopened.push_back("libasound.so");
-        EXPECT_NE(run.out.find("portmesh: ALSA sequencer: /dev/snd/seq does not open; JACK: no JACK server answers"),
+        EXPECT_NE(run.out.find(
+                      "portmesh: ALSA sequencer: /dev/snd/seq does not open; JACK: no JACK server answers"),
                   std::string::npos)
             << run.out;
     }

@@ -294,7 +294,8 @@ bool bundle_folder_allowed(const std::string &folder)
     static const std::array<std::string, 3> own = [] {
         const std::string &lib = library_folder();
         std::string root = lib.substr(0, lib.find_last_of('/'));
-        return std::array<std::string, 3>{executable_folder(), lib.empty() ? std::string() : root + "/bundles",
+        return std::array<std::string, 3>{executable_folder(),
+                                          lib.empty() ? std::string() : root + "/bundles",
                                           lib.empty() ? std::string() : root + "/share/ruv"};
     }();
     for (const std::string &folder_of_own : own)

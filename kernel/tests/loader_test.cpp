@@ -321,7 +321,8 @@ TEST(BundleSafety, TheFoldersBundlesLoadFromFollowTheSearchPath)
     const struct {
         int on_path;  // 1 add the folder first, 0 take it off first, -1 leave the path as it is
         const std::string &line;
-    } steps[] = {{-1, refused}, {1, looked_into}, {-1, looked_into}, {0, refused}, {1, looked_into}, {0, refused}};
+    } steps[] = {{-1, refused}, {1, looked_into}, {-1, looked_into},
+                 {0, refused},  {1, looked_into}, {0, refused}};
     for (const auto &step : steps) {
         if (step.on_path == 1) ASSERT_EQ(path_addpath(id, 0, 0), 0);
         if (step.on_path == 0) path_remove(PATH_LIST_SEARCH, id, 0);
