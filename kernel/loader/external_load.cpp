@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -149,7 +150,8 @@ bool resolve(const char *file, short path, BundleFiles &out)
     }
     std::string container = out.folder.substr(0, out.folder.find_last_of('/'));
     if (container.empty()) container = "/";
-    if (!ruv_loader::bundle_folder_allowed(container)) {
+    const std::string folder = ruv::paths::normalise(container);
+    if (!ruv_loader::normal_bundle_folder_allowed(folder)) {
         report(last, "not in a folder bundles load from");
         return false;
     }
@@ -157,8 +159,13 @@ bool resolve(const char *file, short path, BundleFiles &out)
         report(last, "missing " + out.stem + BUNDLE_LIBRARY_SUFFIX);
         return false;
     }
-    char leaf[MAX_FILENAME_CHARS];
-    if (path_frompathname(out.folder.c_str(), &out.path, leaf) != 0) out.path = path;
+    // The id of the holding folder, as the bundle folder's full name would give it: the
+    // bundle folder is known to be a folder by now, and its name in normal form is that
+    // of the holding folder and its own last name.
+    std::optional<short> id;
+    if (last.size() < MAX_FILENAME_CHARS && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        id = ruv::paths::id_for_folder(folder);
+    out.path = id ? *id : path;
     return true;
 }
 
@@ -286,7 +293,11 @@ std::string application_bundles_folder()
 
 bool bundle_folder_allowed(const std::string &folder)
 {
-    std::string f = ruv::paths::normalise(folder);
+    return normal_bundle_folder_allowed(ruv::paths::normalise(folder));
+}
+
+bool normal_bundle_folder_allowed(const std::string &f)
+{
     for (const std::string &search : *normal_search_folders())
         if (inside(f, search)) return true;
     // The application's own: the program's folder, and beside libruv's folder the
