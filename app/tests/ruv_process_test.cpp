@@ -1,6 +1,7 @@
 // The Ruv program run as a process, as a user runs it without a display: the version
 // line, the start-up and shutdown steps in their order (traced), the command line's
 // documents, and the orderly quit on SIGTERM and SIGINT with exit status 0.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -458,9 +459,11 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
 
 // With the program's own folders, its MIDI driver loads, and with no JACK server to
 // answer it leaves the JACK client library (and the database library that comes with
-// it) unopened.
+// it) unopened; where the ALSA sequencer's device does not open, the ALSA library too.
 TEST(RuvProcess, TheMidiDriverLoadsWithoutTheJackLibraryWhenNoServerAnswers)
 {
+    const int seq = open("/dev/snd/seq", O_RDWR | O_CLOEXEC);
+    if (seq >= 0) close(seq);
     const char *home = getenv("RUV_TEST_HOME");
     ASSERT_NE(home, nullptr);
     const std::string user = std::string(home) + "/ownfolders";
@@ -471,7 +474,15 @@ TEST(RuvProcess, TheMidiDriverLoadsWithoutTheJackLibraryWhenNoServerAnswers)
                              {user, {"JACK_DEFAULT_SERVER=ruvtest-nobody-" + std::to_string(getpid())}});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_NE(maps.find("/portmesh.so"), std::string::npos) << run.out << maps;
-    for (const char *library : {"libjack.so", "libdb-"})
+    std::vector<const char *> unopened = {"libjack.so", "libdb-"};
+    if (seq < 0) {
+        unopened.push_back("libasound.so");
+        EXPECT_NE(run.out.find(
+                      "portmesh: ALSA sequencer: /dev/snd/seq does not open; JACK: no JACK server answers"),
+                  std::string::npos)
+            << run.out;
+    }
+    for (const char *library : unopened)
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
     std::filesystem::remove_all(user);
 }

@@ -143,6 +143,8 @@ extern void (*poll_free)(Poll *poll);
 
 // ---- the server ------------------------------------------------------------------------
 
+// Whether the web server library, opened on first use, is there (it is opened now).
+bool server_library_opens();
 // Starts the web-socket server of the instance on 127.0.0.1 at the first free port of
 // base, base + 2, base + 4...; `port` is that port, `server` null when it could not start.
 void start_server(t_pelloran *x, long base);

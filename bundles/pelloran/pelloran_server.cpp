@@ -270,6 +270,9 @@ bool port_in_use(long port)
 
 bool start_on(t_pelloran *x, long port)
 {
+    // Once, before the first server, on the thread that starts it.
+    static const bool initialised = (mg_init_library(0), true);
+    (void)initialised;
     const std::string ports = "127.0.0.1:" + std::to_string(port);
     const char *options[] = {
         "listening_ports",    ports.c_str(), "num_threads", "3", "websocket_timeout_ms", "-1",
@@ -304,6 +307,10 @@ bool taken(long port, const std::vector<t_pelloran *> &earlier, size_t count)
 // probe and the bind: then the walk goes on from there, as if it had been taken before.
 void start_walking(t_pelloran *x, long port)
 {
+    if (!server_library_opens()) {
+        error("pelloran: no server on port %ld: the web server library cannot be loaded", port);
+        return;
+    }
     for (int lost = 0; lost < kMaxLostPorts; ++lost) {
         if (start_on(x, port)) return;
         do port += 2;
@@ -332,8 +339,6 @@ void choose_and_start(const std::vector<t_pelloran *> &held)
 
 void start_server(t_pelloran *x, long base)
 {
-    static const bool initialised = (mg_init_library(0), true);
-    (void)initialised;
     char folder[MAX_PATH_CHARS];
     const bool has_folder = path_topotentialname(path_getapppath(), "", folder, 0) == 0;
     if (s_holding && has_folder) {

@@ -9,11 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "../paths/path_internal.h"
 #include "kernel/loader/loader_internal.h"
@@ -49,22 +53,49 @@ std::map<std::string, std::string> &loaded_folders()
     return folders;
 }
 
-// The folder of libruv: the application's own folders are found from it.
-std::string library_folder()
+// The folder of libruv: the application's own folders are found from it. Neither it
+// nor the program's folder moves while the program runs, so each is worked out once.
+const std::string &library_folder()
 {
-    if (ruv::library_file().empty()) return {};
-    std::string file = ruv::paths::normalise(ruv::library_file());
-    return file.substr(0, file.find_last_of('/'));
+    static const std::string folder = [] {
+        if (ruv::library_file().empty()) return std::string();
+        std::string file = ruv::paths::normalise(ruv::library_file());
+        return file.substr(0, file.find_last_of('/'));
+    }();
+    return folder;
 }
 
-std::string executable_folder()
+const std::string &executable_folder()
 {
-    char buffer[MAX_PATH_CHARS];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    buffer[n] = 0;
-    std::string file = buffer;
-    return file.substr(0, file.find_last_of('/'));
+    static const std::string folder = [] {
+        char buffer[MAX_PATH_CHARS];
+        ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        if (n <= 0) return std::string();
+        buffer[n] = 0;
+        std::string file = buffer;
+        return file.substr(0, file.find_last_of('/'));
+    }();
+    return folder;
+}
+
+// The search path's folders in normal form, made again only when the search path
+// changed since the last call (a snapshot of the list is never changed, only replaced).
+std::shared_ptr<const std::vector<std::string>> normal_search_folders()
+{
+    static std::mutex lock;
+    static std::shared_ptr<const ruv::paths::ListSnapshot> seen;
+    static std::shared_ptr<const std::vector<std::string>> normal;
+    std::shared_ptr<const ruv::paths::ListSnapshot> now = ruv::paths::list_snapshot(PATH_LIST_SEARCH);
+    std::lock_guard guard(lock);
+    if (now != seen) {
+        std::vector<std::string> folders;
+        folders.reserve(now->folders.size());
+        for (const ruv::paths::LookupFolder &search : now->folders)
+            folders.push_back(ruv::paths::normalise(search.folder));
+        normal = std::make_shared<const std::vector<std::string>>(std::move(folders));
+        seen = std::move(now);
+    }
+    return normal;
 }
 
 bool inside(const std::string &folder, const std::string &ancestor)
@@ -119,7 +150,8 @@ bool resolve(const char *file, short path, BundleFiles &out)
     }
     std::string container = out.folder.substr(0, out.folder.find_last_of('/'));
     if (container.empty()) container = "/";
-    if (!ruv_loader::bundle_folder_allowed(container)) {
+    const std::string folder = ruv::paths::normalise(container);
+    if (!ruv_loader::normal_bundle_folder_allowed(folder)) {
         report(last, "not in a folder bundles load from");
         return false;
     }
@@ -127,8 +159,13 @@ bool resolve(const char *file, short path, BundleFiles &out)
         report(last, "missing " + out.stem + BUNDLE_LIBRARY_SUFFIX);
         return false;
     }
-    char leaf[MAX_FILENAME_CHARS];
-    if (path_frompathname(out.folder.c_str(), &out.path, leaf) != 0) out.path = path;
+    // The id of the holding folder, as the bundle folder's full name would give it: the
+    // bundle folder is known to be a folder by now, and its name in normal form is that
+    // of the holding folder and its own last name.
+    std::optional<short> id;
+    if (last.size() < MAX_FILENAME_CHARS && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        id = ruv::paths::id_for_folder(folder);
+    out.path = id ? *id : path;
     return true;
 }
 
@@ -249,23 +286,31 @@ namespace ruv_loader {
 
 std::string application_bundles_folder()
 {
-    std::string lib = library_folder();
+    const std::string &lib = library_folder();
     if (lib.empty()) return {};
     return lib.substr(0, lib.find_last_of('/')) + "/bundles";
 }
 
 bool bundle_folder_allowed(const std::string &folder)
 {
-    std::string f = ruv::paths::normalise(folder);
-    for (const ruv::paths::LookupFolder &search : ruv::paths::search_folders())
-        if (inside(f, ruv::paths::normalise(search.folder))) return true;
+    return normal_bundle_folder_allowed(ruv::paths::normalise(folder));
+}
+
+bool normal_bundle_folder_allowed(const std::string &f)
+{
+    for (const std::string &search : *normal_search_folders())
+        if (inside(f, search)) return true;
     // The application's own: the program's folder, and beside libruv's folder the
     // bundles and resources that came with it.
-    std::string lib = library_folder();
-    std::string root = lib.substr(0, lib.find_last_of('/'));
-    for (const std::string &own : {executable_folder(), lib.empty() ? std::string() : root + "/bundles",
-                                   lib.empty() ? std::string() : root + "/share/ruv"})
-        if (inside(f, own)) return true;
+    static const std::array<std::string, 3> own = [] {
+        const std::string &lib = library_folder();
+        std::string root = lib.substr(0, lib.find_last_of('/'));
+        return std::array<std::string, 3>{executable_folder(),
+                                          lib.empty() ? std::string() : root + "/bundles",
+                                          lib.empty() ? std::string() : root + "/share/ruv"};
+    }();
+    for (const std::string &folder_of_own : own)
+        if (inside(f, folder_of_own)) return true;
     return false;
 }
 

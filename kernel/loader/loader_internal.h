@@ -62,6 +62,8 @@ void cannot_open(const char *name, long type);
 // True when bundles may be loaded from the folder (an absolute, normalised path): a
 // folder of the search path or inside one, or one of the application's own folders.
 bool bundle_folder_allowed(const std::string &folder);
+// The same for a folder already in normal form.
+bool normal_bundle_folder_allowed(const std::string &folder);
 // The bundles that come with the application: "bundles" beside libruv's folder.
 std::string application_bundles_folder();
 

@@ -49,6 +49,14 @@ std::string file_stem(const char *file)
     return buffer;
 }
 
+// Whether the file's stem is `stem`. A stem is the start of its name, so a name that
+// does not start with it is passed over without working its stem out.
+bool has_stem(const char *file, const std::string &stem)
+{
+    if (std::strncmp(file, stem.c_str(), stem.size()) != 0) return false;
+    return file_stem(file) == stem;
+}
+
 }  // namespace
 
 void nametab_add(symbol *objectname, symbol *filename, symbol *helpname, long flags)
@@ -90,7 +98,7 @@ long nametab_objectname(const char *file, symbol **out)
         NameTable &t = names_table();
         std::lock_guard guard(t.lock);
         for (const NameEntry &e : t.entries) {
-            if (file_stem(e.file->name) == stem) {
+            if (has_stem(e.file->name, stem)) {
                 if (out) *out = e.object;
                 return 1;
             }
@@ -109,7 +117,7 @@ long nametab_makealiases(symbol *filename)
         NameTable &t = names_table();
         std::lock_guard guard(t.lock);
         for (const NameEntry &e : t.entries)
-            if (file_stem(e.file->name) == stem) listed.push_back(e.object);
+            if (has_stem(e.file->name, stem)) listed.push_back(e.object);
     }
     // Outside the lock: alias() and the class lookup may reach other tables.
     symbol *box = gensym("box");

@@ -303,6 +303,36 @@ TEST(BundleSafety, BundlesOutsideTheAllowedFoldersAreRefused)
     fs::remove_all(root);
 }
 
+// Whether a folder is one bundles load from follows the search path as it changes: a
+// bundle folder (here one without its shared object, so that nothing runs) is refused
+// before its folder is added, looked into while it is on the path, refused again once
+// it is taken off.
+TEST(BundleSafety, TheFoldersBundlesLoadFromFollowTheSearchPath)
+{
+    fs::path root = scratch_folder("ruv-loader-follows");
+    ASSERT_FALSE(root.empty());
+    fs::create_directories(root / "ruvt_follows.rvq");
+    short id = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(root.c_str(), &id, name), 0);
+    const std::string bundle = (root / "ruvt_follows.rvq").string();
+    const std::string refused = "ruvt_follows.rvq: unable to load bundle: not in a folder bundles load from";
+    const std::string looked_into = "ruvt_follows.rvq: unable to load bundle: missing ruvt_follows.so";
+    const struct {
+        int on_path;  // 1 add the folder first, 0 take it off first, -1 leave the path as it is
+        const std::string &line;
+    } steps[] = {{-1, refused}, {1, looked_into}, {-1, looked_into},
+                 {0, refused},  {1, looked_into}, {0, refused}};
+    for (const auto &step : steps) {
+        if (step.on_path == 1) ASSERT_EQ(path_addpath(id, 0, 0), 0);
+        if (step.on_path == 0) path_remove(PATH_LIST_SEARCH, id, 0);
+        ConsoleCapture capture;
+        EXPECT_NE(external_load(bundle.c_str(), 0, gensym("ruvt_follows")), 0);
+        EXPECT_EQ(capture.texts(1), std::vector<std::string>{step.line}) << step.on_path;
+    }
+    fs::remove_all(root);
+}
+
 // The application's own bundles ("bundles" beside libruv's folder, where this tree
 // builds them) are found by class name with nothing on the search path. The lookup runs
 // in a process of its own, where no other test has added the built bundles' folder or

@@ -45,8 +45,10 @@ void notify_objects(midiportinfo *port, long isinput, symbol *message);
 // the port let it go too (midicommon.cpp).
 void forget_port(midiportinfo *port);
 
-// The driver's preferences file: read when the driver is added, written at quit.
-void read_driver_prefs(object *driver);
+// The driver's preferences file: read when the driver is added, written at quit. A
+// caller that adds several drivers gives the preferences folder it looked up once
+// (0: the folder is looked up here).
+void read_driver_prefs(object *driver, short folder = 0);
 void write_driver_prefs(Manager *m, object *driver);
 
 // While a preferences file is read, a port it asks for that exists already is no fault.

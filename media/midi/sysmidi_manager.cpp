@@ -18,6 +18,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/prefs.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -118,17 +119,18 @@ void quit_free(void *)
     object_free(m);
 }
 
-void add_driver(Manager *m, object *driver)
+// prefs: the preferences folder when the caller looked it up, else 0.
+void add_driver(Manager *m, object *driver, short prefs = 0)
 {
     if (method setup = driver_method(driver, "setup"))
         reinterpret_cast<void (*)(object *, Manager *)>(setup)(driver, m);
     linklist_append(m->drivers, driver);
     sysmidi_setdrivercount(linklist_getsize(m->drivers));
-    read_driver_prefs(driver);
+    read_driver_prefs(driver, prefs);
 }
 
 // Instantiates the driver class of a bundle file; true when it was added.
-bool try_driver(Manager *m, const char *filename, short path, long type)
+bool try_driver(Manager *m, const char *filename, short path, long type, short prefs)
 {
     std::string name = filename;
     const std::string suffix = BUNDLE_SUFFIX;
@@ -152,18 +154,18 @@ bool try_driver(Manager *m, const char *filename, short path, long type)
         object_free(driver);
         return false;
     }
-    add_driver(m, driver);
+    add_driver(m, driver, prefs);
     return true;
 }
 
-void try_folder(Manager *m, short path)
+void try_folder(Manager *m, short path, short prefs)
 {
     void *folder = path_openfolder(path);
     if (!folder) return;
     char name[MAX_PATH_CHARS];
     long type = 0;
     while (path_foldernextfile(folder, &type, name, 0))
-        if (type == FILETYPE_BUNDLE) try_driver(m, name, path, type);
+        if (type == FILETYPE_BUNDLE) try_driver(m, name, path, type, prefs);
     path_closefolder(folder);
 }
 
@@ -171,14 +173,17 @@ constexpr const char *kDriverFolder = "mididrivers";
 
 void load_drivers(Manager *m)
 {
+    // Every driver's preferences come from the one folder.
+    short prefs = 0;
+    if (preferences_path(nullptr, 0, &prefs) != 0) prefs = 0;
     short path = 0;
-    if (path_sysnameinpath(kDriverFolder, &path) == 0 && path) try_folder(m, path);
+    if (path_sysnameinpath(kDriverFolder, &path) == 0 && path) try_folder(m, path, prefs);
     if (driver_count(m) == 0) {
         char name[MAX_PATH_CHARS] = "portmesh";
         long type = 0;
         const long types[] = {FILETYPE_BUNDLE};
         short where = 0;
-        if (locatefile_extended(name, &where, &type, types, 1) == 0) try_folder(m, where);
+        if (locatefile_extended(name, &where, &type, types, 1) == 0) try_folder(m, where, prefs);
     }
     if (driver_count(m) == 0) error("No midi driver folder or default driver");
 }

@@ -3,9 +3,12 @@
 // letter, offset and switches of every saved port of the driver and the driver's own
 // messages. A file is read line by line, and only lines meant for the MIDI system
 // are delivered: the file's lines otherwise reach whatever their first word names.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,7 @@ namespace ruv::midi {
 namespace {
 
 // A preferences file longer than this is no MIDI preferences file.
-constexpr std::streamoff kMaxPrefsBytes = 1 << 20;
+constexpr off_t kMaxPrefsBytes = 1 << 20;
 
 std::string file_name(object *driver)
 {
@@ -34,19 +37,33 @@ std::string file_name(object *driver)
     return name;
 }
 
-bool read_file(const char *name, short folder, std::string &text)
+// The whole text of a file of the folder, in a new handle; null when it cannot be read.
+ruv_handle read_file(const char *name, short folder, long *size)
 {
     char full[MAX_PATH_CHARS];
-    if (path_toabsolutesystempath(folder, name, full) != 0) return false;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxPrefsBytes) return false;
-    in.seekg(0);
-    text.assign(static_cast<size_t>(size), '\0');
-    in.read(text.data(), size);
-    return static_cast<bool>(in) || size == 0;
+    if (path_toabsolutesystempath(folder, name, full) != 0) return nullptr;
+    int fd = ::open(full, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    ruv_handle h = nullptr;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPrefsBytes) {
+        long want = static_cast<long>(st.st_size);
+        h = sysmem_newhandle(want);
+        long got = 0;
+        while (h && got < want) {
+            ssize_t n = ::read(fd, *h + got, static_cast<size_t>(want - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        if (h && got != want) {
+            sysmem_freehandle(h);
+            h = nullptr;
+        }
+        *size = want;
+    }
+    ::close(fd);
+    return h;
 }
 
 bool separator(const atom &a)
@@ -76,21 +93,17 @@ void deliver(const atom *atoms, long count)
 }
 
 // 0 when the file was read.
-long read_messages(const char *name)
+long read_messages(const char *name, short folder)
 {
-    short folder = 0;
-    if (preferences_path(nullptr, 0, &folder) != 0 || !folder) return -1;
-    std::string text;
-    if (!read_file(name, folder, text)) return -1;
+    long size = 0;
+    ruv_handle h = read_file(name, folder, &size);
+    if (!h) return -1;
     binbuf *b = binbuf_new();
-    if (!b) return -1;
-    ruv_handle h = sysmem_newhandle(static_cast<long>(text.size()));
-    if (!h) {
-        object_free(b);
+    if (!b) {
+        sysmem_freehandle(h);
         return -1;
     }
-    if (!text.empty()) sysmem_copyptr(text.data(), *h, static_cast<long>(text.size()));
-    long failed = binbuf_text(b, h, static_cast<long>(text.size()));
+    long failed = binbuf_text(b, h, size);
     sysmem_freehandle(h);
     long count = 0;
     atom *atoms = nullptr;
@@ -156,13 +169,14 @@ void add_ports(textpreferences *buf, Manager *m, object *driver, long isinput)
 
 }  // namespace
 
-void read_driver_prefs(object *driver)
+void read_driver_prefs(object *driver, short folder)
 {
+    if (!folder && (preferences_path(nullptr, 0, &folder) != 0 || !folder)) return;
     symbol *md = gensym("#MD");
     void *previous = md->thing;
     md->thing = driver;
-    if (read_messages(file_name(driver).c_str()) != 0 && driver_name(driver) == gensym("portmesh"))
-        read_messages("ruvmidiprefs.txt");
+    if (read_messages(file_name(driver).c_str(), folder) != 0 && driver_name(driver) == gensym("portmesh"))
+        read_messages("ruvmidiprefs.txt", folder);
     md->thing = previous;
 }
 

@@ -265,6 +265,10 @@ std::unique_ptr<Service> open_alsa(const char *client_name, ServiceClient *clien
         return nullptr;
     }
     ::close(fd);
+    if (!alsa_library_opens()) {
+        if (why) *why = "the ALSA library cannot be loaded";
+        return nullptr;
+    }
     snd_seq_t *seq = nullptr;
     if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
         if (why) *why = "the ALSA sequencer does not open";

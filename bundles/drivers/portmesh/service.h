@@ -99,5 +99,7 @@ std::unique_ptr<Service> open_jack(const char *client_name, ServiceClient *clien
 
 // Whether the JACK client library, opened on first use, is there (it is opened now).
 bool jack_library_opens();
+// The same for the ALSA library.
+bool alsa_library_opens();
 
 }  // namespace portmesh
