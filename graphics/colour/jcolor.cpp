@@ -198,8 +198,10 @@ hashtab *jcolor_table(void)
     return table();
 }
 
-t_jcolor *jcolor_new(symbol *name, const jrgba *on, const jrgba *off, long flags, const char *label,
-                     const char *category)
+namespace {
+
+t_jcolor *make_colour(symbol *name, const jrgba *on, const jrgba *off, long flags, symbol *label,
+                      symbol *category)
 {
     if (!name) return nullptr;
     register_color_class();
@@ -217,9 +219,28 @@ t_jcolor *jcolor_new(symbol *name, const jrgba *on, const jrgba *off, long flags
     set_rgba(x->oncolor, on ? on : &black);
     set_rgba(x->offcolor, off ? off : &black);
     x->flags = flags;
-    x->label = label ? S(label) : nullptr;
-    x->category = category ? S(category) : nullptr;
+    x->label = label;
+    x->category = category;
     return x;
+}
+
+// An entry's text as a symbol, as its text read from the entry would give it: a
+// symbol the entry holds itself is taken as it is, without looking it up again.
+symbol *text_symbol(dictionary *entry, symbol *key, const DictionaryPeek &peek)
+{
+    if (peek.kind == PeekKind::Missing) return nullptr;
+    if (peek.kind == PeekKind::Plain && peek.value->type == atomtype_sym && peek.value->value.v_sym)
+        return peek.value->value.v_sym;
+    const char *text = nullptr;
+    return dictionary_getstring(entry, key, &text) == RUV_ERR_NONE && text ? S(text) : nullptr;
+}
+
+}  // namespace
+
+t_jcolor *jcolor_new(symbol *name, const jrgba *on, const jrgba *off, long flags, const char *label,
+                     const char *category)
+{
+    return make_colour(name, on, off, flags, label ? S(label) : nullptr, category ? S(category) : nullptr);
 }
 
 t_jcolor *jcolor_lookup(symbol *name)
@@ -277,10 +298,15 @@ void jcolor_fromdictionary(dictionary *entry)
     atom_long given = 0;
     if (keys.has(k.flags) && dictionary_getlong(entry, k.flags, &given) == RUV_ERR_NONE) flags = (long)given;
     if (!color_of(k.offcolor, &off)) flags |= JCOLOR_FLAG_NOOFFCOLOR;
-    const char *label = nullptr, *category = nullptr;
-    if (keys.has(k.label)) dictionary_getstring(entry, k.label, &label);
-    if (keys.has(k.category)) dictionary_getstring(entry, k.category, &category);
-    if (jcolor_new(id, &on, &off, flags, label, category)) announce(id);
+    static const PeekKeys texts{"label", "category"};
+    DictionaryPeek peek[2];
+    symbol *label = nullptr, *category = nullptr;
+    if (keys.has(k.label) || keys.has(k.category)) {
+        dictionary_peek_entries(entry, texts, peek);
+        label = text_symbol(entry, k.label, peek[0]);
+        category = text_symbol(entry, k.category, peek[1]);
+    }
+    if (make_colour(id, &on, &off, flags, label, category)) announce(id);
 }
 
 long jcolor_getcolor(symbol *name, jrgba *on, jrgba *off)

@@ -464,29 +464,33 @@ void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text)
 {
     if (!menu || !item || !menu->items) return;
     linklist_append(menu->items, item);
-    const std::string shown = std::string(text ? text : "").substr(0, kMaxText);
-    if (item == s_separator || shown == "-") {
-        jm_appendseparator(menu->sysmenu);
-        if (item == s_separator) return;
-    } else {
-        jm_appenditem(menu->sysmenu, shown.c_str());
+    // The platform item shows at most kMaxText bytes of the text.
+    const char *shown = text ? text : "";
+    char cut[kMaxText + 1];
+    if (std::strlen(shown) > kMaxText) {
+        std::memcpy(cut, shown, kMaxText);
+        cut[kMaxText] = 0;
+        shown = cut;
     }
+    long count = 0;
+    const bool separator = item == s_separator || std::strcmp(shown, "-") == 0;
+    t_jm *made = jm_appendmade(menu->sysmenu, shown, separator, &count);
+    if (item == s_separator) return;
     item->parent = menu;
-    item->index = (short)jm_itemcount(menu->sysmenu);
-    if (item->kind == JMENUITEM_SUBMENU && item->submenu)
-        jm_assignsubmenu(menu->sysmenu, item->index, item->submenu->sysmenu);
+    item->index = (short)(made ? count : jm_itemcount(menu->sysmenu));
+    // The platform item, when there is one, takes the item's state at once.
+    if (item->kind == JMENUITEM_SUBMENU && item->submenu && made) made->submenu = item->submenu->sysmenu;
     if (item->kind == JMENUITEM_COMMAND && item->command) {
-        jm_setcmdid(menu->sysmenu, item->index, item->id);
+        if (made) made->commandid = item->id;
         if ((item->shortcut & 0xffff) != 0) jmenuitem_setshortcut(item);
-        if (jcommand_getcheckstate(item->command)) jm_checkitem(menu->sysmenu, item->index, 1);
-        if (jcommand_getflags(item->command) & JCOMMAND_FLAG_SECTION_HEADER)
-            jm_setheader(menu->sysmenu, item->index, 1);
+        if (made && jcommand_getcheckstate(item->command)) made->ticked = 1;
+        if (made && (jcommand_getflags(item->command) & JCOMMAND_FLAG_SECTION_HEADER)) made->header = 1;
         if (item->id) {
             (*s_items)[(long)item->id] = item;
             jcommand_registerid(item->command, (long)item->id);
         }
     }
-    if (!item->enabled) jm_setitem(menu->sysmenu, item->index, 0);
+    if (!item->enabled && made) made->enabled = 0;
 }
 
 void jmenuitem_clear(t_jmenuitem *item, t_jcommand *command, t_jmenu *menu, long renumber_after)
