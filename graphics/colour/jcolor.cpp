@@ -226,13 +226,12 @@ t_jcolor *make_colour(symbol *name, const jrgba *on, const jrgba *off, long flag
 
 // An entry's text as a symbol, as its text read from the entry would give it: a
 // symbol the entry holds itself is taken as it is, without looking it up again.
-symbol *text_symbol(dictionary *entry, symbol *key, const DictionaryPeek &peek)
+symbol *text_symbol(const ruv_entry::PeekedEntry &e, long slot)
 {
-    if (peek.kind == PeekKind::Missing) return nullptr;
-    if (peek.kind == PeekKind::Plain && peek.value->type == atomtype_sym && peek.value->value.v_sym)
-        return peek.value->value.v_sym;
+    if (!e.has(slot)) return nullptr;
+    if (symbol *s = e.held_sym(slot)) return s;
     const char *text = nullptr;
-    return dictionary_getstring(entry, key, &text) == RUV_ERR_NONE && text ? S(text) : nullptr;
+    return dictionary_getstring(e.entry(), e.key(slot), &text) == RUV_ERR_NONE && text ? S(text) : nullptr;
 }
 
 }  // namespace
@@ -275,17 +274,15 @@ void jcolor_fromdictionary(dictionary *entry)
 {
     if (!entry) return;
     // The keys of a colour entry, made once for all entries (a theme has a hundred).
-    static const struct {
-        symbol *id = S("id"), *oncolor = S("oncolor"), *offcolor = S("offcolor"), *flags = S("flags"),
-               *label = S("label"), *category = S("category");
-    } k;
-    const ruv_entry::EntryKeys keys(entry);
-    symbol *id = nullptr;
-    if (!keys.has(k.id) || dictionary_getsym(entry, k.id, &id) != RUV_ERR_NONE || !id || !*id->name) return;
-    auto color_of = [&](symbol *key, jrgba *out) {
+    static const PeekKeys k{"id", "oncolor", "offcolor", "flags", "label", "category"};
+    enum { id_key, oncolor, offcolor, flags_key, label_key, category_key };
+    const ruv_entry::PeekedEntry e(entry, k);
+    symbol *id = e.sym(id_key);
+    if (!id || !*id->name) return;
+    auto color_of = [&](long slot, jrgba *out) {
         long ac = 0;
         atom *av = nullptr;
-        if (!keys.has(key) || dictionary_getatoms(entry, key, &ac, &av) != RUV_ERR_NONE) {
+        if (!e.atoms(slot, &ac, &av)) {
             *out = jrgba{0, 0, 0, 1};
             return false;
         }
@@ -293,19 +290,13 @@ void jcolor_fromdictionary(dictionary *entry)
         return true;
     };
     jrgba on, off{0, 0, 0, 1};
-    color_of(k.oncolor, &on);
+    color_of(oncolor, &on);
     long flags = 0;
     atom_long given = 0;
-    if (keys.has(k.flags) && dictionary_getlong(entry, k.flags, &given) == RUV_ERR_NONE) flags = (long)given;
-    if (!color_of(k.offcolor, &off)) flags |= JCOLOR_FLAG_NOOFFCOLOR;
-    static const PeekKeys texts{"label", "category"};
-    DictionaryPeek peek[2];
-    symbol *label = nullptr, *category = nullptr;
-    if (keys.has(k.label) || keys.has(k.category)) {
-        dictionary_peek_entries(entry, texts, peek);
-        label = text_symbol(entry, k.label, peek[0]);
-        category = text_symbol(entry, k.category, peek[1]);
-    }
+    if (e.number(flags_key, &given)) flags = (long)given;
+    if (!color_of(offcolor, &off)) flags |= JCOLOR_FLAG_NOOFFCOLOR;
+    symbol *label = text_symbol(e, label_key);
+    symbol *category = text_symbol(e, category_key);
     if (make_colour(id, &on, &off, flags, label, category)) announce(id);
 }
 

@@ -245,36 +245,31 @@ t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target, symbol 
 t_jcommand *jcommand_fromdictionary(dictionary *entry)
 {
     if (!entry) return nullptr;
-    using ruv_entry::PlatformKey;
-    // The keys a command entry may hold, made once for all entries.
-    static const struct {
-        symbol *message = S("message"), *target = S("target"), *enumtarget = S("enumtarget"),
-               *enummsg = S("enummsg"), *invmsg = S("invmsg"), *icon = S("icon"), *downicon = S("downicon"),
-               *caption = S("caption"), *downcaption = S("downcaption"), *cluename = S("cluename"),
-               *navkey = S("navkey"), *color = S("color"), *attributes = S("attributes");
-        PlatformKey label = ruv_entry::platform_key("label"), invlabel = ruv_entry::platform_key("invlabel"),
-                    shortcut = ruv_entry::platform_key("shortcut"), flags = ruv_entry::platform_key("flags");
-    } k;
-    const ruv_entry::EntryKeys keys(entry);
-    symbol *message = nullptr;
-    if (!keys.has(k.message) || dictionary_getsym(entry, k.message, &message) != RUV_ERR_NONE ||
-        empty(message))
-        return nullptr;
-    auto plain = [&keys](symbol *key) { return ruv_entry::plain_sym(keys, key); };
+    // The keys a command entry may hold, their symbols made once for all entries.
+    static const PeekKeys k{"message",  "target",    "enumtarget", "enummsg",     "invmsg",       "icon",
+                            "downicon", "caption",   "downcaption", "cluename",   "navkey",       "color",
+                            "attributes", "label",   "label_mac",  "invlabel",    "invlabel_mac", "shortcut",
+                            "shortcut_mac", "flags", "flags_mac"};
+    enum {
+        message, target, enumtarget, enummsg, invmsg, icon, downicon, caption, downcaption, cluename, navkey,
+        color, attributes, label, label_mac, invlabel, invlabel_mac, shortcut, shortcut_mac, flags, flags_mac
+    };
+    const ruv_entry::PeekedEntry e(entry, k);
+    symbol *name = e.sym(message);
+    if (empty(name)) return nullptr;
     auto translated = [](symbol *s) { return empty(s) ? s : symbol_tr(s); };
-    symbol *navkey = plain(k.navkey);
+    symbol *nav = e.sym(navkey);
     long attrcount = 0;
-    atom *attributes = nullptr;
+    atom *attrs = nullptr;
     object *list = nullptr;
-    if (keys.has(k.attributes) && dictionary_getatomarray(entry, k.attributes, &list) == RUV_ERR_NONE && list)
-        atomarray_getatoms(reinterpret_cast<atomarray *>(list), &attrcount, &attributes);
-    return jcommand_new(
-        message, translated(ruv_entry::platform_sym(keys, k.label)), plain(k.target), plain(k.enumtarget),
-        plain(k.enummsg), plain(k.invmsg), translated(ruv_entry::platform_sym(keys, k.invlabel)),
-        ruv_entry::platform_sym(keys, k.shortcut), (long)ruv_entry::platform_long(keys, k.flags),
-        navkey && *navkey->name ? navkey->name[0] : 0, plain(k.icon), plain(k.downicon),
-        translated(plain(k.caption)), translated(plain(k.downcaption)), plain(k.cluename), plain(k.color),
-        attrcount, attributes);
+    if (e.has(attributes) && dictionary_getatomarray(entry, e.key(attributes), &list) == RUV_ERR_NONE && list)
+        atomarray_getatoms(reinterpret_cast<atomarray *>(list), &attrcount, &attrs);
+    return jcommand_new(name, translated(e.platform_sym(label, label_mac)), e.sym(target), e.sym(enumtarget),
+                        e.sym(enummsg), e.sym(invmsg), translated(e.platform_sym(invlabel, invlabel_mac)),
+                        e.platform_sym(shortcut, shortcut_mac), (long)e.platform_long(flags, flags_mac),
+                        nav && *nav->name ? nav->name[0] : 0, e.sym(icon), e.sym(downicon),
+                        translated(e.sym(caption)), translated(e.sym(downcaption)), e.sym(cluename), e.sym(color),
+                        attrcount, attrs);
 }
 
 void jcommand_free(t_jcommand *c)
