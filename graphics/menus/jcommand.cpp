@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,7 +54,7 @@ struct _jcommand {
     int64_t id;
     // The menus that show its items (filled by the menus; empty for enumerated
     // commands) and those it enumerates into.
-    std::vector<object *> *menus;
+    std::vector<object *> menus;  // made in place with the record
     std::vector<object *> *enummenus;
 };
 
@@ -80,9 +81,15 @@ symbol *S(const char *s)
     return gensym(s);
 }
 
+symbol *empty_symbol()
+{
+    static symbol *const e = gensym("");
+    return e;
+}
+
 symbol *or_empty(symbol *s)
 {
-    return s ? s : S("");
+    return s ? s : empty_symbol();
 }
 
 bool empty(symbol *s)
@@ -92,7 +99,7 @@ bool empty(symbol *s)
 
 void command_free(t_jcommand *x)
 {
-    delete x->menus;
+    x->menus.~vector();
     delete x->enummenus;
 }
 
@@ -188,9 +195,11 @@ t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target, symbol 
     register_class();
     auto *x = static_cast<t_jcommand *>(object_alloc(s_class));
     if (!x) return nullptr;
+    new (&x->menus) std::vector<object *>();
+    static symbol *const application = gensym("ruv");
     x->message = message;
     x->label = or_empty(label);
-    x->target = empty(target) ? S("ruv") : target;
+    x->target = empty(target) ? application : target;
     x->enumtarget = enumtarget;
     x->enummsg = or_empty(enummsg);
     x->invmsg = or_empty(invmsg);
@@ -206,7 +215,6 @@ t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target, symbol 
     x->checkstate = (flags & JCOMMAND_FLAG_CHECKED) ? 1 : 0;
     x->navkey = navkey;
     x->id = 0;
-    x->menus = new std::vector<object *>();
     x->enummenus = empty(x->enummsg) ? nullptr : new std::vector<object *>();
     // Selection attributes: private, set only through the kernel's attribute calls.
     for (long i = 0; i < attrcount && attributes; ++i) {
@@ -279,7 +287,7 @@ void jcommand_free(t_jcommand *c)
     if (at == s_all->end()) return;
     s_all->erase(at);
     // Copies: clearing a menu takes it off the command's lists.
-    const std::vector<object *> menus = *c->menus;
+    const std::vector<object *> menus = c->menus;
     for (object *m : menus) jmenu_clearcommands(reinterpret_cast<t_jmenu *>(m), c);
     if (c->enummenus) {
         const std::vector<object *> enummenus = *c->enummenus;
@@ -322,7 +330,7 @@ long jmenu_command_setid(symbol *name, long id)
 
 std::vector<object *> *jcommand_menus(t_jcommand *c)
 {
-    return c ? c->menus : nullptr;
+    return c ? &c->menus : nullptr;
 }
 
 std::vector<object *> *jcommand_enummenus(t_jcommand *c)

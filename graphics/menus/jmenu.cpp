@@ -328,10 +328,11 @@ t_jmenu *jmenu_new(symbol *id, symbol *label, symbol *enabler, symbol *icon, sym
 void jmenu_addsymarray(t_jmenu *menu, long argc, atom *argv)
 {
     if (!menu) return;
+    static symbol *const dash = gensym("-");
     for (long i = 0; i < argc && argv; ++i) {
         if (argv[i].type != atomtype_sym) continue;
         symbol *name = atom_getsym(argv + i);
-        if (name == S("-")) {
+        if (name == dash) {
             jmenu_addseparator(menu);
         } else if (t_jcommand *c = jcommand_lookup(name)) {
             jmenu_add(menu, c);
