@@ -61,6 +61,7 @@ struct _jcommand {
 namespace {
 
 ruvclass *s_class = nullptr;
+constexpr size_t kCommandsExpected = 200;
 // Every command made (replaced ones too) until shutdown; the tables by name and id.
 std::vector<t_jcommand *> *s_all = nullptr;
 std::unordered_map<symbol *, t_jcommand *> *s_names = nullptr;
@@ -124,6 +125,11 @@ void register_class()
         s_names = new std::unordered_map<symbol *, t_jcommand *>();
         s_ids = new std::unordered_map<long, t_jcommand *>();
         s_fixed = new std::vector<long>();
+        // Room for the shipped interface's commands and their ids from the start,
+        // instead of growing through every smaller size on the way.
+        s_all->reserve(kCommandsExpected);
+        s_names->reserve(kCommandsExpected);
+        s_ids->reserve(kCommandsExpected);
     }
 }
 
