@@ -198,8 +198,10 @@ hashtab *jcolor_table(void)
     return table();
 }
 
-t_jcolor *jcolor_new(symbol *name, const jrgba *on, const jrgba *off, long flags, const char *label,
-                     const char *category)
+namespace {
+
+t_jcolor *make_colour(symbol *name, const jrgba *on, const jrgba *off, long flags, symbol *label,
+                      symbol *category)
 {
     if (!name) return nullptr;
     register_color_class();
@@ -217,9 +219,27 @@ t_jcolor *jcolor_new(symbol *name, const jrgba *on, const jrgba *off, long flags
     set_rgba(x->oncolor, on ? on : &black);
     set_rgba(x->offcolor, off ? off : &black);
     x->flags = flags;
-    x->label = label ? S(label) : nullptr;
-    x->category = category ? S(category) : nullptr;
+    x->label = label;
+    x->category = category;
     return x;
+}
+
+// An entry's text as a symbol, as its text read from the entry would give it: a
+// symbol the entry holds itself is taken as it is, without looking it up again.
+symbol *text_symbol(const ruv_entry::PeekedEntry &e, long slot)
+{
+    if (!e.has(slot)) return nullptr;
+    if (symbol *s = e.held_sym(slot)) return s;
+    const char *text = nullptr;
+    return dictionary_getstring(e.entry(), e.key(slot), &text) == RUV_ERR_NONE && text ? S(text) : nullptr;
+}
+
+}  // namespace
+
+t_jcolor *jcolor_new(symbol *name, const jrgba *on, const jrgba *off, long flags, const char *label,
+                     const char *category)
+{
+    return make_colour(name, on, off, flags, label ? S(label) : nullptr, category ? S(category) : nullptr);
 }
 
 t_jcolor *jcolor_lookup(symbol *name)
@@ -254,17 +274,15 @@ void jcolor_fromdictionary(dictionary *entry)
 {
     if (!entry) return;
     // The keys of a colour entry, made once for all entries (a theme has a hundred).
-    static const struct {
-        symbol *id = S("id"), *oncolor = S("oncolor"), *offcolor = S("offcolor"), *flags = S("flags"),
-               *label = S("label"), *category = S("category");
-    } k;
-    const ruv_entry::EntryKeys keys(entry);
-    symbol *id = nullptr;
-    if (!keys.has(k.id) || dictionary_getsym(entry, k.id, &id) != RUV_ERR_NONE || !id || !*id->name) return;
-    auto color_of = [&](symbol *key, jrgba *out) {
+    static const PeekKeys k{"id", "oncolor", "offcolor", "flags", "label", "category"};
+    enum { id_key, oncolor, offcolor, flags_key, label_key, category_key };
+    const ruv_entry::PeekedEntry e(entry, k);
+    symbol *id = e.sym(id_key);
+    if (!id || !*id->name) return;
+    auto color_of = [&](long slot, jrgba *out) {
         long ac = 0;
         atom *av = nullptr;
-        if (!keys.has(key) || dictionary_getatoms(entry, key, &ac, &av) != RUV_ERR_NONE) {
+        if (!e.atoms(slot, &ac, &av)) {
             *out = jrgba{0, 0, 0, 1};
             return false;
         }
@@ -272,15 +290,14 @@ void jcolor_fromdictionary(dictionary *entry)
         return true;
     };
     jrgba on, off{0, 0, 0, 1};
-    color_of(k.oncolor, &on);
+    color_of(oncolor, &on);
     long flags = 0;
     atom_long given = 0;
-    if (keys.has(k.flags) && dictionary_getlong(entry, k.flags, &given) == RUV_ERR_NONE) flags = (long)given;
-    if (!color_of(k.offcolor, &off)) flags |= JCOLOR_FLAG_NOOFFCOLOR;
-    const char *label = nullptr, *category = nullptr;
-    if (keys.has(k.label)) dictionary_getstring(entry, k.label, &label);
-    if (keys.has(k.category)) dictionary_getstring(entry, k.category, &category);
-    if (jcolor_new(id, &on, &off, flags, label, category)) announce(id);
+    if (e.number(flags_key, &given)) flags = (long)given;
+    if (!color_of(offcolor, &off)) flags |= JCOLOR_FLAG_NOOFFCOLOR;
+    symbol *label = text_symbol(e, label_key);
+    symbol *category = text_symbol(e, category_key);
+    if (make_colour(id, &on, &off, flags, label, category)) announce(id);
 }
 
 long jcolor_getcolor(symbol *name, jrgba *on, jrgba *off)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,13 +54,14 @@ struct _jcommand {
     int64_t id;
     // The menus that show its items (filled by the menus; empty for enumerated
     // commands) and those it enumerates into.
-    std::vector<object *> *menus;
+    std::vector<object *> menus;  // made in place with the record
     std::vector<object *> *enummenus;
 };
 
 namespace {
 
 ruvclass *s_class = nullptr;
+constexpr size_t kCommandsExpected = 200;
 // Every command made (replaced ones too) until shutdown; the tables by name and id.
 std::vector<t_jcommand *> *s_all = nullptr;
 std::unordered_map<symbol *, t_jcommand *> *s_names = nullptr;
@@ -80,9 +82,15 @@ symbol *S(const char *s)
     return gensym(s);
 }
 
+symbol *empty_symbol()
+{
+    static symbol *const e = gensym("");
+    return e;
+}
+
 symbol *or_empty(symbol *s)
 {
-    return s ? s : S("");
+    return s ? s : empty_symbol();
 }
 
 bool empty(symbol *s)
@@ -92,7 +100,7 @@ bool empty(symbol *s)
 
 void command_free(t_jcommand *x)
 {
-    delete x->menus;
+    x->menus.~vector();
     delete x->enummenus;
 }
 
@@ -117,6 +125,11 @@ void register_class()
         s_names = new std::unordered_map<symbol *, t_jcommand *>();
         s_ids = new std::unordered_map<long, t_jcommand *>();
         s_fixed = new std::vector<long>();
+        // Room for the shipped interface's commands and their ids from the start,
+        // instead of growing through every smaller size on the way.
+        s_all->reserve(kCommandsExpected);
+        s_names->reserve(kCommandsExpected);
+        s_ids->reserve(kCommandsExpected);
     }
 }
 
@@ -188,9 +201,11 @@ t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target, symbol 
     register_class();
     auto *x = static_cast<t_jcommand *>(object_alloc(s_class));
     if (!x) return nullptr;
+    new (&x->menus) std::vector<object *>();
+    static symbol *const application = gensym("ruv");
     x->message = message;
     x->label = or_empty(label);
-    x->target = empty(target) ? S("ruv") : target;
+    x->target = empty(target) ? application : target;
     x->enumtarget = enumtarget;
     x->enummsg = or_empty(enummsg);
     x->invmsg = or_empty(invmsg);
@@ -206,7 +221,6 @@ t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target, symbol 
     x->checkstate = (flags & JCOMMAND_FLAG_CHECKED) ? 1 : 0;
     x->navkey = navkey;
     x->id = 0;
-    x->menus = new std::vector<object *>();
     x->enummenus = empty(x->enummsg) ? nullptr : new std::vector<object *>();
     // Selection attributes: private, set only through the kernel's attribute calls.
     for (long i = 0; i < attrcount && attributes; ++i) {
@@ -245,36 +259,31 @@ t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target, symbol 
 t_jcommand *jcommand_fromdictionary(dictionary *entry)
 {
     if (!entry) return nullptr;
-    using ruv_entry::PlatformKey;
-    // The keys a command entry may hold, made once for all entries.
-    static const struct {
-        symbol *message = S("message"), *target = S("target"), *enumtarget = S("enumtarget"),
-               *enummsg = S("enummsg"), *invmsg = S("invmsg"), *icon = S("icon"), *downicon = S("downicon"),
-               *caption = S("caption"), *downcaption = S("downcaption"), *cluename = S("cluename"),
-               *navkey = S("navkey"), *color = S("color"), *attributes = S("attributes");
-        PlatformKey label = ruv_entry::platform_key("label"), invlabel = ruv_entry::platform_key("invlabel"),
-                    shortcut = ruv_entry::platform_key("shortcut"), flags = ruv_entry::platform_key("flags");
-    } k;
-    const ruv_entry::EntryKeys keys(entry);
-    symbol *message = nullptr;
-    if (!keys.has(k.message) || dictionary_getsym(entry, k.message, &message) != RUV_ERR_NONE ||
-        empty(message))
-        return nullptr;
-    auto plain = [&keys](symbol *key) { return ruv_entry::plain_sym(keys, key); };
+    // The keys a command entry may hold, their symbols made once for all entries.
+    static const PeekKeys k{"message",  "target",    "enumtarget", "enummsg",     "invmsg",       "icon",
+                            "downicon", "caption",   "downcaption", "cluename",   "navkey",       "color",
+                            "attributes", "label",   "label_mac",  "invlabel",    "invlabel_mac", "shortcut",
+                            "shortcut_mac", "flags", "flags_mac"};
+    enum {
+        message, target, enumtarget, enummsg, invmsg, icon, downicon, caption, downcaption, cluename, navkey,
+        color, attributes, label, label_mac, invlabel, invlabel_mac, shortcut, shortcut_mac, flags, flags_mac
+    };
+    const ruv_entry::PeekedEntry e(entry, k);
+    symbol *name = e.sym(message);
+    if (empty(name)) return nullptr;
     auto translated = [](symbol *s) { return empty(s) ? s : symbol_tr(s); };
-    symbol *navkey = plain(k.navkey);
+    symbol *nav = e.sym(navkey);
     long attrcount = 0;
-    atom *attributes = nullptr;
+    atom *attrs = nullptr;
     object *list = nullptr;
-    if (keys.has(k.attributes) && dictionary_getatomarray(entry, k.attributes, &list) == RUV_ERR_NONE && list)
-        atomarray_getatoms(reinterpret_cast<atomarray *>(list), &attrcount, &attributes);
-    return jcommand_new(
-        message, translated(ruv_entry::platform_sym(keys, k.label)), plain(k.target), plain(k.enumtarget),
-        plain(k.enummsg), plain(k.invmsg), translated(ruv_entry::platform_sym(keys, k.invlabel)),
-        ruv_entry::platform_sym(keys, k.shortcut), (long)ruv_entry::platform_long(keys, k.flags),
-        navkey && *navkey->name ? navkey->name[0] : 0, plain(k.icon), plain(k.downicon),
-        translated(plain(k.caption)), translated(plain(k.downcaption)), plain(k.cluename), plain(k.color),
-        attrcount, attributes);
+    if (e.has(attributes) && dictionary_getatomarray(entry, e.key(attributes), &list) == RUV_ERR_NONE && list)
+        atomarray_getatoms(reinterpret_cast<atomarray *>(list), &attrcount, &attrs);
+    return jcommand_new(name, translated(e.platform_sym(label, label_mac)), e.sym(target), e.sym(enumtarget),
+                        e.sym(enummsg), e.sym(invmsg), translated(e.platform_sym(invlabel, invlabel_mac)),
+                        e.platform_sym(shortcut, shortcut_mac), (long)e.platform_long(flags, flags_mac),
+                        nav && *nav->name ? nav->name[0] : 0, e.sym(icon), e.sym(downicon),
+                        translated(e.sym(caption)), translated(e.sym(downcaption)), e.sym(cluename), e.sym(color),
+                        attrcount, attrs);
 }
 
 void jcommand_free(t_jcommand *c)
@@ -284,7 +293,7 @@ void jcommand_free(t_jcommand *c)
     if (at == s_all->end()) return;
     s_all->erase(at);
     // Copies: clearing a menu takes it off the command's lists.
-    const std::vector<object *> menus = *c->menus;
+    const std::vector<object *> menus = c->menus;
     for (object *m : menus) jmenu_clearcommands(reinterpret_cast<t_jmenu *>(m), c);
     if (c->enummenus) {
         const std::vector<object *> enummenus = *c->enummenus;
@@ -327,7 +336,7 @@ long jmenu_command_setid(symbol *name, long id)
 
 std::vector<object *> *jcommand_menus(t_jcommand *c)
 {
-    return c ? c->menus : nullptr;
+    return c ? &c->menus : nullptr;
 }
 
 std::vector<object *> *jcommand_enummenus(t_jcommand *c)

@@ -45,15 +45,17 @@ namespace {
 
 bool live(t_jm *x)
 {
-    return x && !object_isnogood(x) && object_classname(x) == gensym("_jm");
+    static symbol *const jm = gensym("_jm");
+    return x && !object_isnogood(x) && object_classname(x) == jm;
 }
 
-t_jm *make(const char *text)
+// A menu holds its items in a list; an item holds none.
+t_jm *make(const char *text, bool menu)
 {
     if (!g_class) jm_makeclass();
     auto *x = static_cast<t_jm *>(object_alloc(g_class));
     if (!x) return nullptr;
-    x->items = linklist_new();
+    x->items = menu ? linklist_new() : nullptr;
     x->text = gensym(text ? text : "");
     x->separator = x->ticked = x->header = 0;
     x->enabled = 1;
@@ -82,7 +84,7 @@ void copy_text(symbol *s, char *buffer)
 t_jm *jm_new(long, const char *text)
 {
     desktop_menubar_makemodel();
-    return make(text);
+    return make(text, true);
 }
 
 void jm_delete(t_jm *menu)
@@ -97,22 +99,29 @@ void jm_free(t_jm *menu)
     menu->items = nullptr;
 }
 
+t_jm *jm_appendmade(t_jm *menu, const char *text, bool separator, long *count)
+{
+    if (!live(menu) || !menu->items) return nullptr;
+    t_jm *item = make(separator ? "" : text, false);
+    if (!item) return nullptr;
+    item->separator = separator;
+    const long now = linklist_append(menu->items, item);
+    if (now < 0) {
+        object_free(item);
+        return nullptr;
+    }
+    if (count) *count = now;
+    return item;
+}
+
 long jm_appenditem(t_jm *menu, const char *text)
 {
-    if (!live(menu) || !menu->items) return -1;
-    t_jm *item = make(text);
-    if (!item) return -1;
-    linklist_append(menu->items, item);
-    return 0;
+    return jm_appendmade(menu, text, false, nullptr) ? 0 : -1;
 }
 
 void jm_appendseparator(t_jm *menu)
 {
-    if (!live(menu) || !menu->items) return;
-    if (t_jm *item = make("")) {
-        item->separator = 1;
-        linklist_append(menu->items, item);
-    }
+    jm_appendmade(menu, nullptr, true, nullptr);
 }
 
 long jm_itemcount(t_jm *menu)

@@ -59,3 +59,9 @@ RUV_API void jm_copyitems(void);
 RUV_API long jm_popup(t_jm *menu, void *view, long x, long y, long bycommand, long item);
 
 RUV_END_C
+
+#ifdef __cplusplus
+// Appends an item (a separator, whose text is empty, when asked) and answers it with
+// the menu's item count after it, or null for a menu that takes no items.
+t_jm *jm_appendmade(t_jm *menu, const char *text, bool separator, long *count);
+#endif

@@ -85,6 +85,8 @@ void make_tables()
     if (s_menus) return;
     s_menus = new std::unordered_map<symbol *, t_jmenu *>();
     s_items = new std::unordered_map<long, t_jmenuitem *>();
+    // Room for the items of the shipped menus from the start.
+    s_items->reserve(128);
     s_liveitems = new std::unordered_set<t_jmenuitem *>();
     s_allmenus = new std::unordered_set<t_jmenu *>();
     // One shared separator for every menu.
@@ -328,10 +330,11 @@ t_jmenu *jmenu_new(symbol *id, symbol *label, symbol *enabler, symbol *icon, sym
 void jmenu_addsymarray(t_jmenu *menu, long argc, atom *argv)
 {
     if (!menu) return;
+    static symbol *const dash = gensym("-");
     for (long i = 0; i < argc && argv; ++i) {
         if (argv[i].type != atomtype_sym) continue;
         symbol *name = atom_getsym(argv + i);
-        if (name == S("-")) {
+        if (name == dash) {
             jmenu_addseparator(menu);
         } else if (t_jcommand *c = jcommand_lookup(name)) {
             jmenu_add(menu, c);
@@ -464,29 +467,33 @@ void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text)
 {
     if (!menu || !item || !menu->items) return;
     linklist_append(menu->items, item);
-    const std::string shown = std::string(text ? text : "").substr(0, kMaxText);
-    if (item == s_separator || shown == "-") {
-        jm_appendseparator(menu->sysmenu);
-        if (item == s_separator) return;
-    } else {
-        jm_appenditem(menu->sysmenu, shown.c_str());
+    // The platform item shows at most kMaxText bytes of the text.
+    const char *shown = text ? text : "";
+    char cut[kMaxText + 1];
+    if (std::strlen(shown) > kMaxText) {
+        std::memcpy(cut, shown, kMaxText);
+        cut[kMaxText] = 0;
+        shown = cut;
     }
+    long count = 0;
+    const bool separator = item == s_separator || std::strcmp(shown, "-") == 0;
+    t_jm *made = jm_appendmade(menu->sysmenu, shown, separator, &count);
+    if (item == s_separator) return;
     item->parent = menu;
-    item->index = (short)jm_itemcount(menu->sysmenu);
-    if (item->kind == JMENUITEM_SUBMENU && item->submenu)
-        jm_assignsubmenu(menu->sysmenu, item->index, item->submenu->sysmenu);
+    item->index = (short)(made ? count : jm_itemcount(menu->sysmenu));
+    // The platform item, when there is one, takes the item's state at once.
+    if (item->kind == JMENUITEM_SUBMENU && item->submenu && made) made->submenu = item->submenu->sysmenu;
     if (item->kind == JMENUITEM_COMMAND && item->command) {
-        jm_setcmdid(menu->sysmenu, item->index, item->id);
+        if (made) made->commandid = item->id;
         if ((item->shortcut & 0xffff) != 0) jmenuitem_setshortcut(item);
-        if (jcommand_getcheckstate(item->command)) jm_checkitem(menu->sysmenu, item->index, 1);
-        if (jcommand_getflags(item->command) & JCOMMAND_FLAG_SECTION_HEADER)
-            jm_setheader(menu->sysmenu, item->index, 1);
+        if (made && jcommand_getcheckstate(item->command)) made->ticked = 1;
+        if (made && (jcommand_getflags(item->command) & JCOMMAND_FLAG_SECTION_HEADER)) made->header = 1;
         if (item->id) {
             (*s_items)[(long)item->id] = item;
             jcommand_registerid(item->command, (long)item->id);
         }
     }
-    if (!item->enabled) jm_setitem(menu->sysmenu, item->index, 0);
+    if (!item->enabled && made) made->enabled = 0;
 }
 
 void jmenuitem_clear(t_jmenuitem *item, t_jcommand *command, t_jmenu *menu, long renumber_after)

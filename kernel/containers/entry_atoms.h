@@ -154,4 +154,82 @@ inline object *platform_list(const EntryKeys &keys, const ListKey &key)
     return nullptr;
 }
 
+// One entry's values for a fixed set of keys, looked at in a single walk under one
+// lock: a value the entry holds as plain atoms is read where it lies, a string or a
+// list holding objects through the dictionary's getters, which convert it as they
+// always do. Each read answers what the getter named beside it answers.
+class PeekedEntry {
+public:
+    PeekedEntry(dictionary *d, const PeekKeys &keys) : d_(d), keys_(keys) { dictionary_peek_entries(d, keys, peek_); }
+    PeekedEntry(const PeekedEntry &) = delete;
+    PeekedEntry &operator=(const PeekedEntry &) = delete;
+
+    bool has(long slot) const { return peek_[slot].kind != PeekKind::Missing; }
+    dictionary *entry() const { return d_; }
+    symbol *key(long slot) const { return keys_.key(slot); }
+
+    // dictionary_getsym: the symbol, or null when the key is missing or holds none.
+    symbol *sym(long slot) const
+    {
+        const DictionaryPeek &p = peek_[slot];
+        if (p.kind == PeekKind::Missing) return nullptr;
+        if (p.kind == PeekKind::Plain) {
+            if (p.value->type != atomtype_sym) return nullptr;
+            return p.value->value.v_sym ? p.value->value.v_sym : gensym("");
+        }
+        symbol *s = nullptr;
+        return dictionary_getsym(d_, key(slot), &s) == RUV_ERR_NONE ? s : nullptr;
+    }
+    // The symbol the entry holds as a plain atom under the key, or null (nothing is
+    // converted).
+    symbol *held_sym(long slot) const
+    {
+        const DictionaryPeek &p = peek_[slot];
+        return p.kind == PeekKind::Plain && p.value->type == atomtype_sym ? p.value->value.v_sym : nullptr;
+    }
+    // dictionary_getlong: false when the key is missing.
+    bool number(long slot, atom_long *v) const
+    {
+        const DictionaryPeek &p = peek_[slot];
+        if (p.kind == PeekKind::Missing) return false;
+        if (p.kind == PeekKind::Plain) {
+            *v = atom_getlong(p.value);
+            return true;
+        }
+        return dictionary_getlong(d_, key(slot), v) == RUV_ERR_NONE;
+    }
+    // dictionary_getatoms: false when the key is missing.
+    bool atoms(long slot, long *ac, atom **av) const
+    {
+        const DictionaryPeek &p = peek_[slot];
+        if (p.kind == PeekKind::Missing) return false;
+        if (p.kind == PeekKind::Plain) {
+            *ac = p.ac;
+            *av = p.av;
+            return true;
+        }
+        return dictionary_getatoms(d_, key(slot), ac, av) == RUV_ERR_NONE;
+    }
+    // The platform symbol rule: the plain key's symbol, else the "_mac" key's, else
+    // the empty symbol.
+    symbol *platform_sym(long plain, long mac) const
+    {
+        if (symbol *s = sym(plain)) return s;
+        if (symbol *s = sym(mac)) return s;
+        return gensym("");
+    }
+    // The platform integer rule (0 when neither key is there).
+    atom_long platform_long(long plain, long mac) const
+    {
+        atom_long v = 0;
+        if (number(plain, &v) || number(mac, &v)) return v;
+        return 0;
+    }
+
+private:
+    dictionary *d_;
+    const PeekKeys &keys_;
+    DictionaryPeek peek_[PeekKeys::kMost];
+};
+
 }  // namespace ruv_entry

@@ -57,9 +57,12 @@ ruv_err append_message(textpreferences *buf, const std::vector<atom> &atoms)
     return binbuf_insq(buf, 1, &semi, 1, 1);
 }
 
-bool is_separator(const atom &a, short type, const char *text)
+// A separator atom, or the symbol of its text (the symbols made once).
+bool is_separator(const atom &a, short type)
 {
-    return a.type == type || (a.type == atomtype_sym && a.value.v_sym == gensym(text));
+    static symbol *const semi = gensym(";"), *const comma = gensym(",");
+    if (a.type == type) return true;
+    return a.type == atomtype_sym && a.value.v_sym == (type == atomtype_semi ? semi : comma);
 }
 
 // The text of one message's atoms, as the message reader reads them back.
@@ -153,7 +156,7 @@ ruv_err textpreferences_close(textpreferences *buf, const char *name, short path
         if (binbuf_copyatoms(buf, &count, &atoms) == RUV_ERR_NONE) {
             long start = 0;
             for (long i = 0; i <= count; ++i) {
-                bool end = i == count || is_separator(atoms[i], atomtype_semi, ";");
+                bool end = i == count || is_separator(atoms[i], atomtype_semi);
                 if (!end) continue;
                 if (i > start) text += message_text(atoms + start, i - start) + ";\n";
                 start = i + 1;
@@ -209,8 +212,8 @@ ruv_prefs::ReadResult ruv_prefs::read_messages(const char *name, short path)
     object_free(b);
     long start = 0;
     for (long i = 0; i <= count; ++i) {
-        bool end = i == count || is_separator(atoms[i], atomtype_semi, ";") ||
-                   is_separator(atoms[i], atomtype_comma, ",");
+        bool end = i == count || is_separator(atoms[i], atomtype_semi) ||
+                   is_separator(atoms[i], atomtype_comma);
         if (!end) continue;
         if (i > start) deliver(atoms + start, i - start);
         start = i + 1;
