@@ -52,16 +52,16 @@ private:
     std::unique_ptr<atom[]> more_;
 };
 
-// Made in place by the lists' emplace_back, so it has a constructor: clang before 16
-// does not initialise an aggregate from parentheses.
+// Made in place by the lists' emplace_back, so it has constructors: clang before 16
+// does not initialise an aggregate from parentheses. An entry of atoms (most of them)
+// is made straight from the atoms, with no text.
 struct Kept {
-    Kept(symbol *name_, symbol *type_, long flags_, bool parse_, std::string text_, KeptAtoms atoms_)
-        : name(name_),
-          type(type_),
-          flags(flags_),
-          parse(parse_),
-          text(std::move(text_)),
-          atoms(std::move(atoms_))
+    Kept(symbol *name_, symbol *type_, long flags_, const char *text_)
+        : name(name_), type(type_), flags(flags_), parse(true), text(text_ ? text_ : "")
+    {
+    }
+    Kept(symbol *name_, symbol *type_, long flags_, const atom *values, long count)
+        : name(name_), type(type_), flags(flags_), parse(false), atoms(values, count)
     {
     }
     symbol *name;
@@ -235,7 +235,7 @@ bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, cons
     std::lock_guard<std::recursive_mutex> hold(lock());
     Keeps *list = list_of(attribute);
     if (!list) return false;
-    list->own.emplace_back(name, type, flags, true, text ? text : "", KeptAtoms());
+    list->own.emplace_back(name, type, flags, text);
     kept_one();
     return true;
 }
@@ -247,7 +247,7 @@ bool defer_atoms(object *attribute, symbol *name, symbol *type, long flags, long
     std::lock_guard<std::recursive_mutex> hold(lock());
     Keeps *list = list_of(attribute);
     if (!list) return false;
-    list->own.emplace_back(name, type, flags, false, std::string(), KeptAtoms(values, count));
+    list->own.emplace_back(name, type, flags, values, count);
     kept_one();
     return true;
 }
@@ -260,14 +260,14 @@ List *list_new()
 bool list_add_parse(List *list, symbol *name, symbol *type, long flags, const char *text)
 {
     if (!list || !named(name)) return false;
-    list->entries.emplace_back(name, type, flags, true, text ? text : "", KeptAtoms());
+    list->entries.emplace_back(name, type, flags, text);
     return true;
 }
 
 bool list_add_atoms(List *list, symbol *name, symbol *type, long flags, long count, const atom *values)
 {
     if (!list || !named(name) || !keepable(type, count, values)) return false;
-    list->entries.emplace_back(name, type, flags, false, std::string(), KeptAtoms(values, count));
+    list->entries.emplace_back(name, type, flags, values, count);
     return true;
 }
 
@@ -320,7 +320,9 @@ void realize_slow(object *x)
 bool has(object *x, symbol *name)
 {
     if (!x || !name) return false;
-    {
+    // An attribute that keeps nothing (the mark goes only once its table is whole) is
+    // asked through its table, without the lock.
+    if (has_deferred(x)) {
         // While x keeps a list it has no table of its own.
         std::lock_guard<std::recursive_mutex> hold(lock());
         if (has_deferred(x)) {
@@ -336,7 +338,7 @@ void has_both(object *x, symbol *first, symbol *second, bool *has_first, bool *h
 {
     *has_first = *has_second = false;
     if (!x) return;
-    {
+    if (has_deferred(x)) {
         std::lock_guard<std::recursive_mutex> hold(lock());
         if (has_deferred(x)) {
             auto it = kept().find(x);
