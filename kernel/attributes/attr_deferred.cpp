@@ -368,7 +368,7 @@ bool value(object *x, symbol *name, long *count, atom **values)
             const Kept *k = it != kept().end() ? find(it->second, name) : nullptr;
             if (!k) return false;
             // An atom attribute answers the atoms it was given.
-            if (k->type == gensym("atom")) {
+            if (k->type == ruv_attr::syms().atom_) {
                 Built b;
                 if (k->parse) {
                     atom_setparse(&b.count, &b.values, k->text.c_str());
