@@ -524,7 +524,7 @@ struct KnownList {
     messlist *list = nullptr;
     long capacity = 0;
     uint64_t generation = 0;
-    long noted = 1;
+    long noted = 0;  // set to 1 with the owner: all zero, the record takes no initial image
     static constexpr unsigned kFilterBits = 2048;
     uint64_t filter[kFilterBits / 64] = {};
 };
