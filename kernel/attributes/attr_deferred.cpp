@@ -31,7 +31,8 @@ namespace ruv_attr_deferred {
 
 // One kept entry: the attribute's name, type and flags, and what it was given, atoms
 // (as keepable allows them) or text for atom_setparse. Most entries hold one atom (a
-// label, a category, a mark), held in place; more atoms, or the text, are held apart.
+// label, a category, a mark), held in place, and so does short text; more atoms, or
+// longer text, are held apart.
 // Made in place by the lists' emplace_back, so it has constructors: clang before 16
 // does not initialise an aggregate from parentheses.
 class Kept {
@@ -39,14 +40,16 @@ public:
     Kept(symbol *name_, symbol *type_, long flags_, const char *text)
         : name(name_), type(type_), flags(flags_), count_(-1)
     {
-        if (text && *text) {
-            const size_t bytes = std::strlen(text) + 1;
+        const size_t bytes = (text ? std::strlen(text) : 0) + 1;
+        if (bytes <= sizeof short_) {
+            std::memcpy(short_, text ? text : "", bytes);
+        } else {
             more_ = std::make_unique<std::byte[]>(bytes);
             std::memcpy(more_.get(), text, bytes);
         }
     }
     Kept(symbol *name_, symbol *type_, long flags_, const atom *values, long count)
-        : name(name_), type(type_), flags(flags_), count_(count > 0 ? count : 0)
+        : name(name_), type(type_), flags(flags_), count_(count > 0 ? count : 0), one_{}
     {
         if (count_ == 1) {
             one_ = values[0];
@@ -58,7 +61,7 @@ public:
     }
     // Whether the entry holds text that atom_setparse reads.
     bool parse() const { return count_ < 0; }
-    const char *text() const { return more_ ? reinterpret_cast<const char *>(more_.get()) : ""; }
+    const char *text() const { return more_ ? reinterpret_cast<const char *>(more_.get()) : short_; }
     long atom_count() const { return count_ > 0 ? count_ : 0; }
     const atom *atoms() const { return count_ == 1 ? &one_ : reinterpret_cast<const atom *>(more_.get()); }
 
@@ -68,7 +71,10 @@ public:
 
 private:
     long count_;  // atoms held, or -1 for text
-    atom one_{};
+    union {
+        atom one_;                    // the one atom of an entry of one
+        char short_[sizeof(atom)];  // text of up to 15 characters
+    };
     std::unique_ptr<std::byte[]> more_;
 };
 
