@@ -549,11 +549,6 @@ void know_list(KnownList &known, ruvclass *c, messlist *list, long capacity, uin
     std::fill(std::begin(known.filter), std::end(known.filter), 0);
 }
 
-// True when c's list surely holds no entry for sel: the list is the one this thread
-// knows (c's own, of the current generation), and the filter, brought up to date with
-// the entries appended since, has not both of sel's bits; *room (when given) then says
-// whether the list has room for one more. False when it may hold one.
-// Called with g_pending_mutex held, under which every entry is appended.
 void note_in_filter(KnownList &known, const symbol *sel)
 {
     const auto [a, b] = filter_bits(sel);
@@ -561,11 +556,14 @@ void note_in_filter(KnownList &known, const symbol *sel)
     known.filter[b / 64] |= uint64_t{1} << (b % 64);
 }
 
+// Takes the entries [noted, end) into the filter, out of line: the thread's own
+// additions are taken in as they are made (noted_append). False at an end marker
+// inside the list, whose entries after it a walk never finds.
 __attribute__((noinline)) bool note_appended(KnownList &known, long end)
 {
     for (; known.noted < end; ++known.noted) {
         const symbol *s = __atomic_load_n(&known.list[known.noted].sel, __ATOMIC_ACQUIRE);
-        if (!s) return false;  // an end marker inside the list: entries after it are never found
+        if (!s) return false;
         note_in_filter(known, s);
     }
     return true;
@@ -581,6 +579,11 @@ void noted_append(ruvclass *c, const symbol *sel)
     ++known.noted;
 }
 
+// True when c's list surely holds no entry for sel: the list is the one this thread
+// knows (c's own, of the current generation), and the filter, brought up to date with
+// the entries appended since, has not both of sel's bits; *room (when given) then says
+// whether the list has room for one more. False when it may hold one.
+// Called with g_pending_mutex held, under which every entry is appended.
 inline bool surely_absent(ruvclass *c, symbol *sel, bool *room)
 {
     KnownList &known = t_known_list;
