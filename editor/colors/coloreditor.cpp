@@ -4,6 +4,7 @@
 // them. Colour files are dictionaries of those attributes.
 #include "ruv/coloreditor.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -126,11 +127,13 @@ bool four_places(double v, atom *out)
 {
     const double magnitude = std::fabs(v);
     if (std::isfinite(v) && magnitude < 4294967296.0) {
-        int exponent = 0;
-        const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
-        // magnitude = mantissa * 2^-shift, mantissa a whole number below 2^53.
-        const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-        const int shift = 53 - exponent;
+        // magnitude = mantissa * 2^-shift, mantissa a whole number below 2^53, read
+        // from the number's fields (a subnormal has no hidden bit and the least exponent).
+        const auto bits = std::bit_cast<uint64_t>(magnitude);
+        const auto field = static_cast<int>(bits >> 52);
+        const uint64_t fraction_bits = bits & ((uint64_t{1} << 52) - 1);
+        const uint64_t mantissa = field ? fraction_bits | uint64_t{1} << 52 : fraction_bits;
+        const int shift = field ? 1075 - field : 1074;
         uint64_t whole = 0;  // ten-thousandths
         if (magnitude == 0.0) {
             whole = 0;

@@ -5,10 +5,11 @@
 #include "kernel/attributes/attr_deferred.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,48 +29,53 @@
 
 namespace ruv_attr_deferred {
 
-// The atoms of a kept entry (as keepable allows them): most hold one (a label, a
-// category, a mark), which is held in place.
-class KeptAtoms {
+// One kept entry: the attribute's name, type and flags, and what it was given, atoms
+// (as keepable allows them) or text for atom_setparse. Most entries hold one atom (a
+// label, a category, a mark), held in place, and so does short text; more atoms, or
+// longer text, are held apart.
+// Made in place by the lists' emplace_back, so it has constructors: clang before 16
+// does not initialise an aggregate from parentheses.
+class Kept {
 public:
-    KeptAtoms() = default;
-    KeptAtoms(const atom *values, long count) : n_(count > 0 ? count : 0)
+    Kept(symbol *name_, symbol *type_, long flags_, const char *text)
+        : name(name_), type(type_), flags(flags_), count_(-1)
     {
-        if (n_ == 1) {
-            one_ = values[0];
-        } else if (n_ > 1) {
-            more_ = std::make_unique<atom[]>(static_cast<size_t>(n_));
-            std::copy(values, values + n_, more_.get());
+        const size_t bytes = (text ? std::strlen(text) : 0) + 1;
+        if (bytes <= sizeof short_) {
+            std::memcpy(short_, text ? text : "", bytes);
+        } else {
+            more_ = std::make_unique<std::byte[]>(bytes);
+            std::memcpy(more_.get(), text, bytes);
         }
     }
-    long size() const { return n_; }
-    bool empty() const { return n_ == 0; }
-    const atom *data() const { return n_ == 1 ? &one_ : more_.get(); }
-
-private:
-    long n_ = 0;
-    atom one_{};
-    std::unique_ptr<atom[]> more_;
-};
-
-// Made in place by the lists' emplace_back, so it has a constructor: clang before 16
-// does not initialise an aggregate from parentheses.
-struct Kept {
-    Kept(symbol *name_, symbol *type_, long flags_, bool parse_, std::string text_, KeptAtoms atoms_)
-        : name(name_),
-          type(type_),
-          flags(flags_),
-          parse(parse_),
-          text(std::move(text_)),
-          atoms(std::move(atoms_))
+    Kept(symbol *name_, symbol *type_, long flags_, const atom *values, long count)
+        : name(name_), type(type_), flags(flags_), count_(count > 0 ? count : 0), one_{}
     {
+        if (count_ == 1) {
+            one_ = values[0];
+        } else if (count_ > 1) {
+            const size_t bytes = static_cast<size_t>(count_) * sizeof(atom);
+            more_ = std::make_unique<std::byte[]>(bytes);
+            std::memcpy(more_.get(), values, bytes);
+        }
     }
+    // Whether the entry holds text that atom_setparse reads.
+    bool parse() const { return count_ < 0; }
+    const char *text() const { return more_ ? reinterpret_cast<const char *>(more_.get()) : short_; }
+    long atom_count() const { return count_ > 0 ? count_ : 0; }
+    const atom *atoms() const { return count_ == 1 ? &one_ : reinterpret_cast<const atom *>(more_.get()); }
+
     symbol *name;
     symbol *type;
     long flags;
-    bool parse;  // text holds what atom_setparse reads
-    std::string text;
-    KeptAtoms atoms;
+
+private:
+    long count_;  // atoms held, or -1 for text
+    union {
+        atom one_;                    // the one atom of an entry of one
+        char short_[sizeof(atom)];  // text of up to 15 characters
+    };
+    std::unique_ptr<std::byte[]> more_;
 };
 
 // A list made once and kept by many attributes: the entries never change.
@@ -192,10 +198,10 @@ void forget(KeptMap::iterator it)
 
 object *make(const Kept &k)
 {
-    if (!k.parse)
-        return attribute_new_atoms(k.name->name, k.type, k.flags, k.atoms.size(),
-                                   k.atoms.empty() ? nullptr : const_cast<atom *>(k.atoms.data()));
-    return attribute_new_parse(k.name->name, k.type, k.flags, k.text.c_str());
+    if (!k.parse())
+        return attribute_new_atoms(k.name->name, k.type, k.flags, k.atom_count(),
+                                   k.atom_count() ? const_cast<atom *>(k.atoms()) : nullptr);
+    return attribute_new_parse(k.name->name, k.type, k.flags, k.text());
 }
 
 // The last kept entry of that name: a later add replaces an earlier one.
@@ -235,7 +241,7 @@ bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, cons
     std::lock_guard<std::recursive_mutex> hold(lock());
     Keeps *list = list_of(attribute);
     if (!list) return false;
-    list->own.emplace_back(name, type, flags, true, text ? text : "", KeptAtoms());
+    list->own.emplace_back(name, type, flags, text);
     kept_one();
     return true;
 }
@@ -247,7 +253,7 @@ bool defer_atoms(object *attribute, symbol *name, symbol *type, long flags, long
     std::lock_guard<std::recursive_mutex> hold(lock());
     Keeps *list = list_of(attribute);
     if (!list) return false;
-    list->own.emplace_back(name, type, flags, false, std::string(), KeptAtoms(values, count));
+    list->own.emplace_back(name, type, flags, values, count);
     kept_one();
     return true;
 }
@@ -260,14 +266,14 @@ List *list_new()
 bool list_add_parse(List *list, symbol *name, symbol *type, long flags, const char *text)
 {
     if (!list || !named(name)) return false;
-    list->entries.emplace_back(name, type, flags, true, text ? text : "", KeptAtoms());
+    list->entries.emplace_back(name, type, flags, text);
     return true;
 }
 
 bool list_add_atoms(List *list, symbol *name, symbol *type, long flags, long count, const atom *values)
 {
     if (!list || !named(name) || !keepable(type, count, values)) return false;
-    list->entries.emplace_back(name, type, flags, false, std::string(), KeptAtoms(values, count));
+    list->entries.emplace_back(name, type, flags, values, count);
     return true;
 }
 
@@ -320,7 +326,9 @@ void realize_slow(object *x)
 bool has(object *x, symbol *name)
 {
     if (!x || !name) return false;
-    {
+    // An attribute that keeps nothing (the mark goes only once its table is whole) is
+    // asked through its table, without the lock.
+    if (has_deferred(x)) {
         // While x keeps a list it has no table of its own.
         std::lock_guard<std::recursive_mutex> hold(lock());
         if (has_deferred(x)) {
@@ -336,7 +344,7 @@ void has_both(object *x, symbol *first, symbol *second, bool *has_first, bool *h
 {
     *has_first = *has_second = false;
     if (!x) return;
-    {
+    if (has_deferred(x)) {
         std::lock_guard<std::recursive_mutex> hold(lock());
         if (has_deferred(x)) {
             auto it = kept().find(x);
@@ -366,15 +374,15 @@ bool value(object *x, symbol *name, long *count, atom **values)
             const Kept *k = it != kept().end() ? find(it->second, name) : nullptr;
             if (!k) return false;
             // An atom attribute answers the atoms it was given.
-            if (k->type == gensym("atom")) {
+            if (k->type == ruv_attr::syms().atom_) {
                 Built b;
-                if (k->parse) {
-                    atom_setparse(&b.count, &b.values, k->text.c_str());
-                } else if (!k->atoms.empty()) {
-                    const long n = k->atoms.size();
+                if (k->parse()) {
+                    atom_setparse(&b.count, &b.values, k->text());
+                } else if (k->atom_count()) {
+                    const long n = k->atom_count();
                     b.values = static_cast<atom *>(sysmem_newptr(n * static_cast<long>(sizeof(atom))));
                     if (!b.values) return false;
-                    std::copy(k->atoms.data(), k->atoms.data() + n, b.values);
+                    std::copy(k->atoms(), k->atoms() + n, b.values);
                     b.count = n;
                 }
                 *count = b.count;

@@ -21,7 +21,8 @@ using namespace ruv_attr;
 
 struct storage_attr {
     attr a;
-    char *data;             // count elements of the type the storage was laid out for
+    char *data;             // count elements of the type the storage was laid out for; null
+                            // while they are all zero (made on the first write)
     long count;             // number of values
     systhread_mutex mutex;  // guards data, count and layout
     symbol *layout;         // the type data was laid out for
@@ -62,6 +63,21 @@ bool lay_out(storage_attr *x, long n)
     return true;
 }
 
+// What an element reads from while its storage is still to be made: wide enough for
+// every element type, an atom the widest.
+constexpr char kZero[sizeof(atom)] = {};
+
+// n zeroed elements of the current type, read from kZero until the first write lays
+// them out: most attributes made at start-up (a class's, with accessors of its own)
+// never keep a value here.
+void lay_out_zeroed(storage_attr *x, long n)
+{
+    release_data(x);
+    x->layout = x->a.type;
+    x->count = n;
+    attribute_sizeof(x->a.type);  // reports an unknown type, as laying out does
+}
+
 // Values kept for another type are never read as this one: a retyped attribute
 // starts again from zeroed elements.
 void follow_type(storage_attr *x)
@@ -91,8 +107,8 @@ ruv_err storage_get(void *, void *va, long *ac, atom **av)
     const Type t = type_of(x->a.type);
     const long size = element_size(t);
     for (long i = 0; i < n; i++) {
-        if (x->data && size > 0)
-            read_element(t, x->data + i * size, *av + i, false);
+        if (size > 0)
+            read_element(t, x->data ? x->data + i * size : kZero, *av + i, false);
         else
             atom_setlong(*av + i, 0);
     }
@@ -108,7 +124,7 @@ ruv_err storage_set(void *, void *va, long ac, atom *av)
         lay_out(x, 0);
         return RUV_ERR_NONE;
     }
-    if (ac != x->count || x->layout != x->a.type) {
+    if (ac != x->count || x->layout != x->a.type || !x->data) {
         if (!lay_out(x, ac)) return RUV_ERR_OUT_OF_MEMORY;
     }
     const Type t = type_of(x->a.type);
@@ -301,10 +317,7 @@ object *attribute_new(const char *name, symbol *type, long flags, method mget, m
         object_free(x);
         return nullptr;
     }
-    if (!lay_out(x, 1)) {
-        object_free(x);
-        return nullptr;
-    }
+    lay_out_zeroed(x, 1);
     return &x->a.ob;
 }
 

@@ -180,9 +180,10 @@ private:
 struct PendingMethods {
     std::vector<symbol *> selectors;
     std::vector<PendingAttr> attrs;
-    // The set of each selector added while the class had sticky method attributes,
-    // as of its last addition.
-    std::unordered_map<symbol *, long> sticky_of;
+    // The set of each selector added while the class had sticky method attributes, in
+    // the order added (StickySets::kNone for one added again without any): a selector's
+    // last addition counts.
+    std::vector<std::pair<symbol *, long>> sticky_of;
     StickySets sticky;
     bool registered = false;
 };
@@ -192,6 +193,21 @@ std::recursive_mutex g_pending_mutex;
 std::unordered_map<ruvclass *, PendingMethods> &g_pending =
     *new std::unordered_map<ruvclass *, PendingMethods>;
 std::atomic<long> g_pending_count{0};
+// The entry of g_pending methods were last added to: a class adds its methods one
+// after another. Under g_pending_mutex; the map's elements stay where they are as it
+// grows, and the entry leaves it only through erase_pending.
+ruvclass *g_last_pending_class = nullptr;
+PendingMethods *g_last_pending = nullptr;
+
+// Takes c's pending methods out of g_pending. Under g_pending_mutex.
+void erase_pending(ruvclass *c)
+{
+    if (c == g_last_pending_class) {
+        g_last_pending_class = nullptr;
+        g_last_pending = nullptr;
+    }
+    if (g_pending.erase(c)) g_pending_count.fetch_sub(1, std::memory_order_release);
+}
 // Aliases made while their class's method objects were still to be made, with that
 // class: an alias takes the class's table on its own first look-up, the class making
 // it then if it has not yet. Counted in g_pending_count until then.
@@ -497,14 +513,90 @@ messlist *qnew_entry(symbol *name)
 // adds its methods one after another, and each asks for room. A list keeps its
 // capacity for as long as its class lives; class_free moves the generation on, since a
 // later class and its list may take the same addresses.
+//
+// The thread also keeps a filter of the selectors in that list's entries [1, noted):
+// most methods a class adds are new to it, and the filter tells so without walking the
+// list (or, for a long list, taking the lock of its index). Entries are only ever
+// appended to a list in place (replacing one copies the list), so the filter only
+// needs to catch up with the entries appended since.
 struct KnownList {
     ruvclass *owner = nullptr;
     messlist *list = nullptr;
     long capacity = 0;
     uint64_t generation = 0;
+    long noted = 0;  // set to 1 with the owner: all zero, the record takes no initial image
+    static constexpr unsigned kFilterBits = 2048;
+    uint64_t filter[kFilterBits / 64] = {};
 };
 thread_local KnownList t_known_list;
 std::atomic<uint64_t> g_lists_generation{1};
+
+// Two bits of the filter for sel, from one multiplicative hash of its address.
+std::pair<unsigned, unsigned> filter_bits(const symbol *sel)
+{
+    const uint64_t h = reinterpret_cast<uintptr_t>(sel) * 0x9e3779b97f4a7c15ULL;
+    return {static_cast<unsigned>(h >> 53), static_cast<unsigned>(h >> 42) & (KnownList::kFilterBits - 1)};
+}
+
+// Takes the list as the thread's known one: its filter starts empty.
+void know_list(KnownList &known, ruvclass *c, messlist *list, long capacity, uint64_t generation)
+{
+    known.owner = c;
+    known.list = list;
+    known.capacity = capacity;
+    known.generation = generation;
+    known.noted = 1;
+    std::fill(std::begin(known.filter), std::end(known.filter), 0);
+}
+
+void note_in_filter(KnownList &known, const symbol *sel)
+{
+    const auto [a, b] = filter_bits(sel);
+    known.filter[a / 64] |= uint64_t{1} << (a % 64);
+    known.filter[b / 64] |= uint64_t{1} << (b % 64);
+}
+
+// Takes the entries [noted, end) into the filter, out of line: the thread's own
+// additions are taken in as they are made (noted_append). False at an end marker
+// inside the list, whose entries after it a walk never finds.
+__attribute__((noinline)) bool note_appended(KnownList &known, long end)
+{
+    for (; known.noted < end; ++known.noted) {
+        const symbol *s = __atomic_load_n(&known.list[known.noted].sel, __ATOMIC_ACQUIRE);
+        if (!s) return false;
+        note_in_filter(known, s);
+    }
+    return true;
+}
+
+// The thread appended sel at the end of c's list: the filter of the list, when it is
+// the one the thread knows and is up to date, takes it in at once.
+void noted_append(ruvclass *c, const symbol *sel)
+{
+    KnownList &known = t_known_list;
+    if (known.owner != c || known.list != c->mlist || known.noted != c->messcount - 2) return;
+    note_in_filter(known, sel);
+    ++known.noted;
+}
+
+// True when c's list surely holds no entry for sel: the list is the one this thread
+// knows (c's own, of the current generation), and the filter, brought up to date with
+// the entries appended since, has not both of sel's bits; *room (when given) then says
+// whether the list has room for one more. False when it may hold one.
+// Called with g_pending_mutex held, under which every entry is appended.
+inline bool surely_absent(ruvclass *c, symbol *sel, bool *room)
+{
+    KnownList &known = t_known_list;
+    if (known.owner != c || !known.list || known.list != c->mlist ||
+        known.generation != g_lists_generation.load(std::memory_order_acquire))
+        return false;
+    const long end = __atomic_load_n(&c->messcount, __ATOMIC_ACQUIRE) - 1;
+    if (known.noted < end && !note_appended(known, end)) return false;
+    const auto [a, b] = filter_bits(sel);
+    if ((known.filter[a / 64] >> (a % 64) & 1) && (known.filter[b / 64] >> (b % 64) & 1)) return false;
+    if (room) *room = known.capacity > end + 1;
+    return true;
+}
 
 // Gives c a fresh copy of its list with room for `capacity` entries, and the
 // outgrown list is no longer looked up in; it stays (for the instances that point
@@ -540,14 +632,14 @@ bool grow_list(ruvclass *c)
     const uint64_t generation = g_lists_generation.load(std::memory_order_acquire);
     auto it = g_list_capacity.find(c->mlist);
     if (it != g_list_capacity.end() && it->second.owner == c && it->second.capacity > c->messcount) {
-        known = {c, c->mlist, it->second.capacity, generation};
+        know_list(known, c, c->mlist, it->second.capacity, generation);
         return true;
     }
     long fresh_capacity = c->messcount < kInitialListCapacity ? kInitialListCapacity : c->messcount * 2;
     messlist *fresh = copy_list(c, fresh_capacity, it);
     if (!fresh) return false;
     publish_list(c, fresh);
-    known = {c, fresh, fresh_capacity, generation};
+    know_list(known, c, fresh, fresh_capacity, generation);
     return true;
 }
 
@@ -628,13 +720,18 @@ long list_position(ruvclass *c, symbol *sel, bool *room = nullptr)
     return info.index[index_slot(info.index, sel)].at;
 }
 
-messlist *find_in_list(ruvclass *c, symbol *sel, bool *room = nullptr)
+__attribute__((noinline)) messlist *find_in_list_slow(ruvclass *c, symbol *sel, bool *room)
 {
-    if (!c->mlist) return nullptr;
     if (const long at = list_position(c, sel, room); at >= 0) return at ? c->mlist + at : nullptr;
     for (messlist *m = c->mlist + 1; m->sel; m++)
         if (m->sel == sel) return m;
     return nullptr;
+}
+
+messlist *find_in_list(ruvclass *c, symbol *sel, bool *room = nullptr)
+{
+    if (!c->mlist || surely_absent(c, sel, room)) return nullptr;
+    return find_in_list_slow(c, sel, room);
 }
 
 hashtab *extra_table(ruvclass *c, symbol *key, bool make, long slots = 0, bool readonly = false)
@@ -694,7 +791,7 @@ void make_pending(ruvclass *c)
     PendingMethods pending = std::move(it->second);
     it->second = PendingMethods{};
     fill_pending(c, pending);
-    if (g_pending.erase(c)) g_pending_count.fetch_sub(1, std::memory_order_release);
+    erase_pending(c);
 }
 
 void fill_pending(ruvclass *c, const PendingMethods &pending)
@@ -709,6 +806,8 @@ void fill_pending(ruvclass *c, const PendingMethods &pending)
             return;
         }
     }
+    std::unordered_map<symbol *, long> sticky_set;
+    for (const auto &[sel, set] : pending.sticky_of) sticky_set[sel] = set;
     for (symbol *sel : pending.selectors) {
         void *made = nullptr;
         if (hashtab_lookup(methods, sel, &made) == RUV_ERR_NONE && made) continue;
@@ -716,7 +815,7 @@ void fill_pending(ruvclass *c, const PendingMethods &pending)
         if (!entry) continue;
         object *mo = method_object_new_messlist(entry);
         if (!mo) continue;
-        if (auto kept = pending.sticky_of.find(sel); kept != pending.sticky_of.end())
+        if (auto kept = sticky_set.find(sel); kept != sticky_set.end() && kept->second >= 0)
             for (object *attribute : pending.sticky.at(kept->second)) obex_attr_attach_clone(mo, attribute);
         if (hashtab_store(methods, sel, mo) != RUV_ERR_NONE) object_free(mo);
     }
@@ -746,23 +845,24 @@ void mark_registered(ruvclass *c)
 // with g_pending_mutex held (add_method holds it throughout).
 void add_pending(ruvclass *c, symbol *sel)
 {
-    auto [it, fresh] = g_pending.try_emplace(c);
-    PendingMethods &pending = it->second;
-    if (fresh) {
-        g_pending_count.fetch_add(1, std::memory_order_release);
-        // Room for a class's first methods at once, rather than growing by one, two, four...
-        pending.selectors.reserve(kInitialListCapacity);
+    if (c != g_last_pending_class) {
+        auto [it, fresh] = g_pending.try_emplace(c);
+        if (fresh) {
+            g_pending_count.fetch_add(1, std::memory_order_release);
+            // Room for a class's first methods at once, rather than growing by one, two, four...
+            it->second.selectors.reserve(kInitialListCapacity);
+        }
+        g_last_pending_class = c;
+        g_last_pending = &it->second;
     }
+    PendingMethods &pending = *g_last_pending;
     pending.selectors.push_back(sel);
     long set = pending.sticky.known();
     if (set == StickySets::kUnknown) {
         auto *sticky = static_cast<hashtab *>(stored_extra(c, names().sticky_method));
         set = sticky && hashtab_getsize(sticky) > 0 ? pending.sticky.make(sticky) : pending.sticky.none();
     }
-    if (set >= 0)
-        pending.sticky_of[sel] = set;
-    else if (!pending.sticky_of.empty())
-        pending.sticky_of.erase(sel);
+    if (set >= 0 || !pending.sticky_of.empty()) pending.sticky_of.emplace_back(sel, set);
 }
 
 // The class's sticky method attributes changed: methods added from now on keep a set
@@ -821,6 +921,7 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
             existed = true;
         } else if (room || grow_list(c)) {
             append_entry(c, entry);
+            noted_append(c, sel);
         } else {
             placed = false;
         }
@@ -1026,7 +1127,7 @@ ruv_err class_free(ruvclass *c)
     std::vector<object *> replaced;
     {
         std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
-        if (g_pending.erase(c)) g_pending_count.fetch_sub(1, std::memory_order_release);
+        erase_pending(c);
         // An alias still waiting for this class's table, or this alias, waits no more.
         std::erase_if(g_alias_sources, [c](const auto &alias) {
             if (alias.first != c && alias.second != c) return false;

@@ -414,6 +414,9 @@ struct KeptAttrs {
         class_attr_addattr_atoms(c, "width", "enumvals", S("atom"), 0, 3, choices);
         class_attr_addattr_parse(c, "name", "default", S("atom"), 0, "plain 3");
         class_attr_addattr_parse(c, "name", "style", S("symbol"), 0, "text");
+        // Texts on either side of the room an entry keeps in place.
+        class_attr_addattr_parse(c, "name", "category", S("atom"), 0, "exactly fifteen");
+        class_attr_addattr_parse(c, "name", "description", S("atom"), 0, "one sixteen more");
     }
     ~KeptAttrs() { class_free(c); }
     static std::string text(object *attribute, const char *which)
@@ -439,6 +442,8 @@ TEST(ClassAttributeAttributes, AnswerWhatTheyWereGivenWhereverTheyAreFirstAskedF
         {"width", "enumvals", "narrow 2 0.5"},
         {"name", "default", "plain 3"},
         {"name", "style", "text"},
+        {"name", "category", "exactly fifteen"},
+        {"name", "description", "one sixteen more"},
         {"name", "label", "(none)"},
     };
     // Registration reads the defaults and the styles; reading them before or after it,

@@ -127,6 +127,42 @@ TEST(AttributeStorage, NewAttributeHoldsOneZeroOfItsType)
     object_free(u);
 }
 
+TEST(AttributeStorage, ANewAttributesZeroReadsTheSameSizedClonedAndAfterTheFirstWrite)
+{
+    // A new attribute's one zero, read as it stands, through a clone, after growing,
+    // and next to the first value written to it or to its clone.
+    struct Case {
+        const char *type;
+        const char *zero;
+        atom value;
+        const char *written;
+    };
+    for (const Case &c : {Case{"char", "l:0", L(7), "l:7"}, Case{"long", "l:0", L(-3), "l:-3"},
+                          Case{"int32", "l:0", L(9), "l:9"}, Case{"float32", "f:0", F(0.5), "f:0.5"},
+                          Case{"float64", "f:0", F(2.25), "f:2.25"}, Case{"atom", "?0", Y("z"), "s:z"}}) {
+        SCOPED_TRACE(c.type);
+        object *a = attribute_new("v", S(c.type), 0, nullptr, nullptr);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(show(get(a)), (std::vector<std::string>{c.zero}));
+        object *copy = object_clone(a);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(show(get(copy)), (std::vector<std::string>{c.zero}));
+        set(copy, {c.value});
+        EXPECT_EQ(show(get(copy)), (std::vector<std::string>{c.written}));
+        EXPECT_EQ(show(get(a)), (std::vector<std::string>{c.zero})) << "the clone's write stays its own";
+        object_method(a, S("size"), 3L);
+        EXPECT_EQ(show(get(a)), (std::vector<std::string>{c.zero, c.zero, c.zero}));
+        object *fresh = attribute_new("w", S(c.type), 0, nullptr, nullptr);
+        ASSERT_TRUE(fresh);
+        set(fresh, {c.value});
+        EXPECT_EQ(show(get(fresh)), (std::vector<std::string>{c.written}));
+        EXPECT_EQ(show(get(copy)), (std::vector<std::string>{c.written}));
+        object_free(fresh);
+        object_free(copy);
+        object_free(a);
+    }
+}
+
 struct Conversion {
     const char *type;
     std::vector<atom> in;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +355,52 @@ TEST(ClassMethods, ClassesAddedToInTurnAndMadeAgainAfterOthersWereFreedKeepEvery
         ruvclass *c = new_class(unique("again"));
         for (int i = 0; i < count; ++i) add(c, "r_", i);
         check(c, "r_", count);
+        class_free(c);
+    }
+}
+
+TEST(ClassMethods, MethodsAddedFromTwoThreadsInTurnReplaceWhatTheOtherAdded)
+{
+    // Two threads add methods to one class in turn, each addition between two of the
+    // other's; then each adds its own first selector again, and every selector the other
+    // added but its last: each of those replaces its entry in place, whoever appended
+    // it, at every length of list (walked, and looked up by selector).
+    for (int count : {6, 40, 400}) {
+        SCOPED_TRACE(count);
+        ruvclass *c = new_class(unique("threads"));
+        std::mutex turn_lock;
+        std::condition_variable turn_changed;
+        int turn = 0;
+        const auto in_turn = [&](int side, auto &&step) {
+            for (int round = 0; round < 2 * count; ++round) {
+                std::unique_lock<std::mutex> hold(turn_lock);
+                turn_changed.wait(hold, [&] { return turn % 2 == side; });
+                step(turn / 2);
+                ++turn;
+                turn_changed.notify_all();
+            }
+        };
+        const auto sel = [](int side, int i) { return "s" + std::to_string(side) + "_" + std::to_string(i); };
+        const auto work = [&](int side) {
+            in_turn(side, [&](int i) {
+                if (i < count)
+                    class_addmethod(c, as_method(thing_a), sel(side, i).c_str(), 0);
+                else if (i == count)
+                    class_addmethod(c, as_method(thing_c), sel(side, 0).c_str(), 0);
+                else
+                    class_addmethod(c, as_method(thing_b), sel(1 - side, i - count - 1).c_str(), 0);
+            });
+        };
+        std::thread first(work, 0), second(work, 1);
+        first.join();
+        second.join();
+        ASSERT_EQ(c->messcount, 2 * count + 3);
+        for (int i = 0; i < count; ++i)
+            for (int side : {0, 1}) {
+                const std::string s = sel(side, i);
+                EXPECT_EQ(c->mlist[2 + 2 * i + side].sel, S(s.c_str())) << s;
+                EXPECT_EQ(class_method(c, S(s.c_str())), as_method(i < count - 1 ? thing_b : thing_a)) << s;
+            }
         class_free(c);
     }
 }
