@@ -41,10 +41,11 @@ constexpr size_t kReserveBytes = size_t{32} << 30;
 // while a freed patcher's memory goes back to the system.
 constexpr size_t kWarmSlabs = 8;
 // A slab's slots are handed out from its start on, so the pages ahead of the last
-// fresh slot are about to be written: they are made resident this much at a time,
-// after a first page alone (many size classes, and most lanes, hold a few blocks only).
+// fresh slot are about to be written: they are made resident this much at a time once
+// the slots pass the slab's first page, which writing the slab's head made resident
+// (many size classes, and most lanes, hold a few blocks only, all on that page).
 constexpr size_t kAheadBytes = size_t{16} << 10;
-constexpr size_t kFirstAheadBytes = size_t{4} << 10;
+constexpr size_t kHeadPageBytes = size_t{4} << 10;
 
 // The head of each slab; its slots follow, 16-byte aligned.
 struct Slab {
@@ -187,7 +188,8 @@ Slab *new_slab(size_t cls)
     // A warm slab's pages stayed resident as far as its last use made them so: asking
     // for them again would cost a system call each time a few objects come and go.
     if (!warm) {
-        s->ahead = 0;
+        // The stores above wrote the first page: no system call is needed for it.
+        s->ahead = static_cast<uint32_t>(kHeadPageBytes);
         s->faulted_out = faulted_out ? 1 : 0;
     }
     RUV_POOL_POISON(m + kHeader, kSlabBytes - kHeader);
@@ -251,8 +253,7 @@ void *object_pool_allocate_lane(size_t size, long lane)
             RUV_POOL_UNPOISON(p, bytes);
             const size_t end = static_cast<size_t>(p - reinterpret_cast<char *>(s)) + bytes;
             if (end > s->ahead) [[unlikely]] {
-                const size_t step = end <= kFirstAheadBytes ? kFirstAheadBytes : kAheadBytes;
-                const size_t ahead = std::min(kSlabBytes, (end + step - 1) / step * step);
+                const size_t ahead = std::min(kSlabBytes, (end + kAheadBytes - 1) / kAheadBytes * kAheadBytes);
                 ahead_from = reinterpret_cast<char *>(s) + s->ahead;
                 ahead_bytes = ahead - s->ahead;
                 s->ahead = static_cast<uint32_t>(ahead);
