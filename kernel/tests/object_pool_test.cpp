@@ -8,7 +8,10 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -214,6 +217,69 @@ TEST(ObjectPool, WarmingItsStartLeavesWhatTheBlocksHold)
         object_pool_release(b.p);
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Whether each of the `pages` pages from p on is resident.
+std::vector<bool> resident(const void *p, size_t pages)
+{
+    std::vector<unsigned char> bits(pages);
+    if (mincore(const_cast<void *>(p), pages * 4096, bits.data()) != 0) return {};
+    std::vector<bool> out;
+    for (unsigned char b : bits) out.push_back((b & 1) != 0);
+    return out;
+}
+
+// A slab whose blocks all lie on its first page costs that page alone; once its blocks
+// pass it, the pages just ahead of the last block are resident before anything is
+// written there, and the slab's far pages are not.
+TEST(ObjectPool, ASlabIsResidentOnlyAsFarAsItsBlocksReach)
+{
+    if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "pages of another size";
+    void *probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool can_populate = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, 4096);
+    if (!can_populate) GTEST_SKIP() << "the system cannot make pages resident ahead";
+    constexpr size_t kBlock = 512;
+    constexpr long kLane = OBJECT_POOL_LANES - 1;
+    constexpr size_t kPages = kSlab / 4096;
+    std::vector<void *> taken;
+    auto take = [&taken] {
+        auto *p = static_cast<char *>(object_pool_allocate_lane(kBlock, kLane));
+        if (p) taken.push_back(p);
+        return p;
+    };
+    // Blocks are taken until one opens a slab none of whose other pages is resident.
+    char *slab = nullptr;
+    for (int i = 0; i < 20000 && !slab; i++) {
+        char *p = take();
+        ASSERT_NE(p, nullptr);
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        if (at % kSlab >= 4096 || at % kSlab + kBlock > 4096) continue;
+        char *start = p - at % kSlab;
+        const std::vector<bool> r = resident(start, kPages);
+        ASSERT_EQ(r.size(), kPages);
+        if (std::count(r.begin() + 1, r.end(), true) == 0) slab = start;
+    }
+    ASSERT_NE(slab, nullptr) << "no fresh slab";
+    // The rest of the first page's blocks: still that page alone.
+    char *last = static_cast<char *>(taken.back());
+    while (last + 2 * kBlock <= slab + 4096) {
+        last = take();
+        ASSERT_NE(last, nullptr);
+    }
+    std::vector<bool> r = resident(slab, kPages);
+    EXPECT_TRUE(r[0]);
+    EXPECT_EQ(std::count(r.begin() + 1, r.end(), true), 0) << "pages past the blocks made resident";
+    // The first block on the second page, before it is written: the page it lies on
+    // and the ones just ahead are resident, the slab's far half is not.
+    last = take();
+    ASSERT_NE(last, nullptr);
+    ASSERT_GT(last + kBlock, slab + 4096);
+    r = resident(slab, kPages);
+    EXPECT_TRUE(r[1] && r[2]) << "the pages ahead of the block are not resident";
+    EXPECT_EQ(std::count(r.begin() + kPages / 2, r.end(), true), 0) << "the far pages are resident";
+    for (void *p : taken) object_pool_release(p);
 }
 
 void *no_new()
