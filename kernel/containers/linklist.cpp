@@ -637,6 +637,13 @@ llelem *ruv_linklist_internal::append(linklist *x, void *obj, long *count)
     return e;
 }
 
+llelem *ruv_linklist_internal::append_unshared(linklist *x, void *obj)
+{
+    llelem *e = x ? elem_new(obj) : nullptr;
+    if (e) link_tail(x, e);
+    return e;
+}
+
 long linklist_append(linklist *x, void *obj)
 {
     long count = -1;

@@ -15,6 +15,7 @@
 
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/prefault.h"
+#include "kernel/objects/spin_lock.h"
 #include "kernel/sched/thread_scratch.h"
 #include "ruv/atom.h"
 #include "ruv/common_symbols.h"
@@ -56,10 +57,11 @@ constexpr size_t k_hash_chars = 16;
 
 static_assert(k_records_per_block == 160, "record blocks hold 160 records");
 
-// Guards record creation and counting. A plain mutex, constant-initialised, so that a
-// name interned before the thread layer starts finds it ready, and making a record
-// costs no look at whether the lock exists yet.
-std::mutex g_symtab_critical;
+// Guards record creation and counting. Held for the few dozen instructions that make
+// a record (rarely longer, while a larger index is filled), so a spin lock serves: a
+// name made costs one exchange and one store for it. Constant-initialised, so that a
+// name interned before the thread layer starts finds it ready.
+SpinLock g_symtab_critical;
 
 // Written only during start-up, before g_ready is released.
 symbol **g_chains;
@@ -91,7 +93,7 @@ inline std::atomic<symbol *> &recent_slot(const char *text)
     return g_recent[(reinterpret_cast<uintptr_t>(text) * 0x9e3779b97f4a7c15ULL) >> (64 - k_recent_bits)];
 }
 
-using SymtabLock = std::lock_guard<std::mutex>;
+using SymtabLock = std::lock_guard<SpinLock>;
 
 // The text hash (rawhash). Unrolled: each character costs a load, the end test and
 // the multiply-add, and the calls inside this file need not go through the
@@ -548,16 +550,26 @@ symbol *lookupsym_in_name(const char *text)
     return s;
 }
 
+namespace {
+
+// The name standing for a local text (one that context_applies to) in the current
+// context. Out of line: only loads set a context, and inlined it would cost every
+// other gensym the registers and frame of its string.
+[[gnu::noinline]] symbol *intern_local(const char *text)
+{
+    std::string local(3, '0');
+    context_digits(local.data());
+    local.append(text + 3);
+    return intern(local.c_str());
+}
+
+}  // namespace
+
 symbol *gensym(const char *text)
 {
     if (!table_ready()) return nullptr;
     if (!text) return ps_;
-    if (g_context_inuse.load(std::memory_order_relaxed) && context_applies(text)) {
-        std::string local(3, '0');
-        context_digits(local.data());
-        local.append(text + 3);
-        return intern(local.c_str());
-    }
+    if (g_context_inuse.load(std::memory_order_relaxed) && context_applies(text)) return intern_local(text);
     std::atomic<symbol *> &slot = recent_slot(text);
     symbol *s = slot.load(std::memory_order_acquire);
     if (s && (s->name == text || same_text(s->name, text))) return s;
