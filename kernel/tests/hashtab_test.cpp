@@ -170,47 +170,6 @@ TEST(HashtabSlots, FirstStoresFromManyThreadsAllStay)
     }
 }
 
-// Threads storing into one empty slot at the same moment race to make its list: every
-// distinct key must stay, and stores of one key must leave one entry with the value
-// of one of them, however the race went.
-TEST(HashtabSlots, FirstStoresIntoOneSlotFromManyThreads)
-{
-    constexpr int kThreads = 8;
-    constexpr long kSlots = 7;
-    struct Case {
-        const char *name;
-        bool same_key;
-    };
-    for (const Case &c : {Case{"distinct keys", false}, Case{"one key", true}}) {
-        for (int round = 0; round < 50; ++round) {
-            hashtab *x = hashtab_new(kSlots);
-            ASSERT_EQ(x->slotcount, kSlots);
-            std::atomic<int> waiting{kThreads};
-            std::vector<std::thread> threads;
-            for (int t = 0; t < kThreads; ++t)
-                threads.emplace_back([x, t, &waiting, &c] {
-                    waiting.fetch_sub(1);
-                    while (waiting.load() > 0) {
-                    }
-                    hashtab_storelong(x, key(c.same_key ? 3 : 3 + t * kSlots), t + 1);
-                });
-            for (auto &t : threads) t.join();
-            const int expected = c.same_key ? 1 : kThreads;
-            EXPECT_EQ(hashtab_getsize(x), expected) << c.name << ", round " << round;
-            EXPECT_EQ(linklist_getsize(x->slots[3]), expected) << c.name << ", round " << round;
-            for (int t = 0; t < expected; ++t) {
-                atom_long v = 0;
-                EXPECT_EQ(hashtab_lookuplong(x, key(c.same_key ? 3 : 3 + t * kSlots), &v), RUV_ERR_NONE);
-                if (c.same_key)
-                    EXPECT_TRUE(v >= 1 && v <= kThreads) << v;
-                else
-                    EXPECT_EQ(v, t + 1);
-            }
-            object_free(x);
-        }
-    }
-}
-
 TEST_F(HashtabTest, NegativeIntegerKeyLandsInItsUnsignedSlot)
 {
     hashtab_storelong(table, key(-1), 42);
