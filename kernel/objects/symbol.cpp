@@ -371,6 +371,9 @@ symbol *intern(const char *text, bool *whole = nullptr)
 {
     uint64_t h = hash_text(text);
     if (symbol *s = find_static(text, h)) return s;
+    // Every record counted here is linked, and entered in the index, before the look
+    // below starts.
+    const uint64_t made = g_records_made.load(std::memory_order_acquire);
     const NameIndex *ix = g_index.load(std::memory_order_acquire);
     // Most names that come this far are new, and their chain's head is written soon: in
     // a fresh process its line is rarely cached, so it is fetched while the record is
@@ -394,14 +397,18 @@ symbol *intern(const char *text, bool *whole = nullptr)
         if (symbol *s = look()) return s;
     }
 
-    // Under the lock the current index holds every record. Without one, records are
-    // only ever added at the head, so only those made since the unlocked walk need a
-    // look (a walk that went through an index has no such mark: it walks the chain).
+    // Under the lock the count is exact: when no record was made since the look
+    // started, the look saw them all and the name is new. Otherwise the current index
+    // holds every record; without one, records are only ever added at the head, so
+    // only those made since the unlocked walk need a look (a walk that went through an
+    // index has no such mark: it walks the chain).
     SymtabLock lock(g_symtab_critical);
-    if (const NameIndex *now = g_index.load(std::memory_order_relaxed)) {
-        if (symbol *s = find_indexed(now, text, h)) return s;
-    } else if (symbol *s = find_dynamic(text, h % k_chains_used, ix ? nullptr : seen)) {
-        return s;
+    if (g_records_made.load(std::memory_order_relaxed) != made) {
+        if (const NameIndex *now = g_index.load(std::memory_order_relaxed)) {
+            if (symbol *s = find_indexed(now, text, h)) return s;
+        } else if (symbol *s = find_dynamic(text, h % k_chains_used, ix ? nullptr : seen)) {
+            return s;
+        }
     }
     return create_record(text, length, h);
 }
