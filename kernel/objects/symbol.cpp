@@ -322,11 +322,11 @@ symbol *find(const char *text, uint64_t h)
     return find_dynamic(text, h % k_chains_used);
 }
 
-// Makes the record of a text known to be absent, `length` characters long. Called
-// with the lock held. New blocks are not cleared: a record is written whole before it
-// is linked, and a text with its terminating zero before its record points at it;
-// nothing reads the rest of a block.
-symbol *create_record(const char *text, size_t length, uint64_t h)
+// Makes the record of a text known to be absent, `length` characters long, on its
+// chain (h % k_chains_used). Called with the lock held. New blocks are not cleared: a
+// record is written whole before it is linked, and a text with its terminating zero
+// before its record points at it; nothing reads the rest of a block.
+symbol *create_record(const char *text, size_t length, uint64_t h, uint64_t chain)
 {
     if (g_records_used >= k_records_per_block) {
         auto *block = static_cast<symbol *>(sysmem_newptr(k_record_block_bytes));
@@ -352,7 +352,6 @@ symbol *create_record(const char *text, size_t length, uint64_t h)
     g_text_used += need;
 
     symbol *s = g_record_block + g_records_used++;
-    const uint64_t chain = h % k_chains_used;
     symbol **head = &g_chains[chain];
     s->name = name;
     s->thing = nullptr;
@@ -378,10 +377,11 @@ symbol *intern(const char *text, bool *whole = nullptr)
     // Most names that come this far are new, and their chain's head is written soon: in
     // a fresh process its line is rarely cached, so it is fetched while the record is
     // looked for and made (the lock's release would otherwise wait for it).
-    if (!ix) __builtin_prefetch(&g_chains[h % k_chains_used], 1);
+    uint64_t chain = h % k_chains_used;
+    if (!ix) __builtin_prefetch(&g_chains[chain], 1);
     symbol *seen = nullptr;
     auto look = [&]() -> symbol * {
-        return ix ? find_indexed(ix, text, h) : find_dynamic(text, h % k_chains_used, nullptr, &seen);
+        return ix ? find_indexed(ix, text, h) : find_dynamic(text, chain, nullptr, &seen);
     };
     if (symbol *s = look()) return s;
 
@@ -394,6 +394,7 @@ symbol *intern(const char *text, bool *whole = nullptr)
         text = cut.c_str();
         length = k_max_text;
         h = hash_text(text);
+        chain = h % k_chains_used;
         if (symbol *s = look()) return s;
     }
 
@@ -406,11 +407,11 @@ symbol *intern(const char *text, bool *whole = nullptr)
     if (g_records_made.load(std::memory_order_relaxed) != made) {
         if (const NameIndex *now = g_index.load(std::memory_order_relaxed)) {
             if (symbol *s = find_indexed(now, text, h)) return s;
-        } else if (symbol *s = find_dynamic(text, h % k_chains_used, ix ? nullptr : seen)) {
+        } else if (symbol *s = find_dynamic(text, chain, ix ? nullptr : seen)) {
             return s;
         }
     }
-    return create_record(text, length, h);
+    return create_record(text, length, h, chain);
 }
 
 // Texts beginning with exactly three dashes take the context digits in their place.
