@@ -15,19 +15,25 @@ public:
     void lock()
     {
         uint32_t seen = 0;
-        if (state_.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed))
-            return;
+        if (!state_.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            wait_for(seen);
+    }
+    void unlock()
+    {
+        if (state_.exchange(0, std::memory_order_release) == 2) wake_one();
+    }
+
+private:
+    // Out of line, so that taking and giving back a free lock saves no registers.
+    [[gnu::noinline]] void wait_for(uint32_t seen)
+    {
         if (seen != 2) seen = state_.exchange(2, std::memory_order_acquire);
         while (seen != 0) {
             state_.wait(2, std::memory_order_relaxed);
             seen = state_.exchange(2, std::memory_order_acquire);
         }
     }
-    void unlock()
-    {
-        if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
-    }
+    [[gnu::noinline]] void wake_one() { state_.notify_one(); }
 
-private:
     std::atomic<uint32_t> state_{0};
 };
