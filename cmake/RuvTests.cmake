@@ -391,6 +391,7 @@ if(RUV_SANITIZE AND NOT RUV_SANITIZE STREQUAL "thread")
         "${PROJECT_SOURCE_DIR}/kernel/tests/connection_reclaim_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/outlet_probe_race_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/symbol_race_test.cpp"
+        "${PROJECT_SOURCE_DIR}/kernel/tests/container_race_test.cpp"
         "${PROJECT_SOURCE_DIR}/kernel/tests/tsan/kernel_tsan_main.cpp")
     set_property(TARGET kernel_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1)
     set_property(TARGET kernel_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "kernel/containers/hashtab_internal.h"
+#include "kernel/containers/linklist_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
@@ -74,26 +75,31 @@ linklist **slot_array_make(hashtab *x)
     return expected;
 }
 
-// The slot list of key, made when the slot has none yet. Two threads racing to
-// make the same slot list keep the first one; *made says whether this call's list
-// was kept.
-linklist *slot_list_make(hashtab *x, symbol *key, bool *made)
+// The slot of key in the slot array, made when the table has none yet.
+linklist **slot_of(hashtab *x, symbol *key)
 {
-    *made = false;
     linklist **slots = slot_array_make(x);
-    if (!slots) return nullptr;
-    linklist **slot = &slots[reinterpret_cast<uintptr_t>(key) % static_cast<uint64_t>(x->slotcount)];
-    linklist *list = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
-    if (list) return list;
+    return slots ? &slots[reinterpret_cast<uintptr_t>(key) % static_cast<uint64_t>(x->slotcount)] : nullptr;
+}
+
+// Publishes a slot list holding only `entry` in an empty slot. The entry goes in
+// before the list can be seen, so no other thread can reach the list yet and the
+// append takes no lock. False when the slot got a list meanwhile (*slot then holds
+// it) or memory ran out (*slot stays null); the entry is still the caller's then.
+bool publish_first(hashtab *x, linklist **slot, hashtab_entry *entry)
+{
     linklist *fresh = linklist_new_readonly(x->readonly);
-    if (!fresh) return nullptr;
-    linklist *expected = nullptr;
-    if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-        *made = true;
-        return fresh;
+    if (!fresh) return false;
+    if (ruv_linklist_internal::append_unshared(fresh, entry)) {
+        linklist *expected = nullptr;
+        if (__atomic_compare_exchange_n(slot, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            return true;
+        // The entry stays alive: only the list's element holding it goes.
+        linklist_chuck(fresh);
+        return false;
     }
     object_free(reinterpret_cast<object *>(fresh));
-    return expected;
+    return false;
 }
 
 // Frees a value that leaves the table, by the entry's and the table's flags.
@@ -156,12 +162,27 @@ ruv_err store(hashtab *x, symbol *key, void *value, long flags, bool safe)
     if (!usable(x)) return RUV_ERR_GENERIC;
     const bool append = (flags & HASHTAB_STORE_APPEND) != 0;
     flags &= ~HASHTAB_STORE_APPEND;
-    bool made = false;
-    linklist *list = slot_list_make(x, key, &made);
-    if (!list) return RUV_ERR_OUT_OF_MEMORY;
+    linklist **slot = slot_of(x, key);
+    if (!slot) return RUV_ERR_OUT_OF_MEMORY;
+    const long entryflags = safe ? 0 : flags;
+    linklist *list = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
 
-    // A slot list this store has just made holds nothing to replace yet.
-    if (!append && !made) {
+    // A slot without a list holds nothing to replace: the entry comes with its list.
+    if (!list) {
+        hashtab_entry *entry = hashtab_entry_new(key, value, entryflags, x);
+        if (!entry) return RUV_ERR_OUT_OF_MEMORY;
+        if (publish_first(x, slot, entry)) {
+            if (!quiet(x, entryflags)) notify(x, s_sym_entry_new, key);
+            return RUV_ERR_NONE;
+        }
+        entry->value = nullptr;
+        object_free(reinterpret_cast<object *>(entry));
+        // Another thread's store made the slot's list meanwhile: this one goes on in it.
+        list = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+        if (!list) return RUV_ERR_OUT_OF_MEMORY;
+    }
+
+    if (!append) {
         void *old = nullptr;
         long oldflags = 0, newflags = flags;
         bool replaced = false;
@@ -188,7 +209,6 @@ ruv_err store(hashtab *x, symbol *key, void *value, long flags, bool safe)
         }
     }
 
-    const long entryflags = safe ? 0 : flags;
     hashtab_entry *entry = hashtab_entry_new(key, value, entryflags, x);
     if (!entry) return RUV_ERR_OUT_OF_MEMORY;
     if (linklist_append(list, entry) < 0) {

@@ -12,6 +12,7 @@
 
 #include "kernel/containers/linklist_internal.h"
 #include "kernel/objects/object_pool.h"
+#include "kernel/objects/word_lock.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -68,7 +69,7 @@ Held take_lock(linklist *x, bool write)
         return Held::Read;
     }
     if (x->locktype == LINKLIST_LOCK_MUTEX && !readonly_of(x)) {
-        systhread_mutex_lock(static_cast<systhread_mutex>(lock));
+        static_cast<WordLock *>(lock)->lock();
         return Held::Mutex;
     }
     return Held::None;
@@ -81,7 +82,7 @@ void release_lock(linklist *x, Held held)
         case Held::None:
             break;
         case Held::Mutex:
-            systhread_mutex_unlock(static_cast<systhread_mutex>(lock));
+            static_cast<WordLock *>(lock)->unlock();
             break;
         case Held::Read:
             systhread_rwlock_rdunlock(static_cast<systhread_rwlock>(lock));
@@ -123,8 +124,9 @@ private:
 void *make_lock(long locktype)
 {
     if (locktype == LINKLIST_LOCK_MUTEX) {
-        systhread_mutex m = nullptr;
-        return systhread_mutex_new(&m, SYSTHREAD_MUTEX_NORMAL) == 0 ? m : nullptr;
+        // Every writable list has one: a small block of the object pool, when it has one.
+        if (void *block = object_pool_allocate(sizeof(WordLock))) return new (block) WordLock;
+        return new (std::nothrow) WordLock;
     }
     if (locktype == LINKLIST_LOCK_RW) {
         systhread_rwlock rw = nullptr;
@@ -136,10 +138,14 @@ void *make_lock(long locktype)
 void free_lock(long locktype, void *lock)
 {
     if (!lock) return;
-    if (locktype == LINKLIST_LOCK_MUTEX)
-        systhread_mutex_free(static_cast<systhread_mutex>(lock));
-    else if (locktype == LINKLIST_LOCK_RW)
+    if (locktype == LINKLIST_LOCK_MUTEX) {
+        if (object_pool_owns(lock))
+            object_pool_release(lock);
+        else
+            delete static_cast<WordLock *>(lock);
+    } else if (locktype == LINKLIST_LOCK_RW) {
         systhread_rwlock_free(static_cast<systhread_rwlock>(lock));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -634,6 +640,13 @@ llelem *ruv_linklist_internal::append(linklist *x, void *obj, long *count)
     Guard guard(x, true);
     link_tail(x, e);
     if (count) *count = static_cast<long>(x->count);
+    return e;
+}
+
+llelem *ruv_linklist_internal::append_unshared(linklist *x, void *obj)
+{
+    llelem *e = x ? elem_new(obj) : nullptr;
+    if (e) link_tail(x, e);
     return e;
 }
 

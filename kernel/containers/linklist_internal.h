@@ -11,6 +11,10 @@ namespace ruv_linklist_internal {
 // when given, gets the list's size after the append.
 llelem *append(linklist *x, void *obj, long *count = nullptr);
 
+// As append, without the lock, into a list no other thread can reach yet (one just
+// made and not yet handed out).
+llelem *append_unshared(linklist *x, void *obj);
+
 // As linklist_sort, with `data` passed to every comparison, so that one comparison
 // function serves several orders at once.
 using cmpdatafn = long (*)(void *a, void *b, void *data);

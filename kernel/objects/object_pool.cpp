@@ -9,11 +9,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "kernel/objects/object_registry.h"
 #include "kernel/objects/prefault.h"
+#include "kernel/objects/spin_lock.h"
 #include "ruv/post.h"
 #if RUV_ADDRESS_CHECKED
 #include <sanitizer/asan_interface.h>
@@ -67,24 +67,6 @@ size_t slot_bytes(size_t cls)
 {
     return (cls % kClasses + 1) * kGranule;
 }
-
-// Held for a few dozen instructions at a time: spinning beats sleeping, and a
-// thread that finds it taken long yields its processor.
-class SpinLock {
-public:
-    void lock()
-    {
-        for (int spins = 0; held_.exchange(true, std::memory_order_acquire); ++spins) {
-            while (held_.load(std::memory_order_relaxed)) {
-                if (++spins > 64) std::this_thread::yield();
-            }
-        }
-    }
-    void unlock() { held_.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> held_{false};
-};
 
 struct SizeClass {
     SpinLock lock;

@@ -15,6 +15,7 @@
 
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/prefault.h"
+#include "kernel/objects/spin_lock.h"
 #include "kernel/sched/thread_scratch.h"
 #include "ruv/atom.h"
 #include "ruv/common_symbols.h"
@@ -56,10 +57,11 @@ constexpr size_t k_hash_chars = 16;
 
 static_assert(k_records_per_block == 160, "record blocks hold 160 records");
 
-// Guards record creation and counting. A plain mutex, constant-initialised, so that a
-// name interned before the thread layer starts finds it ready, and making a record
-// costs no look at whether the lock exists yet.
-std::mutex g_symtab_critical;
+// Guards record creation and counting. Held for the few dozen instructions that make
+// a record (rarely longer, while a larger index is filled), so a spin lock serves: a
+// name made costs one exchange and one store for it. Constant-initialised, so that a
+// name interned before the thread layer starts finds it ready.
+SpinLock g_symtab_critical;
 
 // Written only during start-up, before g_ready is released.
 symbol **g_chains;
@@ -91,7 +93,7 @@ inline std::atomic<symbol *> &recent_slot(const char *text)
     return g_recent[(reinterpret_cast<uintptr_t>(text) * 0x9e3779b97f4a7c15ULL) >> (64 - k_recent_bits)];
 }
 
-using SymtabLock = std::lock_guard<std::mutex>;
+using SymtabLock = std::lock_guard<SpinLock>;
 
 // The text hash (rawhash). Unrolled: each character costs a load, the end test and
 // the multiply-add, and the calls inside this file need not go through the
@@ -320,11 +322,11 @@ symbol *find(const char *text, uint64_t h)
     return find_dynamic(text, h % k_chains_used);
 }
 
-// Makes the record of a text known to be absent, `length` characters long. Called
-// with the lock held. New blocks are not cleared: a record is written whole before it
-// is linked, and a text with its terminating zero before its record points at it;
-// nothing reads the rest of a block.
-symbol *create_record(const char *text, size_t length, uint64_t h)
+// Makes the record of a text known to be absent, `length` characters long, on its
+// chain (h % k_chains_used). Called with the lock held. New blocks are not cleared: a
+// record is written whole before it is linked, and a text with its terminating zero
+// before its record points at it; nothing reads the rest of a block.
+symbol *create_record(const char *text, size_t length, uint64_t h, uint64_t chain)
 {
     if (g_records_used >= k_records_per_block) {
         auto *block = static_cast<symbol *>(sysmem_newptr(k_record_block_bytes));
@@ -350,7 +352,6 @@ symbol *create_record(const char *text, size_t length, uint64_t h)
     g_text_used += need;
 
     symbol *s = g_record_block + g_records_used++;
-    const uint64_t chain = h % k_chains_used;
     symbol **head = &g_chains[chain];
     s->name = name;
     s->thing = nullptr;
@@ -369,14 +370,18 @@ symbol *intern(const char *text, bool *whole = nullptr)
 {
     uint64_t h = hash_text(text);
     if (symbol *s = find_static(text, h)) return s;
+    // Every record counted here is linked, and entered in the index, before the look
+    // below starts.
+    const uint64_t made = g_records_made.load(std::memory_order_acquire);
     const NameIndex *ix = g_index.load(std::memory_order_acquire);
     // Most names that come this far are new, and their chain's head is written soon: in
     // a fresh process its line is rarely cached, so it is fetched while the record is
     // looked for and made (the lock's release would otherwise wait for it).
-    if (!ix) __builtin_prefetch(&g_chains[h % k_chains_used], 1);
+    uint64_t chain = h % k_chains_used;
+    if (!ix) __builtin_prefetch(&g_chains[chain], 1);
     symbol *seen = nullptr;
     auto look = [&]() -> symbol * {
-        return ix ? find_indexed(ix, text, h) : find_dynamic(text, h % k_chains_used, nullptr, &seen);
+        return ix ? find_indexed(ix, text, h) : find_dynamic(text, chain, nullptr, &seen);
     };
     if (symbol *s = look()) return s;
 
@@ -389,19 +394,24 @@ symbol *intern(const char *text, bool *whole = nullptr)
         text = cut.c_str();
         length = k_max_text;
         h = hash_text(text);
+        chain = h % k_chains_used;
         if (symbol *s = look()) return s;
     }
 
-    // Under the lock the current index holds every record. Without one, records are
-    // only ever added at the head, so only those made since the unlocked walk need a
-    // look (a walk that went through an index has no such mark: it walks the chain).
+    // Under the lock the count is exact: when no record was made since the look
+    // started, the look saw them all and the name is new. Otherwise the current index
+    // holds every record; without one, records are only ever added at the head, so
+    // only those made since the unlocked walk need a look (a walk that went through an
+    // index has no such mark: it walks the chain).
     SymtabLock lock(g_symtab_critical);
-    if (const NameIndex *now = g_index.load(std::memory_order_relaxed)) {
-        if (symbol *s = find_indexed(now, text, h)) return s;
-    } else if (symbol *s = find_dynamic(text, h % k_chains_used, ix ? nullptr : seen)) {
-        return s;
+    if (g_records_made.load(std::memory_order_relaxed) != made) {
+        if (const NameIndex *now = g_index.load(std::memory_order_relaxed)) {
+            if (symbol *s = find_indexed(now, text, h)) return s;
+        } else if (symbol *s = find_dynamic(text, chain, ix ? nullptr : seen)) {
+            return s;
+        }
     }
-    return create_record(text, length, h);
+    return create_record(text, length, h, chain);
 }
 
 // Texts beginning with exactly three dashes take the context digits in their place.
@@ -548,16 +558,26 @@ symbol *lookupsym_in_name(const char *text)
     return s;
 }
 
+namespace {
+
+// The name standing for a local text (one that context_applies to) in the current
+// context. Out of line: only loads set a context, and inlined it would cost every
+// other gensym the registers and frame of its string.
+[[gnu::noinline]] symbol *intern_local(const char *text)
+{
+    std::string local(3, '0');
+    context_digits(local.data());
+    local.append(text + 3);
+    return intern(local.c_str());
+}
+
+}  // namespace
+
 symbol *gensym(const char *text)
 {
     if (!table_ready()) return nullptr;
     if (!text) return ps_;
-    if (g_context_inuse.load(std::memory_order_relaxed) && context_applies(text)) {
-        std::string local(3, '0');
-        context_digits(local.data());
-        local.append(text + 3);
-        return intern(local.c_str());
-    }
+    if (g_context_inuse.load(std::memory_order_relaxed) && context_applies(text)) return intern_local(text);
     std::atomic<symbol *> &slot = recent_slot(text);
     symbol *s = slot.load(std::memory_order_acquire);
     if (s && (s->name == text || same_text(s->name, text))) return s;
