@@ -31,6 +31,9 @@ public:
     uintptr_t address(uintptr_t slot) const { return on_ ? slot & kAddressBits : slot; }
     // Whether a slot stored with its tag may hold an entry of tag t.
     bool may_match(uintptr_t slot, uintptr_t t) const { return !on_ || (slot & ~kAddressBits) == t; }
+    // The hash bits a slot was stored with (those tag() takes, in its lowest 16 bits),
+    // or -1 when the tags are off and it has none.
+    int64_t bits(uintptr_t slot) const { return on_ ? static_cast<int64_t>(slot >> kShift) : -1; }
     // Before an entry at that address is stored among the count slots.
     void admit(const void *entry, uintptr_t *slots, size_t count)
     {

@@ -66,7 +66,7 @@ public:
         admit(head);
         if ((count_ + 1) * 10 > capacity() * 7 && !resize(capacity() ? capacity() * 2 : kFirstSlots))
             return false;
-        place(head);
+        place(slot_for(head));
         ++count_;
         return true;
     }
@@ -97,7 +97,7 @@ public:
     {
         const size_t at = index_of(receiver);
         if (at == kNone) return;
-        open_slots_erase(slots_, mask_, at, [this](uintptr_t slot) { return home(head_in(slot)->receiver); });
+        open_slots_erase(slots_, mask_, at, [this](uintptr_t slot) { return home_of_slot(slot); });
         --count_;
         // Emptied by freeing a large patcher, the table gives its memory back.
         if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
@@ -113,16 +113,23 @@ private:
         return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(receiver)) * 0x9e3779b97f4a7c15ULL;
     }
     size_t home(const void *receiver) const { return static_cast<size_t>(hash(receiver) >> 32) & mask_; }
-    uintptr_t slot_for(dll *head) const
+    // A slot's tag is the lowest 16 bits of its home, so that in a table of up to 2^16
+    // slots growing it or closing a hole reads no connection (they lie all over the
+    // heap, and reading each moved one's receiver would miss the cache).
+    uintptr_t tag_of(const void *receiver) const { return tags_.tag(hash(receiver) >> 16); }
+    size_t home_of_slot(uintptr_t slot) const
     {
-        return reinterpret_cast<uintptr_t>(head) | tags_.tag(hash(head->receiver));
+        const int64_t bits = tags_.bits(slot);
+        if (bits >= 0 && mask_ <= 0xffff) return static_cast<size_t>(bits) & mask_;
+        return home(head_in(slot)->receiver);
     }
+    uintptr_t slot_for(dll *head) const { return reinterpret_cast<uintptr_t>(head) | tag_of(head->receiver); }
     dll *head_in(uintptr_t slot) const { return reinterpret_cast<dll *>(tags_.address(slot)); }
 
     size_t index_of(void *receiver) const
     {
         if (!count_ || !receiver) return kNone;
-        const uintptr_t t = tags_.tag(hash(receiver));
+        const uintptr_t t = tag_of(receiver);
         for (size_t i = home(receiver);; i = (i + 1) & mask_) {
             const uintptr_t slot = slots_[i];
             if (!slot) return kNone;
@@ -133,11 +140,12 @@ private:
 
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
 
-    void place(dll *head)
+    // Puts a slot's word, tag and all, in the first free slot from its home.
+    void place(uintptr_t slot)
     {
-        size_t i = home(head->receiver);
+        size_t i = home_of_slot(slot);
         while (slots_[i]) i = (i + 1) & mask_;
-        slots_[i] = slot_for(head);
+        slots_[i] = slot;
     }
 
     void admit(const dll *head) { tags_.admit(head, slots_, capacity()); }
@@ -152,7 +160,7 @@ private:
         slots_ = slots;
         mask_ = fresh - 1;
         for (size_t i = 0; i < oldcap; ++i)
-            if (old[i]) place(head_in(old[i]));
+            if (old[i]) place(old[i]);
         open_slots_free(old, oldcap);
         return true;
     }

@@ -916,6 +916,60 @@ TEST(OutletFreeing, ReceiversFreedInAnyOrderCutOnlyTheirOwnConnections)
     for (Rec *s : senders) EXPECT_EQ(outlet_get(s->out), nullptr);
 }
 
+// More receivers than a table whose slots tell their own homes holds (65,536 slots):
+// the table of receivers grows past that size and shrinks back below it as they are
+// freed, and every free, on either side of that size, cuts its own connection only.
+TEST(OutletFreeing, ReceiversOfATableGrownPastItsTaggedSizeAreEachStillFound)
+{
+    Objects objs;
+    constexpr int kSenders = 500, kEach = 100;  // 50,000 receivers: 131,072 slots
+    constexpr int kReceivers = kSenders * kEach;
+    std::vector<Rec *> senders;
+    for (int i = 0; i < kSenders; ++i) senders.push_back(objs.sender(("s" + std::to_string(i)).c_str(), "int"));
+    ruvclass *c = rec_class("outlet_test_int", M_INT);
+    std::vector<Rec *> receivers;
+    for (int i = 0; i < kReceivers; ++i) {
+        auto *r = static_cast<Rec *>(object_alloc(c));
+        std::snprintf(r->name, sizeof r->name, "r%d", i);
+        receivers.push_back(r);
+        ASSERT_EQ(outlet_add(senders[i % kSenders]->out, r), 0);
+    }
+    std::vector<bool> alive(kReceivers, true);
+    auto heard = [&] {
+        calls().clear();
+        for (Rec *s : senders) outlet_int(s->out, 1);
+        return calls().size();
+    };
+    auto free_where = [&](auto pick) {
+        size_t left = 0;
+        for (int k = 0; k < kReceivers; ++k) {
+            const int i = static_cast<int>((static_cast<long>(k) * 7919) % kReceivers);
+            if (alive[i] && pick(i)) {
+                object_free(receivers[i]);
+                alive[i] = false;
+            }
+        }
+        for (bool a : alive) left += a ? 1 : 0;
+        return left;
+    };
+    EXPECT_EQ(heard(), static_cast<size_t>(kReceivers));
+    // Down to 20,000 while the table still has more than 65,536 slots, then to 2,000
+    // once it has shrunk below that size.
+    const struct {
+        int every, kept;
+    } rounds[] = {{5, 2}, {25, 1}};
+    for (const auto &r : rounds) {
+        const size_t left = free_where([&](int i) { return i % r.every >= r.kept; });
+        ASSERT_EQ(left, static_cast<size_t>(kReceivers / r.every * r.kept));
+        EXPECT_EQ(heard(), left);
+        for (int i = 0; i < kReceivers; ++i)
+            if (alive[i]) ASSERT_TRUE(outlet_connected(senders[i % kSenders]->out, &receivers[i]->ob)) << i;
+    }
+    free_where([](int) { return true; });
+    EXPECT_EQ(heard(), 0u);
+    for (Rec *s : senders) EXPECT_EQ(outlet_get(s->out), nullptr);
+}
+
 TEST(OutletFreeing, FreeingAnOutletDisconnectsAndUnlinksIt)
 {
     Objects objs;
