@@ -94,6 +94,16 @@ inline void set_obj(atom *a, void *o)
     a->value.v_obj = o;
 }
 
+// Stores a at slot as two words, the type's with the zero bytes after it: the atom is
+// mostly made just before, and a copy of it whole would wait for its two halves to
+// reach memory before reading them back as one.
+inline void put(atom *slot, const atom &a)
+{
+    const uint64_t head = static_cast<uint16_t>(a.type);
+    std::memcpy(static_cast<void *>(slot), &head, sizeof head);
+    slot->value = a.value;
+}
+
 // The mode a frame stands for: an object's frame is in key or member-value mode.
 int32_t mode_of(const Frame *f)
 {
@@ -490,6 +500,7 @@ private:
 
     // The common tokens straight from the text.
     long clean_string_end(long from) const;
+    long string_end(long from) const;
     struct NumberScan {
         int state;
         bool negative;
@@ -605,7 +616,7 @@ inline bool Parser<Check>::add(Frame *f, const atom &a)
     if constexpr (Check) return true;
     if (f->count == f->capacity) [[unlikely]]
         return add_grown(f, a);
-    f->atoms[f->count++] = a;
+    put(f->atoms + f->count++, a);
     return true;
 }
 
@@ -1213,74 +1224,68 @@ inline bool is_blank(unsigned char c)
 }
 
 #if defined(__SSE2__)
-// The bits of the sixteen bytes at p that are not blanks.
-[[gnu::always_inline]] inline unsigned other_than_blanks(const unsigned char *p)
+// The bits of the sixteen bytes at p that are above ' '.
+[[gnu::always_inline]] inline unsigned above_space(const unsigned char *p)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i blank =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+    // Zero where the byte is ' ' or below.
+    const __m128i above = _mm_subs_epu8(v, _mm_set1_epi8(' '));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(above, _mm_setzero_si128()))) & 0xFFFF;
 }
 #endif
 
-// Length of the run of blanks at p, of at most n bytes, beyond the first two.
-long blank_run_long(const unsigned char *p, long n)
+// Length of the run of bytes up to ' ' at p, of at most n bytes. Between tokens the
+// tables pass over all of them alike: the blanks change nothing in the states that
+// meet them there, and the other control characters are skipped in every state.
+long passed_run(const unsigned char *p, long n)
 {
     long i = 0;
 #if defined(__SSE2__)
     while (i + 16 <= n) {
-        const unsigned other = other_than_blanks(p + i);
-        if (other) return i + __builtin_ctz(other);
+        if (const unsigned other = above_space(p + i)) return i + __builtin_ctz(other);
         i += 16;
     }
 #endif
-    for (; i < n; ++i) {
-        const unsigned char d = p[i];
-        if (d != ' ' && d != '\t' && d != '\n' && d != '\r') break;
-    }
+    while (i < n && p[i] <= ' ') ++i;
     return i;
 }
 
-// Length of the run of blanks at p, of at most n bytes: mostly none or one between
-// tokens, longer runs (indentation) at once.
-[[gnu::always_inline]] inline long blank_run(const unsigned char *p, long n)
-{
-    if (n <= 0 || !is_blank(p[0])) return 0;
-    if (n == 1 || !is_blank(p[1])) return 1;
-#if defined(__SSE2__)
-    // A line's indentation mostly ends within the next sixteen bytes.
-    if (n >= 18) {
-        if (const unsigned other = other_than_blanks(p + 2)) return 2 + __builtin_ctz(other);
-        return 18 + blank_run_long(p + 18, n - 18);
-    }
-#endif
-    return 2 + blank_run_long(p + 2, n - 2);
-}
-
-// The position of the first character at or after p that is not a blank: mostly
-// there is none before it, or one.
+// The position of the first character at or after p that the tables do not pass over
+// between tokens (see passed_run): mostly there is none before it, or one, or a line's
+// indentation of less than sixteen.
 [[gnu::always_inline]] inline long skip_blanks(const unsigned char *t, long p, long n)
 {
-    if (p < n && t[p] > ' ') return p;
-    return p + blank_run(t + p, n - p);
+    if (p < n && t[p] > ' ') [[likely]]
+        return p;
+    if (p + 1 < n && t[p + 1] > ' ') return p + 1;
+#if defined(__SSE2__)
+    if (p + 16 <= n)
+        if (const unsigned other = above_space(t + p)) return p + __builtin_ctz(other);
+#endif
+    return p < n ? p + passed_run(t + p, n - p) : p;
 }
 
-// Length of the run of plain string characters (printable ASCII but '"' and '\\') at
-// p, of at most n bytes.
+#if defined(__SSE2__)
+// The bits of the sixteen bytes at p that are no plain string characters (printable
+// ASCII but '"' and '\\').
+[[gnu::always_inline]] inline unsigned string_specials(const unsigned char *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed compare: bytes below ' ' and bytes of 0x80 and more are both "less".
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                     _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7f))));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+#endif
+
+// Length of the run of plain string characters at p, of at most n bytes.
 [[gnu::always_inline]] inline long clean_run(const unsigned char *p, long n)
 {
     long i = 0;
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
-    const __m128i del = _mm_set1_epi8(0x7f);
     while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        // Signed compare: bytes below ' ' and bytes of 0x80 and more are both "less".
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                             _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        if (mask) return i + __builtin_ctz(mask);
+        if (const unsigned mask = string_specials(p + i)) return i + __builtin_ctz(mask);
         i += 16;
     }
 #endif
@@ -1321,6 +1326,22 @@ long Parser<Check>::clean_string_end(long from) const
         if (len == 0) return -1;
         i += len;
     }
+}
+
+// The same position for a string mostly closed within sixteen bytes of plain
+// characters, found without a call.
+template <bool Check>
+[[gnu::always_inline]] inline long Parser<Check>::string_end(long from) const
+{
+#if defined(__SSE2__)
+    if (from + 16 <= n_) {
+        if (const unsigned mask = string_specials(t_ + from)) {
+            const long i = from + __builtin_ctz(mask);
+            if (t_[i] == '"') return i;
+        }
+    }
+#endif
+    return clean_string_end(from);
 }
 
 // The position of the terminator (a blank, ',', '}' or ']') that ends the number starting
@@ -1437,7 +1458,7 @@ key:  // state 1 or 29: the frame is an object reading a key
     if (p >= n) return p;
     if (t[p] == '"') {
         if constexpr (Check) {
-            const long close = clean_string_end(p + 1);
+            const long close = string_end(p + 1);
             if (close < 0) return p;
             state = 27;
             p = close + 1;
@@ -1462,7 +1483,7 @@ key:  // state 1 or 29: the frame is an object reading a key
             ++(key ? follow_hits_ : follow_misses_);
         }
         if (!key) {
-            close = clean_string_end(p + 1);
+            close = string_end(p + 1);
             if (close < 0) return p;
             state = 3;
             key = key_symbol(from, close - p - 1);
@@ -1503,7 +1524,7 @@ value:  // state 2 or 28: a member's value or an array's
     {
         const unsigned char c = t[p];
         if (c == '"') {
-            const long close = clean_string_end(p + 1);
+            const long close = string_end(p + 1);
             if (close < 0) return p;
             state = 3;
             if (!value_string(reinterpret_cast<const char *>(t) + p + 1, close - p - 1, false))
@@ -1639,7 +1660,7 @@ long Parser<Check>::run(long from)
             }
         } else if (blank_loop(state) && is_blank(c)) {
             // Blanks between tokens (the indentation of written documents) change nothing.
-            pos += blank_run(t_ + pos + 1, n_ - pos - 1);
+            pos += passed_run(t_ + pos + 1, n_ - pos - 1);
             continue;
         }
 
