@@ -1496,7 +1496,16 @@ key:  // state 1 or 29: the frame is an object reading a key
         state = 3;
         if (!add(top_, a)) return stop(close);
         state = 27;
-        p = close + 1;
+        p = skip_blanks(t, close + 1, n);
+        if (p < n && t[p] == ':' && key) {
+            // The colon after a key just read: the key becomes the current one, as
+            // colon() makes it.
+            r_->currentkey = key;
+            top_->member = 1;
+            state = r_->state = 28;
+            ++p;
+            goto value;
+        }
         goto colon_mark;
     }
     if (t[p] == '}' && state == 1) {
