@@ -582,6 +582,19 @@ private:
     static constexpr size_t k_recent_values = 256;
     RecentValue recent_values_[k_recent_values] = {};
     symbol *value_symbol(const char *tok, long len, bool escaped);
+    // Where value_symbol looks for the len bytes at tok, and the tag it looks for.
+    RecentValue &recent_value(const char *tok, long len, uint32_t *tag);
+    static bool holds(const RecentValue &seen, const char *tok, long len, uint32_t tag);
+    [[gnu::noinline]] symbol *new_value_symbol(const char *tok, long len, bool escaped, RecentValue &seen,
+                                               uint32_t tag);
+    // Whether value_string makes a plain string value of len bytes at tok a symbol
+    // (and no special atom, and no string object).
+    bool symbol_value(const char *tok, long len) const
+    {
+        if (!symbols_ || local_name(tok, len)) return false;
+        if (len == 1) return tok[0] != ';' && tok[0] != ',';
+        return len == 0 || tok[0] != '$';
+    }
     // Names that the local-name context can change ("---" and more): looked up each time.
     static bool local_name(const char *tok, long len)
     {
@@ -1046,12 +1059,32 @@ bool Parser<Check>::value_string(const char *tok, long len, bool escaped)
 // The symbol of a string value of len bytes at tok (see value_string); null when
 // memory is short.
 template <bool Check>
-symbol *Parser<Check>::value_symbol(const char *tok, long len, bool escaped)
+inline typename Parser<Check>::RecentValue &Parser<Check>::recent_value(const char *tok, long len, uint32_t *tag)
 {
     const uint64_t h = (tail_word(tok, len) + static_cast<uint64_t>(len)) * 0x9E3779B97F4A7C15ULL;
-    RecentValue &seen = recent_values_[h >> (64 - std::countr_zero(k_recent_values))];
-    const auto tag = static_cast<uint32_t>(h);
-    if (seen.sym && seen.tag == tag && seen.len == len && same_bytes(seen.sym->name, tok, len)) return seen.sym;
+    *tag = static_cast<uint32_t>(h);
+    return recent_values_[h >> (64 - std::countr_zero(k_recent_values))];
+}
+
+template <bool Check>
+inline bool Parser<Check>::holds(const RecentValue &seen, const char *tok, long len, uint32_t tag)
+{
+    return seen.sym && seen.tag == tag && seen.len == len && same_bytes(seen.sym->name, tok, len);
+}
+
+template <bool Check>
+symbol *Parser<Check>::value_symbol(const char *tok, long len, bool escaped)
+{
+    uint32_t tag = 0;
+    RecentValue &seen = recent_value(tok, len, &tag);
+    if (holds(seen, tok, len, tag)) return seen.sym;
+    return new_value_symbol(tok, len, escaped, seen, tag);
+}
+
+// The same for a value not met in this parse lately: from the symbol table, and kept in seen.
+template <bool Check>
+symbol *Parser<Check>::new_value_symbol(const char *tok, long len, bool escaped, RecentValue &seen, uint32_t tag)
+{
     const char *text = terminated(tok, len);
     if (!text) return nullptr;
     symbol *s = gensym(text);
@@ -1536,8 +1569,24 @@ value:  // state 2 or 28: a member's value or an array's
             const long close = string_end(p + 1);
             if (close < 0) return p;
             state = 3;
-            if (!value_string(reinterpret_cast<const char *>(t) + p + 1, close - p - 1, false))
-                return stop(close);
+            const char *tok = reinterpret_cast<const char *>(t) + p + 1;
+            const long len = close - p - 1;
+            if constexpr (!Check) {
+                if (symbol_value(tok, len)) {
+                    // The symbol value_string makes of it, without the call for a value
+                    // met lately.
+                    uint32_t tag = 0;
+                    RecentValue &seen = recent_value(tok, len, &tag);
+                    symbol *s = holds(seen, tok, len, tag) ? seen.sym : new_value_symbol(tok, len, false, seen, tag);
+                    atom a{};
+                    set_sym(&a, s);
+                    if (!s || !add(top_, a)) return stop(close);
+                    state = 9;
+                    p = close + 1;
+                    goto after_value;
+                }
+            }
+            if (!value_string(tok, len, false)) return stop(close);
             state = 9;
             p = close + 1;
             goto after_value;
