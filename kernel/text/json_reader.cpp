@@ -752,17 +752,19 @@ const char *Parser<Check>::terminated(const char *tok, long len)
     if (tok == r_->token) return tok;
     r_->tokenlength = 0;
     // Most tokens are short: sixteen bytes copied at once when the text has that many
-    // left (the token always has room for them), the zero byte then put after the len.
+    // left (the token always has room for them), the zero byte then put after the len;
+    // up to 32 as their first and last sixteen, overlapping.
     const auto *text_end = reinterpret_cast<const char *>(t_) + n_;
     if (len <= 16 && r_->tokencapacity >= 32 && tok >= reinterpret_cast<const char *>(t_) && tok + 16 <= text_end)
         [[likely]] {
         std::memcpy(r_->token, tok, 16);
-        r_->tokenlength = len;
-        r_->token[len] = '\0';
-        return r_->token;
+    } else if (len > 16 && len <= 32 && r_->tokencapacity >= 48) {
+        std::memcpy(r_->token, tok, 16);
+        std::memcpy(r_->token + len - 16, tok + len - 16, 16);
+    } else {
+        if (!token_room(len)) return nullptr;
+        std::memcpy(r_->token, tok, static_cast<size_t>(len));
     }
-    if (!token_room(len)) return nullptr;
-    std::memcpy(r_->token, tok, static_cast<size_t>(len));
     r_->tokenlength = len;
     r_->token[len] = '\0';
     return r_->token;
