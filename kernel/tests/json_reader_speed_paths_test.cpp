@@ -159,6 +159,8 @@ TEST(JsonReaderSpeedPaths, NumbersConvertedInPlace)
 TEST(JsonReaderSpeedPaths, BlankRunsOfEveryLength)
 {
     const std::string mixed = " \t\r\n\n  \t\t\t";
+    // The tables skip control characters wherever they come, blanks or not.
+    const std::string controls = " \x01\t\x1f\n\x02  \r\n\x0b\t\x7f";
     const std::string flat = " \t  \t";
     auto cycled = [](const std::string &pattern, size_t k) {
         std::string b;
@@ -172,6 +174,14 @@ TEST(JsonReaderSpeedPaths, BlankRunsOfEveryLength)
         EXPECT_EQ(outcome(b + "[" + b + "1," + b + "\"s\"" + b + "," + b + "{" + b + "\"a\"" + b + ":" + b + "3" + b +
                           "}" + b + "," + b + "[" + b + "]" + b + "]" + b),
                   "[I1 S\"s\" {a:I3} []]");
+        const std::string c = cycled(controls.substr(0, controls.size() - 1), k);
+        EXPECT_EQ(outcome(c + "[" + c + "1," + c + "\"s\"" + c + "," + c + "{" + c + "\"a\"" + c + ":" + c + "3" + c +
+                          "}" + c + "," + c + "[" + c + "]" + c + "]" + c),
+                  "[I1 S\"s\" {a:I3} []]");
+        // A stray 0xA0 is white to the tables, wherever it comes in a run; a DEL is not.
+        EXPECT_EQ(outcome("[1," + b + "\xa0" + b + "2]"), "[I1 I2]");
+        const std::string what = error_start.substr(0, error_start.find(": line="));
+        EXPECT_EQ(outcome("[1," + b + "\x7f" + "2]").substr(0, what.size()), what);
         // A blank run cut by the end of the text leaves the document unfinished there.
         EXPECT_EQ(outcome("[1," + cycled(flat, k)),
                   error_start + std::to_string(5 + k) + ", text='...[1," + (k ? " " : "") + "'");

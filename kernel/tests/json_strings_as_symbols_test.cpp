@@ -107,12 +107,13 @@ TEST(JsonStringsAsSymbols, SeedTextsReadAsTheOrdinaryReading)
     EXPECT_GT(read, 0);
 }
 
-// Strings and keys of every short length, ending on either side of sixteen bytes before
-// the end of the text: each symbol is the string's text, not a byte more.
+// Strings and keys of every short length, across sixteen and thirty-two bytes and ending
+// on either side of sixteen bytes before the end of the text: each symbol is the
+// string's text, not a byte more.
 TEST(JsonStringsAsSymbols, ShortStringsAndKeysNearTheEndOfTheText)
 {
     const std::string tail = " \n\t                    ";
-    for (size_t len = 0; len <= 24; ++len) {
+    for (size_t len = 0; len <= 40; ++len) {
         std::string text;
         for (size_t i = 0; i < len; ++i) text += static_cast<char>('a' + i % 26);
         const std::string key = "kq" + text;

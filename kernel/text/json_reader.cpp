@@ -94,6 +94,16 @@ inline void set_obj(atom *a, void *o)
     a->value.v_obj = o;
 }
 
+// Stores a at slot as two words, the type's with the zero bytes after it: the atom is
+// mostly made just before, and a copy of it whole would wait for its two halves to
+// reach memory before reading them back as one.
+inline void put(atom *slot, const atom &a)
+{
+    const uint64_t head = static_cast<uint16_t>(a.type);
+    std::memcpy(static_cast<void *>(slot), &head, sizeof head);
+    slot->value = a.value;
+}
+
 // The mode a frame stands for: an object's frame is in key or member-value mode.
 int32_t mode_of(const Frame *f)
 {
@@ -490,6 +500,7 @@ private:
 
     // The common tokens straight from the text.
     long clean_string_end(long from) const;
+    long string_end(long from) const;
     struct NumberScan {
         int state;
         bool negative;
@@ -571,6 +582,19 @@ private:
     static constexpr size_t k_recent_values = 256;
     RecentValue recent_values_[k_recent_values] = {};
     symbol *value_symbol(const char *tok, long len, bool escaped);
+    // Where value_symbol looks for the len bytes at tok, and the tag it looks for.
+    RecentValue &recent_value(const char *tok, long len, uint32_t *tag);
+    static bool holds(const RecentValue &seen, const char *tok, long len, uint32_t tag);
+    [[gnu::noinline]] symbol *new_value_symbol(const char *tok, long len, bool escaped, RecentValue &seen,
+                                               uint32_t tag);
+    // Whether value_string makes a plain string value of len bytes at tok a symbol
+    // (and no special atom, and no string object).
+    bool symbol_value(const char *tok, long len) const
+    {
+        if (!symbols_ || local_name(tok, len)) return false;
+        if (len == 1) return tok[0] != ';' && tok[0] != ',';
+        return len == 0 || tok[0] != '$';
+    }
     // Names that the local-name context can change ("---" and more): looked up each time.
     static bool local_name(const char *tok, long len)
     {
@@ -605,7 +629,7 @@ inline bool Parser<Check>::add(Frame *f, const atom &a)
     if constexpr (Check) return true;
     if (f->count == f->capacity) [[unlikely]]
         return add_grown(f, a);
-    f->atoms[f->count++] = a;
+    put(f->atoms + f->count++, a);
     return true;
 }
 
@@ -728,17 +752,19 @@ const char *Parser<Check>::terminated(const char *tok, long len)
     if (tok == r_->token) return tok;
     r_->tokenlength = 0;
     // Most tokens are short: sixteen bytes copied at once when the text has that many
-    // left (the token always has room for them), the zero byte then put after the len.
+    // left (the token always has room for them), the zero byte then put after the len;
+    // up to 32 as their first and last sixteen, overlapping.
     const auto *text_end = reinterpret_cast<const char *>(t_) + n_;
     if (len <= 16 && r_->tokencapacity >= 32 && tok >= reinterpret_cast<const char *>(t_) && tok + 16 <= text_end)
         [[likely]] {
         std::memcpy(r_->token, tok, 16);
-        r_->tokenlength = len;
-        r_->token[len] = '\0';
-        return r_->token;
+    } else if (len > 16 && len <= 32 && r_->tokencapacity >= 48) {
+        std::memcpy(r_->token, tok, 16);
+        std::memcpy(r_->token + len - 16, tok + len - 16, 16);
+    } else {
+        if (!token_room(len)) return nullptr;
+        std::memcpy(r_->token, tok, static_cast<size_t>(len));
     }
-    if (!token_room(len)) return nullptr;
-    std::memcpy(r_->token, tok, static_cast<size_t>(len));
     r_->tokenlength = len;
     r_->token[len] = '\0';
     return r_->token;
@@ -1035,12 +1061,32 @@ bool Parser<Check>::value_string(const char *tok, long len, bool escaped)
 // The symbol of a string value of len bytes at tok (see value_string); null when
 // memory is short.
 template <bool Check>
-symbol *Parser<Check>::value_symbol(const char *tok, long len, bool escaped)
+inline typename Parser<Check>::RecentValue &Parser<Check>::recent_value(const char *tok, long len, uint32_t *tag)
 {
     const uint64_t h = (tail_word(tok, len) + static_cast<uint64_t>(len)) * 0x9E3779B97F4A7C15ULL;
-    RecentValue &seen = recent_values_[h >> (64 - std::countr_zero(k_recent_values))];
-    const auto tag = static_cast<uint32_t>(h);
-    if (seen.sym && seen.tag == tag && seen.len == len && same_bytes(seen.sym->name, tok, len)) return seen.sym;
+    *tag = static_cast<uint32_t>(h);
+    return recent_values_[h >> (64 - std::countr_zero(k_recent_values))];
+}
+
+template <bool Check>
+inline bool Parser<Check>::holds(const RecentValue &seen, const char *tok, long len, uint32_t tag)
+{
+    return seen.sym && seen.tag == tag && seen.len == len && same_bytes(seen.sym->name, tok, len);
+}
+
+template <bool Check>
+symbol *Parser<Check>::value_symbol(const char *tok, long len, bool escaped)
+{
+    uint32_t tag = 0;
+    RecentValue &seen = recent_value(tok, len, &tag);
+    if (holds(seen, tok, len, tag)) return seen.sym;
+    return new_value_symbol(tok, len, escaped, seen, tag);
+}
+
+// The same for a value not met in this parse lately: from the symbol table, and kept in seen.
+template <bool Check>
+symbol *Parser<Check>::new_value_symbol(const char *tok, long len, bool escaped, RecentValue &seen, uint32_t tag)
+{
     const char *text = terminated(tok, len);
     if (!text) return nullptr;
     symbol *s = gensym(text);
@@ -1213,74 +1259,68 @@ inline bool is_blank(unsigned char c)
 }
 
 #if defined(__SSE2__)
-// The bits of the sixteen bytes at p that are not blanks.
-[[gnu::always_inline]] inline unsigned other_than_blanks(const unsigned char *p)
+// The bits of the sixteen bytes at p that are above ' '.
+[[gnu::always_inline]] inline unsigned above_space(const unsigned char *p)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i blank =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+    // Zero where the byte is ' ' or below.
+    const __m128i above = _mm_subs_epu8(v, _mm_set1_epi8(' '));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(above, _mm_setzero_si128()))) & 0xFFFF;
 }
 #endif
 
-// Length of the run of blanks at p, of at most n bytes, beyond the first two.
-long blank_run_long(const unsigned char *p, long n)
+// Length of the run of bytes up to ' ' at p, of at most n bytes. Between tokens the
+// tables pass over all of them alike: the blanks change nothing in the states that
+// meet them there, and the other control characters are skipped in every state.
+long passed_run(const unsigned char *p, long n)
 {
     long i = 0;
 #if defined(__SSE2__)
     while (i + 16 <= n) {
-        const unsigned other = other_than_blanks(p + i);
-        if (other) return i + __builtin_ctz(other);
+        if (const unsigned other = above_space(p + i)) return i + __builtin_ctz(other);
         i += 16;
     }
 #endif
-    for (; i < n; ++i) {
-        const unsigned char d = p[i];
-        if (d != ' ' && d != '\t' && d != '\n' && d != '\r') break;
-    }
+    while (i < n && p[i] <= ' ') ++i;
     return i;
 }
 
-// Length of the run of blanks at p, of at most n bytes: mostly none or one between
-// tokens, longer runs (indentation) at once.
-[[gnu::always_inline]] inline long blank_run(const unsigned char *p, long n)
-{
-    if (n <= 0 || !is_blank(p[0])) return 0;
-    if (n == 1 || !is_blank(p[1])) return 1;
-#if defined(__SSE2__)
-    // A line's indentation mostly ends within the next sixteen bytes.
-    if (n >= 18) {
-        if (const unsigned other = other_than_blanks(p + 2)) return 2 + __builtin_ctz(other);
-        return 18 + blank_run_long(p + 18, n - 18);
-    }
-#endif
-    return 2 + blank_run_long(p + 2, n - 2);
-}
-
-// The position of the first character at or after p that is not a blank: mostly
-// there is none before it, or one.
+// The position of the first character at or after p that the tables do not pass over
+// between tokens (see passed_run): mostly there is none before it, or one, or a line's
+// indentation of less than sixteen.
 [[gnu::always_inline]] inline long skip_blanks(const unsigned char *t, long p, long n)
 {
-    if (p < n && t[p] > ' ') return p;
-    return p + blank_run(t + p, n - p);
+    if (p < n && t[p] > ' ') [[likely]]
+        return p;
+    if (p + 1 < n && t[p + 1] > ' ') return p + 1;
+#if defined(__SSE2__)
+    if (p + 16 <= n)
+        if (const unsigned other = above_space(t + p)) return p + __builtin_ctz(other);
+#endif
+    return p < n ? p + passed_run(t + p, n - p) : p;
 }
 
-// Length of the run of plain string characters (printable ASCII but '"' and '\\') at
-// p, of at most n bytes.
+#if defined(__SSE2__)
+// The bits of the sixteen bytes at p that are no plain string characters (printable
+// ASCII but '"' and '\\').
+[[gnu::always_inline]] inline unsigned string_specials(const unsigned char *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed compare: bytes below ' ' and bytes of 0x80 and more are both "less".
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                     _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7f))));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+#endif
+
+// Length of the run of plain string characters at p, of at most n bytes.
 [[gnu::always_inline]] inline long clean_run(const unsigned char *p, long n)
 {
     long i = 0;
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
-    const __m128i del = _mm_set1_epi8(0x7f);
     while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        // Signed compare: bytes below ' ' and bytes of 0x80 and more are both "less".
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                             _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        if (mask) return i + __builtin_ctz(mask);
+        if (const unsigned mask = string_specials(p + i)) return i + __builtin_ctz(mask);
         i += 16;
     }
 #endif
@@ -1321,6 +1361,22 @@ long Parser<Check>::clean_string_end(long from) const
         if (len == 0) return -1;
         i += len;
     }
+}
+
+// The same position for a string mostly closed within sixteen bytes of plain
+// characters, found without a call.
+template <bool Check>
+[[gnu::always_inline]] inline long Parser<Check>::string_end(long from) const
+{
+#if defined(__SSE2__)
+    if (from + 16 <= n_) {
+        if (const unsigned mask = string_specials(t_ + from)) {
+            const long i = from + __builtin_ctz(mask);
+            if (t_[i] == '"') return i;
+        }
+    }
+#endif
+    return clean_string_end(from);
 }
 
 // The position of the terminator (a blank, ',', '}' or ']') that ends the number starting
@@ -1437,7 +1493,7 @@ key:  // state 1 or 29: the frame is an object reading a key
     if (p >= n) return p;
     if (t[p] == '"') {
         if constexpr (Check) {
-            const long close = clean_string_end(p + 1);
+            const long close = string_end(p + 1);
             if (close < 0) return p;
             state = 27;
             p = close + 1;
@@ -1462,7 +1518,7 @@ key:  // state 1 or 29: the frame is an object reading a key
             ++(key ? follow_hits_ : follow_misses_);
         }
         if (!key) {
-            close = clean_string_end(p + 1);
+            close = string_end(p + 1);
             if (close < 0) return p;
             state = 3;
             key = key_symbol(from, close - p - 1);
@@ -1475,7 +1531,16 @@ key:  // state 1 or 29: the frame is an object reading a key
         state = 3;
         if (!add(top_, a)) return stop(close);
         state = 27;
-        p = close + 1;
+        p = skip_blanks(t, close + 1, n);
+        if (p < n && t[p] == ':' && key) {
+            // The colon after a key just read: the key becomes the current one, as
+            // colon() makes it.
+            r_->currentkey = key;
+            top_->member = 1;
+            state = r_->state = 28;
+            ++p;
+            goto value;
+        }
         goto colon_mark;
     }
     if (t[p] == '}' && state == 1) {
@@ -1503,11 +1568,27 @@ value:  // state 2 or 28: a member's value or an array's
     {
         const unsigned char c = t[p];
         if (c == '"') {
-            const long close = clean_string_end(p + 1);
+            const long close = string_end(p + 1);
             if (close < 0) return p;
             state = 3;
-            if (!value_string(reinterpret_cast<const char *>(t) + p + 1, close - p - 1, false))
-                return stop(close);
+            const char *tok = reinterpret_cast<const char *>(t) + p + 1;
+            const long len = close - p - 1;
+            if constexpr (!Check) {
+                if (symbol_value(tok, len)) {
+                    // The symbol value_string makes of it, without the call for a value
+                    // met lately.
+                    uint32_t tag = 0;
+                    RecentValue &seen = recent_value(tok, len, &tag);
+                    symbol *s = holds(seen, tok, len, tag) ? seen.sym : new_value_symbol(tok, len, false, seen, tag);
+                    atom a{};
+                    set_sym(&a, s);
+                    if (!s || !add(top_, a)) return stop(close);
+                    state = 9;
+                    p = close + 1;
+                    goto after_value;
+                }
+            }
+            if (!value_string(tok, len, false)) return stop(close);
             state = 9;
             p = close + 1;
             goto after_value;
@@ -1639,7 +1720,7 @@ long Parser<Check>::run(long from)
             }
         } else if (blank_loop(state) && is_blank(c)) {
             // Blanks between tokens (the indentation of written documents) change nothing.
-            pos += blank_run(t_ + pos + 1, n_ - pos - 1);
+            pos += passed_run(t_ + pos + 1, n_ - pos - 1);
             continue;
         }
 
