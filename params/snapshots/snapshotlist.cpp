@@ -1276,6 +1276,29 @@ ruv_err set_char(object *client, object *attr, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
+// What the inspector shows of the two attributes, given as values: each patcher that
+// gets a list adds them, so no text is parsed for them each time. The defaults are
+// numbers, as the attributes' values are: a default typed as a symbol would hold no
+// number, and a reset to it would turn both off.
+struct AttrDescription {
+    const char *attr, *attrattr;
+    const char *type;
+    const char *text;  // a symbol's name, or null for the number
+    atom_long value;
+};
+
+const AttrDescription kAttrDescriptions[] = {
+    {"autosave", "snapshot", "long", nullptr, 1},
+    {"autosave", "category", "symbol", "Snapshot", 0},
+    {"autosave", "style", "symbol", "onoff", 0},
+    {"autosave", "label", "symbol", "Autosave snapshot", 0},
+    {"autosave", "default", "long", nullptr, 1},
+    {"autosave", "save", "long", nullptr, 1},
+    {"snapshotvalid", "snapshot", "long", nullptr, 1},
+    {"snapshotvalid", "default", "long", nullptr, 1},
+    {"snapshotvalid", "invisible", "long", nullptr, 1},
+};
+
 void add_attributes(object *client)
 {
     symbol *type = S("char");
@@ -1285,15 +1308,14 @@ void add_attributes(object *client)
                                   reinterpret_cast<method>(set_char));
     if (autosave) object_addattr(client, autosave);
     if (valid) object_addattr(client, valid);
-    object_attr_addattr_parse(client, "autosave", "snapshot", S("long"), 0, "1");
-    object_attr_addattr_parse(client, "autosave", "category", S("symbol"), 0, "Snapshot");
-    object_attr_addattr_parse(client, "autosave", "style", S("symbol"), 0, "onoff");
-    object_attr_addattr_parse(client, "autosave", "label", S("symbol"), 0, "\"Autosave snapshot\"");
-    object_attr_addattr_parse(client, "autosave", "default", S("symbol"), 0, "1");
-    object_attr_addattr_parse(client, "autosave", "save", S("long"), 0, "1");
-    object_attr_addattr_parse(client, "snapshotvalid", "snapshot", S("long"), 0, "1");
-    object_attr_addattr_parse(client, "snapshotvalid", "default", S("symbol"), 0, "1");
-    object_attr_addattr_parse(client, "snapshotvalid", "invisible", S("long"), 0, "1");
+    for (const AttrDescription &d : kAttrDescriptions) {
+        atom value;
+        if (d.text)
+            atom_setsym(&value, S(d.text));
+        else
+            atom_setlong(&value, d.value);
+        object_attr_addattr_atoms(client, d.attr, d.attrattr, S(d.type), 0, 1, &value);
+    }
 }
 
 // The messages a list answers on its client: typed ones, then direct calls.

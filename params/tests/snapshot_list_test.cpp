@@ -112,6 +112,48 @@ protected:
     object *gain_ = nullptr;
 };
 
+// The list's two attributes on its patcher carry what the inspector shows of them:
+// their category, style, label and default (the number 1, which a reset to the
+// default gives back), whether they are saved and snapshotted, and the validity flag
+// hidden.
+TEST_F(SnapshotList, ItsAttributesOnThePatcherCarryTheirDescriptions)
+{
+    struct Case {
+        const char *attr, *attrattr;
+        short type;
+        const char *text;
+        atom_long value;
+    };
+    const Case cases[] = {
+        {"autosave", "snapshot", atomtype_long, nullptr, 1},
+        {"autosave", "category", atomtype_sym, "Snapshot", 0},
+        {"autosave", "style", atomtype_sym, "onoff", 0},
+        {"autosave", "label", atomtype_sym, "Autosave snapshot", 0},
+        {"autosave", "default", atomtype_long, nullptr, 1},
+        {"autosave", "save", atomtype_long, nullptr, 1},
+        {"snapshotvalid", "snapshot", atomtype_long, nullptr, 1},
+        {"snapshotvalid", "default", atomtype_long, nullptr, 1},
+        {"snapshotvalid", "invisible", atomtype_long, nullptr, 1},
+    };
+    for (bool remade : {false, true}) {
+        if (remade) remake_list();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.attr) + " " + c.attrattr + (remade ? " (list made again)" : ""));
+            long ac = 0;
+            atom *av = nullptr;
+            ASSERT_EQ(object_attr_attr_getvalueof(P(), S(c.attr), S(c.attrattr), &ac, &av), RUV_ERR_NONE);
+            ASSERT_EQ(ac, 1);
+            EXPECT_EQ(av[0].type, c.type);
+            if (c.type == atomtype_sym)
+                EXPECT_STREQ(atom_getsym(av)->name, c.text);
+            else
+                EXPECT_EQ(atom_getlong(av), c.value);
+            sysmem_freeptr(av);
+        }
+        EXPECT_EQ(object_attr_attr_get(P(), S("snapshotvalid"), S("label")), nullptr);
+    }
+}
+
 TEST_F(SnapshotList, TakeReplaceAddAndRestore)
 {
     EXPECT_EQ(num(), 0);
