@@ -104,7 +104,8 @@ std::vector<WalkEntry> list_entries(DIR *dir, const std::string &folder, const s
 
 std::vector<WalkEntry> list_entries(const std::string &folder, const std::string &relative)
 {
-    return list_entries(opendir((relative.empty() ? folder : folder + "/" + relative).c_str()), folder, relative);
+    return list_entries(opendir((relative.empty() ? folder : folder + "/" + relative).c_str()), folder,
+                        relative);
 }
 
 }  // namespace
