@@ -49,36 +49,22 @@ std::map<std::string, std::string> &loaded_folders()
     return folders;
 }
 
-// The folder of libruv: the application's own folders are found from it. Neither it
-// nor the program's folder moves while the process runs.
-const std::string &library_folder()
+// The folder of libruv: the application's own folders are found from it.
+std::string library_folder()
 {
-    static const std::string folder = [] {
-        if (ruv::library_file().empty()) return std::string();
-        std::string file = ruv::paths::normalise(ruv::library_file());
-        return file.substr(0, file.find_last_of('/'));
-    }();
-    return folder;
+    if (ruv::library_file().empty()) return {};
+    std::string file = ruv::paths::normalise(ruv::library_file());
+    return file.substr(0, file.find_last_of('/'));
 }
 
-const std::string &executable_folder()
+std::string executable_folder()
 {
-    static const std::string folder = [] {
-        char buffer[MAX_PATH_CHARS];
-        ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        if (n <= 0) return std::string();
-        buffer[n] = 0;
-        std::string file = buffer;
-        return file.substr(0, file.find_last_of('/'));
-    }();
-    return folder;
-}
-
-// The folder above libruv's, which holds the bundles and resources that came with it.
-std::string library_root()
-{
-    const std::string &lib = library_folder();
-    return lib.substr(0, lib.find_last_of('/'));
+    char buffer[MAX_PATH_CHARS];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    buffer[n] = 0;
+    std::string file = buffer;
+    return file.substr(0, file.find_last_of('/'));
 }
 
 bool inside(const std::string &folder, const std::string &ancestor)
@@ -141,14 +127,8 @@ bool resolve(const char *file, short path, BundleFiles &out)
         report(last, "missing " + out.stem + BUNDLE_LIBRARY_SUFFIX);
         return false;
     }
-    // The folder that holds the bundle, found from the name alone: the bundle folder was
-    // looked at above, so its folder is there.
-    const std::string whole = ruv::paths::normalise(out.folder);
-    const size_t cut = whole.find_last_of('/');
-    std::optional<short> holder;
-    if (whole.size() - cut - 1 < MAX_FILENAME_CHARS)
-        holder = ruv::paths::id_for_folder(cut == 0 ? std::string("/") : whole.substr(0, cut));
-    out.path = holder ? *holder : path;
+    char leaf[MAX_FILENAME_CHARS];
+    if (path_frompathname(out.folder.c_str(), &out.path, leaf) != 0) out.path = path;
     return true;
 }
 
@@ -269,8 +249,9 @@ namespace ruv_loader {
 
 std::string application_bundles_folder()
 {
-    if (library_folder().empty()) return {};
-    return library_root() + "/bundles";
+    std::string lib = library_folder();
+    if (lib.empty()) return {};
+    return lib.substr(0, lib.find_last_of('/')) + "/bundles";
 }
 
 bool bundle_folder_allowed(const std::string &folder)
@@ -280,13 +261,11 @@ bool bundle_folder_allowed(const std::string &folder)
         if (inside(f, ruv::paths::normalise(search.folder))) return true;
     // The application's own: the program's folder, and beside libruv's folder the
     // bundles and resources that came with it.
-    static const std::string own[] = {
-        executable_folder(),
-        library_folder().empty() ? std::string() : library_root() + "/bundles",
-        library_folder().empty() ? std::string() : library_root() + "/share/ruv",
-    };
-    for (const std::string &folder : own)
-        if (inside(f, folder)) return true;
+    std::string lib = library_folder();
+    std::string root = lib.substr(0, lib.find_last_of('/'));
+    for (const std::string &own : {executable_folder(), lib.empty() ? std::string() : root + "/bundles",
+                                   lib.empty() ? std::string() : root + "/share/ruv"})
+        if (inside(f, own)) return true;
     return false;
 }
 
