@@ -511,7 +511,8 @@ namespace {
 
 short strip(char *name, const long *types, short count)
 {
-    if (!name) return 0;
+    // Most names asked about (class names among them) have no suffix at all.
+    if (!name || !strchr(name, '.')) return 0;
     std::string text = name;
     std::string suffix = suffix_of(text);
     if (suffix.empty()) return 0;

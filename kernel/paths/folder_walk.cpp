@@ -3,32 +3,42 @@
 // (NAME.rvq) is one entry of type 'iLaX', never walked into; links are followed
 // (they are the system's aliases) and dangling ones skipped, but a walk never
 // descends through a link to a folder (no loops); hidden entries are not reported.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "path_internal.h"
 #include "ruv/path.h"
 
-namespace fs = std::filesystem;
-
 namespace ruv::paths {
+
+namespace {
+
+std::string last_name(const std::string &name)
+{
+    const size_t cut = name.find_last_of('/');
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// The type of an entry known to be a folder or not.
+long typed_entry(const std::string &full, const std::string &name, bool is_folder)
+{
+    if (is_folder) return has_bundle_suffix(last_name(name)) ? (long)FILETYPE_BUNDLE : (long)FILETYPE_FOLDER;
+    return file_type(full, last_name(name));
+}
+
+}  // namespace
 
 std::optional<long> entry_type(const std::string &folder, const std::string &name)
 {
     std::string full = join(folder, name);
     struct stat st;
     if (stat(full.c_str(), &st) != 0) return std::nullopt;
-    if (S_ISDIR(st.st_mode)) {
-        std::string last = fs::path(name).filename().string();
-        return has_bundle_suffix(last) ? (long)FILETYPE_BUNDLE : (long)FILETYPE_FOLDER;
-    }
-    return file_type(full, fs::path(name).filename().string());
+    return typed_entry(full, name, S_ISDIR(st.st_mode));
 }
 
 std::vector<FolderEntry> folder_entries(short path)
@@ -62,26 +72,40 @@ struct FolderWalk {
     size_t next = 0;
 };
 
-// The entries of folder/relative in name order; relative is "" for the walked folder.
-std::vector<WalkEntry> list_entries(const std::string &folder, const std::string &relative)
+// The entries of an open folder (folder/relative; relative is "" for the walked folder)
+// in name order; closes it. An entry the listing tells to be a plain folder or file
+// needs no look of its own; a link (followed) or an entry of unknown kind gets one.
+std::vector<WalkEntry> list_entries(DIR *dir, const std::string &folder, const std::string &relative)
 {
-    std::vector<WalkEntry> out;
-    std::string dir = relative.empty() ? folder : folder + "/" + relative;
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.') continue;
-        names.push_back(name);
+    struct Named {
+        std::string name;
+        unsigned char kind;
+    };
+    std::vector<Named> names;
+    if (dir) {
+        while (const dirent *d = readdir(dir)) {
+            if (d->d_name[0] == 0 || d->d_name[0] == '.') continue;
+            names.push_back({d->d_name, d->d_type});
+        }
+        closedir(dir);
     }
-    std::sort(names.begin(), names.end());
-    for (const std::string &name : names) {
-        std::string rel = relative.empty() ? name : relative + "/" + name;
+    std::sort(names.begin(), names.end(), [](const Named &a, const Named &b) { return a.name < b.name; });
+    std::vector<WalkEntry> out;
+    for (const Named &named : names) {
+        std::string rel = relative.empty() ? named.name : relative + "/" + named.name;
         if (rel.size() >= MAX_FILENAME_CHARS) continue;
-        if (auto type = entry_type(folder, rel)) out.push_back({rel, *type});
+        if (named.kind == DT_DIR || named.kind == DT_REG)
+            out.push_back({rel, typed_entry(join(folder, rel), rel, named.kind == DT_DIR)});
+        else if (auto type = entry_type(folder, rel))
+            out.push_back({rel, *type});
     }
     return out;
+}
+
+std::vector<WalkEntry> list_entries(const std::string &folder, const std::string &relative)
+{
+    return list_entries(opendir((relative.empty() ? folder : folder + "/" + relative).c_str()), folder,
+                        relative);
 }
 
 }  // namespace
@@ -90,14 +114,22 @@ void *path_openfolder(short path)
 {
     auto folder = folder_of(path);
     if (!folder) return nullptr;
-    std::error_code ec;
-    if (!fs::is_directory(*folder, ec)) {
-        g_ruv_file_error = ec ? ec.value() : ENOTDIR;
-        return nullptr;
+    DIR *dir = opendir(folder->c_str());
+    if (!dir) {
+        // A folder that may not be read is walked as an empty one; anything else is no folder.
+        struct stat st;
+        if (stat(folder->c_str(), &st) != 0) {
+            g_ruv_file_error = errno;
+            return nullptr;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            g_ruv_file_error = ENOTDIR;
+            return nullptr;
+        }
     }
     auto *walk = new FolderWalk;
     walk->folder = *folder;
-    walk->entries = list_entries(*folder, "");
+    walk->entries = list_entries(dir, *folder, "");
     return walk;
 }
 

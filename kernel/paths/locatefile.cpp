@@ -298,9 +298,8 @@ short path_sysnameinpath(const char *name, short *path)
     const std::string support = standard_folder(PATH_FOLDER_RESOURCES);
     const std::string places[] = {support, standard_folder(PATH_FOLDER_APPLICATION), support + "/support"};
     for (const std::string &place : places) {
-        std::error_code ec;
         std::string folder = join(place, name);
-        if (!fs::is_directory(folder, ec)) continue;
+        if (!is_folder(folder)) continue;
         auto id = id_for_folder(normalise(folder));
         if (!id) continue;
         if (path) *path = *id;

@@ -48,6 +48,9 @@ std::shared_ptr<const ListSnapshot> list_snapshot(long list);
 std::vector<LookupFolder> default_folders();
 std::vector<LookupFolder> search_folders();
 
+// True when the path names a folder (a link to one counts).
+bool is_folder(const std::string &path);
+
 // Normalised absolute form of a native path (no trailing separator but for "/").
 std::string normalise(const std::string &path);
 std::string join(const std::string &folder, const std::string &name);

@@ -49,7 +49,7 @@ short settings_folder(bool create)
     std::string folder = standard_folder(PATH_FOLDER_PREFERENCES);
     std::error_code ec;
     if (create) fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) return 0;
+    if (!is_folder(folder)) return 0;
     auto id = id_for_folder(normalise(folder));
     return id ? *id : 0;
 }

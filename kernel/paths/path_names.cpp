@@ -57,7 +57,7 @@ std::optional<std::string> inside(const std::string &folder, const std::string &
                                   bool quiet)
 {
     if (folder.empty()) return std::nullopt;
-    std::string rel = rest.empty() ? std::string() : fs::path(rest).lexically_normal().string();
+    std::string rel = normalise(rest);
     if (rel == ".") rel.clear();
     if (rel == ".." || starts_with(rel, "../") || (!rel.empty() && rel[0] == '/')) {
         if (!quiet) error("%s: refusing a path that leaves its folder", text.c_str());
@@ -169,20 +169,22 @@ namespace {
 // not exist (its folder must).
 short from_full(const std::string &full, short *path, char *filename, bool potential)
 {
-    std::error_code ec;
-    fs::file_status st = fs::status(full, ec);
-    bool exists = !ec && fs::exists(st);
+    // `full` is normalised and absolute: its last name follows the last separator.
+    struct stat st;
+    const bool exists = stat(full.c_str(), &st) == 0;
     if (!exists && !potential) return -1;
+    const bool is_folder = exists && S_ISDIR(st.st_mode);
+    const size_t cut = full.find_last_of('/');
     std::string folder = full;
     std::string name;
-    bool bundle = exists && fs::is_directory(st) && has_bundle_suffix(fs::path(full).filename().string());
-    if (!exists || !fs::is_directory(st) || bundle) {
+    if (!is_folder || has_bundle_suffix(full.substr(cut + 1))) {
         if (full == "/") return -1;
-        folder = normalise(fs::path(full).parent_path().string());
-        name = fs::path(full).filename().string();
+        folder = cut == 0 ? std::string("/") : full.substr(0, cut);
+        name = full.substr(cut + 1);
         if (name.size() >= MAX_FILENAME_CHARS) return -1;
-        std::error_code fec;
-        if (!fs::is_directory(folder, fec)) return -1;
+        // What exists was reached through its folder; a potential name needs its folder.
+        struct stat fst;
+        if (!exists && (stat(folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode))) return -1;
     }
     auto id = id_for_folder(folder);
     if (!id) return -1;
@@ -393,8 +395,7 @@ short path_getpath(short path, const char *name, short *newpath)
     auto folder = folder_of(path);
     if (!folder) return -1;
     std::string sub = normalise(join(*folder, name));
-    std::error_code ec;
-    if (!fs::is_directory(sub, ec)) return -1;
+    if (!is_folder(sub)) return -1;
     auto id = id_for_folder(sub);
     if (!id) return -1;
     if (newpath) *newpath = *id;
@@ -438,8 +439,7 @@ short path_namesfolder(short path, const char *name, short nopackages)
     if (!name || !*name || refuse_escaping(name, "a folder")) return 0;
     auto folder = folder_of(path);
     if (!folder) return 0;
-    std::error_code ec;
-    if (!fs::is_directory(join(*folder, name), ec)) return 0;
+    if (!is_folder(join(*folder, name))) return 0;
     if (nopackages && has_bundle_suffix(fs::path(name).filename().string())) return 0;
     return 1;
 }
@@ -468,8 +468,7 @@ short path_fromfsref(const fsref *ref)
 {
     if (!ref || ref->path[0] != '/') return 0;
     std::string full = normalise(ref->path);
-    std::error_code ec;
-    if (!fs::is_directory(full, ec) || has_bundle_suffix(fs::path(full).filename().string())) return 0;
+    if (!is_folder(full) || has_bundle_suffix(full.substr(full.find_last_of('/') + 1))) return 0;
     auto id = id_for_folder(full);
     return id ? *id : 0;
 }

@@ -3,6 +3,8 @@
 // them for the life of the process; 0 stands for the default path and 32767 never
 // resolves. Lookups may come from any thread, so the table sits behind a read-write
 // lock and each list is published as an immutable snapshot that lookups share.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "path_internal.h"
+#include "path_normal.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
@@ -132,17 +135,11 @@ void collect_subfolders(const fs::path &folder, std::vector<std::string> &out)
     }
 }
 
-bool is_readable_folder(const std::string &folder)
-{
-    std::error_code ec;
-    return fs::is_directory(folder, ec);
-}
-
 // Adds a folder (and its subfolders) to a list, skipping folders already there.
 short add_to_list(long list, short path, short recursive)
 {
     auto folder = folder_of(path);
-    if (!folder || !is_readable_folder(*folder)) return -1;
+    if (!folder || !is_folder(*folder)) return -1;
     std::vector<std::string> subfolders;
     if (recursive) collect_subfolders(*folder, subfolders);
     {
@@ -220,9 +217,13 @@ short replace_list(long list, short path, short recursive)
 
 std::string normalise(const std::string &path)
 {
-    std::string s = fs::path(path).lexically_normal().string();
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
+    return normal_form(path);
+}
+
+bool is_folder(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string join(const std::string &folder, const std::string &name)

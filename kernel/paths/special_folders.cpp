@@ -101,12 +101,6 @@ std::string preferences_folder()
     return home_folder() + "/.config/Ruv";
 }
 
-bool is_folder(const std::string &folder)
-{
-    std::error_code ec;
-    return fs::is_directory(folder, ec);
-}
-
 short id_if_folder(const std::string &folder)
 {
     if (folder.empty() || !is_folder(folder)) return 0;

@@ -148,6 +148,23 @@ TEST_F(PathTree, FolderWalkReportsTypesAndBundlesAsFiles)
     EXPECT_EQ(walk(rootId_, 1), deep) << "a bundle is never walked into";
 }
 
+// Links are the system's aliases: a walk types them by what they point at, skips one
+// that points nowhere, and never descends through one to a folder.
+TEST_F(PathTree, FolderWalkFollowsLinksButNeverDescendsThroughThem)
+{
+    const fs::path links = root_ / "links";
+    touch(links / "real" / "in.txt");
+    fs::create_symlink(root_ / "a.txt", links / "file.txt");
+    fs::create_directory_symlink(root_ / "sub", links / "folder");
+    fs::create_directory_symlink(root_ / "thing.rvq", links / "other.rvq");
+    fs::create_symlink(root_ / "nothing.txt", links / "dangling.txt");
+    const Entries deep = {
+        {"file.txt", FILETYPE_TEXT}, {"folder", FILETYPE_FOLDER},    {"other.rvq", FILETYPE_BUNDLE},
+        {"real", FILETYPE_FOLDER},   {"real/in.txt", FILETYPE_TEXT},
+    };
+    EXPECT_EQ(walk(folder_id(links), 1), deep);
+}
+
 TEST(PathTypes, TypelistMakeGivesTheKindsAsked)
 {
     struct Case {
