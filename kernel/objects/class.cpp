@@ -1569,7 +1569,10 @@ ruv_err class_extra_storeflags(ruvclass *c, symbol *key, object *value, long fla
 {
     if (!c || !key) return RUV_ERR_INVALID_PTR;
     if (!c->extras) {
-        c->extras = hashtab_new(0);
+        // A class keeps a handful of extras (its name space, its method objects, a few
+        // tables of its own): a small table serves them, and every class has one.
+        constexpr long kExtrasSlots = 13;
+        c->extras = hashtab_new(kExtrasSlots);
         if (!c->extras) return RUV_ERR_GENERIC;
     }
     sticky_changed(c, key);
