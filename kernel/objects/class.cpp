@@ -61,12 +61,10 @@ struct ListInfo {
     // The positions of the list's entries [1, noted) by selector, once the list is long enough
     // that walking it for each method added costs more than a look-up (a class of a
     // few hundred methods would walk it a few hundred times): open addressing over a
-    // power of two slots, at most a quarter full.
-    struct Slot {
-        symbol *sel = nullptr;
-        long at = 0;  // the entry's position in the list
-    };
-    std::vector<Slot> index;
+    // power of two slots, at most half full. A slot holds the entry's position (0 when
+    // empty) and the entry itself gives the selector compared, so that the index of a
+    // class of a few hundred methods takes two pages, not sixteen.
+    std::vector<uint32_t> index;
     long noted = 1;
 };
 std::mutex g_lists_mutex;
@@ -608,7 +606,7 @@ messlist *copy_list(ruvclass *c, long capacity, std::unordered_map<messlist *, L
     if (!fresh) return nullptr;
     if (c->mlist) memcpy(fresh, c->mlist, (size_t)c->messcount * sizeof(messlist));
     if (it != g_list_capacity.end() && it->second.owner == c)
-        std::vector<ListInfo::Slot>().swap(it->second.index);
+        std::vector<uint32_t>().swap(it->second.index);
     g_list_capacity[fresh] = {capacity, c, {}, 1};
     return fresh;
 }
@@ -676,11 +674,11 @@ void append_entry(ruvclass *c, const messlist &entry)
 
 constexpr long kListIndexFrom = 32;  // entries; shorter lists are walked
 
-size_t index_slot(const std::vector<ListInfo::Slot> &index, symbol *sel)
+size_t index_slot(const std::vector<uint32_t> &index, const messlist *list, symbol *sel)
 {
     const size_t mask = index.size() - 1;
     size_t i = (reinterpret_cast<uintptr_t>(sel) * 0x9e3779b97f4a7c15ULL) >> 40 & mask;
-    while (index[i].sel && index[i].sel != sel) i = (i + 1) & mask;
+    while (index[i] && list[index[i]].sel != sel) i = (i + 1) & mask;
     return i;
 }
 
@@ -698,11 +696,12 @@ long list_position(ruvclass *c, symbol *sel, bool *room = nullptr)
     ListInfo &info = it->second;
     if (room) *room = info.capacity > c->messcount;
     const long end = c->messcount - 1;  // the entries are [1, end), the end marker at end
+    if (end > static_cast<long>(UINT32_MAX)) return -1;
     try {
-        if (info.index.size() < 4 * static_cast<size_t>(end)) {
-            size_t slots = 256;
-            while (slots < 8 * static_cast<size_t>(end)) slots *= 2;
-            info.index.assign(slots, ListInfo::Slot{});
+        if (info.index.size() < 2 * static_cast<size_t>(end)) {
+            size_t slots = 64;
+            while (slots < 4 * static_cast<size_t>(end)) slots *= 2;
+            info.index.assign(slots, 0);
             info.noted = 1;
         }
     } catch (const std::bad_alloc &) {
@@ -710,14 +709,15 @@ long list_position(ruvclass *c, symbol *sel, bool *room = nullptr)
         info.noted = 1;
         return -1;
     }
+    const messlist *list = c->mlist;
     for (; info.noted < end; ++info.noted) {
-        symbol *s = c->mlist[info.noted].sel;
+        symbol *s = list[info.noted].sel;
         if (!s) return -1;  // an end marker inside the list: walked as it stands
-        ListInfo::Slot &slot = info.index[index_slot(info.index, s)];
+        uint32_t &slot = info.index[index_slot(info.index, list, s)];
         // The first entry of a selector is the one a walk finds.
-        if (!slot.sel) slot = {s, info.noted};
+        if (!slot) slot = static_cast<uint32_t>(info.noted);
     }
-    return info.index[index_slot(info.index, sel)].at;
+    return info.index[index_slot(info.index, list, sel)];
 }
 
 __attribute__((noinline)) messlist *find_in_list_slow(ruvclass *c, symbol *sel, bool *room)
@@ -1569,7 +1569,10 @@ ruv_err class_extra_storeflags(ruvclass *c, symbol *key, object *value, long fla
 {
     if (!c || !key) return RUV_ERR_INVALID_PTR;
     if (!c->extras) {
-        c->extras = hashtab_new(0);
+        // A class keeps a handful of extras (its name space, its method objects, a few
+        // tables of its own): a small table serves them, and every class has one.
+        constexpr long kExtrasSlots = 13;
+        c->extras = hashtab_new(kExtrasSlots);
         if (!c->extras) return RUV_ERR_GENERIC;
     }
     sticky_changed(c, key);

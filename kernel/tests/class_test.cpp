@@ -168,7 +168,7 @@ TEST(ClassMethods, LongListsReplaceInPlaceWhereverTheEntryStands)
     // Lists long enough to be looked up by selector rather than walked, across the
     // list's growth: each selector added again keeps its place and the count, and one
     // added once more after growth still lands at the end.
-    for (int count : {20, 40, 100, 300}) {
+    for (int count : {20, 40, 100, 300, 1000}) {
         SCOPED_TRACE(count);
         ruvclass *c = new_class(unique("long"));
         for (int i = 0; i < count; ++i)
