@@ -18,6 +18,7 @@
 #include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
+#include "kernel/objects/recursive_word_lock.h"
 #include "kernel/objects/typedcall_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -97,10 +98,11 @@ using KeptMap = std::unordered_map<const object *, Keeps>;
 
 // Recursive: making the attributes adds them to x, whose table asks for x's list
 // again (and finds it being made).
-std::recursive_mutex &lock()
+constinit RecursiveWordLock g_lock;
+
+RecursiveWordLock &lock()
 {
-    static auto *m = new std::recursive_mutex;
-    return *m;
+    return g_lock;
 }
 
 KeptMap &kept()
@@ -238,7 +240,7 @@ void kept_one()
 bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, const char *text)
 {
     if (!named(name)) return false;
-    std::lock_guard<std::recursive_mutex> hold(lock());
+    std::lock_guard<RecursiveWordLock> hold(lock());
     Keeps *list = list_of(attribute);
     if (!list) return false;
     list->own.emplace_back(name, type, flags, text);
@@ -250,7 +252,7 @@ bool defer_atoms(object *attribute, symbol *name, symbol *type, long flags, long
 {
     if (!keepable(type, count, values)) return false;
     if (!named(name)) return false;
-    std::lock_guard<std::recursive_mutex> hold(lock());
+    std::lock_guard<RecursiveWordLock> hold(lock());
     Keeps *list = list_of(attribute);
     if (!list) return false;
     list->own.emplace_back(name, type, flags, values, count);
@@ -280,7 +282,7 @@ bool list_add_atoms(List *list, symbol *name, symbol *type, long flags, long cou
 bool defer_list(object *attribute, const List *list)
 {
     if (!attribute || !list) return false;
-    std::lock_guard<std::recursive_mutex> hold(lock());
+    std::lock_guard<RecursiveWordLock> hold(lock());
     if (has_deferred(attribute) || !may_keep(attribute)) return false;
     Keeps &keeps = kept()[attribute];
     keeps.shared = list;
@@ -300,7 +302,7 @@ bool has_deferred(const object *x)
 
 void realize_slow(object *x)
 {
-    std::lock_guard<std::recursive_mutex> hold(lock());
+    std::lock_guard<RecursiveWordLock> hold(lock());
     if (!has_deferred(x)) return;
     for (const object *o : t_making)
         if (o == x) return;
@@ -330,7 +332,7 @@ bool has(object *x, symbol *name)
     // asked through its table, without the lock.
     if (has_deferred(x)) {
         // While x keeps a list it has no table of its own.
-        std::lock_guard<std::recursive_mutex> hold(lock());
+        std::lock_guard<RecursiveWordLock> hold(lock());
         if (has_deferred(x)) {
             auto it = kept().find(x);
             if (it != kept().end() && find(it->second, name)) return true;
@@ -345,7 +347,7 @@ void has_both(object *x, symbol *first, symbol *second, bool *has_first, bool *h
     *has_first = *has_second = false;
     if (!x) return;
     if (has_deferred(x)) {
-        std::lock_guard<std::recursive_mutex> hold(lock());
+        std::lock_guard<RecursiveWordLock> hold(lock());
         if (has_deferred(x)) {
             auto it = kept().find(x);
             const Keeps *list = it != kept().end() ? &it->second : nullptr;
@@ -368,7 +370,7 @@ bool value(object *x, symbol *name, long *count, atom **values)
     if (!x || !name) return false;
     object *made = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> hold(lock());
+        std::lock_guard<RecursiveWordLock> hold(lock());
         if (has_deferred(x)) {
             auto it = kept().find(x);
             const Kept *k = it != kept().end() ? find(it->second, name) : nullptr;
@@ -408,7 +410,7 @@ bool value(object *x, symbol *name, long *count, atom **values)
 void drop(object *x)
 {
     if (!has_deferred(x)) return;
-    std::lock_guard<std::recursive_mutex> hold(lock());
+    std::lock_guard<RecursiveWordLock> hold(lock());
     if (auto it = kept().find(x); it != kept().end()) forget(it);
     mark(x, false);
 }

@@ -25,6 +25,7 @@
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/parameter_hooks.h"
+#include "kernel/objects/recursive_word_lock.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
 #include "ruv/dictionary.h"
@@ -67,7 +68,7 @@ struct ListInfo {
     std::vector<uint32_t> index;
     long noted = 1;
 };
-std::mutex g_lists_mutex;
+WordLock g_lists_mutex;
 // Never destroyed, so that outgrown lists stay reachable until the process ends.
 std::unordered_map<messlist *, ListInfo> &g_list_capacity = *new std::unordered_map<messlist *, ListInfo>;
 constexpr long kInitialListCapacity = 16;  // most classes never outgrow it
@@ -78,7 +79,7 @@ std::unordered_map<ruvclass *, std::vector<object *>> &g_replaced =
 
 void keep_replaced(ruvclass *c, object *mo)
 {
-    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    std::lock_guard<WordLock> lock(g_lists_mutex);
     try {
         g_replaced[c].push_back(mo);
     } catch (const std::bad_alloc &) {
@@ -187,7 +188,7 @@ struct PendingMethods {
 };
 // Recursive: making a method object runs the library's own code, which may ask
 // for method objects of other classes.
-std::recursive_mutex g_pending_mutex;
+constinit RecursiveWordLock g_pending_mutex;
 std::unordered_map<ruvclass *, PendingMethods> &g_pending =
     *new std::unordered_map<ruvclass *, PendingMethods>;
 std::atomic<long> g_pending_count{0};
@@ -309,10 +310,10 @@ struct DeferredClass {
     symbol *name;
     void (*make)(void);
 };
-std::recursive_mutex &deferred_lock()
+constinit RecursiveWordLock g_deferred_lock;
+RecursiveWordLock &deferred_lock()
 {
-    static auto *m = new std::recursive_mutex;
-    return *m;
+    return g_deferred_lock;
 }
 std::vector<DeferredClass> &deferred_classes()
 {
@@ -375,7 +376,7 @@ void registering(symbol *ns, symbol *name);
 bool make_deferred(symbol *ns, symbol *name, bool casefree)
 {
     if (!g_any_deferred.load(std::memory_order_acquire)) return false;
-    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    std::lock_guard<RecursiveWordLock> hold(deferred_lock());
     if (name && !deferred_folded().count(folded(name->name))) return false;
     bool made = false;
     for (;;) {
@@ -626,7 +627,7 @@ bool grow_list(ruvclass *c)
     if (known.owner == c && known.list && known.list == c->mlist && known.capacity > c->messcount &&
         known.generation == g_lists_generation.load(std::memory_order_acquire))
         return true;
-    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    std::lock_guard<WordLock> lock(g_lists_mutex);
     const uint64_t generation = g_lists_generation.load(std::memory_order_acquire);
     auto it = g_list_capacity.find(c->mlist);
     if (it != g_list_capacity.end() && it->second.owner == c && it->second.capacity > c->messcount) {
@@ -646,7 +647,7 @@ bool grow_list(ruvclass *c)
 // types: the class gets a copy with the new entry, published as one pointer.
 bool replace_entry(ruvclass *c, long at, const messlist &entry)
 {
-    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    std::lock_guard<WordLock> lock(g_lists_mutex);
     auto it = g_list_capacity.find(c->mlist);
     const long capacity =
         it != g_list_capacity.end() && it->second.owner == c && it->second.capacity > c->messcount
@@ -690,7 +691,7 @@ size_t index_slot(const std::vector<uint32_t> &index, const messlist *list, symb
 long list_position(ruvclass *c, symbol *sel, bool *room = nullptr)
 {
     if (c->messcount <= kListIndexFrom) return -1;
-    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    std::lock_guard<WordLock> lock(g_lists_mutex);
     auto it = g_list_capacity.find(c->mlist);
     if (it == g_list_capacity.end() || it->second.owner != c) return -1;
     ListInfo &info = it->second;
@@ -835,7 +836,7 @@ void fill_pending(ruvclass *c, const PendingMethods &pending)
 void mark_registered(ruvclass *c)
 {
     if (g_pending_count.load(std::memory_order_acquire) == 0) return;
-    std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+    std::lock_guard<RecursiveWordLock> lock(g_pending_mutex);
     auto it = g_pending.find(c);
     if (it != g_pending.end()) it->second.registered = true;
 }
@@ -870,7 +871,7 @@ void add_pending(ruvclass *c, symbol *sel)
 void sticky_changed(ruvclass *c, symbol *kind)
 {
     if (kind != names().sticky_method || g_pending_count.load(std::memory_order_acquire) == 0) return;
-    std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+    std::lock_guard<RecursiveWordLock> lock(g_pending_mutex);
     if (auto it = g_pending.find(c); it != g_pending.end()) it->second.sticky.table_changed();
 }
 
@@ -898,7 +899,7 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
     // Held throughout: a look-up on another thread that makes the class's method
     // objects between the question whether they wait and the pending method's
     // registration would leave that method without its object for good.
-    std::lock_guard<std::recursive_mutex> hold(g_pending_mutex);
+    std::lock_guard<RecursiveWordLock> hold(g_pending_mutex);
     const Names &n = names();
     const bool wait = can_wait(c);
     // Methods added eagerly keep their order after the ones still pending.
@@ -1126,7 +1127,7 @@ ruv_err class_free(ruvclass *c)
     if (jbox_forget_class) jbox_forget_class(c);
     std::vector<object *> replaced;
     {
-        std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+        std::lock_guard<RecursiveWordLock> lock(g_pending_mutex);
         erase_pending(c);
         // An alias still waiting for this class's table, or this alias, waits no more.
         std::erase_if(g_alias_sources, [c](const auto &alias) {
@@ -1136,7 +1137,7 @@ ruv_err class_free(ruvclass *c)
         });
     }
     {
-        std::lock_guard<std::mutex> lock(g_lists_mutex);
+        std::lock_guard<WordLock> lock(g_lists_mutex);
         g_lists_generation.fetch_add(1, std::memory_order_acq_rel);
         if (auto r = g_replaced.find(c); r != g_replaced.end()) {
             replaced.swap(r->second);
@@ -1289,7 +1290,7 @@ void registering(symbol *ns, symbol *name)
         make_deferred(ns, name, false);
         return;
     }
-    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    std::lock_guard<RecursiveWordLock> hold(deferred_lock());
     drop_pending(deferred_classes(), [&](const DeferredClass &d) { return d.ns == ns && d.name == name; });
 }
 
@@ -1299,7 +1300,7 @@ void class_register_deferred(symbol *name_space, symbol *name, void (*make)(void
 {
     if (!name || !make) return;
     if (!name_space) name_space = names().nobox;
-    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    std::lock_guard<RecursiveWordLock> hold(deferred_lock());
     // A class made already, or pending already, is not deferred again.
     if (lookup_in(namespace_table(name_space, false), name)) return;
     auto &list = deferred_classes();
@@ -1315,7 +1316,7 @@ bool class_deferred_pending(symbol *name_space, symbol *name)
 {
     if (!name || !g_any_deferred.load(std::memory_order_acquire)) return false;
     if (!name_space) name_space = names().nobox;
-    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    std::lock_guard<RecursiveWordLock> hold(deferred_lock());
     const auto &list = deferred_classes();
     return std::any_of(list.begin(), list.end(),
                        [&](const DeferredClass &d) { return d.ns == name_space && d.name == name; });
@@ -1324,7 +1325,7 @@ bool class_deferred_pending(symbol *name_space, symbol *name)
 void class_deferred_withdraw(void (*make)(void))
 {
     if (!make || !g_any_deferred.load(std::memory_order_acquire)) return;
-    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    std::lock_guard<RecursiveWordLock> hold(deferred_lock());
     drop_pending(deferred_classes(), [&](const DeferredClass &d) { return d.make == make; });
 }
 
@@ -1375,7 +1376,7 @@ ruv_err class_alias(ruvclass *c, symbol *name)
     if (!c || !name) return RUV_ERR_INVALID_PTR;
     // The alias shares the source's method table: one still to be made is shared when
     // either first needs it.
-    std::lock_guard<std::recursive_mutex> hold(g_pending_mutex);
+    std::lock_guard<RecursiveWordLock> hold(g_pending_mutex);
     // An alias of an alias still waiting waits for the same class.
     ruvclass *source = c;
     if (auto waiting = g_alias_sources.find(c); waiting != g_alias_sources.end()) source = waiting->second;
@@ -1598,7 +1599,7 @@ void *class_extra_lookup(ruvclass *c, symbol *key)
 void class_methodobjects_ensure(ruvclass *c)
 {
     if (!c || g_pending_count.load(std::memory_order_acquire) == 0) return;
-    std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+    std::lock_guard<RecursiveWordLock> lock(g_pending_mutex);
     make_pending(c);
 }
 
@@ -1607,7 +1608,7 @@ ruv_err class_method_addattr_parse(ruvclass *c, symbol *selector, const char *na
 {
     if (!c || !selector || !name) return RUV_ERR_INVALID_PTR;
     {
-        std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+        std::lock_guard<RecursiveWordLock> lock(g_pending_mutex);
         auto it = g_pending.find(c);
         if (it != g_pending.end()) {
             it->second.attrs.push_back(
@@ -1626,7 +1627,7 @@ ruv_err class_method_setattr_atoms(ruvclass *c, symbol *selector, const char *na
     if (!c || !selector || !name || count < 0 || (count > 0 && !values)) return RUV_ERR_INVALID_PTR;
     PendingAttr a{selector, name, type, flags, {}, false, true, std::vector<atom>(values, values + count)};
     {
-        std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+        std::lock_guard<RecursiveWordLock> lock(g_pending_mutex);
         auto it = g_pending.find(c);
         if (it != g_pending.end()) {
             it->second.attrs.push_back(std::move(a));

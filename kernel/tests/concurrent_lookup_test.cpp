@@ -7,17 +7,22 @@
 // thread sanitizer (kernel_tsan_tests), which `make test` builds and runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "support/test_atoms.h"
 
 namespace {
@@ -247,4 +252,65 @@ TEST(ConcurrentLookup, ClientsAndMethodsChangeWhileOtherThreadsNotifyAndLookUp)
     for (Listener *c : coming) object_free(c);
     object_free(owner);
     object_free(grown);
+}
+
+// Classes set up on several threads at once, each thread also looking up the methods
+// and attribute labels of the classes the others have finished: every class keeps
+// its methods in the order added, each with its object, and each attribute the label
+// it was given.
+TEST(ConcurrentLookup, ClassesSetUpOnSeveralThreadsAtOnceKeepTheirMethodsAndAttributes)
+{
+    constexpr int kThreads = 4, kClasses = 12, kMethods = 40, kAttrs = 3;
+    std::vector<symbol *> selectors;
+    for (int i = 0; i < kMethods; i++) selectors.push_back(gensym(("m" + std::to_string(i)).c_str()));
+    std::vector<std::atomic<ruvclass *>> made(kThreads * kClasses);
+    std::atomic<long> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kClasses; i++) {
+                const std::string name = "concurrent_setup_" + std::to_string(t) + "_" + std::to_string(i);
+                ruvclass *c = numbered_class(name.c_str(), kMethods, false);
+                for (int a = 0; a < kAttrs; a++) {
+                    const std::string attr = "a" + std::to_string(a);
+                    class_addattr(c, attr_offset_new(attr.c_str(), gensym("long"), 0, nullptr, nullptr,
+                                                     static_cast<long>(offsetof(Listener, heard))));
+                    class_attr_addattr_parse(c, attr.c_str(), "label", gensym("symbol"), 0, (name + attr).c_str());
+                }
+                class_register(gensym("nobox"), c);
+                made[static_cast<size_t>(t * kClasses + i)].store(c, std::memory_order_release);
+                // The latest class of the next thread, looked up while it may be setting up others.
+                for (int j = kClasses - 1; j >= 0; j--) {
+                    ruvclass *other = made[static_cast<size_t>((t + 1) % kThreads * kClasses + j)].load(
+                        std::memory_order_acquire);
+                    if (!other) continue;
+                    for (int m = 0; m < kMethods; m += 7)
+                        if (!class_getmethod_object(other, selectors[static_cast<size_t>(m)])) wrong++;
+                    if (!class_attr_attr_get(other, gensym("a1"), gensym("label"))) wrong++;
+                    break;
+                }
+            }
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int k = 0; k < kThreads * kClasses; k++) {
+        ruvclass *c = made[static_cast<size_t>(k)].load();
+        ASSERT_NE(c, nullptr);
+        SCOPED_TRACE(c->name->name);
+        std::vector<symbol *> listed;
+        for (messlist *m = c->mlist + 1; m->sel; m++)
+            if (std::find(selectors.begin(), selectors.end(), m->sel) != selectors.end()) listed.push_back(m->sel);
+        EXPECT_EQ(listed, selectors);
+        for (symbol *sel : selectors) EXPECT_NE(class_getmethod_object(c, sel), nullptr) << sel->name;
+        for (int a = 0; a < kAttrs; a++) {
+            const std::string attr = "a" + std::to_string(a);
+            long count = 0;
+            atom *values = nullptr;
+            ASSERT_EQ(class_attr_attr_getvalueof(c, gensym(attr.c_str()), gensym("label"), &count, &values), 0);
+            ASSERT_EQ(count, 1);
+            EXPECT_STREQ(atom_getsym(values)->name, (std::string(c->name->name) + attr).c_str());
+            sysmem_freeptr(values);
+        }
+        class_free(c);
+    }
 }
