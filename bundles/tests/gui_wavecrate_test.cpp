@@ -158,7 +158,7 @@ TEST_F(GuiWavecrate, TheTableAnswersCellsCluesAndTooltipsOfItsItems)
     linklist *items = reinterpret_cast<wavecrate::Crate *>(c.obj())->items;
     void *first = linklist_getindex(items, 0), *second = linklist_getindex(items, 1);
     using TextFn = void (*)(object *, symbol *, void *, char *, long);
-    using ClueFn = void (*)(object *, symbol *, void *, char **, char **, long *, long *);
+    using ClueFn = void (*)(object *, symbol *, void *, char **, char **, char *, char *);
     using TipFn = void (*)(object *, symbol *, void *, rect *, char *, long);
     auto celltext = reinterpret_cast<TextFn>(zgetfn(t, S("getcelltext")));
     auto cellclue = reinterpret_cast<ClueFn>(zgetfn(t, S("cellclue")));
@@ -181,12 +181,18 @@ TEST_F(GuiWavecrate, TheTableAnswersCellsCluesAndTooltipsOfItsItems)
         celltext(t, S(k.column), k.row, text, sizeof text);
         EXPECT_EQ(std::string(text), k.text) << k.column;
         char *title = nullptr, *clue = nullptr;
-        long bymessage = 9, usertext = 9;
-        cellclue(t, S(k.column), k.row, &title, &clue, &bymessage, &usertext);
+        // The flags are single characters, side by side as the table view keeps them.
+        struct {
+            char bymessage = 9, usertext = 9;
+            char after[6] = {1, 2, 3, 4, 5, 6};
+        } flags;
+        cellclue(t, S(k.column), k.row, &title, &clue, &flags.bymessage, &flags.usertext);
         ASSERT_TRUE(title && clue);
         EXPECT_EQ(std::string(title), k.cluetitle) << k.column;
         EXPECT_EQ(std::string(clue), k.cluetext) << k.column;
-        EXPECT_EQ(bymessage + usertext, 0);
+        EXPECT_EQ(flags.bymessage, 0);
+        EXPECT_EQ(flags.usertext, 0);
+        EXPECT_EQ(std::string(flags.after, 6), std::string("\1\2\3\4\5\6", 6)) << "written past the flags";
         sysmem_freeptr(title);
         sysmem_freeptr(clue);
     }
