@@ -164,6 +164,16 @@ protected:
         if (p) owned.push_back(reinterpret_cast<object *>(p));
         return p;
     }
+    // A view of the patcher held by a test holder; null (after a failure) when either is missing.
+    TestHolder *held_view(jpatcher *p, object *&view)
+    {
+        view = new_view(p, "testholder");
+        EXPECT_NE(view, nullptr);
+        object *holder = nullptr;
+        if (view) object_method(view, S("getholder"), &holder);
+        EXPECT_NE(holder, nullptr) << "a holder of the class asked for";
+        return holder ? reinterpret_cast<TestHolder *>(holder) : nullptr;
+    }
     std::vector<object *> owned;
 };
 
@@ -502,33 +512,28 @@ TEST_F(GuiPatcherView, MalformedNotificationsDoNothing)
 
 TEST_F(GuiPatcherView, ShowingInFrontFocusesTheComponentTheHolderPutsInThePlaceGiven)
 {
-    jpatcher *p = fixture("layers.json");
-    object *view = new_view(p, "testholder");
-    ASSERT_NE(view, nullptr);
-    object *holder = nullptr;
-    object_method(view, S("getholder"), &holder);
+    object *view = nullptr;
+    TestHolder *holder = held_view(fixture("layers.json"), view);
     ASSERT_NE(holder, nullptr);
     juce::Component offered;
     offered.setWantsKeyboardFocus(true);
     offered.setBounds(60, 60, 120, 80);
     offered.addToDesktop(0);
     offered.setVisible(true);
-    reinterpret_cast<TestHolder *>(holder)->focus = &offered;
+    holder->focus = &offered;
     object_method(view, S("vis"));
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return offered.hasKeyboardFocus(false); }));
-    reinterpret_cast<TestHolder *>(holder)->focus = nullptr;
+    holder->focus = nullptr;
     object_free(view);
 }
 
 TEST_F(GuiPatcherView, ShowingCountsOnceAndHidingSendsCloseBangUnlessAWindowIsRemade)
 {
     jpatcher *p = fixture("layers.json");
-    object *view = new_view(p, "testholder");
-    ASSERT_NE(view, nullptr);
-    object *holder = nullptr;
-    object_method(view, S("getholder"), &holder);
-    ASSERT_NE(holder, nullptr) << "a holder of the class asked for";
-    auto &heard = *reinterpret_cast<TestHolder *>(holder)->heard;
+    object *view = nullptr;
+    TestHolder *holder = held_view(p, view);
+    ASSERT_NE(holder, nullptr);
+    auto &heard = *holder->heard;
 
     object_method(view, S("vis"));
     object_method(view, S("vis"));
