@@ -117,6 +117,11 @@ void holder_invis(TestHolder *x, long)
     x->heard->push_back("invis");
 }
 
+void holder_topmost(TestHolder *x, long on)
+{
+    x->heard->push_back(on ? "topmost on" : "topmost off");
+}
+
 // Answers by putting its component where it is told; what it returns is not the answer.
 void *holder_getdefaultfocuscomponent(TestHolder *x, juce::Component **out)
 {
@@ -140,6 +145,7 @@ void register_holder()
     class_addmethod(g_holder, reinterpret_cast<method>(holder_vis), "vis", atomtype_cant, 0);
     class_addmethod(g_holder, reinterpret_cast<method>(holder_invis), "invis", atomtype_cant, 0);
     class_addmethod(g_holder, reinterpret_cast<method>(holder_window), "window", atomtype_gimme, 0);
+    class_addmethod(g_holder, reinterpret_cast<method>(holder_topmost), "topmost", atomtype_cant, 0);
     class_addmethod(g_holder, reinterpret_cast<method>(holder_getdefaultfocuscomponent),
                     "getdefaultfocuscomponent", atomtype_cant, 0);
     class_register(S("nobox"), g_holder);
@@ -508,6 +514,19 @@ TEST_F(GuiPatcherView, MalformedNotificationsDoNothing)
     atom_setobj(av + 1, p);
     typedmess(view, S("patchernotify"), 2, av);
     EXPECT_EQ(jpatcher_getviewcount(p), 0) << "the patcher's \"free\" frees the view";
+}
+
+TEST_F(GuiPatcherView, StayingOnTopIsForwardedToTheHolderAsTheFlagAlone)
+{
+    jpatcher *p = fixture("layers.json");
+    object *view = nullptr;
+    TestHolder *holder = held_view(p, view);
+    ASSERT_NE(holder, nullptr);
+    holder->heard->clear();
+    object_method(view, S("topmost"), p, 0L);
+    object_method(view, S("topmost"), p, 1L);
+    EXPECT_EQ(*holder->heard, (std::vector<std::string>{"topmost off", "topmost on"}));
+    object_free(view);
 }
 
 TEST_F(GuiPatcherView, ShowingInFrontFocusesTheComponentTheHolderPutsInThePlaceGiven)

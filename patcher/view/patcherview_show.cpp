@@ -230,7 +230,8 @@ void view_fullscreen(patcherview *x, object *o, long on)
 long view_topmost(patcherview *x, object *o, long on)
 {
     if (!x->holder || !zgetfn(x->holder, S("topmost"))) return 0;
-    return reinterpret_cast<long>(object_method(x->holder, S("topmost"), o, on));
+    // The holder's window takes the flag alone.
+    return reinterpret_cast<long>(object_method(x->holder, S("topmost"), on));
 }
 
 void view_savewindow(patcherview *x, void *p, symbol *s)
