@@ -146,6 +146,23 @@ TEST_F(GuiWavecrate, TheMemoryLabelCountsInDecimalUnits)
     }
 }
 
+TEST_F(GuiWavecrate, OpeningTheHiddenPatcherShowsTheOwnersViewAndAnswersWithIt)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    Crate c("assocbank");
+    open(c);
+    object *shown = view(c);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(object_method(c.obj(), S("openassoc"), patcherview_get_patcher(shown)), nullptr)
+        << "without an owner nothing is shown";
+    // An owner inside the window's own patcher: its view is the one shown.
+    object *owner = jbox_get_object(box_of(c, "comment"));
+    ASSERT_NE(owner, nullptr);
+    object_attr_setobj(c.obj(), S("owner"), owner);
+    EXPECT_EQ(object_method(c.obj(), S("openassoc"), patcherview_get_patcher(shown)), shown);
+    object_attr_setobj(c.obj(), S("owner"), nullptr);
+}
+
 TEST_F(GuiWavecrate, TheTableAnswersCellsCluesAndTooltipsOfItsItems)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
