@@ -725,7 +725,9 @@ void jwind_repaint(t_jwind *x)
     if (x->repaintQueue) qelem_set(static_cast<qelem *>(x->repaintQueue));
 }
 
-void jwind_screentocanvas(t_jwind *x, double sx, double sy, double *ox, double *oy)
+// Screen points are whole pixels and canvas points doubles, as with the views: the
+// integers come as words, so that the message can be sent like any other.
+void jwind_screentocanvas(t_jwind *x, long sx, long sy, double *ox, double *oy)
 {
     RuvTopLevelWindow *w = native(x);
     if (!w || !ox || !oy) return;
@@ -734,7 +736,7 @@ void jwind_screentocanvas(t_jwind *x, double sx, double sy, double *ox, double *
     *oy = p.y;
 }
 
-void jwind_canvastoscreen(t_jwind *x, double cx, double cy, double *ox, double *oy)
+void jwind_canvastoscreen(t_jwind *x, double cx, double cy, long *ox, long *oy)
 {
     RuvTopLevelWindow *w = native(x);
     if (!w || !ox || !oy) return;

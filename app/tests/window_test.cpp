@@ -270,6 +270,34 @@ TEST_F(GuiWindow, AttributesForwardToTheOwnerOrReadTheNativeWindow)
     EXPECT_TRUE(native(w)->getDirtyShown());
 }
 
+// Screen points go in as whole pixels and come out as canvas doubles, sent as a message
+// like the views' own; canvas points go in as doubles by a direct call and come out in
+// whole pixels.
+TEST_F(GuiWindow, PointsConvertBetweenTheScreenAndTheWindowInBothDirections)
+{
+    RecordingOwner *o = owner();
+    const double r[4] = {140, 160, 320, 240};
+    std::copy(r, r + 4, o->windowrect);
+    object *w = window(o);
+    const juce::Point<int> origin = native(w)->getScreenPosition();
+    double cx = -1, cy = -1;
+    object_method(w, S("screentocanvas"), long(origin.x + 5), long(origin.y + 7), &cx, &cy);
+    EXPECT_EQ(cx, 5);
+    EXPECT_EQ(cy, 7);
+    // Without places for the answer nothing is written anywhere.
+    object_method(w, S("screentocanvas"), long(origin.x + 5), long(origin.y + 7));
+
+    ruvclass *c = class_findbyname(S("nobox"), S("jwind"));
+    ASSERT_NE(c, nullptr);
+    auto to_screen = reinterpret_cast<void (*)(object *, double, double, long *, long *)>(
+        class_method(c, S("canvastoscreen")));
+    ASSERT_NE(to_screen, nullptr);
+    long sx = 0, sy = 0;
+    to_screen(w, 10.4, 20.6, &sx, &sy);
+    EXPECT_EQ(sx, origin.x + 10);
+    EXPECT_EQ(sy, origin.y + 21);
+}
+
 // The file manager and the external editor are reached through a workspace object: here
 // a stand-in "xdg-open" on PATH records what it was given, and no session bus answers.
 TEST_F(GuiWindow, RevealAndTheExternalEditorGoThroughTheWorkspace)

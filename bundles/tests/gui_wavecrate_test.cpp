@@ -146,6 +146,23 @@ TEST_F(GuiWavecrate, TheMemoryLabelCountsInDecimalUnits)
     }
 }
 
+TEST_F(GuiWavecrate, OpeningTheHiddenPatcherShowsTheOwnersViewAndAnswersWithIt)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    Crate c("assocbank");
+    open(c);
+    object *shown = view(c);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(object_method(c.obj(), S("openassoc"), patcherview_get_patcher(shown)), nullptr)
+        << "without an owner nothing is shown";
+    // An owner inside the window's own patcher: its view is the one shown.
+    object *owner = jbox_get_object(box_of(c, "comment"));
+    ASSERT_NE(owner, nullptr);
+    object_attr_setobj(c.obj(), S("owner"), owner);
+    EXPECT_EQ(object_method(c.obj(), S("openassoc"), patcherview_get_patcher(shown)), shown);
+    object_attr_setobj(c.obj(), S("owner"), nullptr);
+}
+
 TEST_F(GuiWavecrate, TheTableAnswersCellsCluesAndTooltipsOfItsItems)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
@@ -158,7 +175,7 @@ TEST_F(GuiWavecrate, TheTableAnswersCellsCluesAndTooltipsOfItsItems)
     linklist *items = reinterpret_cast<wavecrate::Crate *>(c.obj())->items;
     void *first = linklist_getindex(items, 0), *second = linklist_getindex(items, 1);
     using TextFn = void (*)(object *, symbol *, void *, char *, long);
-    using ClueFn = void (*)(object *, symbol *, void *, char **, char **, long *, long *);
+    using ClueFn = void (*)(object *, symbol *, void *, char **, char **, char *, char *);
     using TipFn = void (*)(object *, symbol *, void *, rect *, char *, long);
     auto celltext = reinterpret_cast<TextFn>(zgetfn(t, S("getcelltext")));
     auto cellclue = reinterpret_cast<ClueFn>(zgetfn(t, S("cellclue")));
@@ -181,12 +198,18 @@ TEST_F(GuiWavecrate, TheTableAnswersCellsCluesAndTooltipsOfItsItems)
         celltext(t, S(k.column), k.row, text, sizeof text);
         EXPECT_EQ(std::string(text), k.text) << k.column;
         char *title = nullptr, *clue = nullptr;
-        long bymessage = 9, usertext = 9;
-        cellclue(t, S(k.column), k.row, &title, &clue, &bymessage, &usertext);
+        // The flags are single characters, side by side as the table view keeps them.
+        struct {
+            char bymessage = 9, usertext = 9;
+            char after[6] = {1, 2, 3, 4, 5, 6};
+        } flags;
+        cellclue(t, S(k.column), k.row, &title, &clue, &flags.bymessage, &flags.usertext);
         ASSERT_TRUE(title && clue);
         EXPECT_EQ(std::string(title), k.cluetitle) << k.column;
         EXPECT_EQ(std::string(clue), k.cluetext) << k.column;
-        EXPECT_EQ(bymessage + usertext, 0);
+        EXPECT_EQ(flags.bymessage, 0);
+        EXPECT_EQ(flags.usertext, 0);
+        EXPECT_EQ(std::string(flags.after, 6), std::string("\1\2\3\4\5\6", 6)) << "written past the flags";
         sysmem_freeptr(title);
         sysmem_freeptr(clue);
     }

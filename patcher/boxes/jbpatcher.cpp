@@ -636,7 +636,8 @@ void view_offset(jbpatcher *x, double &dx, double &dy)
     dy = o[1];
 }
 
-long hittest(jbpatcher *x, object *, double, double)
+// Asked with the view and the point; the answer depends on neither.
+long hittest(jbpatcher *x, object *, pt *)
 {
     return x->loaded || !clickthrough(x) ? 1 : 0;
 }

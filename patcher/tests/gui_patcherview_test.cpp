@@ -88,6 +88,7 @@ struct TestHolder {
     object ob;
     object *view;
     std::vector<std::string> *heard;
+    juce::Component *focus;  // what it offers to focus when its view is shown in front
 };
 
 ruvclass *g_holder = nullptr;
@@ -97,6 +98,7 @@ void *holder_new(symbol *, long argc, atom *argv)
     auto *x = static_cast<TestHolder *>(object_alloc(g_holder));
     x->view = argc > 0 ? static_cast<object *>(atom_getobj(argv)) : nullptr;
     x->heard = new std::vector<std::string>();
+    x->focus = nullptr;
     return x;
 }
 
@@ -115,6 +117,18 @@ void holder_invis(TestHolder *x, long)
     x->heard->push_back("invis");
 }
 
+void holder_topmost(TestHolder *x, long on)
+{
+    x->heard->push_back(on ? "topmost on" : "topmost off");
+}
+
+// Answers by putting its component where it is told; what it returns is not the answer.
+void *holder_getdefaultfocuscomponent(TestHolder *x, juce::Component **out)
+{
+    if (out) *out = x->focus;
+    return nullptr;
+}
+
 void holder_window(TestHolder *x, symbol *, long argc, atom *argv)
 {
     x->heard->push_back(std::string("window ") + (argc ? atom_getsym(argv)->name : ""));
@@ -131,6 +145,9 @@ void register_holder()
     class_addmethod(g_holder, reinterpret_cast<method>(holder_vis), "vis", atomtype_cant, 0);
     class_addmethod(g_holder, reinterpret_cast<method>(holder_invis), "invis", atomtype_cant, 0);
     class_addmethod(g_holder, reinterpret_cast<method>(holder_window), "window", atomtype_gimme, 0);
+    class_addmethod(g_holder, reinterpret_cast<method>(holder_topmost), "topmost", atomtype_cant, 0);
+    class_addmethod(g_holder, reinterpret_cast<method>(holder_getdefaultfocuscomponent),
+                    "getdefaultfocuscomponent", atomtype_cant, 0);
     class_register(S("nobox"), g_holder);
 }
 
@@ -152,6 +169,16 @@ protected:
         jpatcher *p = load_fixture(name);
         if (p) owned.push_back(reinterpret_cast<object *>(p));
         return p;
+    }
+    // A view of the patcher held by a test holder; null (after a failure) when either is missing.
+    TestHolder *held_view(jpatcher *p, object *&view)
+    {
+        view = new_view(p, "testholder");
+        EXPECT_NE(view, nullptr);
+        object *holder = nullptr;
+        if (view) object_method(view, S("getholder"), &holder);
+        EXPECT_NE(holder, nullptr) << "a holder of the class asked for";
+        return holder ? reinterpret_cast<TestHolder *>(holder) : nullptr;
     }
     std::vector<object *> owned;
 };
@@ -489,15 +516,43 @@ TEST_F(GuiPatcherView, MalformedNotificationsDoNothing)
     EXPECT_EQ(jpatcher_getviewcount(p), 0) << "the patcher's \"free\" frees the view";
 }
 
+TEST_F(GuiPatcherView, StayingOnTopIsForwardedToTheHolderAsTheFlagAlone)
+{
+    jpatcher *p = fixture("layers.json");
+    object *view = nullptr;
+    TestHolder *holder = held_view(p, view);
+    ASSERT_NE(holder, nullptr);
+    holder->heard->clear();
+    object_method(view, S("topmost"), p, 0L);
+    object_method(view, S("topmost"), p, 1L);
+    EXPECT_EQ(*holder->heard, (std::vector<std::string>{"topmost off", "topmost on"}));
+    object_free(view);
+}
+
+TEST_F(GuiPatcherView, ShowingInFrontFocusesTheComponentTheHolderPutsInThePlaceGiven)
+{
+    object *view = nullptr;
+    TestHolder *holder = held_view(fixture("layers.json"), view);
+    ASSERT_NE(holder, nullptr);
+    juce::Component offered;
+    offered.setWantsKeyboardFocus(true);
+    offered.setBounds(60, 60, 120, 80);
+    offered.addToDesktop(0);
+    offered.setVisible(true);
+    holder->focus = &offered;
+    object_method(view, S("vis"));
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return offered.hasKeyboardFocus(false); }));
+    holder->focus = nullptr;
+    object_free(view);
+}
+
 TEST_F(GuiPatcherView, ShowingCountsOnceAndHidingSendsCloseBangUnlessAWindowIsRemade)
 {
     jpatcher *p = fixture("layers.json");
-    object *view = new_view(p, "testholder");
-    ASSERT_NE(view, nullptr);
-    object *holder = nullptr;
-    object_method(view, S("getholder"), &holder);
-    ASSERT_NE(holder, nullptr) << "a holder of the class asked for";
-    auto &heard = *reinterpret_cast<TestHolder *>(holder)->heard;
+    object *view = nullptr;
+    TestHolder *holder = held_view(p, view);
+    ASSERT_NE(holder, nullptr);
+    auto &heard = *holder->heard;
 
     object_method(view, S("vis"));
     object_method(view, S("vis"));

@@ -230,7 +230,8 @@ void view_fullscreen(patcherview *x, object *o, long on)
 long view_topmost(patcherview *x, object *o, long on)
 {
     if (!x->holder || !zgetfn(x->holder, S("topmost"))) return 0;
-    return reinterpret_cast<long>(object_method(x->holder, S("topmost"), o, on));
+    // The holder's window takes the flag alone.
+    return reinterpret_cast<long>(object_method(x->holder, S("topmost"), on));
 }
 
 void view_savewindow(patcherview *x, void *p, symbol *s)
@@ -315,9 +316,9 @@ void patcherview_dovisible(patcherview *x, bool front)
     juce::Component *holder_focus = nullptr;
     if (x->holder && !object_isnogood(x->holder)) {
         object_method(x->holder, S("vis"), static_cast<long>(front));
+        // The holder puts the component to focus where it is told.
         if (front && zgetfn(x->holder, S("getdefaultfocuscomponent")))
-            holder_focus =
-                static_cast<juce::Component *>(object_method(x->holder, S("getdefaultfocuscomponent")));
+            object_method(x->holder, S("getdefaultfocuscomponent"), &holder_focus);
     }
     each_box(x, S("patcherview_vis"));
     if (x->canvas) x->canvas->patcherviewnotify_viewspan();

@@ -695,13 +695,15 @@ void wavecrate_wclose(Crate *x)
     defer(x, M(wclose_deferred), nullptr, 0, nullptr);
 }
 
-void wavecrate_openassoc(Crate *x)
+// Asked to open the hidden patcher: shows the owner's view instead and answers with it,
+// or with null when there is none.
+object *wavecrate_openassoc(Crate *x)
 {
-    if (!live(x->owner)) return;
+    if (!live(x->owner)) return nullptr;
     object *patcher = nullptr;
-    if (object_obex_lookup(x->owner, S("#P"), &patcher) != RUV_ERR_NONE || !live(patcher)) return;
+    if (object_obex_lookup(x->owner, S("#P"), &patcher) != RUV_ERR_NONE || !live(patcher)) return nullptr;
     auto *view = static_cast<object *>(object_attr_getobj(patcher, S("firstview")));
-    if (!live(view)) return;
+    if (!live(view)) return nullptr;
     typedmess(view, S("vis"), 0, nullptr);
     atom a[4];
     atom_setlong(a, 1);
@@ -709,6 +711,7 @@ void wavecrate_openassoc(Crate *x)
     atom_setlong(a + 2, 1);
     atom_setlong(a + 3, 1);
     object_method_typed(view, S("tinge"), 4, a, nullptr);
+    return view;
 }
 
 // ---- notifications ---------------------------------------------------------------------

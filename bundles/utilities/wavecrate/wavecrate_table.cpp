@@ -171,8 +171,9 @@ char *copy_of(const char *text)
 }
 
 // The data view takes the two texts and frees them: they are copies of the buffers.
-void table_cellclue(Table *x, symbol *column, void *row, char **title, char **text, long *bymessage,
-                    long *usertext)
+// The two flags are the table view's single characters.
+void table_cellclue(Table *x, symbol *column, void *row, char **title, char **text, char *bymessage,
+                    char *usertext)
 {
     cell_clue(x, column, item_of(row));
     if (title) *title = copy_of(x->cluetitle);
