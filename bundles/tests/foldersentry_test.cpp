@@ -272,25 +272,27 @@ TEST_F(FolderSentry, AStreamWatchesOnlyTheWaysToItsWatchers)
     Listener top, deep;
     watch(root_, top);
     EXPECT_EQ(inotify_watches(), watches_before + 1);
-    watch(root_ / "a" / "b" / "c", deep);
+    object *w = watch(root_ / "a" / "b" / "c", deep);
     EXPECT_EQ(inotify_watches(), watches_before + 4);  // the root, a/, b/ and c/
 
+    // Removes a/ and makes a/b/c/ anew; the root's watcher hears each.
+    auto remake = [&](int watches_after) {
+        top.heard.clear();
+        fs::remove_all(root_ / "a");
+        ASSERT_TRUE(serve_until([&] { return !top.heard.empty(); }));
+        serve_until([] { return false; }, 500ms);
+        EXPECT_EQ(inotify_watches(), watches_before + 1);
+        top.heard.clear();
+        fs::create_directories(root_ / "a" / "b" / "c");
+        ASSERT_TRUE(serve_until([&] { return !top.heard.empty(); }));
+        EXPECT_EQ(inotify_watches(), watches_before + watches_after);
+    };
     const struct {
         const char *what;
         std::function<void()> change;
     } rounds[] = {
         {"as made", [] {}},
-        {"made anew",
-         [&] {
-             fs::remove_all(root_ / "a");
-             ASSERT_TRUE(serve_until([&] { return !top.heard.empty(); }));
-             serve_until([] { return false; }, 500ms);
-             EXPECT_EQ(inotify_watches(), watches_before + 1);
-             top.heard.clear();
-             fs::create_directories(root_ / "a" / "b" / "c");
-             ASSERT_TRUE(serve_until([&] { return !top.heard.empty(); }));
-             EXPECT_EQ(inotify_watches(), watches_before + 4);
-         }},
+        {"made anew", [&] { remake(4); }},
     };
     for (const auto &r : rounds) {
         SCOPED_TRACE(r.what);
@@ -308,6 +310,10 @@ TEST_F(FolderSentry, AStreamWatchesOnlyTheWaysToItsWatchers)
         EXPECT_EQ(deep.heard.front().key, key_of((root_ / "a" / "b" / "c").string()));
         EXPECT_TRUE(top.heard.empty());
     }
+
+    // Once its watcher went, the deep folder made anew is not watched.
+    unwatch(w);
+    remake(1);
 }
 
 TEST_F(FolderSentry, FoldersMadeLaterAreFollowedAndKeysIgnoreCase)
