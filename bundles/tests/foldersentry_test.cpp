@@ -169,8 +169,9 @@ TEST_F(FolderSentry, WatchersOfAFolderAndBelowShareAStreamAndHearOnlyTheirFolder
     EXPECT_EQ(inotify_watches(), watches_before);
 }
 
-// A parent's watcher made after its child's gets a stream of its own; the child's
-// folder is then followed by both, and stays followed by the one left when either goes.
+// A parent's watcher made after its child's gets a stream of its own, which watches
+// only the parent's folder; each folder stays followed by its own stream when the
+// other goes.
 TEST_F(FolderSentry, AFolderFollowedByTwoStreamsStaysFollowedByEither)
 {
     fs::create_directories(root_ / "p" / "c");
@@ -182,11 +183,11 @@ TEST_F(FolderSentry, AFolderFollowedByTwoStreamsStaysFollowedByEither)
         object *c = watch(root_ / "p" / "c", child);
         object *p = watch(root_ / "p", parent);
         EXPECT_EQ(streams(), streams_before + 2);
-        EXPECT_EQ(inotify_watches(), watches_before + 2);  // p/ and c/, c/ held by both
+        EXPECT_EQ(inotify_watches(), watches_before + 2);  // p/ and c/
 
         unwatch(child_stays ? p : c);
         EXPECT_EQ(streams(), streams_before + 1);
-        EXPECT_EQ(inotify_watches(), watches_before + (child_stays ? 1 : 2));
+        EXPECT_EQ(inotify_watches(), watches_before + 1);
         Listener &left = child_stays ? child : parent;
         const fs::path folder = child_stays ? root_ / "p" / "c" : root_ / "p";
         ruvtest::write_file(folder / "f.txt", "f");
@@ -257,6 +258,62 @@ TEST_F(FolderSentry, ACallbackThatEndsTheStreamEndsTheTelling)
     serve_until([] { return false; }, 500ms);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(streams(), streams_before);
+}
+
+// A stream watches its root and the folders its watchers follow with those on their
+// way, never the rest of the tree: a deep watcher on a parent's stream hears its
+// folder, again after the folder is removed and made anew, while a change in a folder
+// nobody follows reaches nobody.
+TEST_F(FolderSentry, AStreamWatchesOnlyTheWaysToItsWatchers)
+{
+    for (int i = 0; i < 40; i++) fs::create_directories(root_ / ("s" + std::to_string(i)) / "t" / "u");
+    fs::create_directories(root_ / "a" / "b" / "c");
+    const int watches_before = inotify_watches();
+    Listener top, deep;
+    watch(root_, top);
+    EXPECT_EQ(inotify_watches(), watches_before + 1);
+    object *w = watch(root_ / "a" / "b" / "c", deep);
+    EXPECT_EQ(inotify_watches(), watches_before + 4);  // the root, a/, b/ and c/
+
+    // Removes a/ and makes a/b/c/ anew; the root's watcher hears each.
+    auto remake = [&](int watches_after) {
+        top.heard.clear();
+        fs::remove_all(root_ / "a");
+        ASSERT_TRUE(serve_until([&] { return !top.heard.empty(); }));
+        serve_until([] { return false; }, 500ms);
+        EXPECT_EQ(inotify_watches(), watches_before + 1);
+        top.heard.clear();
+        fs::create_directories(root_ / "a" / "b" / "c");
+        ASSERT_TRUE(serve_until([&] { return !top.heard.empty(); }));
+        EXPECT_EQ(inotify_watches(), watches_before + watches_after);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } rounds[] = {
+        {"as made", [] {}},
+        {"made anew", [&] { remake(4); }},
+    };
+    for (const auto &r : rounds) {
+        SCOPED_TRACE(r.what);
+        r.change();
+        serve_until([] { return false; }, 500ms);
+        top.heard.clear();
+        deep.heard.clear();
+        // A change in an unfollowed folder, then one in the deep folder: only that one
+        // is told, to its watcher alone.
+        ruvtest::write_file(root_ / "s7" / "t" / "u" / "x", "x");
+        ruvtest::write_file(root_ / "a" / "b" / "c" / "f.txt", r.what);
+        ASSERT_TRUE(serve_until([&] { return !deep.heard.empty(); }));
+        serve_until([] { return false; }, 500ms);
+        ASSERT_EQ(deep.heard.size(), 1u);
+        EXPECT_EQ(deep.heard.front().key, key_of((root_ / "a" / "b" / "c").string()));
+        EXPECT_TRUE(top.heard.empty());
+    }
+
+    // Once its watcher went, the deep folder made anew is not watched.
+    unwatch(w);
+    remake(1);
 }
 
 TEST_F(FolderSentry, FoldersMadeLaterAreFollowedAndKeysIgnoreCase)

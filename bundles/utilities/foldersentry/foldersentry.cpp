@@ -1,7 +1,8 @@
 // The foldersentry bundle: the file watcher's folder-change service. A "foldersentry"
-// watches one folder; a "fseventstream" follows a root folder and every folder below
-// it (later ones included) with watches in the process's one inotify instance, and is
-// shared by the watchers of its root and of the folders below. The instance's reader
+// watches one folder; a "fseventstream" follows a root folder and is shared by the
+// watchers of its root and of the folders below, with watches in the process's one
+// inotify instance on its root and on the folders its watchers follow and those on
+// their way (later ones included), never on the rest of the tree. The instance's reader
 // thread gathers the folders that changed below each stream for 0.3 s and hands them
 // to the main thread through the stream's queue element; there each reaches the
 // watchers of exactly that folder. Keys compare paths in composed Unicode form and
@@ -213,10 +214,10 @@ bool plain_key(const std::string &path, bool lower, std::string &key)
     return true;
 }
 
-// The lookup key of a path: composed form, ending in "/", with lower set lower-cased,
+// The text of a path's key: composed form, ending in "/", with lower set lower-cased,
 // then reversed by characters, so that keys of nearby folders differ in their first
-// characters.
-symbol *foldersentry_hashsym_forpath(const std::string &path, bool lower)
+// characters. Safe on any thread.
+std::string key_forpath(const std::string &path, bool lower)
 {
     std::string key;
     if (!plain_key(path, lower, key) && !unicode_key(path, lower, key)) {
@@ -225,15 +226,29 @@ symbol *foldersentry_hashsym_forpath(const std::string &path, bool lower)
         if (key.empty() || key.back() != '/') key.push_back('/');
         std::reverse(key.begin(), key.end());
     }
-    return gensym(key.c_str());
+    return key;
+}
+
+// The lookup key of a path.
+symbol *foldersentry_hashsym_forpath(const std::string &path, bool lower)
+{
+    return gensym(key_forpath(path, lower).c_str());
 }
 
 // ---- the inotify side -----------------------------------------------------------------
 
-// What the service keeps of one stream: its root, the watches it holds and the folders
-// changed below it, gathered for the latency and then handed to the main thread.
+// What the service keeps of one stream: its root, the folders its watchers follow, the
+// watches it holds and the folders changed below it, gathered for the latency and then
+// handed to the main thread. A folder below the root is watched when its lower-cased
+// key is one a watcher follows or one on the way from the root to such a folder: a
+// change anywhere else reaches no watcher, and new folders matter only on those ways.
 struct Tree {
-    std::string root;                // ends in "/"
+    std::string root;      // ends in "/"
+    std::string root_key;  // lower-cased
+    // lower-cased key -> how many watchers follow that folder, and how many pass
+    // through it on their way from the root
+    std::map<std::string, int> followed;
+    std::map<std::string, int> through;
     std::set<int> watches;           // the watch descriptors this stream holds
     qelem *q = nullptr;              // the stream's hand-over to the main thread
     std::vector<std::string> batch;  // being gathered, in order, each once
@@ -280,16 +295,41 @@ public:
         return s;
     }
 
-    // Watches the tree's root and every folder below it; false when the root cannot
-    // be watched (the tree is then not the service's).
+    // Watches the tree's root; false when it cannot be watched (the tree is then not
+    // the service's).
     bool add(Tree *t)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::set<int> walked;
-        watch_tree(t, t->root, nullptr, walked);
-        if (t->watches.empty()) return false;
+        if (watch_folder(t, t->root) < 0) return false;
         trees_.insert(t);
         return true;
+    }
+
+    // A watcher follows a folder below the tree's root (or the root itself): ways are
+    // the lower-cased keys of the folders between the root and it, followed its own.
+    // The folders that match are watched from the root down, with what they hold
+    // on the way.
+    void follow(Tree *t, const std::vector<std::string> &ways, const std::string &followed)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string &k : ways) t->through[k]++;
+        t->followed[followed]++;
+        if (followed == t->root_key) return;
+        std::set<int> walked;
+        watch_tree(t, t->root, nullptr, walked);
+    }
+
+    // A watcher no longer follows the folder: new folders on its way are not watched
+    // for it any more. The watches it needed stay while the stream lives.
+    void unfollow(Tree *t, const std::vector<std::string> &ways, const std::string &followed)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto drop = [](std::map<std::string, int> &counts, const std::string &k) {
+            auto it = counts.find(k);
+            if (it != counts.end() && --it->second <= 0) counts.erase(it);
+        };
+        for (const std::string &k : ways) drop(t->through, k);
+        drop(t->followed, followed);
     }
 
     // The tree leaves the service: its watches go (each removed from the instance when
@@ -328,15 +368,12 @@ private:
 
     explicit Service(int fd) : fd_(fd) {}
 
-    // Watches the folder and every folder below it for the tree; the folders newly
-    // watched are added to found. A folder met twice in one walk (a file system
-    // mounted inside itself) is not walked again. Under the lock.
-    void watch_tree(Tree *t, const std::string &folder, std::vector<std::string> *found,
-                    std::set<int> &walked)
+    // Watches one folder for the tree: its watch descriptor, or -1. Under the lock.
+    int watch_folder(Tree *t, const std::string &folder)
     {
         int wd = inotify_add_watch(fd_, folder.c_str(),
                                    kEvents | IN_ONLYDIR | (folder == t->root ? 0 : IN_DONT_FOLLOW));
-        if (wd < 0 || !walked.insert(wd).second) return;
+        if (wd < 0) return -1;
         std::vector<Hold> &holds = holders_[wd];
         auto mine = std::find_if(holds.begin(), holds.end(), [t](const Hold &h) { return h.tree == t; });
         if (mine == holds.end())
@@ -344,16 +381,43 @@ private:
         else
             mine->folder = folder;
         t->watches.insert(wd);
+        return wd;
+    }
+
+    // Whether watchers follow or pass folders below the tree's root.
+    static bool below_root(const Tree *t)
+    {
+        return !t->through.empty() || t->followed.size() > t->followed.count(t->root_key);
+    }
+
+    // Whether a folder below the tree's root is one a watcher follows or passes.
+    static bool wanted(const Tree *t, const std::string &key)
+    {
+        return t->followed.count(key) || t->through.count(key);
+    }
+
+    // Watches the folder for the tree and, when watchers pass through it, the folders
+    // in it that they follow or pass, and so on down; the folders watched are added to
+    // found. A folder met twice in one walk (a file system mounted inside itself) is
+    // not walked again. Under the lock.
+    void watch_tree(Tree *t, const std::string &folder, std::vector<std::string> *found,
+                    std::set<int> &walked)
+    {
+        int wd = watch_folder(t, folder);
+        if (wd < 0 || !walked.insert(wd).second) return;
         if (found) found->push_back(folder);
+        if (folder == t->root ? !below_root(t) : !t->through.count(key_forpath(folder, true))) return;
         DIR *dir = opendir(folder.c_str());
         if (!dir) return;
         std::vector<std::string> subs;
         while (struct dirent *e = readdir(dir)) {
             if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
-            std::string sub = folder + e->d_name;
+            std::string sub = folder + e->d_name + "/";
+            if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+            if (!wanted(t, key_forpath(sub, true))) continue;
             struct stat st {};
-            if (e->d_type == DT_DIR ||
-                (e->d_type == DT_UNKNOWN && lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            sub.pop_back();
+            if (e->d_type == DT_DIR || (lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
                 subs.push_back(sub + "/");
         }
         closedir(dir);
@@ -408,8 +472,8 @@ private:
     }
 
     // The folders that a read of events names: where each happened. An overflow is a
-    // change of every root; new folders are watched at once, with what they already
-    // hold. Under the lock.
+    // change of every root; new folders that watchers follow or pass are watched at
+    // once, with what they already hold. Under the lock.
     void take(const char *buffer, ssize_t n)
     {
         for (ssize_t off = 0; off + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
@@ -433,8 +497,11 @@ private:
                 std::vector<std::string> found;
                 found.push_back(h.folder);
                 if ((ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO)) && ev->len) {
-                    std::set<int> walked;
-                    watch_tree(h.tree, h.folder + ev->name + "/", &found, walked);
+                    const std::string sub = h.folder + ev->name + "/";
+                    if (wanted(h.tree, key_forpath(sub, true))) {
+                        std::set<int> walked;
+                        watch_tree(h.tree, sub, &found, walked);
+                    }
                 }
                 for (const std::string &f : found) changed(h.tree, f);
             }
@@ -520,6 +587,7 @@ t_fseventstream *fseventstream_new(const char *folder)
     x->children = new std::unordered_map<symbol *, std::vector<t_foldersentry *>>;
     x->tree = new Tree;
     x->tree->root = folder;
+    x->tree->root_key = key_forpath(folder, true);
     x->tree->q = qelem_new(x, reinterpret_cast<method>(fseventstream_callback));
     if (!x->tree->q || !service->add(x->tree)) {
         object_free(x);
@@ -543,6 +611,32 @@ t_fseventstream *find_stream(const std::string &folder)
     }
 }
 
+// The lower-cased keys of the folders between the stream's root and a folder at or
+// below it (ways), and of the folder itself.
+void route(const t_fseventstream *stream, const std::string &folder, std::vector<std::string> &ways,
+           std::string &followed)
+{
+    const auto depth = std::count(stream->root, stream->root + strlen(stream->root), '/');
+    long seen = 0;
+    for (size_t i = 0; i + 1 < folder.size(); ++i)
+        if (folder[i] == '/' && ++seen > depth) ways.push_back(key_forpath(folder.substr(0, i + 1), true));
+    followed = key_forpath(folder, true);
+}
+
+// The stream's watches follow (or no longer follow) the watcher's folder.
+void fseventstream_follow(t_fseventstream *stream, const std::string &folder, bool follow)
+{
+    Service *service = stream->tree ? Service::get() : nullptr;
+    if (!service) return;
+    std::vector<std::string> ways;
+    std::string followed;
+    route(stream, folder, ways, followed);
+    if (follow)
+        service->follow(stream->tree, ways, followed);
+    else
+        service->unfollow(stream->tree, ways, followed);
+}
+
 // ---- the watcher ----------------------------------------------------------------------
 
 void foldersentry_setcallback(t_foldersentry *x, watcher_callback fn, void *userdata)
@@ -559,9 +653,11 @@ void foldersentry_detach(t_foldersentry *x)
     if (!stream) return;
     symbol *key = foldersentry_hashsym_forpath(x->folder, true);
     auto it = stream->children->find(key);
-    if (it != stream->children->end()) {
+    if (it != stream->children->end() &&
+        std::find(it->second.begin(), it->second.end(), x) != it->second.end()) {
         std::erase(it->second, x);
         if (it->second.empty()) stream->children->erase(it);
+        fseventstream_follow(stream, x->folder, false);
     }
     if (stream->children->empty()) object_free(stream);
 }
@@ -587,6 +683,7 @@ void foldersentry_setpath(t_foldersentry *x, long path, long flag)
     snprintf(x->folder, sizeof x->folder, "%s", text.c_str());
     x->key = foldersentry_hashsym_forpath(text, false);
     (*stream->children)[foldersentry_hashsym_forpath(text, true)].push_back(x);
+    fseventstream_follow(stream, text, true);
 }
 
 void foldersentry_free(t_foldersentry *x)
