@@ -227,7 +227,7 @@ void view_fullscreen(patcherview *x, object *o, long on)
     patcherview_set_eventcontextparam(x->holder);
 }
 
-long view_topmost(patcherview *x, object *o, long on)
+long view_topmost(patcherview *x, object *, long on)
 {
     if (!x->holder || !zgetfn(x->holder, S("topmost"))) return 0;
     // The holder's window takes the flag alone.
