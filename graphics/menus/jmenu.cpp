@@ -87,9 +87,10 @@ void make_tables()
     if (s_menus) return;
     s_menus = new std::unordered_map<symbol *, t_jmenu *>();
     s_items = new std::unordered_map<long, t_jmenuitem *>();
+    s_liveitems = new std::unordered_set<t_jmenuitem *>();
     // Room for the items of the shipped menus from the start.
     s_items->reserve(128);
-    s_liveitems = new std::unordered_set<t_jmenuitem *>();
+    s_liveitems->reserve(128);
     s_allmenus = new std::unordered_set<t_jmenu *>();
     // One shared separator for every menu.
     s_separator = static_cast<t_jmenuitem *>(object_alloc(s_itemclass));
