@@ -76,8 +76,9 @@ bool colors_are_entries(atomarray *colors)
     long ac = 0;
     atom *av = nullptr;
     if (atomarray_getatoms(colors, &ac, &av) != RUV_ERR_NONE) return false;
+    symbol *const entry_class = S("dictionary");
     for (long i = 0; i < ac; ++i)
-        if (av[i].type != atomtype_obj || object_classname(atom_getobj(av + i)) != S("dictionary"))
+        if (av[i].type != atomtype_obj || object_classname(atom_getobj(av + i)) != entry_class)
             return false;
     return true;
 }

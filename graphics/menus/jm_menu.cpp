@@ -50,13 +50,19 @@ bool live(t_jm *x)
 }
 
 // A menu holds its items in a list; an item holds none.
-t_jm *make(const char *text, bool menu)
+symbol *empty_text()
+{
+    static symbol *const none = gensym("");
+    return none;
+}
+
+t_jm *make(symbol *text, bool menu)
 {
     if (!g_class) jm_makeclass();
     auto *x = static_cast<t_jm *>(object_alloc(g_class));
     if (!x) return nullptr;
     x->items = menu ? linklist_new() : nullptr;
-    x->text = gensym(text ? text : "");
+    x->text = text ? text : empty_text();
     x->separator = x->ticked = x->header = 0;
     x->enabled = 1;
     x->commandid = 0;
@@ -84,7 +90,7 @@ void copy_text(symbol *s, char *buffer)
 t_jm *jm_new(long, const char *text)
 {
     desktop_menubar_makemodel();
-    return make(text, true);
+    return make(text ? gensym(text) : nullptr, true);
 }
 
 void jm_delete(t_jm *menu)
@@ -99,10 +105,10 @@ void jm_free(t_jm *menu)
     menu->items = nullptr;
 }
 
-t_jm *jm_appendmade(t_jm *menu, const char *text, bool separator, long *count)
+t_jm *jm_appendmade(t_jm *menu, symbol *text, bool separator, long *count)
 {
     if (!live(menu) || !menu->items) return nullptr;
-    t_jm *item = make(separator ? "" : text, false);
+    t_jm *item = make(separator ? nullptr : text, false);
     if (!item) return nullptr;
     item->separator = separator;
     const long now = linklist_append(menu->items, item);
@@ -116,7 +122,7 @@ t_jm *jm_appendmade(t_jm *menu, const char *text, bool separator, long *count)
 
 long jm_appenditem(t_jm *menu, const char *text)
 {
-    return jm_appendmade(menu, text, false, nullptr) ? 0 : -1;
+    return jm_appendmade(menu, text ? gensym(text) : nullptr, false, nullptr) ? 0 : -1;
 }
 
 void jm_appendseparator(t_jm *menu)

@@ -62,6 +62,7 @@ RUV_END_C
 
 #ifdef __cplusplus
 // Appends an item (a separator, whose text is empty, when asked) and answers it with
-// the menu's item count after it, or null for a menu that takes no items.
-t_jm *jm_appendmade(t_jm *menu, const char *text, bool separator, long *count);
+// the menu's item count after it, or null for a menu that takes no items. The text
+// is a symbol already: the items' texts are labels, which are symbols themselves.
+t_jm *jm_appendmade(t_jm *menu, symbol *text, bool separator, long *count);
 #endif

@@ -78,6 +78,8 @@ symbol *or_empty(symbol *s)
 
 void menu_freemethod(t_jmenu *x);
 void item_freemethod(t_jmenuitem *x);
+// Appends with the item's text a symbol already: a command's or submenu's label is one.
+void append_item(t_jmenu *menu, t_jmenuitem *item, symbol *text);
 void bar_freemethod(t_jmenubar *x);
 
 void make_tables()
@@ -85,9 +87,10 @@ void make_tables()
     if (s_menus) return;
     s_menus = new std::unordered_map<symbol *, t_jmenu *>();
     s_items = new std::unordered_map<long, t_jmenuitem *>();
+    s_liveitems = new std::unordered_set<t_jmenuitem *>();
     // Room for the items of the shipped menus from the start.
     s_items->reserve(128);
-    s_liveitems = new std::unordered_set<t_jmenuitem *>();
+    s_liveitems->reserve(128);
     s_allmenus = new std::unordered_set<t_jmenu *>();
     // One shared separator for every menu.
     s_separator = static_cast<t_jmenuitem *>(object_alloc(s_itemclass));
@@ -384,7 +387,7 @@ t_jmenuitem *hold_place(t_jmenu *menu, t_jcommand *command)
     if (!x) return nullptr;
     x->command = command;
     x->keep |= 1;
-    jmenu_appenditem(menu, x, jcommand_getlabel(command)->name);
+    append_item(menu, x, jcommand_getlabel(command));
     return x;
 }
 
@@ -416,7 +419,7 @@ t_jmenuitem *jmenu_add(t_jmenu *menu, t_jcommand *command)
     x->id = jmenu_id_new(command);
     pack_shortcut(x, command);
     if (!menu->defaultcommand) menu->defaultcommand = jcommand_getmessage(command);
-    jmenu_appenditem(menu, x, jcommand_getlabel(command)->name);
+    append_item(menu, x, jcommand_getlabel(command));
     return x;
 }
 
@@ -428,7 +431,7 @@ t_jmenuitem *jmenu_addsubmenu(t_jmenu *menu, t_jmenu *submenu, t_jcommand *comma
     x->submenu = submenu;
     x->command = command;
     if (is_plain(command)) add_menu_to(command, submenu);
-    jmenu_appenditem(menu, x, submenu->label->name);
+    append_item(menu, x, submenu->label);
     return x;
 }
 
@@ -436,7 +439,8 @@ void jmenu_addseparator(t_jmenu *menu)
 {
     if (!menu) return;
     register_classes();
-    jmenu_appenditem(menu, s_separator, "-");
+    static symbol *const dash = S("-");
+    append_item(menu, s_separator, dash);
 }
 
 long jmenu_addenum3(t_jmenu *menu, t_jcommand *command, const char *text, t_jmenuitem **item, long enabled)
@@ -463,20 +467,25 @@ long jmenu_addenum(t_jmenu *menu, t_jcommand *command, const char *text)
     return jmenu_addenum3(menu, command, text, nullptr, 1);
 }
 
-void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text)
+namespace {
+
+// The platform item shows at most kMaxText bytes of an item's text.
+symbol *shown_text(const char *text)
+{
+    if (std::strlen(text) <= kMaxText) return S(text);
+    char cut[kMaxText + 1];
+    std::memcpy(cut, text, kMaxText);
+    cut[kMaxText] = 0;
+    return S(cut);
+}
+
+void append_item(t_jmenu *menu, t_jmenuitem *item, symbol *text)
 {
     if (!menu || !item || !menu->items) return;
     linklist_append(menu->items, item);
-    // The platform item shows at most kMaxText bytes of the text.
-    const char *shown = text ? text : "";
-    char cut[kMaxText + 1];
-    if (std::strlen(shown) > kMaxText) {
-        std::memcpy(cut, shown, kMaxText);
-        cut[kMaxText] = 0;
-        shown = cut;
-    }
+    symbol *shown = !text ? S("") : std::strlen(text->name) > kMaxText ? shown_text(text->name) : text;
     long count = 0;
-    const bool separator = item == s_separator || std::strcmp(shown, "-") == 0;
+    const bool separator = item == s_separator || std::strcmp(shown->name, "-") == 0;
     t_jm *made = jm_appendmade(menu->sysmenu, shown, separator, &count);
     if (item == s_separator) return;
     item->parent = menu;
@@ -494,6 +503,14 @@ void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text)
         }
     }
     if (!item->enabled && made) made->enabled = 0;
+}
+
+}  // namespace
+
+void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text)
+{
+    if (!menu || !item || !menu->items) return;
+    append_item(menu, item, shown_text(text ? text : ""));
 }
 
 void jmenuitem_clear(t_jmenuitem *item, t_jcommand *command, t_jmenu *menu, long renumber_after)

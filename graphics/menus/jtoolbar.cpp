@@ -125,17 +125,18 @@ T *make(ruvclass *c)
     return x;
 }
 
-atom_long long_or(dictionary *d, const char *key, atom_long fallback)
+// A number of the entry's, or the fallback when the key is missing or holds none.
+atom_long long_or(const ruv_entry::EntryKeys &keys, symbol *key, atom_long fallback)
 {
     atom_long v = fallback;
-    if (dictionary_hasentry(d, S(key)) && dictionary_getlong(d, S(key), &v) != RUV_ERR_NONE) return fallback;
+    if (keys.has(key) && dictionary_getlong(keys.entry(), key, &v) != RUV_ERR_NONE) return fallback;
     return v;
 }
 
-double float_or(dictionary *d, const char *key, double fallback)
+double float_or(const ruv_entry::EntryKeys &keys, symbol *key, double fallback)
 {
     double v = fallback;
-    if (dictionary_hasentry(d, S(key)) && dictionary_getfloat(d, S(key), &v) != RUV_ERR_NONE) return fallback;
+    if (keys.has(key) && dictionary_getfloat(keys.entry(), key, &v) != RUV_ERR_NONE) return fallback;
     return v;
 }
 
@@ -155,7 +156,7 @@ t_jtoolbar *jtoolbar_fromdictionary(dictionary *entry)
     if (names.empty()) return nullptr;
     symbol *id = plain_sym(keys, k.id);
     t_jtoolbar *x = jtoolbar_new(id ? id : S(""), (long)names.size(), names.data());
-    if (x && keys.has(k.flags)) x->flags = long_or(entry, "flags", 0);
+    if (x && keys.has(k.flags)) x->flags = long_or(keys, k.flags, 0);
     return x;
 }
 
@@ -304,29 +305,39 @@ t_jtoolbargroup *jtoolbargroup_lookup(symbol *id)
 
 t_jcontrol *jcontrol_fromdictionary(dictionary *entry)
 {
-    symbol *id = plain_sym(entry, "id"), *classname = plain_sym(entry, "classname");
+    if (!entry) return nullptr;
+    // The keys of a control entry and its defaults, made once for all entries.
+    static const struct {
+        symbol *id = S("id"), *classname = S("classname"), *label = S("label"), *updatemessage = S("updatemessage"),
+               *target = S("target"), *extra = S("extra"), *length = S("length"), *minlength = S("minlength"),
+               *initial = S("initial"), *min = S("min"), *max = S("max"), *enabler = S("enabler"),
+               *color = S("color"), *flags = S("flags"), *update = S("update"), *owner = S("owner"),
+               *none = S("");
+    } k;
+    const ruv_entry::EntryKeys keys(entry);
+    symbol *id = plain_sym(keys, k.id), *classname = plain_sym(keys, k.classname);
     if (empty(id) || empty(classname)) return nullptr;
     register_classes();
     auto *x = make<t_jcontrol>(s_controlclass);
     if (!x) return nullptr;
     x->id = id;
     x->classname = classname;
-    x->label = plain_sym(entry, "label");
-    symbol *update = plain_sym(entry, "updatemessage");
-    x->updatemessage = empty(update) ? S("update") : update;
-    symbol *target = plain_sym(entry, "target");
-    x->target = empty(target) ? S("owner") : target;
-    symbol *extra = plain_sym(entry, "extra");
-    x->extra = extra ? extra : S("");
-    x->length = long_or(entry, "length", 100);
-    x->minlength = long_or(entry, "minlength", 100);
-    x->initial = float_or(entry, "initial", 0.0);
-    x->minimum = float_or(entry, "min", 0.0);
-    x->maximum = float_or(entry, "max", 1.0);
-    symbol *enabler = plain_sym(entry, "enabler");
-    x->enabler = enabler ? enabler : S("");
-    x->color = plain_sym(entry, "color");
-    x->flags = long_or(entry, "flags", 0);
+    x->label = plain_sym(keys, k.label);
+    symbol *update = plain_sym(keys, k.updatemessage);
+    x->updatemessage = empty(update) ? k.update : update;
+    symbol *target = plain_sym(keys, k.target);
+    x->target = empty(target) ? k.owner : target;
+    symbol *extra = plain_sym(keys, k.extra);
+    x->extra = extra ? extra : k.none;
+    x->length = long_or(keys, k.length, 100);
+    x->minlength = long_or(keys, k.minlength, 100);
+    x->initial = float_or(keys, k.initial, 0.0);
+    x->minimum = float_or(keys, k.min, 0.0);
+    x->maximum = float_or(keys, k.max, 1.0);
+    symbol *enabler = plain_sym(keys, k.enabler);
+    x->enabler = enabler ? enabler : k.none;
+    x->color = plain_sym(keys, k.color);
+    x->flags = long_or(keys, k.flags, 0);
     s_tables->controls[x->id] = x;
     return x;
 }
