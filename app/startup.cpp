@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -419,7 +420,13 @@ bool g_trace_print = false;
 
 void trace(const char *what, const StartupStep &step)
 {
-    std::string line = std::string(what) + " " + step.name + " (" + step.owner + ")";
+    // One line made in place: every step is traced twice at most (start, stop).
+    if (g_trace.capacity() == 0) g_trace.reserve(2 * (std::size(g_steps) + std::size(g_main_steps)));
+    std::string line;
+    const size_t what_len = std::strlen(what), name_len = std::strlen(step.name), owner_len = std::strlen(step.owner);
+    line.reserve(what_len + name_len + owner_len + 4);
+    line.append(what, what_len).append(1, ' ').append(step.name, name_len).append(" (", 2);
+    line.append(step.owner, owner_len).append(1, ')');
     if (g_trace_print) {
         std::fprintf(stdout, "startup: %s\n", line.c_str());
         std::fflush(stdout);

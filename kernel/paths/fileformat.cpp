@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -192,6 +193,7 @@ void fill_builtin(Registry &r)
         {".snd", T('N', 'x', 'T', 'S'), 0, "Sun Audio", "audiofile"},
         {".jar", T('j', 'a', 'r', ' '), 0, "Java Archive", ""},
     };
+    r.rows.reserve(r.rows.size() + std::size(builtin));
     for (const Builtin &b : builtin) {
         FormatRow row{b.suffix, b.type, b.flags, b.description, {}};
         if (*b.kind) row.kinds.push_back(b.kind);

@@ -33,33 +33,46 @@ ruv_err attr_set(void *, void *attribute, long ac, atom *av)
     return ruv_prefs::preference_write(p, ac, av);
 }
 
+// The names every preference's attribute is described with, interned once.
+struct DescribeSymbols {
+    symbol *label = gensym("label"), *style = gensym("style"), *category = gensym("category"),
+           *invisible = gensym("invisible"), *symbol_type = gensym("symbol"), *char_type = gensym("char");
+};
+
+const DescribeSymbols &describe_symbols()
+{
+    static const DescribeSymbols s;
+    return s;
+}
+
 // An attribute of the preference's attribute, kept until something reads the
 // attribute's own attributes (most preferences are never shown in a run), or added
 // at once to an attribute that has its table already.
-void add_to(object *attribute, const char *key, symbol *type, atom *value)
+void add_to(object *attribute, symbol *key, symbol *type, atom *value)
 {
-    if (!ruv_attr_deferred::defer_atoms(attribute, gensym(key), type, 0, 1, value))
-        object_addattr_atoms(attribute, key, type, 0, 1, value);
+    if (!ruv_attr_deferred::defer_atoms(attribute, key, type, 0, 1, value))
+        object_addattr_atoms(attribute, key->name, type, 0, 1, value);
 }
 
 void describe(object *attribute, const Preference *p)
 {
+    const DescribeSymbols &s = describe_symbols();
     attr_setflags(attribute, p->attrflags);
     const struct {
-        const char *key;
+        symbol *key;
         symbol *value;
-    } texts[] = {{"label", p->label}, {"style", p->style}, {"category", p->category}};
+    } texts[] = {{s.label, p->label}, {s.style, p->style}, {s.category, p->category}};
     for (const auto &t : texts) {
         if (!t.value || t.value == ps_) continue;
         atom a{};
         atom_setsym(&a, t.value);
-        add_to(attribute, t.key, gensym("symbol"), &a);
+        add_to(attribute, t.key, s.symbol_type, &a);
     }
     // A hidden preference is kept out of every inspector of the preferences, and one
     // defined again without the flag comes back.
     atom hidden{};
     atom_setlong(&hidden, (p->prefflags & PREFERENCE_FLAG_HIDDEN) ? 1 : 0);
-    add_to(attribute, "invisible", gensym("char"), &hidden);
+    add_to(attribute, s.invisible, s.char_type, &hidden);
 }
 
 object *make_attribute(const Preference *p)
