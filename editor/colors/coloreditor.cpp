@@ -160,8 +160,7 @@ bool four_places(double v, atom *out)
     return one;
 }
 
-void add_colour(ruvclass *c, symbol *name, Colour colour, const char *label, const char *category,
-                const double *def)
+void add_colour(ruvclass *c, symbol *name, Colour colour, symbol *label, symbol *category, const double *def)
 {
     // A hundred and more colours each name these.
     static symbol *const atom_type = S("atom"), *const symbol_type = S("symbol"),
@@ -171,10 +170,10 @@ void add_colour(ruvclass *c, symbol *name, Colour colour, const char *label, con
     atom a;
     atom_setsym(&a, rgba_style);
     class_attr_addattr_atoms(c, name->name, "style", symbol_type, 0, 1, &a);
-    atom_setsym(&a, S(label));
+    atom_setsym(&a, label);
     class_attr_addattr_atoms(c, name->name, "label", symbol_type, 0, 1, &a);
     if (category) {
-        atom_setsym(&a, S(category));
+        atom_setsym(&a, category);
         class_attr_addattr_atoms(c, name->name, "category", symbol_type, 0, 1, &a);
     }
     atom rgba[4];
@@ -198,38 +197,33 @@ void add_interface_colours(ruvclass *c)
     for (long i = 0; i < count; ++i) {
         const t_jcolor *record = jcolor_lookup(names[i]);
         if (!record) continue;
-        const std::string label = str_tr(record->label ? record->label->name : names[i]->name);
-        const char *category = record->category ? str_tr(record->category->name) : nullptr;
-        add_colour(c, names[i], {Kind::on, names[i]}, label.c_str(), category, record->oncolor);
+        symbol *label = symbol_tr(record->label ? record->label : names[i]);
+        symbol *category = record->category ? symbol_tr(record->category) : nullptr;
+        add_colour(c, names[i], {Kind::on, names[i]}, label, category, record->oncolor);
         if (record->flags & JCOLOR_FLAG_NOOFFCOLOR) continue;
         char offname[512], offlabel[512];
         std::snprintf(offname, sizeof offname, "%s_off", names[i]->name);
-        std::snprintf(offlabel, sizeof offlabel, str_tr("%s (off)"), label.c_str());
-        add_colour(c, S(offname), {Kind::off, names[i]}, offlabel, category, record->offcolor);
+        std::snprintf(offlabel, sizeof offlabel, str_tr("%s (off)"), label->name);
+        add_colour(c, S(offname), {Kind::off, names[i]}, S(offlabel), category, record->offcolor);
     }
     if (names) sysmem_freeptr(names);
 }
 
 void add_style_colours(ruvclass *c)
 {
-    dictionary *d = dictionary_new();
-    if (!d) return;
-    style_defaultcolors_appendtodictionary(d);
-    long count = 0;
-    symbol **keys = nullptr;
-    dictionary_getkeys_ordered(d, &count, &keys);
-    const std::string category = str_tr("Style");
-    for (long i = 0; i < count; ++i) {
-        if (std::strstr(keys[i]->name, "bgfillcolor_")) continue;
-        double def[4] = {0, 0, 0, 1};
-        long n = 0;
-        atom *v = nullptr;
-        if (dictionary_getatoms(d, keys[i], &n, &v) == RUV_ERR_NONE && n >= 4)
-            for (int k = 0; k < 4; ++k) def[k] = atom_getfloat(v + k);
-        add_colour(c, keys[i], {Kind::style, keys[i]}, str_tr(keys[i]->name), category.c_str(), def);
-    }
-    if (keys) sysmem_freeptr(keys);
-    object_free(d);
+    struct Adding {
+        ruvclass *c;
+        symbol *category;
+    } adding{c, gensym_tr("Style")};
+    style_defaultcolors_foreach(
+        [](symbol *name, long n, atom *v, void *arg) {
+            const auto *to = static_cast<const Adding *>(arg);
+            double def[4] = {0, 0, 0, 1};
+            if (n >= 4)
+                for (int k = 0; k < 4; ++k) def[k] = atom_getfloat(v + k);
+            add_colour(to->c, name, {Kind::style, name}, symbol_tr(name), to->category, def);
+        },
+        &adding);
 }
 
 // ---- colour files ----------------------------------------------------------------------

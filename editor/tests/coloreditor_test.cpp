@@ -21,6 +21,7 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcolor.h"
 #include "ruv/jcommand.h"
@@ -192,6 +193,50 @@ TEST(ColorEditor, HasOneAttributePerColourAndItsOffColourUnlessItHasNone)
     symbol *toolbar = nullptr;
     object_method(x, S("inspector_toolbarid"), &toolbar);
     EXPECT_EQ(toolbar, S("coloreditorwindow"));
+}
+
+// The style colours: one per default style colour but the fill's, labelled with
+// their names, in the "Style" category.
+TEST(ColorEditor, OffersEachDefaultStyleColourButTheFill)
+{
+    object *x = editor();
+    ASSERT_NE(x, nullptr);
+    dictionary *d = dictionary_new();
+    style_defaultcolors_appendtodictionary(d);
+    long key_count = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &key_count, &keys);
+    std::vector<symbol *> want;
+    for (long i = 0; i < key_count; ++i)
+        if (!std::strstr(keys[i]->name, "bgfillcolor_")) want.push_back(keys[i]);
+    if (keys) sysmem_freeptr(keys);
+    object_free(d);
+    ASSERT_GE(want.size(), 10u);
+    long count = 0;
+    symbol **names = nullptr;
+    object_attr_getnames(x, &count, &names);
+    std::vector<symbol *> got;
+    for (long i = 0; i < count; ++i)
+        if (attr_attr(x, names[i]->name, "category") == S("Style")) got.push_back(names[i]);
+    if (names) sysmem_freeptr(names);
+    auto sorted = [](std::vector<symbol *> v) {
+        std::sort(v.begin(), v.end(), [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
+        return v;
+    };
+    EXPECT_EQ(sorted(got), sorted(want));
+    for (symbol *name : want) {
+        SCOPED_TRACE(name->name);
+        EXPECT_EQ(attr_attr(x, name->name, "label"), name);
+        EXPECT_EQ(attr_attr(x, name->name, "style"), S("rgba"));
+        std::vector<std::string> own = {"category", "default", "label", "style"};
+        EXPECT_EQ(own_attribute_names(x, name->name), own);
+        long n = 0;
+        atom *v = nullptr;
+        ASSERT_EQ(object_attr_attr_getvalueof(x, name, S("default"), &n, &v), RUV_ERR_NONE);
+        EXPECT_EQ(n, 4);
+        for (long i = 0; i < n; ++i) EXPECT_EQ(v[i].type, atomtype_float) << i;
+        sysmem_freeptr(v);
+    }
 }
 
 // A colour's default is its value when the class was made, as its text to four

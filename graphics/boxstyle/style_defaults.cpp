@@ -2,6 +2,7 @@
 // fill and the legacy default gradient.
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <string>
 
 #include "graphics/boxstyle/boxstyle_internal.h"
@@ -167,17 +168,30 @@ void style_setdefaultvalue(symbol *attr, long argc, atom *argv)
     style_setvalueof(g, attr, style_syms().default_, argc, argv);
 }
 
+void style_defaultcolors_foreach(void (*fn)(symbol *name, long argc, atom *argv, void *arg), void *arg)
+{
+    t_style *g = style_getglobal();
+    if (!g || !fn) return;
+    static symbol *names[std::size(kThemeColors)] = {};
+    if (!names[0])
+        for (size_t i = 0; i < std::size(kThemeColors); ++i) names[i] = gensym(kThemeColors[i]);
+    for (symbol *name : names) {
+        long n = 0;
+        atom *v = nullptr;
+        if (style_getvalueof(g, name, name, nullptr, &n, &v, nullptr) == 0 && v) fn(name, n, v, arg);
+        if (v) sysmem_freeptr(v);
+    }
+}
+
 void style_defaultcolors_appendtodictionary(dictionary *d)
 {
     t_style *g = style_getglobal();
     if (!g || !d) return;
-    for (const char *name : kThemeColors) {
-        long n = 0;
-        atom *v = nullptr;
-        if (style_getvalueof(g, gensym(name), gensym(name), nullptr, &n, &v, nullptr) == 0 && v)
-            dictionary_appendatoms(d, gensym(name), n, v);
-        if (v) sysmem_freeptr(v);
-    }
+    style_defaultcolors_foreach(
+        [](symbol *name, long n, atom *v, void *to) {
+            dictionary_appendatoms(static_cast<dictionary *>(to), name, n, v);
+        },
+        d);
     object_attr_lock(g);
     long n = 0;
     atom *v = nullptr;

@@ -192,6 +192,9 @@ RUV_API void filldemo_mouseup(object *box, object *view, pt p, long modifiers);
 RUV_API void style_resetdefault(void);
 RUV_API void style_setdefaultvalue(symbol *attr, long argc, atom *argv);
 RUV_API void style_setfilldefaults(dictionary *d);
+// Calls fn with each theme colour's name and its value in the global style, in the
+// order style_defaultcolors_appendtodictionary writes them; the fill is not among them.
+RUV_API void style_defaultcolors_foreach(void (*fn)(symbol *name, long argc, atom *argv, void *arg), void *arg);
 RUV_API void style_defaultcolors_appendtodictionary(dictionary *d);
 RUV_API void style_defaultcolors_fromdictionary(dictionary *d);
 RUV_API void jpatcher_class_style_init(ruvclass *c);
