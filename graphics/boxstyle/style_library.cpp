@@ -3,11 +3,15 @@
 // folder into the factory, "greenroom" or library table, the order the folders load
 // in at start-up, and the one-time move of styles from the older shared location.
 // Styles are only ever read from files here, never written to them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,29 @@ bool has_suffix_inside(const char *name)
     return std::strstr(name, ".ruvstyle") != nullptr;
 }
 
+// The whole of a plain file of at most the reader's largest size; false for an empty,
+// unreadable or oversized one, or one that is not a plain file.
+bool read_whole_file(const char *full, std::string &text)
+{
+    const int fd = ::open(full, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= JSON_FILE_MAXSIZE;
+    if (ok) {
+        text.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        ok = done == text.size();
+    }
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 dictionary *style_read_dictionary_quietly(const char *filename, short path)
@@ -111,14 +138,8 @@ dictionary *style_read_dictionary_quietly(const char *filename, short path)
     if (!filename || !*filename) return nullptr;
     char full[MAX_PATH_CHARS];
     if (path_topathname(path, filename, full) != 0) return nullptr;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return nullptr;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > JSON_FILE_MAXSIZE) return nullptr;
-    in.seekg(0, std::ios::beg);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (!in.read(text.data(), size)) return nullptr;
+    std::string text;
+    if (!read_whole_file(full, text)) return nullptr;
     jsonreader *r = jsonreader_new();
     if (!r) return nullptr;
     atom result{};
@@ -284,15 +305,14 @@ void style_restorelibrary(void)
     short factory = 0;
     if (path_sysnameinpath("styles", &factory) == 0 && factory) style_loadstylesfromfolder(factory, 1, 0);
     const short prefs = style_getlibrarypath();
-    std::vector<short> folders;
-    if (prefs) folders.push_back(prefs);
     if (linklist *packages = packages_createsubpathlist("styles", 0)) {
         const long n = linklist_getsize(packages);
         for (long i = 0; i < n; ++i)
-            folders.push_back(static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(packages, i))));
+            style_loadstylesfromfolder(static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(packages, i))),
+                                       0, 0);
         object_free(packages);
     }
-    for (short f : folders) style_loadstylesfromfolder(f, 0, 0);
-    // The preferences folder once more: its styles win over any package's.
+    // The preferences folder last, and once: a style of the same name replaces a
+    // package's, so the user's styles win.
     if (prefs) style_loadstylesfromfolder(prefs, 0, 0);
 }

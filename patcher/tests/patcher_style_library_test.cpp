@@ -206,6 +206,7 @@ TEST_F(StyleLibrary, StartUpLoadsTheFoldersInOrderInAPrivateRoot)
     ruvtest::write_file(factory / "unnamed.ruvstyle", R"({"default": {"fontsize": [14.0]}})");
     ruvtest::write_file(factory / "broken.ruvstyle", "{ not json");
     ruvtest::write_file(factory / "list.ruvstyle", "[1, 2, 3]");
+    ruvtest::write_file(factory / "empty.ruvstyle", "");
     ruvtest::write_file(factory / "ignored.json", style("ignored", 0.3));
     ruvtest::write_file(factory / "greenroom/hidden.ruvstyle", style("hidden", 0.4));
     ruvtest::write_file(factory / "greenroom/deeper/deep.ruvstyle", style("deep", 0.5));
@@ -257,6 +258,45 @@ TEST_F(StyleLibrary, AnOlderFolderWithAFolderInsideIsKept)
     ASSERT_NE(prefs, 0);
     EXPECT_TRUE(fs::exists(root / "home/.config/Ruv/styles/a.ruvstyle"));
     EXPECT_TRUE(fs::exists(old / "set/b.ruvstyle")) << "what could not be moved stays where it was";
+}
+
+TEST_F(StyleLibrary, TheUsersStylesWinOverAPackagesOfTheSameName)
+{
+    ruvtest::RootKept kept;
+    const fs::path root = ruvtest::scratch_folder("stylelib-packages");
+    ASSERT_EQ(path_setruvroot(root.c_str()), 0);
+    char user[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_standardfolder(PATH_FOLDER_USERPRODUCT, user), 0);
+    const fs::path package = fs::path(user) / "Packages/shades";
+    auto style = [](const char *name, double red) {
+        return std::string(R"({"name": ")") + name + R"(", "default": {"bgcolor": [)" + std::to_string(red) +
+               ", 0.0, 0.0, 1.0]}}";
+    };
+    ruvtest::write_file(package / "styles/clash.ruvstyle", style("clash", 0.3));
+    ruvtest::write_file(package / "styles/theirs.ruvstyle", style("theirs", 0.4));
+    ruvtest::write_file(root / "home/.config/Ruv/styles/mine.ruvstyle", style("clash", 0.8));
+    packages_path_build();
+
+    style_restorelibrary();
+    EXPECT_EQ(names(style_librarytable()), (std::vector<std::string>{"clash", "theirs"}));
+    struct Case {
+        const char *name;
+        double red;
+    };
+    for (const Case &c : {Case{"clash", 0.8}, Case{"theirs", 0.4}}) {
+        auto *st = style_lookup(nullptr, S(c.name));
+        ASSERT_NE(st, nullptr) << c.name;
+        long n = 0;
+        atom *v = nullptr;
+        ASSERT_EQ(style_getvalueof(st, S("bgcolor"), S(c.name), nullptr, &n, &v, nullptr), 0) << c.name;
+        ASSERT_GE(n, 4) << c.name;
+        EXPECT_NEAR(atom_getfloat(v), c.red, 1e-6) << c.name;
+        sysmem_freeptr(v);
+    }
+
+    std::error_code ec;
+    fs::remove_all(package, ec);
+    packages_path_build();
 }
 
 TEST_F(StyleLibrary, TheDictionaryFormReadsAndWritesBack)
