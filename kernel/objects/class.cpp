@@ -1223,7 +1223,11 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
 
     // The class's attributes, read in one walk for everything below.
     std::vector<std::pair<symbol *, void *>> attributes;
-    if (c->attributes) ruv_hashtab_internal::entries_locked(c->attributes, attributes);
+    if (c->attributes) {
+        // Room for a usual class's attributes at once, rather than growing entry by entry.
+        attributes.reserve(32);
+        ruv_hashtab_internal::entries_locked(c->attributes, attributes);
+    }
 
     // A box class lists its style-governed attributes that the inspector shows; choosing
     // a style makes these inherited again.

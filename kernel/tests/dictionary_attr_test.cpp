@@ -4,6 +4,7 @@
 // from attribute text and box text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -325,6 +326,37 @@ TEST(ClassPrototype, HoldsTheValuedDefaultsWhetherTheAttributesAttributesWereMad
             EXPECT_EQ(texts_of(proto, S(c.name)), (std::vector<std::string>{c.value}));
         }
     }
+}
+
+// Registration alone builds the prototype of a class with many attributes, added in
+// no order: every valued default, in the order of the attributes' names.
+TEST(ClassPrototype, RegistrationKeepsEveryDefaultOfAManyAttributeClassInNameOrder)
+{
+    ruvclass *k = class_new("dictattr_proto_many", as_method(lender_new), nullptr, sizeof(Lender), nullptr,
+                            atomtype_gimme, 0);
+    class_obexoffset_set(k, offsetof(Lender, obex));
+    std::vector<std::string> want;
+    for (int i = 79; i >= 0; --i) {
+        const std::string name = "many_" + std::to_string(i);
+        class_addattr(k, attr_offset_new(name.c_str(), S("long"), 0, nullptr, nullptr, offsetof(Lender, size)));
+        // Every third attribute has no default and stays out of the prototype.
+        if (i % 3 == 0) continue;
+        class_attr_addattr_parse(k, name.c_str(), "default", S("long"), 0, std::to_string(i).c_str());
+        want.push_back(name);
+    }
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(class_register(S("nobox"), k), RUV_ERR_NONE);
+    dictionary *proto = dictionary_prototypefromclass(k);
+    ASSERT_NE(proto, nullptr);
+    long count = 0;
+    symbol **keys = nullptr;
+    ASSERT_EQ(dictionary_getkeys_ordered(proto, &count, &keys), RUV_ERR_NONE);
+    std::vector<std::string> got;
+    for (long i = 0; i < count; ++i) got.push_back(keys[i]->name);
+    sysmem_freeptr(keys);
+    EXPECT_EQ(got, want);
+    for (const std::string &name : want)
+        EXPECT_EQ(texts_of(proto, S(name.c_str())), (std::vector<std::string>{name.substr(5)})) << name;
 }
 
 // After a dictionary constructor, the given dictionary reads, walks, changes and
