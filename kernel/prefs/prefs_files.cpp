@@ -95,8 +95,18 @@ short folder(const char *subfolder, bool create, short *path)
         struct stat st {};
         if (stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     }
+    // The folder was just seen to be one: its id comes from the path table without
+    // asking the file system again. A folder with a bundle's name is a file to the
+    // path layer, and goes its way.
     short id = 0;
-    if (path_frompathname(full.c_str(), &id, nullptr) != 0) return -1;
+    const std::string name = full.substr(full.rfind('/') + 1);
+    if (full.size() >= MAX_PATH_CHARS || ruv::paths::has_bundle_suffix(name)) {
+        if (path_frompathname(full.c_str(), &id, nullptr) != 0) return -1;
+    } else {
+        auto known = ruv::paths::id_for_folder(ruv::paths::normalise(full));
+        if (!known) return -1;
+        id = *known;
+    }
     if (path) *path = id;
     return 0;
 }

@@ -566,6 +566,19 @@ TEST(PreferencesFolder, FolderAndSubfoldersAreMadeOnDemand)
     }
     short p = 1;
     EXPECT_NE(preferences_path("../escape", 1, &p), 0);
+
+    // Made or found, a subfolder has the id the path layer gives its name (a folder
+    // named like a bundle is a file of its parent there).
+    for (const char *name : {"plain", "kit.rvq"}) {
+        short by_name = 0;
+        const std::string path = std::string(expected) + "/" + name;
+        for (short create : {1, 0}) {
+            short id = 0;
+            ASSERT_EQ(preferences_path(name, create, &id), 0) << name << " create " << create;
+            ASSERT_EQ(path_frompathname(path.c_str(), &by_name, nullptr), 0) << path;
+            EXPECT_EQ(id, by_name) << name << " create " << create;
+        }
+    }
 }
 
 }  // namespace
