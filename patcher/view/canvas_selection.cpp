@@ -205,14 +205,27 @@ long PatcherComponent::setHiddenLines(long count, atom *atoms)
     return 0;
 }
 
-void PatcherComponent::notifySelectionChanged(symbol *type)
+void PatcherComponent::notifySelectionChanged(symbol *type, SelectableComponent *changed)
 {
     gesture_.lastDuplicateSpan = {0, 0, 0, 0};
     if (gesture_.inDrag) gesture_.selectionChangedInDrag = true;
-    if (type == gensym("patchline"))
-        for (SelectableComponent *c : lineSelection_.items())
-            if (auto *line = dynamic_cast<PatchlineComponent *>(c)) line->updateBadge();
+    if (type == gensym("patchline")) {
+        if (!changed) {
+            refreshSelectedBadges();
+        } else {
+            if (auto *line = dynamic_cast<PatchlineComponent *>(changed)) line->updateBadge();
+            if (!badgeRefresh_.run) badgeRefresh_.run = [this] { refreshSelectedBadges(); };
+            badgeRefresh_.triggerAsyncUpdate();
+        }
+    }
     colorpanel_notify_selection_changed(this);
+}
+
+void PatcherComponent::refreshSelectedBadges()
+{
+    badgeRefresh_.cancelPendingUpdate();
+    for (SelectableComponent *c : lineSelection_.items())
+        if (auto *line = dynamic_cast<PatchlineComponent *>(c)) line->updateBadge();
 }
 
 namespace {
@@ -258,14 +271,19 @@ BoxSizingComponent *PatcherComponent::createBoxSizingComponent(BoxComponent *box
 {
     if (!box) return nullptr;
     sizingComponents_.push_back(std::make_unique<BoxSizingComponent>(box, mode, position));
+    sizingByBox_[box].push_back(std::prev(sizingComponents_.end()));
     return sizingComponents_.back().get();
 }
 
 void PatcherComponent::freeBoxSizingComponentsForBoxComponent(BoxComponent *box)
 {
-    for (size_t i = sizingComponents_.size(); i-- > 0;)
-        if (sizingComponents_[i]->getBoxComponent() == box)
-            sizingComponents_.erase(sizingComponents_.begin() + i);
+    auto found = sizingByBox_.find(box);
+    if (found == sizingByBox_.end()) return;
+    // The newest first, as a scan from the end of all handles would meet them.
+    std::vector<std::list<std::unique_ptr<BoxSizingComponent>>::iterator> own;
+    own.swap(found->second);
+    sizingByBox_.erase(found);
+    for (auto it = own.rbegin(); it != own.rend(); ++it) sizingComponents_.erase(*it);
 }
 
 // ---- the box being edited ----

@@ -128,6 +128,7 @@ PatcherComponent::~PatcherComponent()
     listeners_.clear();
     autoScroll_.reset();
     gesture_.currentBoxes.clear();
+    sizingByBox_.clear();
     sizingComponents_.clear();
     scaling_.reset();
     inspectorButton_.reset();

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -469,11 +471,15 @@ public:
     long getHiddenLines(long *count, atom **atoms);
     long setHiddenBoxes(long count, atom *atoms);
     long setHiddenLines(long count, atom *atoms);
-    void notifySelectionChanged(symbol *type);
+    // After every change of a selection; `changed` is the component that came or went,
+    // when one is known. Its cord's badge is refreshed at once; the badges of the other
+    // selected cords, which the change leaves as they were, once after a run of changes.
+    void notifySelectionChanged(symbol *type, SelectableComponent *changed = nullptr);
     void deselectAll();
     BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, int mode, int position);
     void freeBoxSizingComponentsForBoxComponent(BoxComponent *box);
-    const std::vector<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() const
+    // Every sizing handle of the canvas, in the order they were made.
+    const std::list<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() const
     {
         return sizingComponents_;
     }
@@ -648,7 +654,20 @@ private:
     bool lockedAtPress_ = false;
     juce::Component::SafePointer<BoxComponent> currentUseBox_;
     CanvasGesture gesture_;
-    std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
+    std::list<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
+    // Refreshes the badges of the selected cords once the message loop is reached.
+    struct BadgeRefresh : juce::AsyncUpdater {
+        std::function<void()> run;
+        ~BadgeRefresh() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override
+        {
+            if (run) run();
+        }
+    } badgeRefresh_;
+    void refreshSelectedBadges();
+    // Each box component's handles, oldest first, so that freeing them visits only its own.
+    std::unordered_map<BoxComponent *, std::vector<std::list<std::unique_ptr<BoxSizingComponent>>::iterator>>
+        sizingByBox_;
     std::unique_ptr<BoxScalingComponent> scaling_;
     std::unique_ptr<InspectorButtonComponent> inspectorButton_;
     // Shows or removes the inspector button as the mouse moves over a box.

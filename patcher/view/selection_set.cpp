@@ -17,20 +17,23 @@
 bool SelectedComponentSet::isSelected(const juce::Component *c) const
 {
     return c && static_cast<bool>(c->getProperties()[SelectableComponent::selectedProperty()]) &&
-           std::find(items_.begin(), items_.end(), c) != items_.end();
+           members_.count(c) != 0;
 }
 
 void SelectedComponentSet::select(SelectableComponent *c)
 {
     if (!c || c->isSelected()) return;
     items_.push_back(c);
+    members_.insert(c);
     itemSelected(c);
 }
 
 void SelectedComponentSet::remove(SelectableComponent *c)
 {
-    auto it = std::find(items_.begin(), items_.end(), c);
-    if (it != items_.end()) items_.erase(it);
+    if (!members_.erase(c)) return;
+    // Components mostly leave in the order they came or the reverse: look from the end.
+    auto it = std::find(items_.rbegin(), items_.rend(), c);
+    if (it != items_.rend()) items_.erase(std::next(it).base());
 }
 
 void SelectedComponentSet::deselect(SelectableComponent *c)
@@ -44,19 +47,29 @@ void SelectedComponentSet::deselectAll()
 {
     std::vector<SelectableComponent *> gone;
     gone.swap(items_);
+    members_.clear();
     for (SelectableComponent *c : gone) itemDeselected(c);
 }
 
 void SelectedComponentSet::setSelectedComponents(const std::vector<SelectableComponent *> &components)
 {
-    const std::unordered_set<SelectableComponent *> wanted(components.begin(), components.end());
-    std::vector<SelectableComponent *> gone;
-    std::vector<SelectableComponent *> kept;
-    kept.reserve(items_.size());
-    for (SelectableComponent *c : items_) (wanted.count(c) ? kept : gone).push_back(c);
-    items_.swap(kept);
-    for (SelectableComponent *c : gone) itemDeselected(c);
-    for (SelectableComponent *c : components) select(c);
+    // The usual request is the selection as it stands with more after it: nothing
+    // goes, and only the components after the present ones are looked at.
+    const bool grows = components.size() >= items_.size() &&
+                       std::equal(items_.begin(), items_.end(), components.begin());
+    size_t from = items_.size();
+    if (!grows) {
+        const std::unordered_set<SelectableComponent *> wanted(components.begin(), components.end());
+        std::vector<SelectableComponent *> gone;
+        std::vector<SelectableComponent *> kept;
+        kept.reserve(items_.size());
+        for (SelectableComponent *c : items_) (wanted.count(c) ? kept : gone).push_back(c);
+        items_.swap(kept);
+        for (SelectableComponent *c : gone) members_.erase(c);
+        for (SelectableComponent *c : gone) itemDeselected(c);
+        from = 0;
+    }
+    for (size_t i = from; i < components.size(); ++i) select(components[i]);
 }
 
 void SelectedComponentSet::itemSelected(SelectableComponent *c)
@@ -89,7 +102,7 @@ void SelectedComponentSet::notifySelectionChanged(SelectableComponent *c)
             patcherview_notify_attr(v, gensym(box ? "selectedboxes" : "selectedlines"));
     }
     updateComponent(c);
-    if (owner_) owner_->notifySelectionChanged(type);
+    if (owner_) owner_->notifySelectionChanged(type, c);
 }
 
 long SelectedComponentSet::getSelectedObjects(long *count, atom **atoms, long leading, long trailing) const

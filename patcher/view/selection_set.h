@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "patcher/view/selectable_component.h"
@@ -52,4 +53,6 @@ private:
 
     PatcherComponent *owner_ = nullptr;
     std::vector<SelectableComponent *> items_;
+    // The same components, for asking whether one is among them.
+    std::unordered_set<const juce::Component *> members_;
 };
