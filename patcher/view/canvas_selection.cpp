@@ -120,6 +120,20 @@ std::vector<SelectableComponent *> line_components(const PatcherComponent &canva
 
 void PatcherComponent::setSelectedBoxes(long count, atom *atoms)
 {
+    // Atoms that begin with the selected boxes, in their order, only add what follows
+    // them: the boxes already there need not be looked up again.
+    const std::vector<SelectableComponent *> &items = boxSelection_.items();
+    size_t same = 0;
+    if (atoms && count >= static_cast<long>(items.size()))
+        while (same < items.size() && atom_gettype(atoms + same) == atomtype_obj &&
+               atom_getobj(atoms + same) == items[same]->getObject())
+            ++same;
+    if (same > 0 && same == items.size()) {
+        for (SelectableComponent *c :
+             box_components(*this, count - static_cast<long>(same), atoms + same, getPresentation()))
+            boxSelection_.select(c);
+        return;
+    }
     boxSelection_.setSelectedComponents(box_components(*this, count, atoms, getPresentation()));
 }
 

@@ -1,0 +1,344 @@
+// The selection of a canvas under the launcher's private X server as its clients and
+// its user see it: the order and content of the selection as it is set, what a view
+// client hears while everything is selected, which boxes show sizing handles, the
+// badges of disabled cords, and undoing a move and a delete of everything.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui_display.h"
+#include "patcher/view/components/box_sizing_component.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
+#include "ruv/object.h"
+#include "ruv/registry.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+using namespace patcher_test;
+
+namespace {
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+// A view client that writes down, for each "attr_modified" it hears, the attribute's
+// name and the number of objects the view then answers for it.
+struct t_client {
+    object ob;
+    std::vector<std::pair<std::string, long>> *heard;
+};
+
+ruvclass *g_client_class = nullptr;
+
+ruv_err client_notify(t_client *x, symbol *, symbol *msg, void *sender, void *data)
+{
+    if (msg != S("attr_modified") || !data) return RUV_ERR_NONE;
+    symbol *name = attr_getname(static_cast<object *>(data));
+    if (name != S("selectedboxes") && name != S("selectedlines")) return RUV_ERR_NONE;
+    long ac = 0;
+    atom *av = nullptr;
+    object_attr_getvalueof(static_cast<object *>(sender), name, &ac, &av);
+    if (av) sysmem_freeptr(av);
+    x->heard->emplace_back(name->name, ac);
+    return RUV_ERR_NONE;
+}
+
+object *client_new(std::vector<std::pair<std::string, long>> *heard)
+{
+    if (!g_client_class) {
+        g_client_class = class_new("selectiontestclient", nullptr, nullptr, sizeof(t_client), nullptr, 0);
+        class_addmethod(g_client_class, reinterpret_cast<method>(client_notify), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), g_client_class);
+    }
+    auto *x = static_cast<t_client *>(object_alloc(g_client_class));
+    x->heard = heard;
+    return &x->ob;
+}
+
+constexpr long kBoxes = 8;
+
+// kBoxes "+ 1" boxes in a row, a cord from each even one to the next.
+std::string document()
+{
+    std::string boxes, lines;
+    for (long i = 0; i < kBoxes; ++i) {
+        boxes += std::string(i ? "," : "") + R"({"box": {"id": "obj-)" + std::to_string(i) +
+                 R"(", "ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1, "patching_rect": [)" +
+                 std::to_string(20 + 60 * i) + R"(, 40, 40, 22]}})";
+        if (i % 2 == 0)
+            lines += std::string(i ? "," : "") + R"({"patchline": {"source": ["obj-)" + std::to_string(i) +
+                     R"(", 0], "destination": ["obj-)" + std::to_string(i + 1) + R"(", 0]}})";
+    }
+    return R"({"patcher": {"fileversion": 1, "rect": [0, 0, 600, 300], "boxes": [)" + boxes +
+           R"(], "lines": [)" + lines + "]}}";
+}
+
+class GuiCanvasSelection : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        PatcherTest::SetUp();
+        p = open_document(document().c_str());
+        ASSERT_NE(p, nullptr);
+        object_attr_setlong(p, S("locked"), 0);
+        atom av[2];
+        atom_setobj(av, p);
+        atom_setsym(av + 1, S(""));
+        view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+        object_method(view, S("patchercomponent"), &canvas);
+        ASSERT_NE(canvas, nullptr);
+        canvas->setSize(600, 300);
+        object_attr_setlong(view, S("gridsnap"), 0);
+        client = client_new(&heard);
+        object_attach_byptr_register(client, view, S("nobox"));
+    }
+    void TearDown() override
+    {
+        if (client) {
+            object_detach_byptr(client, view);
+            object_free(client);
+        }
+        if (view) object_free(view);
+        if (p) object_free(p);
+        PatcherTest::TearDown();
+    }
+    object *box(long i)
+    {
+        const std::string id = "obj-" + std::to_string(i);
+        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); b; b = jbox_get_nextobject(b))
+            if (jbox_get_id(b) == S(id.c_str())) return b;
+        return nullptr;
+    }
+    std::vector<object *> lines()
+    {
+        std::vector<object *> out;
+        for (object *l = jpatcher_get_firstline(reinterpret_cast<object *>(p)); l; l = jpatchline_get_nextline(l))
+            out.push_back(l);
+        return out;
+    }
+    long count_boxes()
+    {
+        long n = 0;
+        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); b; b = jbox_get_nextobject(b)) ++n;
+        return n;
+    }
+    void command(const char *name)
+    {
+        atom cmd, rv;
+        atom_setsym(&cmd, S(name));
+        object_method_typed(view, S("command"), 1, &cmd, &rv);
+    }
+    void set_boxes(const std::vector<long> &which)
+    {
+        std::vector<atom> av(which.size());
+        for (size_t i = 0; i < which.size(); ++i) atom_setobj(&av[i], box(which[i]));
+        canvas->setSelectedBoxes(static_cast<long>(av.size()), av.data());
+    }
+    std::vector<long> selected()
+    {
+        std::vector<long> out;
+        for (SelectableComponent *c : canvas->getBoxSelection().items())
+            for (long i = 0; i < kBoxes; ++i)
+                if (c->getObject() == box(i)) out.push_back(i);
+        return out;
+    }
+    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
+
+    jpatcher *p = nullptr;
+    object *view = nullptr;
+    PatcherComponent *canvas = nullptr;
+    object *client = nullptr;
+    std::vector<std::pair<std::string, long>> heard;
+};
+
+TEST_F(GuiCanvasSelection, SettingTheSelectionKeepsTheOrderAndTellsTheClientOncePerChange)
+{
+    struct Case {
+        std::vector<long> before, set, after;
+        size_t notices;  // components that came or went
+    };
+    for (const Case &k : {
+             Case{{}, {3, 1, 2}, {3, 1, 2}, 3},
+             Case{{3, 1}, {3, 1, 5, 0}, {3, 1, 5, 0}, 2},   // grows: only the new ones
+             Case{{3, 1, 5}, {1, 3, 6}, {3, 1, 6}, 2},      // 5 goes, 6 comes, 3 and 1 stay in place
+             Case{{3, 1, 5}, {3}, {3}, 2},                  // a shorter list
+             Case{{3, 1}, {3, 1, 1, 3, 4}, {3, 1, 4}, 1},   // repeats count once
+             Case{{2, 4}, {}, {}, 2},
+         }) {
+        set_boxes({});
+        set_boxes(k.before);
+        ASSERT_EQ(selected(), k.before);
+        heard.clear();
+        set_boxes(k.set);
+        EXPECT_EQ(selected(), k.after);
+        EXPECT_EQ(heard.size(), k.notices);
+        for (auto &[name, n] : heard) EXPECT_EQ(name, "selectedboxes");
+        for (long i = 0; i < kBoxes; ++i) {
+            const bool in = std::find(k.after.begin(), k.after.end(), i) != k.after.end();
+            EXPECT_EQ(canvas->isBoxSelected(box(i)), in) << "box " << i;
+            EXPECT_EQ(patcherview_isboxselected(view, box(i)) != 0, in) << "box " << i;
+        }
+    }
+}
+
+TEST_F(GuiCanvasSelection, SelectAllTellsTheClientOfEveryBoxAndCordAsEachComes)
+{
+    canvas->deselectAll();
+    heard.clear();
+    command("selectall");
+    const long cords = static_cast<long>(lines().size());
+    ASSERT_EQ(cords, kBoxes / 2);
+    // Each notice finds one more object than the one before it of the same kind.
+    long boxes_seen = 0, lines_seen = 0;
+    for (auto &[name, n] : heard) {
+        long &seen = name == "selectedboxes" ? boxes_seen : lines_seen;
+        EXPECT_EQ(n, seen + 1) << name;
+        seen = n;
+    }
+    EXPECT_EQ(boxes_seen, kBoxes);
+    EXPECT_EQ(lines_seen, cords);
+    EXPECT_EQ(heard.size(), static_cast<size_t>(kBoxes + cords));
+    EXPECT_EQ(canvas->boxselectcount(), kBoxes);
+    EXPECT_EQ(canvas->lineselectcount(), cords);
+}
+
+TEST_F(GuiCanvasSelection, ExactlyTheSelectedBoxesShowSizingHandles)
+{
+    for (const std::vector<long> &which : {std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7}, {5, 2}, {2, 5, 7},
+                                           {7}, {0, 7}, {}}) {
+        set_boxes(which);
+        std::vector<long> per_box(kBoxes, 0);
+        for (const auto &h : canvas->getBoxSizingComponents())
+            for (long i = 0; i < kBoxes; ++i)
+                if (h->getBoxComponent() == canvas->boxComponentFromBox(box(i))) ++per_box[static_cast<size_t>(i)];
+        for (long i = 0; i < kBoxes; ++i) {
+            const bool in = std::find(which.begin(), which.end(), i) != which.end();
+            EXPECT_EQ(per_box[static_cast<size_t>(i)], in ? 4 : 0) << "box " << i;
+        }
+        EXPECT_EQ(canvas->getBoxSizingComponents().size(), 4 * which.size());
+    }
+    // A freed selected box takes its handles with it.
+    set_boxes({1, 2});
+    object_free(box(1));
+    EXPECT_EQ(canvas->getBoxSizingComponents().size(), 4u);
+    for (const auto &h : canvas->getBoxSizingComponents())
+        EXPECT_EQ(h->getBoxComponent(), canvas->boxComponentFromBox(box(2)));
+}
+
+TEST_F(GuiCanvasSelection, DisabledCordsShowTheirBadgesWhateverIsSelected)
+{
+    const std::vector<object *> all = lines();
+    ASSERT_EQ(all.size(), 4u);
+    auto badges = [&] {
+        std::vector<bool> out;
+        for (object *l : all) out.push_back(canvas->lineComponentFromLine(l)->getBadge() != nullptr);
+        return out;
+    };
+    object_attr_setlong(all[1], S("disabled"), 1);
+    canvas->lineComponentFromLine(all[1])->updateBadge();
+    EXPECT_EQ(badges(), (std::vector<bool>{false, true, false, false}));
+    // While a cord is selected it is disabled; the next change of the cord selection
+    // shows its badge, as it did when every selected cord was looked at again.
+    atom a[2];
+    atom_setobj(a, all[2]);
+    canvas->setSelectedLines(1, a);
+    object_attr_setlong(all[2], S("disabled"), 1);
+    atom_setobj(a + 1, all[3]);
+    canvas->setSelectedLines(2, a);
+    pump();
+    EXPECT_EQ(badges(), (std::vector<bool>{false, true, true, false}));
+    command("selectall");
+    pump();
+    EXPECT_EQ(badges(), (std::vector<bool>{false, true, true, false}));
+    canvas->deselectAll();
+    pump();
+    EXPECT_EQ(badges(), (std::vector<bool>{false, true, true, false}));
+}
+
+TEST_F(GuiCanvasSelection, UndoingAMoveOrADeleteOfEverythingBringsItBack)
+{
+    std::vector<rect> start;
+    for (long i = 0; i < kBoxes; ++i) {
+        rect r{};
+        jbox_get_patching_rect(box(i), &r);
+        start.push_back(r);
+    }
+    command("selectall");
+    ASSERT_TRUE(canvas->keyPressedFromContentComponent(juce::KeyPress(juce::KeyPress::rightKey)));
+    canvas->keyStateChangedFromContentComponent(false);
+    rect moved{};
+    jbox_get_patching_rect(box(0), &moved);
+    EXPECT_GT(moved.x, start[0].x);
+    command("undo");
+    for (long i = 0; i < kBoxes; ++i) {
+        rect r{};
+        jbox_get_patching_rect(box(i), &r);
+        EXPECT_DOUBLE_EQ(r.x, start[static_cast<size_t>(i)].x) << "box " << i;
+        EXPECT_DOUBLE_EQ(r.y, start[static_cast<size_t>(i)].y) << "box " << i;
+    }
+    EXPECT_EQ(selected(), (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7})) << "the moved boxes come back selected";
+
+    command("selectall");
+    command("clr");
+    EXPECT_EQ(count_boxes(), 0);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(canvas->getBoxSizingComponents().empty());
+    EXPECT_EQ(canvas->boxselectcount(), 0);
+    command("undo");
+    ASSERT_EQ(count_boxes(), kBoxes);
+    const std::vector<object *> back = lines();
+    ASSERT_EQ(back.size(), static_cast<size_t>(kBoxes / 2));
+    std::vector<std::pair<long, long>> ends;
+    for (object *l : back)
+        for (long i = 0; i < kBoxes; ++i)
+            if (jpatchline_get_box1(l) == box(i))
+                for (long j = 0; j < kBoxes; ++j)
+                    if (jpatchline_get_box2(l) == box(j)) ends.emplace_back(i, j);
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<std::pair<long, long>>{{0, 1}, {2, 3}, {4, 5}, {6, 7}}));
+    for (long i = 0; i < kBoxes; ++i) EXPECT_NE(canvas->boxComponentFromBox(box(i)), nullptr);
+}
+
+TEST_F(GuiCanvasSelection, UndoingAMoveTellsTheClientOfEachBoxAsItComesBackSelected)
+{
+    for (long n : {1L, 3L, kBoxes}) {
+        std::vector<long> which;
+        for (long i = 0; i < n; ++i) which.push_back(kBoxes - 1 - i);
+        set_boxes(which);
+        canvas->setSelectedLines(0, nullptr);
+        ASSERT_TRUE(canvas->keyPressedFromContentComponent(juce::KeyPress(juce::KeyPress::downKey)));
+        canvas->keyStateChangedFromContentComponent(false);
+        heard.clear();
+        command("undo");
+        // The selection is emptied first (the boxes leave it at once, then each is
+        // told, then the attribute itself, for boxes and for cords); then each box the
+        // undo moves back joins the selection, and the attribute is set again.
+        std::vector<std::pair<std::string, long>> expected;
+        for (long i = 0; i < n; ++i) expected.emplace_back("selectedboxes", 0);
+        expected.emplace_back("selectedboxes", 0);
+        expected.emplace_back("selectedlines", 0);
+        for (long i = 1; i <= n; ++i) {
+            expected.emplace_back("selectedboxes", i);
+            expected.emplace_back("selectedboxes", i);
+        }
+        EXPECT_EQ(heard, expected) << n << " boxes";
+        std::vector<long> back = selected();
+        std::sort(back.begin(), back.end());
+        std::sort(which.begin(), which.end());
+        EXPECT_EQ(back, which);
+    }
+}
+
+}  // namespace
