@@ -104,6 +104,12 @@ struct PatcherHooks {
     object *(*templates_loaddefault)(symbol *classnamespace);
     object *(*templates_load)(const char *filename, short path);
     void (*templates_applyattributes)(object *patcher, const char *name);
+    // Adds the objects to a patcher view's selection of boxes ("selectedboxes") or
+    // cords ("selectedlines") as setting the attribute to the selection with them
+    // after it would, without telling its clients that the attribute was set; false,
+    // and nothing done, when that takes the general path (not a patcher view, or one
+    // whose owner answers for the attribute).
+    bool (*view_addtoselection)(object *view, symbol *attribute, long count, atom *objects);
 };
 
 // The one table, filled in by the layers above.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/attr.h"
@@ -14,6 +15,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/newobj.h"
+#include "ruv/object.h"
 #include "ruv/sysmem.h"
 
 namespace jpc {
@@ -164,7 +166,19 @@ bool view_locked(object *v)
 void add_to_selection(jpatchercontroller *c, symbol *attrname, const std::vector<object *> &items)
 {
     object *v = view(c);
-    if (!v || items.empty() || !object_attr_get(v, attrname)) return;
+    object *attribute = v && !items.empty() ? object_attr_get(v, attrname) : nullptr;
+    if (!attribute) return;
+    if (auto add = patcher_hooks().view_addtoselection) {
+        std::vector<atom> given(items.size());
+        for (size_t i = 0; i < items.size(); ++i) atom_setobj(&given[i], items[i]);
+        // The view adds them without the whole selection read and written back; its
+        // clients hear the attribute set all the same.
+        if (add(v, attrname, static_cast<long>(given.size()), given.data())) {
+            attr_setflags(attribute, attr_getflags(attribute) | ATTR_FLAG_CHANGED);
+            object_notify(v, S("attr_modified"), attribute);
+            return;
+        }
+    }
     long ac = 0;
     atom *av = nullptr;
     std::vector<atom> all;

@@ -1,10 +1,14 @@
 // The patcher view's answers to the model below it: its state read straight from its
-// record, the redraw passes whose areas the canvas gathers, and freeing every view at
-// shutdown.
+// record, the redraw passes whose areas the canvas gathers, objects added to its
+// selection, and freeing every view at shutdown.
 #include "patcher/document/jpatcher_hooks.h"
+#include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/repaint_batch.h"
+#include "ruv/attr.h"
+#include "ruv/object.h"
 #include "ruv/patcherview.h"
+#include "ruv/symbol.h"
 
 namespace {
 
@@ -31,6 +35,22 @@ namespace {
     hooks.redraw_pass = [](bool begin) { begin ? repaint_batch_begin() : repaint_batch_end(); };
     hooks.view_freeall = patcherview_freeall;
     hooks.view_showboxes = patcherview_showboxes;
+    hooks.view_addtoselection = [](object *view, symbol *attribute, long count, atom *objects) {
+        patcherview *v = patcherview_cast(view);
+        if (!v || !v->canvas) return false;
+        // An owner that answers for the attribute reads its own list.
+        if (v->owner && !object_isnogood(v->owner) && object_attr_get(v->owner, attribute)) return false;
+        if (attribute == gensym("selectedboxes")) {
+            v->canvas->addBoxesToSelection(count, objects);
+            return true;
+        }
+        if (attribute == gensym("selectedlines")) {
+            // A presentation view takes no cords into its selection.
+            if (!v->canvas->getPresentation()) v->canvas->addLinesToSelection(count, objects);
+            return true;
+        }
+        return false;
+    };
     return true;
 }();
 
