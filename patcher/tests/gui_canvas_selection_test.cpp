@@ -216,6 +216,10 @@ TEST_F(GuiCanvasSelection, SelectAllTellsTheClientOfEveryBoxAndCordAsEachComes)
 
 TEST_F(GuiCanvasSelection, ExactlyTheSelectedBoxesShowSizingHandles)
 {
+    juce::Component first, second;
+    canvas->getHideWhenDraggingLayer()->addChildComponent(first);
+    set_boxes({0, 1, 2, 3, 4, 5, 6, 7});
+    canvas->getHideWhenDraggingLayer()->addChildComponent(second);
     for (const std::vector<long> &which : {std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7}, {5, 2}, {2, 5, 7},
                                            {7}, {0, 7}, {}}) {
         set_boxes(which);
@@ -228,6 +232,21 @@ TEST_F(GuiCanvasSelection, ExactlyTheSelectedBoxesShowSizingHandles)
             EXPECT_EQ(per_box[static_cast<size_t>(i)], in ? 4 : 0) << "box " << i;
         }
         EXPECT_EQ(canvas->getBoxSizingComponents().size(), 4 * which.size());
+        // The layer holds just those handles, all showing, and its other children
+        // stay in their order however many handles go at once.
+        size_t handles = 0;
+        std::vector<juce::Component *> others;
+        for (juce::Component *c : canvas->getHideWhenDraggingLayer()->getChildren()) {
+            if (auto *h = dynamic_cast<BoxSizingComponent *>(c)) {
+                ++handles;
+                EXPECT_TRUE(h->isVisible());
+                EXPECT_NE(h->getBoxComponent(), nullptr);
+            } else {
+                others.push_back(c);
+            }
+        }
+        EXPECT_EQ(handles, 4 * which.size());
+        EXPECT_EQ(others, (std::vector<juce::Component *>{&first, &second}));
     }
     // A freed selected box takes its handles with it.
     set_boxes({1, 2});
@@ -235,6 +254,11 @@ TEST_F(GuiCanvasSelection, ExactlyTheSelectedBoxesShowSizingHandles)
     EXPECT_EQ(canvas->getBoxSizingComponents().size(), 4u);
     for (const auto &h : canvas->getBoxSizingComponents())
         EXPECT_EQ(h->getBoxComponent(), canvas->boxComponentFromBox(box(2)));
+    canvas->deselectAll();
+    pump();
+    EXPECT_EQ(canvas->getHideWhenDraggingLayer()->getChildren().size(), 2);
+    canvas->getHideWhenDraggingLayer()->removeChildComponent(&first);
+    canvas->getHideWhenDraggingLayer()->removeChildComponent(&second);
 }
 
 TEST_F(GuiCanvasSelection, DisabledCordsShowTheirBadgesWhateverIsSelected)

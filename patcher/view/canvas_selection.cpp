@@ -294,10 +294,33 @@ void PatcherComponent::freeBoxSizingComponentsForBoxComponent(BoxComponent *box)
     auto found = sizingByBox_.find(box);
     if (found == sizingByBox_.end()) return;
     // The newest first, as a scan from the end of all handles would meet them.
-    std::vector<std::list<std::unique_ptr<BoxSizingComponent>>::iterator> own;
-    own.swap(found->second);
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
+        (**it)->retire();
+        retiredSizing_.push_back(*it);
+    }
     sizingByBox_.erase(found);
-    for (auto it = own.rbegin(); it != own.rend(); ++it) sizingComponents_.erase(*it);
+    if (!retiredSizingDeletion_.run) retiredSizingDeletion_.run = [this] { deleteRetiredSizingComponents(); };
+    retiredSizingDeletion_.triggerAsyncUpdate();
+}
+
+void PatcherComponent::deleteRetiredSizingComponents()
+{
+    retiredSizingDeletion_.cancelPendingUpdate();
+    if (retiredSizing_.empty()) return;
+    juce::Component *layer = getHideWhenDraggingLayer();
+    // Many at once: the layer lets go of all its children from the last, which costs
+    // no search, and takes back those that stay, in their order.
+    if (layer && retiredSizing_.size() > 16 && !layer->hasKeyboardFocus(true)) {
+        std::vector<juce::Component *> kept;
+        for (juce::Component *c : layer->getChildren()) {
+            auto *h = dynamic_cast<BoxSizingComponent *>(c);
+            if (!h || h->getBoxComponent()) kept.push_back(c);
+        }
+        layer->removeAllChildren();
+        for (juce::Component *c : kept) layer->addChildComponent(c);
+    }
+    for (auto it = retiredSizing_.rbegin(); it != retiredSizing_.rend(); ++it) sizingComponents_.erase(*it);
+    retiredSizing_.clear();
 }
 
 // ---- the box being edited ----

@@ -129,6 +129,7 @@ PatcherComponent::~PatcherComponent()
     autoScroll_.reset();
     gesture_.currentBoxes.clear();
     sizingByBox_.clear();
+    retiredSizing_.clear();
     sizingComponents_.clear();
     scaling_.reset();
     inspectorButton_.reset();

@@ -478,9 +478,12 @@ public:
     void deselectAll();
     BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, int mode, int position);
     void freeBoxSizingComponentsForBoxComponent(BoxComponent *box);
+    // Deletes the handles freed since the last time; the message loop does it too.
+    void deleteRetiredSizingComponents();
     // Every sizing handle of the canvas, in the order they were made.
-    const std::list<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() const
+    const std::list<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents()
     {
+        deleteRetiredSizingComponents();
         return sizingComponents_;
     }
     // The scaling overlay of the mode: a second request of the same mode removes it,
@@ -655,16 +658,22 @@ private:
     juce::Component::SafePointer<BoxComponent> currentUseBox_;
     CanvasGesture gesture_;
     std::list<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
-    // Refreshes the badges of the selected cords once the message loop is reached.
-    struct BadgeRefresh : juce::AsyncUpdater {
+    // Work left for the message loop to do once after a run of changes.
+    struct Deferred : juce::AsyncUpdater {
         std::function<void()> run;
-        ~BadgeRefresh() override { cancelPendingUpdate(); }
+        ~Deferred() override { cancelPendingUpdate(); }
         void handleAsyncUpdate() override
         {
             if (run) run();
         }
-    } badgeRefresh_;
+    };
+    // Refreshes the badges of the selected cords.
+    Deferred badgeRefresh_;
     void refreshSelectedBadges();
+    // Freed handles, retired and hidden, wait here to be deleted together: one by one
+    // each would be looked for among all the children of their layer.
+    std::vector<std::list<std::unique_ptr<BoxSizingComponent>>::iterator> retiredSizing_;
+    Deferred retiredSizingDeletion_;
     // Each box component's handles, oldest first, so that freeing them visits only its own.
     std::unordered_map<BoxComponent *, std::vector<std::list<std::unique_ptr<BoxSizingComponent>>::iterator>>
         sizingByBox_;

@@ -49,6 +49,7 @@ void SelectedComponentSet::deselectAll()
     gone.swap(items_);
     members_.clear();
     for (SelectableComponent *c : gone) itemDeselected(c);
+    if (owner_) owner_->deleteRetiredSizingComponents();
 }
 
 void SelectedComponentSet::setSelectedComponents(const std::vector<SelectableComponent *> &components)
@@ -70,6 +71,7 @@ void SelectedComponentSet::setSelectedComponents(const std::vector<SelectableCom
         from = 0;
     }
     for (size_t i = from; i < components.size(); ++i) select(components[i]);
+    if (owner_ && !grows) owner_->deleteRetiredSizingComponents();
 }
 
 void SelectedComponentSet::itemSelected(SelectableComponent *c)

@@ -47,7 +47,15 @@ BoxSizingComponent::BoxSizingComponent(BoxComponent *box, int mode, int position
 
 BoxSizingComponent::~BoxSizingComponent()
 {
+    if (box_) box_->removeComponentListener(this);
+}
+
+void BoxSizingComponent::retire()
+{
+    if (!box_) return;
     box_->removeComponentListener(this);
+    box_ = nullptr;
+    setVisible(false);
 }
 
 double BoxSizingComponent::sizeForZoom(double zoom)
@@ -57,6 +65,10 @@ double BoxSizingComponent::sizeForZoom(double zoom)
 
 void BoxSizingComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
 {
+    if (!box_) {
+        x = y = width = height = 0;
+        return;
+    }
     PatcherComponent &canvas = box_->getCanvas();
     double bx = 0, by = 0, bw = 0, bh = 0;
     box_->getBoundsCanvasRelative(bx, by, bw, bh);
@@ -109,35 +121,42 @@ void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
 
 void BoxSizingComponent::mouseEnter(const juce::MouseEvent &)
 {
+    if (!box_) return;
     box_->getCanvas().mouseOverSizingHandle(box_, true);
 }
 
 void BoxSizingComponent::mouseMove(const juce::MouseEvent &)
 {
+    if (!box_) return;
     box_->getCanvas().mouseOverSizingHandle(box_, true);
 }
 
 void BoxSizingComponent::mouseExit(const juce::MouseEvent &)
 {
+    if (!box_) return;
     box_->getCanvas().mouseOverSizingHandle(box_, false);
 }
 
 void BoxSizingComponent::mouseDown(const juce::MouseEvent &e)
 {
+    if (!box_) return;
     box_->getCanvas().mouseDown(e, box_, kHitSizeHandle, mode_, false, false);
 }
 
 void BoxSizingComponent::mouseDrag(const juce::MouseEvent &e)
 {
+    if (!box_) return;
     box_->getCanvas().mouseDrag(e, box_);
 }
 
 void BoxSizingComponent::mouseUp(const juce::MouseEvent &e)
 {
+    if (!box_) return;
     box_->getCanvas().mouseUp(e, box_);
 }
 
 void BoxSizingComponent::componentMovedOrResized(juce::Component &, bool, bool)
 {
+    if (!box_) return;
     updateComponentBounds();
 }

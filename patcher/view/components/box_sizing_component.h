@@ -17,7 +17,11 @@ public:
     BoxSizingComponent(BoxComponent *box, int mode, int position);
     ~BoxSizingComponent() override;
 
+    // The box it sizes; none once retired.
     BoxComponent *getBoxComponent() const { return box_; }
+    // Lets go of the box and hides, to be deleted later: a retired handle answers
+    // nothing.
+    void retire();
     int getMode() const { return mode_; }
     int getPosition() const { return position_; }
     // The side in canvas units: 8, but never under 2 screen pixels.
