@@ -1,8 +1,9 @@
 // Speed of whole-selection edits on a large unlocked canvas in a window under a private
 // X server, at 5,000 and 20,000 "+ 1" boxes with a cord between every second pair:
 // selecting everything, undoing a one-pixel arrow-key move of everything, deleting
-// everything, and undoing that delete. Each prints the milliseconds of the one edit;
-// the two sizes show whether the time grows in step with the boxes.
+// everything, and undoing that delete, with the font panel following the view as it
+// does in the program. Each prints the milliseconds of the one edit; the two sizes
+// show whether the time grows in step with the boxes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "bench/support/canvas_window.h"
+#include "editor/components/fontpanel.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/object.h"
@@ -71,6 +73,7 @@ void run(benchmark::State &state, Edit edit)
         return;
     }
     object_attr_setlong(o->view, gensym("gridsnap"), 0);
+    fontpanel_setview(o->view, 1);
     PatcherComponent &canvas = *o->canvas;
     auto settle = [&] {
         ruvbench::paint_now(*o->window);
@@ -99,6 +102,7 @@ void run(benchmark::State &state, Edit edit)
     state.counters["ms"] = ms;
     state.counters["selected"] = static_cast<double>(canvas.boxselectcount());
     state.counters["boxes"] = static_cast<double>(canvas.getBoxComponents().size());
+    fontpanel_setview(nullptr, 0);
 }
 
 void BM_SelectAll(benchmark::State &state)

@@ -20,6 +20,7 @@
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
+#include "ruv/qelem.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -31,6 +32,10 @@ struct _fontpanel {
     std::vector<object *> *targets;  // not owned
     object *view;                    // attached
     char dragging;
+    // The view's selection changed since the targets were read: they are read again
+    // once, when the queue gets to it or when they are needed first.
+    char stale;
+    qelem *reader;
     dictionary *recent;
     dictionary *recentfixed;
     dictionary *favorites;
@@ -78,8 +83,17 @@ void add_name(dictionary *d, symbol *name)
     if (d && name && name != S("") && !dictionary_hasentry(d, name)) dictionary_appendsym(d, name, S(""));
 }
 
+void check_selection(t_fontpanel *x);
+
+// The targets as the view's selection now has them.
+void settle(t_fontpanel *x)
+{
+    if (x->stale) check_selection(x);
+}
+
 std::vector<object *> live_targets(t_fontpanel *x)
 {
+    settle(x);
     std::vector<object *> out;
     for (object *t : *x->targets)
         if (live(t)) out.push_back(t);
@@ -128,6 +142,7 @@ void platform_update(t_fontpanel *x)
 
 void set_targets(t_fontpanel *x, long count, atom *atoms)
 {
+    x->stale = 0;
     x->targets->clear();
     for (long i = 0; i < count && atoms; ++i)
         if (atom_gettype(atoms + i) == atomtype_obj)
@@ -136,6 +151,7 @@ void set_targets(t_fontpanel *x, long count, atom *atoms)
 
 void check_selection(t_fontpanel *x)
 {
+    x->stale = 0;
     if (!live(x->view)) return;
     long ac = 0;
     atom *av = nullptr;
@@ -143,6 +159,15 @@ void check_selection(t_fontpanel *x)
     set_targets(x, ac, av);
     if (av) sysmem_freeptr(av);
     if (!x->targets->empty()) platform_update(x);
+}
+
+// A selection that changes box by box is read once after the run of changes.
+void check_selection_later(t_fontpanel *x)
+{
+    if (!x->reader) x->reader = qelem_new(x, reinterpret_cast<method>(settle));
+    x->stale = 1;
+    if (x->reader) qelem_set(x->reader);
+    else check_selection(x);
 }
 
 void detach_view(t_fontpanel *x)
@@ -160,6 +185,7 @@ bool adoptable(object *view)
 void setview(t_fontpanel *x, object *view, bool checkselection)
 {
     if (view == x->view) return;
+    settle(x);
     if (x->view && live(view)) {
         // An inspector showing the same objects does not take the targets over.
         if (object *owner = static_cast<object *>(object_attr_getobj(view, S("owner"))); live(owner)) {
@@ -294,20 +320,23 @@ void fontpanel_notify(t_fontpanel *x, symbol *, symbol *message, void *sender, v
         object_detach_byptr(x, x->view);
         x->view = nullptr;
         x->targets->clear();
+        x->stale = 0;
     } else if (message == S("startdrag")) {
+        settle(x);
         x->dragging = 1;
     } else if (message == S("enddrag")) {
         x->dragging = 0;
         check_selection(x);
     } else if (message == S("attr_modified") && !x->dragging && data) {
         symbol *name = attr_getname(static_cast<object *>(data));
-        if (name == S("fonttarget") || name == S("selectedboxes") || name == S("editbox")) check_selection(x);
+        if (name == S("fonttarget") || name == S("selectedboxes") || name == S("editbox")) check_selection_later(x);
     }
 }
 
 void fontpanel_show_method(t_fontpanel *x)
 {
     desktop_fontpanel_show(1);
+    settle(x);
     if (!x->targets->empty()) platform_update(x);
 }
 
@@ -327,6 +356,8 @@ void fontpanel_free(t_fontpanel *x)
     object *a = app();
     if (a) object_detach_byptr(x, a);
     detach_view(x);
+    if (x->reader) qelem_free(x->reader);
+    x->reader = nullptr;
     delete x->targets;
     x->targets = nullptr;
     for (dictionary **d : {&x->recent, &x->recentfixed, &x->favorites}) {
@@ -458,6 +489,8 @@ t_fontpanel *fontpanel_new(long count, atom *targets, object *view)
     x->targets = new std::vector<object *>();
     x->view = nullptr;
     x->dragging = 0;
+    x->stale = 0;
+    x->reader = nullptr;
     x->recentfixed = nullptr;
     object_register(S("nobox"), symbol_unique(), x);
     set_targets(x, count, targets);
@@ -501,6 +534,7 @@ object *fontpanel_getview(void)
 long fontpanel_gettargets(object ***targets)
 {
     t_fontpanel *x = fontpanel_getinstance();
+    if (x) settle(x);
     if (targets) *targets = x && !x->targets->empty() ? x->targets->data() : nullptr;
     return x ? static_cast<long>(x->targets->size()) : 0;
 }
@@ -585,6 +619,7 @@ void fontpanel_clientwindow_setfontinfo(object *window, symbol *name, long face,
     object_attr_setfloat(window, S("fontsize"), size);
     object_attr_setlong(window, S("fontface"), face);
     t_fontpanel *x = g_instance;
+    if (x) settle(x);
     if (x && x->targets->size() == 1 && x->targets->front() == window) platform_update(x);
 }
 

@@ -24,6 +24,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/object.h"
+#include "ruv/qelem.h"
 #include "ruv/path.h"
 #include "ruv/prefs.h"
 #include "ruv/registry.h"
@@ -56,10 +57,12 @@ struct TestView {
     object ob;
     long count;
     atom targets[4];
+    long reads;  // of "fonttarget"
 };
 
 ruv_err view_fonttarget(TestView *x, object *, long *ac, atom **av)
 {
+    ++x->reads;
     char alloc = 0;
     if (ruv_err e = atom_alloc_array(x->count ? x->count : 1, ac, av, &alloc)) return e;
     for (long i = 0; i < x->count; ++i) (*av)[i] = x->targets[i];
@@ -81,6 +84,7 @@ TestView *new_view(std::vector<object *> targets)
     object_register(S("nobox"), symbol_unique(), v);
     object_attr_setlong(v, S("fontpanel_isclientwindow"), 1);
     v->count = static_cast<long>(targets.size());
+    v->reads = 0;
     for (size_t i = 0; i < targets.size(); ++i) atom_setobj(&v->targets[i], targets[i]);
     return v;
 }
@@ -201,6 +205,43 @@ TEST_F(FontPanel, TheRecentListKeepsFirstUseAndTheFixedWidthCopyIsFresh)
     std::ifstream in(full);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"Courier\""), std::string::npos) << text;
+}
+
+TEST_F(FontPanel, ARunOfSelectionChangesIsReadOnceAndTheTargetsAreTheLast)
+{
+    TestView *view = new_view({a});
+    fontpanel_setview(&view->ob, 1);
+    EXPECT_EQ(view->reads, 1);
+    object **t = nullptr;
+    struct Step {
+        long count;       // targets the view has now
+        int notices;      // that they changed
+        bool byQueue;     // the queue reads them, else asking for them does
+    };
+    for (const Step &k : {Step{2, 5, false}, Step{1, 3, true}, Step{2, 1, true}, Step{1, 1, false}}) {
+        view->count = k.count;
+        atom_setobj(&view->targets[0], k.count == 1 ? b : a);
+        atom_setobj(&view->targets[1], b);
+        const long before = view->reads;
+        for (int i = 0; i < k.notices; ++i) notify_attr(&view->ob, "fonttarget");
+        EXPECT_EQ(view->reads, before) << "nothing is read while the changes come";
+        if (k.byQueue) sched_dequeue();
+        ASSERT_EQ(fontpanel_gettargets(&t), k.count);
+        EXPECT_EQ(t[0], k.count == 1 ? b : a);
+        if (k.count == 2) EXPECT_EQ(t[1], b);
+        EXPECT_EQ(view->reads, before + 1) << "read once for the whole run";
+        sched_dequeue();
+        EXPECT_EQ(view->reads, before + 1) << "and not again";
+    }
+    // A change still unread when the panel goes to another view is read first.
+    notify_attr(&view->ob, "fonttarget");
+    view->count = 1;
+    const long before = view->reads;
+    TestView *other = new_view({a, b});
+    fontpanel_setview(&other->ob, 0);
+    EXPECT_EQ(view->reads, before + 1);
+    object_free(other);
+    object_free(view);
 }
 
 TEST_F(FontPanel, AViewInADragKeepsItsTargetsUntilTheDragEnds)
