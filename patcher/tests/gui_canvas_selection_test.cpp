@@ -261,6 +261,34 @@ TEST_F(GuiCanvasSelection, ExactlyTheSelectedBoxesShowSizingHandles)
     canvas->getHideWhenDraggingLayer()->removeChildComponent(&second);
 }
 
+// Handles freed one box at a time (as the scaling overlay frees those of the boxes it
+// takes over) wait for the message loop to delete them: when their layer shows all
+// its children again before that (a drag ending), they draw nothing and take no click.
+TEST_F(GuiCanvasSelection, FreedHandlesShownAgainBeforeTheyGoDrawNothing)
+{
+    set_boxes({0, 1, 2});
+    for (long i : {0, 2}) canvas->freeBoxSizingComponentsForBoxComponent(canvas->boxComponentFromBox(box(i)));
+    juce::Component *layer = canvas->getHideWhenDraggingLayer();
+    long retired = 0;
+    for (juce::Component *c : layer->getChildren())
+        if (auto *h = dynamic_cast<BoxSizingComponent *>(c); h && !h->getBoxComponent()) {
+            ++retired;
+            c->setVisible(true);
+            bool self = true, children = true;
+            c->getInterceptsMouseClicks(self, children);
+            EXPECT_FALSE(self) << "a freed handle lets clicks through";
+            juce::Image image(juce::Image::ARGB, 16, 16, true);
+            juce::Graphics g(image);
+            c->paintEntireComponent(g, false);
+        }
+    EXPECT_EQ(retired, 8) << "the handles of the two boxes no longer selected";
+    pump();
+    long left = 0;
+    for (juce::Component *c : layer->getChildren())
+        if (dynamic_cast<BoxSizingComponent *>(c)) ++left;
+    EXPECT_EQ(left, 4);
+}
+
 TEST_F(GuiCanvasSelection, DisabledCordsShowTheirBadgesWhateverIsSelected)
 {
     const std::vector<object *> all = lines();

@@ -55,6 +55,9 @@ void BoxSizingComponent::retire()
     if (!box_) return;
     box_->removeComponentListener(this);
     box_ = nullptr;
+    // Until it is deleted it may be shown again with the rest of its layer (at the end
+    // of a drag): it then draws nothing and lets the clicks through.
+    setInterceptsMouseClicks(false, false);
     setVisible(false);
 }
 
@@ -111,6 +114,7 @@ void BoxSizingComponent::getBoundsCanvasRelative(double &x, double &y, double &w
 
 void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
 {
+    if (!box_) return;
     const float s = static_cast<float>(getWidth());
     const juce::Rectangle<float> square(0.5f, 0.5f, s - 1, s - 1);
     g.setColour(juce::Colours::white.withAlpha(0.7f));
