@@ -53,6 +53,23 @@ protected:
         PatcherTest::TearDown();
     }
     std::vector<Notice> &notices() { return recordingview_notices(view); }
+    // n boxes, each corded to the next.
+    std::vector<object *> chain(int n)
+    {
+        std::vector<object *> boxes;
+        for (int i = 0; i < n; ++i) boxes.push_back(make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})"));
+        for (int i = 0; i + 1 < n; ++i)
+            if (!jpatcher_doconnectobj(p, boxes[i], 0, boxes[i + 1], 0)) ADD_FAILURE() << "cord " << i;
+        return boxes;
+    }
+    // How many times the view heard each cord change since the notices were cleared.
+    std::map<object *, int> cords_changed()
+    {
+        std::map<object *, int> per_cord;
+        for (const Notice &n : notices())
+            if (n.what == "linechanged") ++per_cord[n.about];
+        return per_cord;
+    }
     jpatcher *p = nullptr;
     object *view = nullptr;
 };
@@ -148,11 +165,7 @@ TEST_F(Viewed, RedrawRequestsFromAnotherThreadJoinTheWaitingPassOrSetTheNext)
 
 TEST_F(Viewed, ABulkUpdateRecomputesEachCordOnceAtTheEnd)
 {
-    std::vector<object *> boxes;
-    for (int i = 0; i < 50; ++i)
-        boxes.push_back(make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})"));
-    for (int i = 0; i + 1 < 50; ++i)
-        ASSERT_NE(jpatcher_doconnectobj(p, boxes[i], 0, boxes[i + 1], 0), nullptr);
+    const std::vector<object *> boxes = chain(50);
     notices().clear();
     jpatcher_beginbulkupdate(p);
     for (object *b : boxes) {
@@ -163,11 +176,9 @@ TEST_F(Viewed, ABulkUpdateRecomputesEachCordOnceAtTheEnd)
     for (const Notice &n : notices()) changed += n.what == "linechanged";
     EXPECT_EQ(changed, 0u) << "cords wait for the end of the bulk update";
     jpatcher_finishbulkupdate(p);
-    std::map<object *, int> per_cord;
-    for (const Notice &n : notices())
-        if (n.what == "linechanged") ++per_cord[n.about];
+    const std::map<object *, int> per_cord = cords_changed();
     EXPECT_EQ(per_cord.size(), 49u);
-    for (auto &[cord, count] : per_cord) EXPECT_EQ(count, 1);
+    for (const auto &[cord, count] : per_cord) EXPECT_EQ(count, 1);
     EXPECT_EQ(jpatcher_tempmark(p), 0u) << "the mark bit is popped";
 }
 
@@ -175,11 +186,7 @@ TEST_F(Viewed, ABulkUpdateRecomputesEachCordOnceAtTheEnd)
 // is recomputed once, at the end, and every box is back where the step left it.
 TEST_F(Viewed, UndoingAMoveOfManyBoxesRecomputesEachCordOnce)
 {
-    std::vector<object *> boxes;
-    for (int i = 0; i < 50; ++i)
-        boxes.push_back(make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})"));
-    for (int i = 0; i + 1 < 50; ++i)
-        ASSERT_NE(jpatcher_doconnectobj(p, boxes[i], 0, boxes[i + 1], 0), nullptr);
+    const std::vector<object *> boxes = chain(50);
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
     ASSERT_NE(c, nullptr);
     const auto where = [&] {
@@ -212,11 +219,9 @@ TEST_F(Viewed, UndoingAMoveOfManyBoxesRecomputesEachCordOnce)
         notices().clear();
         run(c);
         EXPECT_EQ(where(), expected);
-        std::map<object *, int> per_cord;
-        for (const Notice &n : notices())
-            if (n.what == "linechanged") ++per_cord[n.about];
+        const std::map<object *, int> per_cord = cords_changed();
         EXPECT_EQ(per_cord.size(), 49u);
-        for (auto &[cord, count] : per_cord) EXPECT_EQ(count, 1) << "each cord is recomputed once";
+        for (const auto &[cord, count] : per_cord) EXPECT_EQ(count, 1) << "each cord is recomputed once";
         EXPECT_EQ(jpatcher_tempmark(p), 0u) << "the bulk update's mark bit is popped";
     }
 }
