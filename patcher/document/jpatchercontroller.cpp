@@ -389,31 +389,20 @@ void clear_selection(jpatchercontroller *c)
 
 }  // namespace
 
-namespace {
-
-// Runs an undo or a redo as one bulk update of the patcher: a step that sets the
-// rectangles of many boxes (a move of everything undone) updates each of their cords
-// once at its end, not once for every box, which looked at every cord each time.
-void replay(jpatchercontroller *c, long (*run)(undomanager *))
-{
-    clear_selection(c);
-    jpatcher *p = jpatcher_valid(c->patcher) ? c->patcher : nullptr;
-    if (p) jpatcher_beginbulkupdate(p);
-    run(c->manager);
-    if (p && jpatcher_valid(p)) jpatcher_finishbulkupdate(p);
-    refresh_dirty(c);
-}
-
-}  // namespace
-
 void jpatchercontroller_undo(jpatchercontroller *c)
 {
-    if (c) replay(c, undomanager_undo);
+    if (!c) return;
+    clear_selection(c);
+    undomanager_undo(c->manager);
+    refresh_dirty(c);
 }
 
 void jpatchercontroller_redo(jpatchercontroller *c)
 {
-    if (c) replay(c, undomanager_redo);
+    if (!c) return;
+    clear_selection(c);
+    undomanager_redo(c->manager);
+    refresh_dirty(c);
 }
 
 void jpatchercontroller_setpatcherview(jpatchercontroller *c, object *view)

@@ -5,10 +5,6 @@
 
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
-#include "ruv/jbox.h"
-#include "ruv/jpatcher_api.h"
-#include "ruv/jpatchercontroller.h"
-#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/sched.h"
@@ -53,23 +49,6 @@ protected:
         PatcherTest::TearDown();
     }
     std::vector<Notice> &notices() { return recordingview_notices(view); }
-    // n boxes, each corded to the next.
-    std::vector<object *> chain(int n)
-    {
-        std::vector<object *> boxes;
-        for (int i = 0; i < n; ++i) boxes.push_back(make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})"));
-        for (int i = 0; i + 1 < n; ++i)
-            if (!jpatcher_doconnectobj(p, boxes[i], 0, boxes[i + 1], 0)) ADD_FAILURE() << "cord " << i;
-        return boxes;
-    }
-    // How many times the view heard each cord change since the notices were cleared.
-    std::map<object *, int> cords_changed()
-    {
-        std::map<object *, int> per_cord;
-        for (const Notice &n : notices())
-            if (n.what == "linechanged") ++per_cord[n.about];
-        return per_cord;
-    }
     jpatcher *p = nullptr;
     object *view = nullptr;
 };
@@ -165,7 +144,11 @@ TEST_F(Viewed, RedrawRequestsFromAnotherThreadJoinTheWaitingPassOrSetTheNext)
 
 TEST_F(Viewed, ABulkUpdateRecomputesEachCordOnceAtTheEnd)
 {
-    const std::vector<object *> boxes = chain(50);
+    std::vector<object *> boxes;
+    for (int i = 0; i < 50; ++i)
+        boxes.push_back(make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})"));
+    for (int i = 0; i + 1 < 50; ++i)
+        ASSERT_NE(jpatcher_doconnectobj(p, boxes[i], 0, boxes[i + 1], 0), nullptr);
     notices().clear();
     jpatcher_beginbulkupdate(p);
     for (object *b : boxes) {
@@ -176,54 +159,12 @@ TEST_F(Viewed, ABulkUpdateRecomputesEachCordOnceAtTheEnd)
     for (const Notice &n : notices()) changed += n.what == "linechanged";
     EXPECT_EQ(changed, 0u) << "cords wait for the end of the bulk update";
     jpatcher_finishbulkupdate(p);
-    const std::map<object *, int> per_cord = cords_changed();
+    std::map<object *, int> per_cord;
+    for (const Notice &n : notices())
+        if (n.what == "linechanged") ++per_cord[n.about];
     EXPECT_EQ(per_cord.size(), 49u);
-    for (const auto &[cord, count] : per_cord) EXPECT_EQ(count, 1);
+    for (auto &[cord, count] : per_cord) EXPECT_EQ(count, 1);
     EXPECT_EQ(jpatcher_tempmark(p), 0u) << "the mark bit is popped";
-}
-
-// Undoing or redoing a move of many boxes is one bulk update: each cord between them
-// is recomputed once, at the end, and every box is back where the step left it.
-TEST_F(Viewed, UndoingAMoveOfManyBoxesRecomputesEachCordOnce)
-{
-    const std::vector<object *> boxes = chain(50);
-    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
-    ASSERT_NE(c, nullptr);
-    const auto where = [&] {
-        std::vector<double> xy;
-        for (object *b : boxes) {
-            rect r{};
-            jbox_get_patching_rect(b, &r);
-            xy.push_back(r.x);
-            xy.push_back(r.y);
-        }
-        return xy;
-    };
-    const std::vector<double> before = where();
-    std::vector<atom> all(boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i) atom_setobj(&all[i], boxes[i]);
-    std::vector<rect> old(boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i) jbox_get_patching_rect(boxes[i], &old[i]);
-    jpatchercontroller_begintransaction(c, "move");
-    ASSERT_EQ(jpatchercontroller_moveboxes(c, static_cast<long>(all.size()), all.data(), S("patching_rect"), 5, 7),
-              0);
-    for (size_t i = 0; i < boxes.size(); ++i)
-        jpatchercontroller_finishmoveorsizebox(c, boxes[i], S("patching_rect"), &old[i], 0);
-    jpatchercontroller_endtransaction(c);
-    const std::vector<double> after = where();
-    ASSERT_NE(after, before);
-    using Run = void (*)(jpatchercontroller *);
-    const std::vector<std::pair<Run, std::vector<double>>> steps = {{jpatchercontroller_undo, before},
-                                                                      {jpatchercontroller_redo, after}};
-    for (const auto &[run, expected] : steps) {
-        notices().clear();
-        run(c);
-        EXPECT_EQ(where(), expected);
-        const std::map<object *, int> per_cord = cords_changed();
-        EXPECT_EQ(per_cord.size(), 49u);
-        for (const auto &[cord, count] : per_cord) EXPECT_EQ(count, 1) << "each cord is recomputed once";
-        EXPECT_EQ(jpatcher_tempmark(p), 0u) << "the bulk update's mark bit is popped";
-    }
 }
 
 TEST_F(PatcherTest, ATopLevelPatcherOwnsAChainedSchedulerItsSubpatchersShare)
