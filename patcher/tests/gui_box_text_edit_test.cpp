@@ -126,12 +126,7 @@ protected:
         // the tests before this one registered fills it in.
         completion_ = textfield_set_autocompletion_maker(nullptr);
         p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
-        object_attr_setlong(p, S("locked"), 0);
-        atom av[2];
-        atom_setobj(av, p);
-        atom_setsym(av + 1, S(""));
-        view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
-        object_method(view, S("patchercomponent"), &canvas);
+        view = unlocked_view(p, &canvas);
         ASSERT_NE(canvas, nullptr);
         host.setBounds(0, 0, 400, 300);
         host.addAndMakeVisible(canvas);

@@ -92,12 +92,7 @@ protected:
         PatcherTest::SetUp();
         p = open_document(document().c_str());
         ASSERT_NE(p, nullptr);
-        object_attr_setlong(p, S("locked"), 0);
-        atom av[2];
-        atom_setobj(av, p);
-        atom_setsym(av + 1, S(""));
-        view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
-        object_method(view, S("patchercomponent"), &canvas);
+        view = unlocked_view(p, &canvas);
         ASSERT_NE(canvas, nullptr);
         canvas->setSize(600, 300);
         object_attr_setlong(view, S("gridsnap"), 0);

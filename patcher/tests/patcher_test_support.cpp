@@ -419,6 +419,18 @@ jpatcher *open_document(const char *json)
     return p;
 }
 
+object *unlocked_view(jpatcher *p, PatcherComponent **canvas)
+{
+    object_attr_setlong(p, S("locked"), 0);
+    atom av[2];
+    atom_setobj(av, p);
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+    *canvas = nullptr;
+    if (view) object_method(view, S("patchercomponent"), canvas);
+    return view;
+}
+
 jpatcher *load_fixture(const char *name)
 {
     std::ifstream in(std::string(RUV_FIXTURES_DIR "/view/") + name);

@@ -14,6 +14,8 @@
 #include "ruv/jbox.h"
 #include "ruv/patcher.h"
 
+class PatcherComponent;
+
 namespace patcher_test {
 
 // Every message an inner object or a view received, in order ("loadbang A").
@@ -45,6 +47,9 @@ dictionary *saved_box(jpatcher *p, long index, dictionary **outer);
 object *make_box(jpatcher *p, const char *json);
 // A patcher opened from a document written as JSON (null when it does not parse).
 jpatcher *open_document(const char *json);
+// A patcher view of p, p unlocked first, and the view's canvas put in *canvas (null
+// when the view has none); the caller frees the view.
+object *unlocked_view(jpatcher *p, PatcherComponent **canvas);
 // The document the patcher saves, as text (empty when it cannot be saved).
 std::string document_text(jpatcher *p);
 // A patcher made from a document in the view fixtures folder (null when it does not parse).

@@ -129,9 +129,7 @@ void PatcherComponent::setSelectedBoxes(long count, atom *atoms)
                atom_getobj(atoms + same) == items[same]->getObject())
             ++same;
     if (same > 0 && same == items.size()) {
-        for (SelectableComponent *c :
-             box_components(*this, count - static_cast<long>(same), atoms + same, getPresentation()))
-            boxSelection_.select(c);
+        addBoxesToSelection(count - static_cast<long>(same), atoms + same);
         return;
     }
     boxSelection_.setSelectedComponents(box_components(*this, count, atoms, getPresentation()));
