@@ -62,12 +62,13 @@ TEST(MapLookupCacheTsan, MidiThreadLookupsAgainstMainThreadEdits)
         t.insert(&midi, &sources[i], &dsts[i]);
     }
     std::atomic<bool> stop{false};
-    std::atomic<long> seen{0};
+    std::atomic<long> seen{0}, lookups{0};
     // The MIDI thread: mostly one control, now and then another.
     std::thread midithread([&] {
         for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
             Name *s = &sources[(i % 16 == 0) ? (i / 16) % sources.size() : 0];
             seen.fetch_add(static_cast<long>(t.lookup(&midi, s)), std::memory_order_relaxed);
+            lookups.fetch_add(1, std::memory_order_relaxed);
         }
     });
     // The main thread: lookups of its own (key events, feedback) and edits.
@@ -79,6 +80,10 @@ TEST(MapLookupCacheTsan, MidiThreadLookupsAgainstMainThreadEdits)
         t.insert(&midi, s, &dsts[0]);
         t.lookup(&midi, &sources[0]);
     }
+    // On a busy machine the MIDI thread may have had no turn during the edits: it runs
+    // a while with no edit in between, when its repeated control must be found cached.
+    const long before = lookups.load();
+    while (lookups.load() < before + 64) std::this_thread::yield();
     stop = true;
     midithread.join();
     EXPECT_GT(t.cache.hits(), 0u);
