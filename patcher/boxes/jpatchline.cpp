@@ -708,7 +708,7 @@ object *jpatchline_make(jpatcher *, long argc, atom *argv)
 void jpatchline_free_for_box(jpatcher *x, object *box)
 {
     if (!x->lines || x->listsbusy) return;
-    for (object *l : newest_first(x->lines)) {
+    for (object *l : jpatcher_cords_at_box(x, box)) {
         jpatchline *line = as_line(l);
         if (line && (line->box1 == box || line->box2 == box)) object_free(l);
     }
@@ -727,7 +727,7 @@ void update_line(jpatcher *, jpatchline *line)
 
 void jpatcher_update_lines_of_box(jpatcher *x, object *box)
 {
-    for (object *l : newest_first(x->lines)) {
+    for (object *l : jpatcher_cords_at_box(x, box)) {
         jpatchline *line = as_line(l);
         if (line && (line->box1 == box || line->box2 == box)) update_line(x, line);
     }
@@ -900,10 +900,12 @@ long jpatchline_completeconnection_animated(object *l, object *box, long index, 
     }
     int completed = 0;
     double ox = 0, oy = 0;
+    object *replaced = nullptr;  // what stood at the end given
     if (box) {
         if (x->box1) {
             jpatchline_endpoint(x, &ox, &oy);
             jpatchline_removesegment(l, -1);
+            replaced = x->box2;
             x->box2 = box;
             x->inletnum = static_cast<int32_t>(index);
             completed = 2;
@@ -915,7 +917,10 @@ long jpatchline_completeconnection_animated(object *l, object *box, long index, 
             completed = 1;
         }
     }
-    if (completed) jpatcher_ports_changed(x->patcher);
+    if (completed) {
+        jpatcher_ports_changed(x->patcher);
+        if (x->listed) jpatcher_cord_end_given(x->patcher, l, replaced, box);
+    }
     if (!x->box1 || !x->box2) {
         error("jpatchline_completeeconnection: not enough information.");
         return -1;

@@ -247,6 +247,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     x->boxes = new ObjectList();
     x->lines = new ObjectList();
     x->cordsfrom = new CordsByBox();
+    x->cordsat = new CordsAtBox();
     x->linebounds = new CordBoundsList();
     x->views = new ObjectList();
     x->boxnames = new SymbolMap();
@@ -359,6 +360,8 @@ void jpatcher_free(jpatcher *x)
     const bool large = !x->parentpatcher && x->boxes && x->boxes->size() >= kLargePatcherBoxes;
     delete x->cordsfrom;
     x->cordsfrom = nullptr;
+    delete x->cordsat;
+    x->cordsat = nullptr;
     if (x->lines) {
         ObjectList lines;
         lines.swap(*x->lines);
@@ -558,6 +561,7 @@ void jpatcher_linkline(jpatcher *x, object *line)
     if (!jpatcher_valid(x) || !line || !x->lines) return;
     x->lines->push_back(line);
     if (x->cordsfrom) x->cordsfrom->add(jpatchline_get_box1(line), line);
+    if (x->cordsat) x->cordsat->add(line);
     jpatcher_linebounds_link(x, line);
     jpatcher_ports_changed(x);
 }
@@ -567,9 +571,39 @@ void jpatcher_unlinkline(jpatcher *x, object *line)
     if (!jpatcher_valid(x)) return;
     jpatcher_ports_changed(x);
     if (x->listsbusy) return;
-    if (remove_from(x->lines, line) && x->cordsfrom) unindex_cord(x, line);
+    if (remove_from(x->lines, line)) {
+        if (x->cordsfrom) unindex_cord(x, line);
+        if (x->cordsat && x->cordsat->awake()) {
+            x->cordsat->remove(line);
+            if (x->lines->size() < CordsAtBox::kSleepBelow) x->cordsat->sleep();
+        }
+    }
     jpatcher_linebounds_unlink(x);
     if (x->lastline == line) x->lastline = nullptr;
+}
+
+void jpatcher_cord_end_given(jpatcher *x, object *line, object *was, object *box)
+{
+    if (jpatcher_valid(x) && x->cordsat) x->cordsat->end_given(line, was, box);
+}
+
+ObjectList jpatcher_cords_at_box(jpatcher *x, object *box)
+{
+    ObjectList found;
+    if (!x->lines) return found;
+    CordsAtBox *index = x->cordsat;
+    if (index && !index->awake() && x->lines->size() >= CordsAtBox::kWakeAt) index->wake(*x->lines);
+    if (index && index->awake()) {
+        index->cords_of(box, found);
+        std::reverse(found.begin(), found.end());
+        return found;
+    }
+    for (auto it = x->lines->rbegin(); it != x->lines->rend(); ++it) {
+        object *l = *it;
+        if (jpatchline_valid(l) && (jpatchline_get_box1(l) == box || jpatchline_get_box2(l) == box))
+            found.push_back(l);
+    }
+    return found;
 }
 
 void jpatcher_linkview(jpatcher *x, object *view)
@@ -672,6 +706,7 @@ void jpatcher_lookups_sleep(jpatcher *x)
 {
     if (x->boxids) x->boxids->sleep();
     if (x->cordsfrom) x->cordsfrom->sleep();
+    if (x->cordsat) x->cordsat->sleep();
 }
 
 BoxIdKey jpatcher_newobjidkey(jpatcher *x)

@@ -13,6 +13,7 @@
 
 #include "kernel/containers/pointer_map.h"
 #include "patcher/document/box_id_table.h"
+#include "patcher/document/cords_at_box.h"
 #include "patcher/document/cords_by_box.h"
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
@@ -135,6 +136,9 @@ struct _jpatcher {
     // its inlet end), oldest first: finding a cord looks at the few leaving its box
     // rather than at every cord, which made each new cord cost more than the last.
     CordsByBox *cordsfrom;
+    // The cords of lines by each box they touch, made when a patcher of many cords
+    // frees or moves its boxes (see CordsAtBox).
+    CordsAtBox *cordsat;
     // Beside each cord of lines, in the same order, where it can be hit (all-covering
     // while its path is not built). Renumbered at the next hit test when stale.
     CordBoundsList *linebounds;
@@ -422,6 +426,11 @@ void jpatcher_register_window_methods(ruvclass *c);
 // Drops the patcher's box listeners (the listeners themselves are not owned).
 void jpatcher_forget_boxlisteners(jpatcher *x);
 void jpatcher_update_lines_of_box(jpatcher *x, object *box);
+// A listed cord was given box at one end, where before stood `was` (or nothing).
+void jpatcher_cord_end_given(jpatcher *x, object *line, object *was, object *box);
+// The cords with an end at box, newest first, as a walk over lines from its newest
+// meets them.
+ObjectList jpatcher_cords_at_box(jpatcher *x, object *box);
 // The cord bounds table (jpatcher_geometry.cpp): a cord appended, a cord taken out,
 // and a listed cord's hit bounds built (hitbounds) or dropped (null).
 void jpatcher_linebounds_link(jpatcher *x, object *line);

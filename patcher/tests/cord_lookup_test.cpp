@@ -43,16 +43,7 @@ protected:
     }
     object *find(object *from, object *to) { return jpatcher_findpatchline(p, from, 0, to, 0); }
     // A cord that so far has only its inlet end, at box `to`.
-    object *begun_at_inlet(object *to)
-    {
-        atom args[5];
-        atom_setobj(args, p);
-        atom_setobj(args + 1, nullptr);
-        atom_setlong(args + 2, 0);
-        atom_setobj(args + 3, to);
-        atom_setlong(args + 4, 0);
-        return static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, args));
-    }
+    object *begun_at_inlet(object *to) { return patcher_test::cord_begun_at_inlet(p, to); }
 
     jpatcher *p = nullptr;
     object *boxes[4] = {};

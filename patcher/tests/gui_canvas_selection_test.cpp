@@ -8,6 +8,7 @@
 
 #include "gui_display.h"
 #include "patcher/view/components/box_sizing_component.h"
+#include "patcher/view/components/patchline_handle_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
@@ -67,6 +68,19 @@ object *client_new(std::vector<std::pair<std::string, long>> *heard)
 }
 
 constexpr long kBoxes = 8;
+
+// A freed handle shown again before it is deleted takes no click and paints nothing.
+void expect_freed_handle_inert(juce::Component *c)
+{
+    c->setVisible(true);
+    bool self = true, children = true;
+    c->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self) << "a freed handle lets clicks through";
+    juce::Image image(juce::Image::ARGB, 16, 16, true);
+    juce::Graphics g(image);
+    c->paintEntireComponent(g, false);
+    EXPECT_EQ(image.getPixelAt(8, 8).getAlpha(), 0) << "a freed handle draws nothing";
+}
 
 // kBoxes "+ 1" boxes in a row, a cord from each even one to the next.
 std::string document()
@@ -268,13 +282,7 @@ TEST_F(GuiCanvasSelection, FreedHandlesShownAgainBeforeTheyGoDrawNothing)
     for (juce::Component *c : layer->getChildren())
         if (auto *h = dynamic_cast<BoxSizingComponent *>(c); h && !h->getBoxComponent()) {
             ++retired;
-            c->setVisible(true);
-            bool self = true, children = true;
-            c->getInterceptsMouseClicks(self, children);
-            EXPECT_FALSE(self) << "a freed handle lets clicks through";
-            juce::Image image(juce::Image::ARGB, 16, 16, true);
-            juce::Graphics g(image);
-            c->paintEntireComponent(g, false);
+            expect_freed_handle_inert(c);
         }
     EXPECT_EQ(retired, 8) << "the handles of the two boxes no longer selected";
     pump();
@@ -282,6 +290,64 @@ TEST_F(GuiCanvasSelection, FreedHandlesShownAgainBeforeTheyGoDrawNothing)
     for (juce::Component *c : layer->getChildren())
         if (dynamic_cast<BoxSizingComponent *>(c)) ++left;
     EXPECT_EQ(left, 4);
+}
+
+// The handles of cords freed while selected wait, hidden, to be deleted by the message
+// loop with the sizing handles of boxes that went: shown again with their layer before
+// that (a drag ending), they draw nothing and take no click; many at once, the layer
+// keeps its other children in their order.
+TEST_F(GuiCanvasSelection, FreedCordHandlesWaitHiddenAndGoWithTheSizingHandles)
+{
+    const std::vector<object *> all = lines();
+    ASSERT_EQ(all.size(), 4u);
+    juce::Component *layer = canvas->getHideWhenDraggingLayer();
+    juce::Component first, second;
+    layer->addChildComponent(first);
+    set_boxes({0, 1, 2, 3, 4, 5, 6, 7});
+    std::vector<atom> av(all.size());
+    for (size_t i = 0; i < all.size(); ++i) atom_setobj(&av[i], all[i]);
+    canvas->setSelectedLines(static_cast<long>(av.size()), av.data());
+    layer->addChildComponent(second);
+    const auto cord_handles = [&] {
+        std::vector<PatchlineHandleComponent *> out;
+        for (juce::Component *c : layer->getChildren())
+            if (auto *h = dynamic_cast<PatchlineHandleComponent *>(c)) out.push_back(h);
+        return out;
+    };
+    ASSERT_EQ(cord_handles().size(), 8u);
+    const juce::Array<juce::Component *> before = layer->getChildren();
+
+    // Boxes go with their cords, all but the cord from box 2 to box 3.
+    PatchlineComponent *kept = canvas->lineComponentFromLine(jpatcher_findpatchline(p, box(2), 0, box(3), 0));
+    ASSERT_NE(kept, nullptr);
+    for (long i : {0, 1, 4, 5, 6, 7}) object_free(box(i));
+    long retired = 0;
+    for (PatchlineHandleComponent *h : cord_handles()) {
+        if (!h->retired()) {
+            EXPECT_EQ(h->getLineComponent(), kept);
+            continue;
+        }
+        ++retired;
+        EXPECT_EQ(h->getLineComponent(), nullptr);
+        EXPECT_EQ(h->getBox(), nullptr);
+        expect_freed_handle_inert(h);
+    }
+    EXPECT_EQ(retired, 6);
+    std::vector<juce::Component *> expected;
+    for (juce::Component *c : before) {
+        auto *sizing = dynamic_cast<BoxSizingComponent *>(c);
+        auto *cord = dynamic_cast<PatchlineHandleComponent *>(c);
+        if (sizing ? sizing->getBoxComponent() != nullptr : !cord || !cord->retired()) expected.push_back(c);
+    }
+    EXPECT_EQ(expected.size(), 2u * 4u + 2u + 2u);
+    pump();
+    const juce::Array<juce::Component *> &now = layer->getChildren();
+    EXPECT_EQ(std::vector<juce::Component *>(now.begin(), now.end()), expected);
+    canvas->deselectAll();
+    pump();
+    layer->removeChildComponent(&first);
+    layer->removeChildComponent(&second);
+    EXPECT_TRUE(layer->getChildren().isEmpty());
 }
 
 TEST_F(GuiCanvasSelection, DisabledCordsShowTheirBadgesWhateverIsSelected)

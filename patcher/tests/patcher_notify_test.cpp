@@ -1,10 +1,13 @@
 // Notifications of a patcher on a recording view (their order, and delivery on the
-// main thread), redraws that coalesce, bulk updates that recompute each cord once,
-// and the scheduler of top-level patchers and subpatchers.
+// main thread), the cords of a box that moves or goes, told in the patcher's order
+// whether found by a walk over every cord or by their box, redraws that coalesce,
+// bulk updates that recompute each cord once, and the scheduler of top-level
+// patchers and subpatchers.
 #include <thread>
 
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
+#include "ruv/jpatchline.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/sched.h"
@@ -85,6 +88,66 @@ TEST_F(Viewed, BoxAndCordChangesReachTheViewInOrder)
     EXPECT_EQ(notices()[0].about, a);
     EXPECT_EQ(notices()[3].about, line);
     EXPECT_EQ(notices()[6].about, reinterpret_cast<object *>(p));
+}
+
+// A box's cords are found by a walk over all of them in a small patcher and by their
+// box in one of many cords (the index made by the first move there, before the box's
+// cords are made): either way a move and a free tell them newest first in the order
+// the patcher listed them, a cord to the box itself once, and a cord given its other
+// end later in the place it was listed at, not last.
+TEST_F(Viewed, TheCordsOfABoxThatMovesOrGoesAreToldNewestFirstAtAnySize)
+{
+    for (const int others : {4, 200}) {
+        SCOPED_TRACE(others);
+        jpatcher *q = new_patcher();
+        object *v = recordingview_new(1);
+        jpatcher_linkview(q, v);
+        const auto box = [&] { return make_box(q, R"({"ruvclass": "testbox", "inner": "tracker"})"); };
+        const auto move = [](object *b, double x) {
+            double r[4] = {x, 10, 20, 20};
+            object_attr_setdouble_array(b, S("patching_rect"), 4, r);
+        };
+        std::vector<object *> o;
+        for (int i = 0; i < others; ++i) o.push_back(box());
+        for (int i = 0; i + 1 < others; ++i) ASSERT_NE(jpatcher_doconnectobj(q, o[i], 0, o[i + 1], 0), nullptr);
+        move(o[1], 300);
+        object *hub = box();
+        object *c1 = jpatcher_doconnectobj(q, hub, 0, o[0], 0);
+        object *c2 = jpatcher_doconnectobj(q, o[1], 0, hub, 0);
+        object *c3 = cord_begun_at_inlet(q, hub);
+        object *c4 = jpatcher_doconnectobj(q, hub, 0, hub, 0);
+        object *later = jpatcher_doconnectobj(q, o[others - 1], 0, o[0], 0);
+        ASSERT_TRUE(c1 && c2 && c3 && c4 && later);
+        ASSERT_EQ(jpatchline_completeconnection(c3, o[2], 0), 0);
+        const long cords = jpatcher_getlinecount(q);
+
+        const auto told = [&](const char *what) {
+            std::vector<object *> about;
+            for (const Notice &n : recordingview_notices(v))
+                if (n.kind == "linenotify" && n.what == what) about.push_back(n.about);
+            recordingview_notices(v).clear();
+            return about;
+        };
+        const std::vector<object *> newest_first{c4, c3, c2, c1};
+        recordingview_notices(v).clear();
+        move(hub, 120);
+        EXPECT_EQ(told("linechanged"), newest_first) << "each cord of the moved box follows it once";
+        object_free(hub);
+        EXPECT_EQ(told("free"), newest_first);
+        EXPECT_EQ(jpatcher_getlinecount(q), cords - 4) << "the other cords stay";
+        // The box that gave the late cord its end: that cord went with the hub, the
+        // chain's two remain.
+        object_free(o[2]);
+        EXPECT_EQ(told("free").size(), 2u);
+        EXPECT_EQ(jpatcher_getlinecount(q), cords - 6);
+        object *first = jpatcher_findpatchline(q, o[0], 0, o[1], 0);
+        ASSERT_NE(first, nullptr);
+        object_free(o[0]);
+        EXPECT_EQ(told("free"), (std::vector<object *>{later, first}));
+        jpatcher_unlinkview(q, v);
+        object_free(q);
+        object_free(v);
+    }
 }
 
 TEST_F(Viewed, NotificationsFromAnotherThreadArriveOnTheMainThread)

@@ -408,6 +408,17 @@ object *make_box(jpatcher *p, const char *json)
     return err ? nullptr : static_cast<object *>(atom_getobj(&result));
 }
 
+object *cord_begun_at_inlet(jpatcher *p, object *to)
+{
+    atom args[5];
+    atom_setobj(args, p);
+    atom_setobj(args + 1, nullptr);
+    atom_setlong(args + 2, 0);
+    atom_setobj(args + 3, to);
+    atom_setlong(args + 4, 0);
+    return static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, args));
+}
+
 jpatcher *open_document(const char *json)
 {
     dictionary *d = parse(json);

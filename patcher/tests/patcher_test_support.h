@@ -45,6 +45,8 @@ dictionary *write_patcher(jpatcher *p, dictionary **outer);
 dictionary *saved_box(jpatcher *p, long index, dictionary **outer);
 // A box made from a box dictionary written as JSON.
 object *make_box(jpatcher *p, const char *json);
+// A cord of p that so far has only its inlet end, at inlet 0 of box `to`.
+object *cord_begun_at_inlet(jpatcher *p, object *to);
 // A patcher opened from a document written as JSON (null when it does not parse).
 jpatcher *open_document(const char *json);
 // A patcher view of p, p unlocked first, and the view's canvas put in *canvas (null

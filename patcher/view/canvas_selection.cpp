@@ -6,6 +6,7 @@
 
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/components/box_sizing_component.h"
+#include "patcher/view/components/patchline_handle_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
@@ -297,28 +298,39 @@ void PatcherComponent::freeBoxSizingComponentsForBoxComponent(BoxComponent *box)
         retiredSizing_.push_back(*it);
     }
     sizingByBox_.erase(found);
-    if (!retiredSizingDeletion_.run) retiredSizingDeletion_.run = [this] { deleteRetiredSizingComponents(); };
-    retiredSizingDeletion_.triggerAsyncUpdate();
+    if (!retiredDeletion_.run) retiredDeletion_.run = [this] { deleteRetiredHandles(); };
+    retiredDeletion_.triggerAsyncUpdate();
 }
 
-void PatcherComponent::deleteRetiredSizingComponents()
+void PatcherComponent::retirePatchlineHandle(std::unique_ptr<PatchlineHandleComponent> handle)
 {
-    retiredSizingDeletion_.cancelPendingUpdate();
-    if (retiredSizing_.empty()) return;
+    if (!handle) return;
+    handle->retire();
+    retiredLineHandles_.push_back(std::move(handle));
+    if (!retiredDeletion_.run) retiredDeletion_.run = [this] { deleteRetiredHandles(); };
+    retiredDeletion_.triggerAsyncUpdate();
+}
+
+void PatcherComponent::deleteRetiredHandles()
+{
+    retiredDeletion_.cancelPendingUpdate();
+    if (retiredSizing_.empty() && retiredLineHandles_.empty()) return;
     juce::Component *layer = getHideWhenDraggingLayer();
     // Many at once: the layer lets go of all its children from the last, which costs
     // no search, and takes back those that stay, in their order.
-    if (layer && retiredSizing_.size() > 16 && !layer->hasKeyboardFocus(true)) {
+    if (layer && retiredSizing_.size() + retiredLineHandles_.size() > 16 && !layer->hasKeyboardFocus(true)) {
         std::vector<juce::Component *> kept;
         for (juce::Component *c : layer->getChildren()) {
             auto *h = dynamic_cast<BoxSizingComponent *>(c);
-            if (!h || h->getBoxComponent()) kept.push_back(c);
+            auto *l = h ? nullptr : dynamic_cast<PatchlineHandleComponent *>(c);
+            if (h ? h->getBoxComponent() != nullptr : !l || !l->retired()) kept.push_back(c);
         }
         layer->removeAllChildren();
         for (juce::Component *c : kept) layer->addChildComponent(c);
     }
     for (auto it = retiredSizing_.rbegin(); it != retiredSizing_.rend(); ++it) sizingComponents_.erase(*it);
     retiredSizing_.clear();
+    retiredLineHandles_.clear();
 }
 
 // ---- the box being edited ----

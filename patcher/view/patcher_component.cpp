@@ -11,6 +11,7 @@
 #include "patcher/view/canvas_snap.h"
 #include "patcher/view/components/box_scaling_component.h"
 #include "patcher/view/components/box_sizing_component.h"
+#include "patcher/view/components/patchline_handle_component.h"
 #include "patcher/view/dragover_badge.h"
 #include "patcher/view/parameter_mapping_overlay.h"
 #include "patcher/view/patcherview_internal.h"
@@ -142,6 +143,8 @@ PatcherComponent::~PatcherComponent()
         if (auto *parent = c->getParentComponent()) parent->removeChildComponent(c.get());
     lineTable_.clear();
     lineComponents_.clear();
+    // The cords' handles that went with their selection.
+    deleteRetiredHandles();
     boxSelection_.deselectAll();
     if (auto *animator = canvas_animator(false))
         for (auto &c : boxComponents_) animator->cancelAnimation(c.get(), false);

@@ -478,12 +478,16 @@ public:
     void deselectAll();
     BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, int mode, int position);
     void freeBoxSizingComponentsForBoxComponent(BoxComponent *box);
-    // Deletes the handles freed since the last time; the message loop does it too.
-    void deleteRetiredSizingComponents();
+    // Takes a cord's handle that goes with its cord's selection: hidden, it is deleted
+    // with the other freed handles.
+    void retirePatchlineHandle(std::unique_ptr<PatchlineHandleComponent> handle);
+    // Deletes the sizing and cord handles freed since the last time; the message loop
+    // does it too.
+    void deleteRetiredHandles();
     // Every sizing handle of the canvas, in the order they were made.
     const std::list<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents()
     {
-        deleteRetiredSizingComponents();
+        deleteRetiredHandles();
         return sizingComponents_;
     }
     // The scaling overlay of the mode: a second request of the same mode removes it,
@@ -673,7 +677,8 @@ private:
     // Freed handles, retired and hidden, wait here to be deleted together: one by one
     // each would be looked for among all the children of their layer.
     std::vector<std::list<std::unique_ptr<BoxSizingComponent>>::iterator> retiredSizing_;
-    Deferred retiredSizingDeletion_;
+    std::vector<std::unique_ptr<PatchlineHandleComponent>> retiredLineHandles_;
+    Deferred retiredDeletion_;
     // Each box component's handles, oldest first, so that freeing them visits only its own.
     std::unordered_map<BoxComponent *, std::vector<std::list<std::unique_ptr<BoxSizingComponent>>::iterator>>
         sizingByBox_;

@@ -483,8 +483,12 @@ void PatchlineComponent::selectionStatusChanged(bool selected)
     // The handle under a drag keeps receiving it: it stays while the others go.
     PatchlineHandleComponent *active = canvas_.getActivePatchlineHandleComponent();
     std::unique_ptr<PatchlineHandleComponent> kept;
-    for (auto &h : handles_)
-        if (h.get() == active) kept = std::move(h);
+    for (auto &h : handles_) {
+        if (h.get() == active)
+            kept = std::move(h);
+        else
+            canvas_.retirePatchlineHandle(std::move(h));
+    }
     handles_.clear();
     if (kept) handles_.push_back(std::move(kept));
 }

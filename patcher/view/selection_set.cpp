@@ -49,7 +49,7 @@ void SelectedComponentSet::deselectAll()
     gone.swap(items_);
     members_.clear();
     for (SelectableComponent *c : gone) itemDeselected(c);
-    if (owner_) owner_->deleteRetiredSizingComponents();
+    if (owner_) owner_->deleteRetiredHandles();
 }
 
 void SelectedComponentSet::setSelectedComponents(const std::vector<SelectableComponent *> &components)
@@ -71,7 +71,7 @@ void SelectedComponentSet::setSelectedComponents(const std::vector<SelectableCom
         from = 0;
     }
     for (size_t i = from; i < components.size(); ++i) select(components[i]);
-    if (owner_ && !grows) owner_->deleteRetiredSizingComponents();
+    if (owner_ && !grows) owner_->deleteRetiredHandles();
 }
 
 void SelectedComponentSet::itemSelected(SelectableComponent *c)

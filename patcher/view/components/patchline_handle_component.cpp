@@ -48,6 +48,14 @@ PatchlineHandleComponent::~PatchlineHandleComponent()
         canvas_->setActivePatchlineHandleComponent(nullptr);
 }
 
+void PatchlineHandleComponent::retire()
+{
+    retired_ = true;
+    line_ = nullptr;
+    setInterceptsMouseClicks(false, false);
+    setVisible(false);
+}
+
 object *PatchlineHandleComponent::getBox() const
 {
     if (!line_) return nullptr;
@@ -113,7 +121,7 @@ bool PatchlineHandleComponent::hitTest(int x, int y)
 
 void PatchlineHandleComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
 {
-    if (isMouseButtonDown()) return;
+    if (retired_ || isMouseButtonDown()) return;
     int x = 0, y = 0;
     canvas_->canvasToComponentPosition(this, centre_.x, centre_.y, x, y);
     const float r = static_cast<float>(kDiameter / 2 * canvas_->getZoomFactor());

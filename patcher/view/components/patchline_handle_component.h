@@ -21,6 +21,10 @@ public:
     void update() { updateComponentBounds(); }
     PatchlineComponent *getLineComponent() const { return line_; }
     void setLineComponent(PatchlineComponent *line) { line_ = line; }
+    // Lets go of its cord and hides, to be deleted later: until then it may be shown
+    // again with the rest of its layer, and then draws nothing and lets clicks through.
+    void retire();
+    bool retired() const { return retired_; }
     bool getIsOnOutletSide() const { return end_ == 0; }
     // The cord's source box (outlet side) or destination box; null without a cord.
     object *getBox() const;
@@ -53,6 +57,7 @@ private:
     PatcherComponent *canvas_;
     PatchlineComponent *line_;
     int end_;
+    bool retired_ = false;
     juce::Point<float> segmentStart_, segmentEnd_, centre_;
     juce::Colour fill_, outline_;
 };
