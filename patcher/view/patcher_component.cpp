@@ -131,6 +131,9 @@ PatcherComponent::~PatcherComponent()
     gesture_.currentBoxes.clear();
     sizingByBox_.clear();
     retiredSizing_.clear();
+    // The handles' layer lets go of them all at once: deleted one by one, each would be
+    // looked for among all the others.
+    if (juce::Component *layer = getHideWhenDraggingLayer()) layer->removeAllChildren();
     sizingComponents_.clear();
     scaling_.reset();
     inspectorButton_.reset();
