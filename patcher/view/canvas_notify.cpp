@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/two_ended_find.h"
 #include "patcher/view/components/box_scaling_component.h"
 #include "patcher/view/components/inspector_button.h"
 #include "patcher/view/patcher_component.h"
@@ -24,16 +25,12 @@ jbox *as_box(object *b)
 }
 
 template <typename T>
-void erase_owned(std::vector<std::unique_ptr<T>> &list, T *c, bool destroy)
+void erase_owned(std::deque<std::unique_ptr<T>> &list, T *c, bool destroy)
 {
-    for (auto it = list.end(); it != list.begin();) {
-        --it;
-        if (it->get() == c) {
-            if (!destroy) it->release();
-            list.erase(it);
-            return;
-        }
-    }
+    auto it = find_from_both_ends(list, [c](const std::unique_ptr<T> &x) { return x.get() == c; });
+    if (it == list.end()) return;
+    if (!destroy) it->release();
+    list.erase(it);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ void PatcherComponent::setSelectedBoxes(long count, atom *atoms)
 {
     // Atoms that begin with the selected boxes, in their order, only add what follows
     // them: the boxes already there need not be looked up again.
-    const std::vector<SelectableComponent *> &items = boxSelection_.items();
+    const auto &items = boxSelection_.items();
     size_t same = 0;
     if (atoms && count >= static_cast<long>(items.size()))
         while (same < items.size() && atom_gettype(atoms + same) == atomtype_obj &&

@@ -72,7 +72,7 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
             if (!between) jpatchline_set_hidden(line, 1);
         }
     }
-    const std::vector<SelectableComponent *> boxes = boxSelection_.items(), lines = lineSelection_.items();
+    const std::deque<SelectableComponent *> boxes = boxSelection_.items(), lines = lineSelection_.items();
     boxSelection_.deselectAll();
     lineSelection_.deselectAll();
 

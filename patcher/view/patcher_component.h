@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -233,8 +234,8 @@ public:
     bool getAutoLockUnselected(BoxComponent *box) const;
     BoxComponent *boxComponentFromBox(object *box) const;
     PatchlineComponent *lineComponentFromLine(object *line) const;
-    const std::vector<std::unique_ptr<BoxComponent>> &getBoxComponents() const { return boxComponents_; }
-    const std::vector<std::unique_ptr<PatchlineComponent>> &getLineComponents() const
+    const std::deque<std::unique_ptr<BoxComponent>> &getBoxComponents() const { return boxComponents_; }
+    const std::deque<std::unique_ptr<PatchlineComponent>> &getLineComponents() const
     {
         return lineComponents_;
     }
@@ -645,8 +646,10 @@ private:
     std::unique_ptr<PatcherViewport> viewport_;
     std::unordered_map<object *, BoxComponent *> boxTable_;
     std::unordered_map<object *, PatchlineComponent *> lineTable_;
-    std::vector<std::unique_ptr<BoxComponent>> boxComponents_;
-    std::vector<std::unique_ptr<PatchlineComponent>> lineComponents_;
+    // In the order made; deques, so that many leaving from either end (a delete of
+    // everything, its undo) leave in constant time each.
+    std::deque<std::unique_ptr<BoxComponent>> boxComponents_;
+    std::deque<std::unique_ptr<PatchlineComponent>> lineComponents_;
     SelectedComponentSet boxSelection_;
     SelectedComponentSet lineSelection_;
     qelem *boundsTask_ = nullptr;

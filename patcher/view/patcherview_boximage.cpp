@@ -31,7 +31,7 @@ t_jsurface *view_getboximage(patcherview *x, object *box, rect *area)
     if (BoxComponent *c = canvas->boxComponentFromBox(box)) {
         const int m = static_cast<int>(std::round(kBoxImageScale * c->getMargin()));
         SelectedComponentSet &selection = canvas->getBoxSelection();
-        const std::vector<SelectableComponent *> selected = selection.items();
+        const std::vector<SelectableComponent *> selected(selection.items().begin(), selection.items().end());
         selection.deselectAll();
         image = c->createComponentSnapshot({m, m, static_cast<int>(w), static_cast<int>(h)}, false, 1.0f);
         selection.setSelectedComponents(selected);

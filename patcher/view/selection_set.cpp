@@ -8,6 +8,7 @@
 
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
+#include "patcher/view/two_ended_find.h"
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
@@ -31,9 +32,8 @@ void SelectedComponentSet::select(SelectableComponent *c)
 void SelectedComponentSet::remove(SelectableComponent *c)
 {
     if (!members_.erase(c)) return;
-    // Components mostly leave in the order they came or the reverse: look from the end.
-    auto it = std::find(items_.rbegin(), items_.rend(), c);
-    if (it != items_.rend()) items_.erase(std::next(it).base());
+    auto it = find_from_both_ends(items_, [c](SelectableComponent *x) { return x == c; });
+    if (it != items_.end()) items_.erase(it);
 }
 
 void SelectedComponentSet::deselect(SelectableComponent *c)
@@ -45,7 +45,7 @@ void SelectedComponentSet::deselect(SelectableComponent *c)
 
 void SelectedComponentSet::deselectAll()
 {
-    std::vector<SelectableComponent *> gone;
+    std::deque<SelectableComponent *> gone;
     gone.swap(items_);
     members_.clear();
     for (SelectableComponent *c : gone) itemDeselected(c);
@@ -61,9 +61,7 @@ void SelectedComponentSet::setSelectedComponents(const std::vector<SelectableCom
     size_t from = items_.size();
     if (!grows) {
         const std::unordered_set<SelectableComponent *> wanted(components.begin(), components.end());
-        std::vector<SelectableComponent *> gone;
-        std::vector<SelectableComponent *> kept;
-        kept.reserve(items_.size());
+        std::deque<SelectableComponent *> gone, kept;
         for (SelectableComponent *c : items_) (wanted.count(c) ? kept : gone).push_back(c);
         items_.swap(kept);
         for (SelectableComponent *c : gone) members_.erase(c);

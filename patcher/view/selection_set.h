@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
     // Makes the set exactly these components: the others go first, then the new ones
     // are added in the order given.
     void setSelectedComponents(const std::vector<SelectableComponent *> &components);
-    const std::vector<SelectableComponent *> &items() const { return items_; }
+    const std::deque<SelectableComponent *> &items() const { return items_; }
     int size() const { return static_cast<int>(items_.size()); }
 
     // The selected objects as object atoms between `leading` and `trailing` empty
@@ -52,7 +53,9 @@ private:
     void remove(SelectableComponent *c);
 
     PatcherComponent *owner_ = nullptr;
-    std::vector<SelectableComponent *> items_;
+    // In the order selected; a deque, so that the components of a selection going one
+    // by one from its start (a delete) leave in constant time.
+    std::deque<SelectableComponent *> items_;
     // The same components, for asking whether one is among them.
     std::unordered_set<const juce::Component *> members_;
 };
