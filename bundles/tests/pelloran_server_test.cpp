@@ -76,8 +76,10 @@ RUV_TEST_PEER(pelloran_with_its_base_ports_taken)
         tokens.push_back(object_attr_getsym(x, gensym("token"))->name);
     }
     // A base port that another test's servers held a moment ago could not be taken
-    // here, and may be free again by now: only the ports held here are known taken.
-    if (ports[1] <= ports[0] || ports[2] <= ports[1]) return 5;
+    // here, and may be free again by now: only the ports held here are known taken,
+    // and a port freed by another program while the instances chose may go to a later
+    // instance, so the three need not rise in the order made; they differ.
+    if (ports[0] == ports[1] || ports[1] == ports[2] || ports[0] == ports[2]) return 5;
     for (long port : ports) {
         if (port % 2) return 6;
         if ((a >= 0 && port == 17474) || (b >= 0 && port == 17476)) return 7;
