@@ -430,7 +430,7 @@ void jpatcher_update_lines_of_box(jpatcher *x, object *box);
 void jpatcher_cord_end_given(jpatcher *x, object *line, object *was, object *box);
 // The cords with an end at box, newest first, as a walk over lines from its newest
 // meets them.
-ObjectList jpatcher_cords_at_box(jpatcher *x, object *box);
+RUV_API ObjectList jpatcher_cords_at_box(jpatcher *x, object *box);
 // The cord bounds table (jpatcher_geometry.cpp): a cord appended, a cord taken out,
 // and a listed cord's hit bounds built (hitbounds) or dropped (null).
 void jpatcher_linebounds_link(jpatcher *x, object *line);

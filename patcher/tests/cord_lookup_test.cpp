@@ -4,8 +4,9 @@
 // leaving it, which come and go in any order; and a patcher of many boxes whose
 // cords come and go in a shuffled order, every cord found by its ends throughout; a
 // document's patcher after its load, its boxes found by id and its cords by their ends
-// whatever is edited first; and the table itself over cords at any address, its tags
-// kept or dropped.
+// whatever is edited first; the cords of each box, found by the box in the patcher's
+// order through any run of edits; and the table itself over cords at any address, its
+// tags kept or dropped.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/cords_by_box.h"
+#include "patcher/document/jpatcher_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchline.h"
@@ -168,6 +170,63 @@ TEST_F(CordLookup, AmongThousandsOfCordsThatComeAndGoEachIsFoundByItsEnds)
         ASSERT_NE(made[order[k]], nullptr);
     }
     check("some back");
+}
+
+// The cords touching a box, as freeing or moving it finds them, are those a walk over
+// every cord from the newest meets, in that order, through a run of random edits: cords
+// made whole, begun at one end and given the other later (to the box itself too),
+// freed alone or with their boxes, the patcher's cords falling to a few and growing
+// again (so that the index by box lets go and is made again).
+TEST_F(CordLookup, EachBoxsCordsAreFoundInThePatchersOrderThroughAnyEdits)
+{
+    std::vector<object *> many;
+    for (int i = 0; i < 120; ++i) many.push_back(patcher_test::make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})"));
+    std::mt19937 random(4117);
+    const auto pick = [&](const std::vector<object *> &from) { return from[random() % from.size()]; };
+    const auto walked = [&](object *box) {
+        std::vector<object *> out;
+        for (auto it = p->lines->rbegin(); it != p->lines->rend(); ++it)
+            if (jpatchline_get_box1(*it) == box || jpatchline_get_box2(*it) == box) out.push_back(*it);
+        return out;
+    };
+    const auto check = [&](int step) {
+        for (object *box : many) ASSERT_EQ(jpatcher_cords_at_box(p, box), walked(box)) << "step " << step;
+    };
+    std::vector<object *> open_cords;  // begun at their inlet end
+    bool woke = false, slept_after = false;
+    for (int step = 0; step < 3000; ++step) {
+        const int what = static_cast<int>(random() % 100);
+        const long cords = jpatcher_getlinecount(p);
+        // Phases: grow to a few hundred cords, fall to a handful, grow again.
+        const bool thinning = (step / 1000) % 2 == 1;
+        if (!thinning && what < 60) {
+            jpatcher_doconnectobj(p, pick(many), 0, pick(many), 0);
+        } else if (!thinning && what < 70) {
+            if (object *c = patcher_test::cord_begun_at_inlet(p, pick(many))) open_cords.push_back(c);
+        } else if (what < 80 && !open_cords.empty()) {
+            object *c = open_cords.back();
+            open_cords.pop_back();
+            // Given its outlet end at its own inlet's box now and then.
+            object *from = random() % 4 == 0 ? jpatchline_get_box2(c) : pick(many);
+            // A cord that cannot plug in stays listed with both its ends.
+            jpatchline_completeconnection(c, from, 0);
+        } else if (what < (thinning ? 95 : 90) && cords > 0) {
+            object *c = jpatcher_getnthline(p, static_cast<long>(random() % static_cast<unsigned long>(cords)));
+            open_cords.erase(std::remove(open_cords.begin(), open_cords.end(), c), open_cords.end());
+            object_free(c);
+        } else if (what >= 97 && many.size() > 20) {
+            object *box = pick(many);
+            for (object *c : walked(box))
+                open_cords.erase(std::remove(open_cords.begin(), open_cords.end(), c), open_cords.end());
+            object_free(box);
+            many.erase(std::find(many.begin(), many.end(), box));
+        }
+        if (p->cordsat->awake()) woke = true;
+        if (woke && !p->cordsat->awake()) slept_after = true;
+        if (step % 50 == 0) check(step);
+    }
+    check(3000);
+    EXPECT_TRUE(woke && slept_after) << "the index was made, let go and made again";
 }
 
 // A document's patcher finds its boxes by id and its cords by their ends after the
