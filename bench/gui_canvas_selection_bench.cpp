@@ -2,8 +2,9 @@
 // X server, at 5,000 and 20,000 "+ 1" boxes with a cord between every second pair:
 // selecting everything, undoing a one-pixel arrow-key move of everything, deleting
 // everything, and undoing that delete, with the font panel following the view as it
-// does in the program. Each prints the milliseconds of the one edit; the two sizes
-// show whether the time grows in step with the boxes.
+// does in the program; and a repaint of the whole window with everything selected
+// (the mean of 30). Each prints the milliseconds of the one edit; the two sizes show
+// whether the time grows in step with the boxes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -55,7 +56,7 @@ void command(object *view, const char *name)
     object_method_typed(view, gensym("command"), 1, &cmd, &rv);
 }
 
-enum class Edit { SelectAll, UndoMove, Delete, UndoDelete };
+enum class Edit { SelectAll, UndoMove, Delete, UndoDelete, Repaint };
 
 // Opens the canvas, brings it to the state before the edit, and times the edit alone
 // together with the repaint that follows it.
@@ -86,7 +87,7 @@ void run(benchmark::State &state, Edit edit)
     }
     if (edit == Edit::UndoDelete) command(o->view, "clr");
     settle();
-    double ms = 0;
+    double total_ms = 0;
     for (auto _ : state) {
         const auto t0 = clock_type::now();
         switch (edit) {
@@ -94,12 +95,14 @@ void run(benchmark::State &state, Edit edit)
         case Edit::UndoMove:
         case Edit::UndoDelete: command(o->view, "undo"); break;
         case Edit::Delete: command(o->view, "clr"); break;
+        case Edit::Repaint: o->window->repaint(); break;
         }
         settle();
-        ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+        const double ms = std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+        total_ms += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    state.counters["ms"] = ms;
+    state.counters["ms"] = state.iterations() ? total_ms / static_cast<double>(state.iterations()) : 0;
     state.counters["selected"] = static_cast<double>(canvas.boxselectcount());
     state.counters["boxes"] = static_cast<double>(canvas.getBoxComponents().size());
     fontpanel_setview(nullptr, 0);
@@ -122,6 +125,11 @@ void BM_UndoDeleteOfAll(benchmark::State &state)
     run(state, Edit::UndoDelete);
 }
 
+void BM_RepaintWithAllSelected(benchmark::State &state)
+{
+    run(state, Edit::Repaint);
+}
+
 #define RUV_SIZES(name) \
     BENCHMARK(name)->Arg(5000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
 RUV_SIZES(BM_SelectAll);
@@ -129,5 +137,11 @@ RUV_SIZES(BM_UndoMoveOfAll);
 RUV_SIZES(BM_DeleteAll);
 RUV_SIZES(BM_UndoDeleteOfAll);
 #undef RUV_SIZES
+BENCHMARK(BM_RepaintWithAllSelected)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -350,6 +350,44 @@ TEST_F(GuiCanvasSelection, FreedCordHandlesWaitHiddenAndGoWithTheSizingHandles)
     EXPECT_TRUE(layer->getChildren().isEmpty());
 }
 
+// Handles are painted without the canvas clipping each against the handles after it
+// on their layer (which grows with the square of the handles): each clips itself, and
+// nothing of it lands outside its bounds, at any zoom.
+TEST_F(GuiCanvasSelection, HandlesDrawNothingOutsideTheirBounds)
+{
+    set_boxes({0, 1});
+    std::vector<atom> av(1);
+    atom_setobj(av.data(), lines()[0]);
+    canvas->setSelectedLines(1, av.data());
+    for (const double zoom : {0.25, 1.0, 4.0}) {
+        SCOPED_TRACE(zoom);
+        canvas->ZoomTo(zoom);
+        pump();
+        long handles = 0;
+        for (juce::Component *c : canvas->getHideWhenDraggingLayer()->getChildren()) {
+            if (!dynamic_cast<BoxSizingComponent *>(c) && !dynamic_cast<PatchlineHandleComponent *>(c)) continue;
+            ++handles;
+            const int w = c->getWidth(), h = c->getHeight();
+            ASSERT_GT(w, 0);
+            juce::Image image(juce::Image::ARGB, 3 * w, 3 * h, true);
+            {
+                juce::Graphics g(image);
+                g.setOrigin({w, h});
+                c->paintEntireComponent(g, false);
+            }
+            long inside = 0, outside = 0;
+            for (int y = 0; y < 3 * h; ++y)
+                for (int x = 0; x < 3 * w; ++x)
+                    if (image.getPixelAt(x, y).getAlpha() != 0)
+                        ++(x >= w && x < 2 * w && y >= h && y < 2 * h ? inside : outside);
+            EXPECT_GT(inside, 0);
+            EXPECT_EQ(outside, 0);
+        }
+        EXPECT_EQ(handles, 2 * 4 + 2);
+    }
+    canvas->ZoomTo(1.0);
+}
+
 TEST_F(GuiCanvasSelection, DisabledCordsShowTheirBadgesWhateverIsSelected)
 {
     const std::vector<object *> all = lines();

@@ -39,6 +39,9 @@ BoxSizingComponent::BoxSizingComponent(BoxComponent *box, int mode, int position
 {
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
+    // Clipped by its own paint: the canvas then skips clipping each handle against all
+    // the handles after it on their layer, which grows with the square of the handles.
+    setPaintingIsUnclipped(true);
     box_->addComponentListener(this);
     if (mode >= 0 && mode <= 7) setMouseCursor(cursor_for(mode));
     box_->getCanvas().getHideWhenDraggingLayer()->addAndMakeVisible(this);
@@ -114,7 +117,7 @@ void BoxSizingComponent::getBoundsCanvasRelative(double &x, double &y, double &w
 
 void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
 {
-    if (!box_) return;
+    if (!box_ || !g.reduceClipRegion(getLocalBounds())) return;
     const float s = static_cast<float>(getWidth());
     const juce::Rectangle<float> square(0.5f, 0.5f, s - 1, s - 1);
     g.setColour(juce::Colours::white.withAlpha(0.7f));

@@ -36,6 +36,8 @@ PatchlineHandleComponent::PatchlineHandleComponent(PatcherComponent *canvas, Pat
     outline_ = end == 0 ? juce::Colours::darkgreen : juce::Colours::darkred;
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
+    // Clipped by its own paint, as the sizing handles on its layer are.
+    setPaintingIsUnclipped(true);
     canvas_->getHideWhenDraggingLayer()->addChildComponent(this);
     // A handle made while a cord end is being dragged stays hidden until it is over.
     setVisible(!canvas_->getConnecting().reconnect);
@@ -121,7 +123,7 @@ bool PatchlineHandleComponent::hitTest(int x, int y)
 
 void PatchlineHandleComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
 {
-    if (retired_ || isMouseButtonDown()) return;
+    if (retired_ || isMouseButtonDown() || !g.reduceClipRegion(getLocalBounds())) return;
     int x = 0, y = 0;
     canvas_->canvasToComponentPosition(this, centre_.x, centre_.y, x, y);
     const float r = static_cast<float>(kDiameter / 2 * canvas_->getZoomFactor());
