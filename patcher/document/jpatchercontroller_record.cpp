@@ -99,24 +99,36 @@ object *line_from_atom(jpatcher *p, atom *a)
 
 }  // namespace
 
-std::vector<object *> resolve_boxes(jpatcher *p, long argc, atom *argv)
+namespace {
+
+// What the atoms name, each once, in the order first named: a set tells what was taken
+// already, so that the thousands of boxes of a large selection do not each look
+// through all those before them.
+template <typename Resolve>
+std::vector<object *> resolve_each_once(long argc, atom *argv, Resolve resolve)
 {
     std::vector<object *> out;
+    PointerSet seen;
     for (long i = 0; i < argc && argv; ++i) {
-        object *b = jpatcher_boxfromatom(p, argv + i);
-        if (b && std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
+        object *o = resolve(argv + i);
+        if (!o || seen.contains(o)) continue;
+        // Without room for the set, the list itself tells.
+        if (!seen.insert(o) && std::find(out.begin(), out.end(), o) != out.end()) continue;
+        out.push_back(o);
     }
     return out;
 }
 
+}  // namespace
+
+std::vector<object *> resolve_boxes(jpatcher *p, long argc, atom *argv)
+{
+    return resolve_each_once(argc, argv, [p](atom *a) { return jpatcher_boxfromatom(p, a); });
+}
+
 std::vector<object *> resolve_lines(jpatcher *p, long argc, atom *argv)
 {
-    std::vector<object *> out;
-    for (long i = 0; i < argc && argv; ++i) {
-        object *l = line_from_atom(p, argv + i);
-        if (l && std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
-    }
-    return out;
+    return resolve_each_once(argc, argv, [p](atom *a) { return line_from_atom(p, a); });
 }
 
 std::vector<atom> object_atoms(const std::vector<object *> &items)

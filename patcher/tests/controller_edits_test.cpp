@@ -339,6 +339,28 @@ TEST_F(Edits, ARemovedBoxComesBackWithItsIdPlaceAndCords)
     EXPECT_EQ(doc(), before);
 }
 
+// Boxes and cords named more than once in one request are acted on once each, in the
+// order first named: a removal does not free a box twice, and its undo brings each back.
+TEST_F(Edits, ABoxOrCordNamedTwiceIsActedOnOnce)
+{
+    p = fresh(4);
+    const std::string before = doc();
+    EXPECT_EQ(send("removeobjects", "C B C B"), 0);
+    EXPECT_EQ(order(p), "D A");
+    jpatchercontroller_undo(ctl());
+    EXPECT_EQ(doc(), before);
+    object *ab = jpatcher_findpatchline(p, box("A"), 0, box("B"), 0);
+    ASSERT_NE(ab, nullptr);
+    std::vector<atom> twice(2);
+    for (atom &a : twice) atom_setobj(&a, ab);
+    g_now += 1000;
+    typedmess(ctl(), S("removelines"), 2, twice.data());
+    EXPECT_EQ(jpatcher_getlinecount(p), 1);
+    jpatchercontroller_undo(ctl());
+    EXPECT_EQ(jpatcher_getlinecount(p), 2);
+    EXPECT_NE(jpatcher_findpatchline(p, box("A"), 0, box("B"), 0), nullptr);
+}
+
 TEST_F(Edits, BoxesAndCordsMadeThroughTheControllerUndoAndRedo)
 {
     jpatchercontroller *c = ctl();
