@@ -82,7 +82,12 @@ bool gif_size_allowed(const uint8_t *b, size_t size)
         const uint8_t kind = b[at++];
         if (kind == ';') break;
         if (kind == '!') {
-            ++at;  // extension type
+            if (at >= size) break;
+            const uint8_t type = b[at++];
+            // The reader takes the first block of a graphic control extension on its
+            // own, even an empty one, and then reads blocks on to the empty one that
+            // ends the extension.
+            if (type == 0xf9 && at < size) at += size_t{1} + b[at];
             while (at < size && b[at] != 0) at += size_t{1} + b[at];
             ++at;
             continue;

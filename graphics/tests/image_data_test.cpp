@@ -1,12 +1,15 @@
 // Image surfaces from and to memory: PNG, JPEG and GIF file data decoded in their own
-// formats, damaged and foreign bytes and oversized headers giving null, base64 text
-// with its placeholder, and the PNG and JPEG writers to memory.
+// formats, damaged and foreign bytes and oversized headers giving null (a GIF's size
+// read where its reader finds it), base64 text with its placeholder, and the PNG and
+// JPEG writers to memory.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
+#include "graphics/jgraphics/image_codecs.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "image_bytes.h"
 #include "ruv/charset.h"
@@ -178,6 +181,31 @@ TEST(ImageFileData, DamagedForeignAndOversizedBytesGiveNull)
     }
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata(nullptr, 10), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_filedata(png.data(), 0), nullptr);
+}
+
+// The size a GIF claims is read where the toolkit's reader takes it from, before any
+// pixel memory is asked for: an empty first block of a graphic control extension does
+// not end the extension, so the block after it (here holding the bytes of a small image
+// descriptor) is skipped, and the descriptor after that is the image's.
+TEST(ImageFileData, AGifsSizeIsReadWhereItsReaderFindsIt)
+{
+    const Bytes gif = small_gif();
+    const auto behind_control = [&](uint16_t width, uint16_t height) {
+        Bytes b = gif_claiming(gif, width, height);
+        const uint8_t control[] = {'!', 0xf9, 0x00, 0x0a, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x00};
+        b.insert(b.begin() + 19, std::begin(control), std::end(control));
+        return b;
+    };
+    for (const auto &[width, height] : {std::pair<uint16_t, uint16_t>{16384, 8193}, {65535, 65535}}) {
+        const Bytes large = behind_control(width, height);
+        EXPECT_FALSE(ruv_image::header_size_allowed(large.data(), large.size())) << width << " × " << height;
+    }
+    const Bytes small = behind_control(1, 1);
+    EXPECT_TRUE(ruv_image::header_size_allowed(small.data(), small.size()));
+    t_jsurface *s = from_bytes(small);
+    ASSERT_NE(s, nullptr) << "the extension does not stop the image";
+    EXPECT_EQ(jgraphics_image_surface_get_width(s), 1);
+    jgraphics_surface_destroy(s);
 }
 
 TEST(ImageFileData, SizesUpToTheBoundsDecode)
