@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ruv/core.h"
-
 namespace ruv_image {
 
 // No image is made larger than this on a side or in all: a header that claims more
@@ -22,7 +20,7 @@ bool size_allowed(int64_t width, int64_t height);
 // False when the bytes are PNG, JPEG or GIF data whose header claims a size beyond the
 // bounds. Data of any other kind, or too short to tell, passes (no reader makes an
 // image of it).
-RUV_API bool header_size_allowed(const void *data, size_t size);
+bool header_size_allowed(const void *data, size_t size);
 
 // The decoded image in the format the reader gives; invalid for bytes no reader
 // accepts and for headers beyond the bounds. The bytes are not copied.

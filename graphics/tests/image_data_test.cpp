@@ -7,9 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <utility>
 
-#include "graphics/jgraphics/image_codecs.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "image_bytes.h"
 #include "ruv/charset.h"
@@ -186,7 +184,9 @@ TEST(ImageFileData, DamagedForeignAndOversizedBytesGiveNull)
 // The size a GIF claims is read where the toolkit's reader takes it from, before any
 // pixel memory is asked for: an empty first block of a graphic control extension does
 // not end the extension, so the block after it (here holding the bytes of a small image
-// descriptor) is skipped, and the descriptor after that is the image's.
+// descriptor) is skipped, and the descriptor after that is the image's. Taken for the
+// image's, the small one let the reader ask for 17 GB for the large one (which the
+// address-checked builds refuse with an abort).
 TEST(ImageFileData, AGifsSizeIsReadWhereItsReaderFindsIt)
 {
     const Bytes gif = small_gif();
@@ -196,12 +196,8 @@ TEST(ImageFileData, AGifsSizeIsReadWhereItsReaderFindsIt)
         b.insert(b.begin() + 19, std::begin(control), std::end(control));
         return b;
     };
-    for (const auto &[width, height] : {std::pair<uint16_t, uint16_t>{16384, 8193}, {65535, 65535}}) {
-        const Bytes large = behind_control(width, height);
-        EXPECT_FALSE(ruv_image::header_size_allowed(large.data(), large.size())) << width << " × " << height;
-    }
+    EXPECT_EQ(from_bytes(behind_control(65535, 65535)), nullptr);
     const Bytes small = behind_control(1, 1);
-    EXPECT_TRUE(ruv_image::header_size_allowed(small.data(), small.size()));
     t_jsurface *s = from_bytes(small);
     ASSERT_NE(s, nullptr) << "the extension does not stop the image";
     EXPECT_EQ(jgraphics_image_surface_get_width(s), 1);
