@@ -460,6 +460,21 @@ TEST_F(GuiCanvasSelection, UndoingAMoveOrADeleteOfEverythingBringsItBack)
     std::sort(ends.begin(), ends.end());
     EXPECT_EQ(ends, (std::vector<std::pair<long, long>>{{0, 1}, {2, 3}, {4, 5}, {6, 7}}));
     for (long i = 0; i < kBoxes; ++i) EXPECT_NE(canvas->boxComponentFromBox(box(i)), nullptr);
+    // The box components come back in the drawing order, the backmost first, whichever
+    // order the boxes were selected in (and so made again in).
+    const auto drawing_order_kept = [&] {
+        std::vector<juce::Component *> drawn, expected;
+        for (juce::Component *c : canvas->getBoxLayer()->getChildren()) drawn.push_back(c);
+        for (long k = 0; k < jpatcher_getboxcount(p); ++k)
+            expected.push_back(canvas->boxComponentFromBox(jpatcher_getnthobject(p, k)));
+        return drawn == expected;
+    };
+    EXPECT_TRUE(drawing_order_kept());
+    set_boxes({7, 6, 5, 4, 3, 2, 1, 0});
+    command("clr");
+    command("undo");
+    ASSERT_EQ(count_boxes(), kBoxes);
+    EXPECT_TRUE(drawing_order_kept());
 }
 
 TEST_F(GuiCanvasSelection, UndoingAMoveTellsTheClientOfEachBoxAsItComesBackSelected)

@@ -77,11 +77,11 @@ void PatcherComponent::boxnotify_newobject(object *box)
     setBoundsTask();
 }
 
-void PatcherComponent::placeBoxComponent(BoxComponent *c, bool background)
+void PatcherComponent::placeBoxComponent(BoxComponent *c, bool background, int at)
 {
     PatcherLayerComponent *target = background ? getBackgroundBoxLayer() : getBoxLayer();
     if (c->getParentComponent() != target) {
-        target->addChildComponent(c);
+        target->addChildComponent(c, at);
         if (!target->isVisible()) boxSelection_.deselect(c);
     }
 }
@@ -91,7 +91,7 @@ void PatcherComponent::boxnotify_zorder(object *box)
     BoxComponent *c = boxComponentFromBox(box);
     if (!c) return;
     jbox *b = as_box(box);
-    placeBoxComponent(c, b->background);
+    const bool placed = c->getParentComponent() != nullptr;
     // The box in front of this one in the drawing order (the patcher's box list runs
     // front to back); while the view fills itself, back first, no box in front has a
     // component yet.
@@ -110,10 +110,20 @@ void PatcherComponent::boxnotify_zorder(object *box)
             }
         }
     }
-    if (in_front && in_front->getParentComponent() == c->getParentComponent())
-        c->toBehind(in_front);
-    else if (c->getParentComponent() && c->getParentComponent()->getChildren().getLast() != c)
-        c->toFront(false);
+    PatcherLayerComponent *layer = b->background ? getBackgroundBoxLayer() : getBoxLayer();
+    if (!placed && in_front && in_front->getParentComponent() == layer &&
+        layer->getChildren().getFirst() == in_front) {
+        // A new box behind all the others (the undo of a delete brings its boxes back so,
+        // one after another): put at the back at once, where adding it in front and
+        // moving it behind would look for it and its neighbour among all the others.
+        placeBoxComponent(c, b->background, 0);
+    } else {
+        placeBoxComponent(c, b->background);
+        if (in_front && in_front->getParentComponent() == c->getParentComponent())
+            c->toBehind(in_front);
+        else if (c->getParentComponent() && c->getParentComponent()->getChildren().getLast() != c)
+            c->toFront(false);
+    }
     if (!jbox_hiddenforview(b, view_)) c->setVisible(true);
 }
 

@@ -620,7 +620,8 @@ private:
         kLayerCount
     };
 
-    void placeBoxComponent(BoxComponent *c, bool background);
+    // Into the layer of its kind, at the end of its children (in front) or at `at`.
+    void placeBoxComponent(BoxComponent *c, bool background, int at = -1);
     juce::Point<int> worldPoint(const juce::MouseEvent &e) const;
     void startGesture(const juce::MouseEvent &e, juce::Component *on);
     void endGesture();
