@@ -11,6 +11,7 @@
 #include "patcher/view/components/patchline_handle_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -28,10 +29,7 @@ using namespace patcher_test;
 
 namespace {
 
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
+using ruvtest::S;
 
 // A view client that writes down, for each "attr_modified" it hears, the attribute's
 // name and the number of objects the view then answers for it.
