@@ -37,7 +37,7 @@ size_t CordsByBox::home_of_slot(uintptr_t slot) const
 {
     if (tagged_ && !(slot & 1) && mask_ < (size_t{1} << kTagBits)) {
         const uint64_t t = (slot >> kTagShift) << 3 | ((slot & kLowTagBits) >> 1);
-        return static_cast<size_t>(t) & mask_;
+        return static_cast<size_t>(t >> (shift_ - (64 - kTagBits)));
     }
     return home(box_of(tagged_ ? slot & kAddressBits : slot));
 }
@@ -70,6 +70,8 @@ bool CordsByBox::resize(size_t slots)
     const size_t oldcap = capacity();
     slots_ = fresh;
     mask_ = slots - 1;
+    shift_ = 64;
+    for (size_t n = slots; n > 1; n >>= 1) --shift_;
     for (size_t i = 0; i < oldcap; ++i)
         if (old[i]) place(old[i]);
     open_slots_free(old, oldcap);
@@ -105,6 +107,7 @@ void CordsByBox::sleep()
     open_slots_free(slots_, capacity());
     slots_ = nullptr;
     mask_ = 0;
+    shift_ = 63;
     count_ = 0;
     std::vector<object *>().swap(unboxed_);
     dormant_ = true;

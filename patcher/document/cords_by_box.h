@@ -56,7 +56,7 @@ private:
     static constexpr size_t kFirstSlots = 16;
     // A cord's slot keeps kTagBits of its box's hash in the bits its address leaves
     // free: the 16 above the address and the three below the 16-byte alignment (the
-    // lowest bit marks a list). As a slot's home is the lowest of those bits, a table
+    // lowest bit marks a list). As a slot's home is the highest of those bits, a table
     // of up to 2^kTagBits slots finds every cord's home from its slot alone, so that
     // growing the table or closing a hole reads no cord; and a probe reads a cord only
     // when the tag matches.
@@ -77,15 +77,20 @@ private:
             if (match(*it)) return *it;
         return nullptr;
     }
+    // Home and tag are the top bits of the product, where every bit of the address
+    // counts. Its middle bits would not do: boxes at the same place in successive blocks
+    // of the object pool lie a fixed stride apart, and for some strides the products
+    // agree on bits 32 to 50, so that such boxes shared a home and a tag, and a probe
+    // for one read the cords of the others (out of the cache in a large patcher).
     static uint64_t hash(const object *box) { return (reinterpret_cast<uintptr_t>(box) >> 4) * 0x9e3779b97f4a7c15ULL; }
     // The box a slot's cords are listed under, read from its cord or first cord.
     static object *box_of(uintptr_t held);
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
     // What slot i holds below its tag.
     uintptr_t held_at(size_t i) const { return tagged_ ? slots_[i] & kAddressBits : slots_[i]; }
-    // The tag's bits of the hash, of which a slot's home is the lowest.
-    static uint64_t tag_bits(const object *box) { return (hash(box) >> 32) & ((uint64_t{1} << kTagBits) - 1); }
-    size_t home(const object *box) const { return static_cast<size_t>(hash(box) >> 32) & mask_; }
+    // The tag's bits of the hash, of which a slot's home is the highest.
+    static uint64_t tag_bits(const object *box) { return hash(box) >> (64 - kTagBits); }
+    size_t home(const object *box) const { return static_cast<size_t>(hash(box) >> shift_); }
     // The home of what a slot holds, from its tag when it has one that tells.
     size_t home_of_slot(uintptr_t slot) const;
     // The tag of box's cords as it stands in their slot; none once an address is seen
@@ -107,6 +112,9 @@ private:
 
     uintptr_t *slots_ = nullptr;
     size_t mask_ = 0;
+    // 64 less the log of the capacity: a home is that many bits of the hash from the top
+    // (no home is asked of an empty table).
+    int shift_ = 63;
     size_t count_ = 0;
     bool tagged_ = true;
     bool dormant_ = false;

@@ -6,7 +6,8 @@
 // document's patcher after its load, its boxes found by id and its cords by their ends
 // whatever is edited first; the cords of each box, found by the box in the patcher's
 // order through any run of edits; and the table itself over cords at any address, its
-// tags kept or dropped.
+// tags kept or dropped, and over boxes at any stride, a box without cords looked up
+// without reading a cord.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -14,6 +15,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/cords_by_box.h"
@@ -363,6 +367,48 @@ TEST(CordsByBoxTable, EveryCordIsFoundThroughGrowthRemovalAndTagsDropped)
             listed[order[k]] = true;
         }
         check("some back");
+    }
+}
+
+// A box without cords is looked up by its hash alone: the probe reads no cord of the
+// others, wherever the boxes lie. Boxes at the same place in successive blocks of the
+// object pool lie a fixed stride apart; once some of them have cords, looking up the
+// others must not find their tags in the table, as if all such boxes shared one (it
+// then reads those cords, which in a large patcher are out of the cache). Every cord
+// is made unreadable before the look-ups, in a child process: a cord read is a crash
+// there. (The boxes are few: among thousands, a few tags match by chance.)
+TEST(CordsByBoxTable, ALookUpOfABoxWithoutCordsReadsNoCordAtAnyStrideOfTheBoxes)
+{
+    constexpr size_t kBoxes = 64;
+    constexpr size_t kRecord = (sizeof(jpatchline) + 15) / 16 * 16;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t bytes = (kBoxes / 2 * kRecord + page - 1) / page * page;
+    struct Case {
+        const char *name;
+        uintptr_t stride;  // between boxes, in bytes
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case c : {Case{"the pool's blocks", 900736}, Case{"a megabyte", 1 << 20}, Case{"a page", 4096},
+                         Case{"a box record", 432}, Case{"sixteen bytes", 16}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                void *mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (mem == MAP_FAILED) _exit(2);
+                // Box addresses are only hashed and compared, never read.
+                const auto box = [&](size_t i) { return reinterpret_cast<object *>(0x7f0000000000 + i * c.stride); };
+                CordsByBox table;
+                for (size_t i = 0; i < kBoxes; i += 2) {
+                    auto *cord = reinterpret_cast<jpatchline *>(static_cast<char *>(mem) + i / 2 * kRecord);
+                    cord->box1 = box(i);
+                    if (!table.add(box(i), reinterpret_cast<object *>(cord))) _exit(3);
+                }
+                mprotect(mem, bytes, PROT_NONE);
+                for (size_t i = 1; i < kBoxes; i += 2)
+                    if (table.newest(box(i), [](object *) { return true; })) _exit(4);
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
