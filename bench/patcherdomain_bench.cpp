@@ -1,9 +1,12 @@
 // Speed of connecting a chain of boxes in a patcher domain, where every cord is
 // mirrored in the domain's graph and checked for a cycle, against the same chain of
 // plain boxes: 2,000 boxes, and 4,000 and 8,000 to show how it grows. Prints
-// milliseconds per chain.
+// milliseconds per chain; and the growth from 2,000 to 8,000 boxes measured side by
+// side, the two sizes in turn, as the ratio of their medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,59 @@ jpatcher *boxes(long n, bool domain)
     return ruvbench::patcher_from_text(text);
 }
 
+// The boxes of a patcher in its order.
+std::vector<object *> boxes_of(jpatcher *p)
+{
+    std::vector<object *> list;
+    for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); b; b = jbox_get_nextobject(b))
+        list.push_back(b);
+    return list;
+}
+
+// Milliseconds to connect a chain of n new boxes; negative when the patcher was not made.
+double chain_ms(long n, bool domain)
+{
+    jpatcher *p = boxes(n, domain);
+    if (!p) return -1;
+    const std::vector<object *> list = boxes_of(p);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 1; i < list.size(); ++i) jpatcher_connectobj(p, list[i - 1], 0, list[i], 0, 0, 0, 0);
+    const auto end = std::chrono::steady_clock::now();
+    object_free(p);
+    return list.size() == static_cast<size_t>(n) ? std::chrono::duration<double, std::milli>(end - start).count()
+                                                  : -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The growth from 2,000 to 8,000 boxes measured side by side: each iteration connects
+// a chain of each size in turn, so that what the machine does meanwhile (its caches,
+// its other tenants) weighs on both alike; the ratio is of the medians.
+void BM_ConnectChainGrowth(benchmark::State &state)
+{
+    register_domain();
+    const bool domain = state.range(0) != 0;
+    std::vector<double> small, large;
+    for (auto _ : state) {
+        const double a = chain_ms(2000, domain), b = chain_ms(8000, domain);
+        if (a <= 0 || b <= 0) {
+            state.SkipWithError("no patcher");
+            break;
+        }
+        small.push_back(a);
+        large.push_back(b);
+    }
+    state.SetLabel(domain ? "domain" : "plain");
+    state.counters["ms_2000"] = median(small);
+    state.counters["ms_8000"] = median(large);
+    state.counters["ratio"] = median(large) / median(small);
+}
+BENCHMARK(BM_ConnectChainGrowth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(21);
+
 void BM_ConnectChain(benchmark::State &state)
 {
     register_domain();
@@ -106,10 +162,7 @@ void BM_ConnectChain(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         jpatcher *p = boxes(n, domain);
-        std::vector<object *> list;
-        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); b;
-             b = jbox_get_nextobject(b))
-            list.push_back(b);
+        const std::vector<object *> list = boxes_of(p);
         if (!p) state.SkipWithError("no patcher");
         if (list.size() < 2) state.SkipWithError("no boxes");
         state.ResumeTiming();
